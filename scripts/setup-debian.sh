@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, as root on Debian 12, every package needed to build, run and test tavo and update.
+# Only what is missing is installed; a second run changes nothing.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
+    sqlite3 unixodbc-dev odbcinst libsqliteodbc
+    # Chinese text on screen and on paper
+    fonts-wqy-zenhei fonts-wqy-microhei
+    # receipts: printing through CUPS into PDF files, read back in tests
+    cups printer-driver-cups-pdf poppler-utils
+    # workbook export and its independent reader for tests
+    libgsf-1-dev libspreadsheet-parseexcel-perl
+    # a real window for screenshots
+    xvfb xauth imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

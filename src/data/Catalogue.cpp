@@ -1,0 +1,111 @@
+#include "Catalogue.h"
+
+#include "Columns.h"
+#include "Profile.h"
+#include "XMset.h"
+#include "danjiaset.h"
+
+#include <cstdio>
+
+namespace Catalogue {
+
+QString connectString()
+{
+    // Names the source that start-up registers.
+    return QStringLiteral("ODBC;DSN=rovaze");
+}
+
+int dishIndex(int slot)
+{
+    switch (slot) {
+    case 25: return 26; // 盒饭1
+    case 26: return 27; // 盒饭2
+    case 27: return 24; // 青菜1
+    case 28: return 25; // 青菜2
+    default: return slot - 1;
+    }
+}
+
+QString priceColumn(int slot)
+{
+    if (slot <= 32)
+        return QString::fromUtf16(Columns::kDishWords[dishIndex(slot)]) + QStringLiteral("单价");
+    return QStringLiteral("其它%1").arg(slot - 32);
+}
+
+QString qtyColumn(int slot)
+{
+    if (slot <= 32)
+        return QString::fromUtf16(Columns::kDishWords[dishIndex(slot)]) + QStringLiteral("数量");
+    return QStringLiteral("其它%1数量").arg(slot - 32);
+}
+
+QString countColumn(int item)
+{
+    return item <= 32 ? QStringLiteral("名称%1").arg(item) : QStringLiteral("其它%1").arg(item - 32);
+}
+
+QString amountColumn(int item)
+{
+    return item <= 32 ? QStringLiteral("名称%1").arg(item + 32) : QStringLiteral("其它%1").arg(item - 26);
+}
+
+int groupOf(int slot) { return slot <= 32 ? (slot - 1) / 8 + 1 : 0; }
+
+QString menuGroupCaption(int group)
+{
+    static const char16_t *const defaults[4] = {u"分类1", u"粉面类", u"炖罐类", u"分类4"};
+    return Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("fenlei%1").arg(group),
+                                     QString::fromUtf16(defaults[group - 1]));
+}
+
+QString expenseGroupCaption(int group)
+{
+    static const char16_t *const defaults[4] = {u"小吃原料", u"分类2", u"分类3", u"分类4"};
+    return Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("zhichu%1").arg(group),
+                                     QString::fromUtf16(defaults[group - 1]));
+}
+
+QString namesStatement() { return QStringLiteral("select * from 项目表 order by 序号"); }
+QString pricesStatement() { return QStringLiteral("select * from 单价表 order by 编号"); }
+
+void moveToExpenseNames(CXMset &names) { names.MoveFirst(); }
+
+void moveToFirstExtraNames(CXMset &names)
+{
+    names.MoveFirst();
+    names.MoveNext();
+}
+
+void moveToMainNames(CXMset &names)
+{
+    names.MoveLast();
+    names.MovePrev();
+}
+
+void moveToSecondExtraNames(CXMset &names) { names.MoveLast(); }
+
+void moveToFirstExtraPrices(Cdanjiaset &prices) { prices.MoveFirst(); }
+
+void moveToMainPrices(Cdanjiaset &prices)
+{
+    prices.MoveLast();
+    prices.MovePrev();
+}
+
+void moveToSecondExtraPrices(Cdanjiaset &prices) { prices.MoveLast(); }
+
+QString formatAmount(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return QString::fromLatin1(buf);
+}
+
+QString formatQty(qint32 value) { return QString::number(value); }
+
+QString formatTime(const QDateTime &time) { return time.toString(QStringLiteral("yy-MM-dd HH:mm")); }
+
+QString formatFilterDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace Catalogue

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class CXMset;
+class Cdanjiaset;
+
+// The menu catalogue: every list of dishes or expense items in 38 numbered slots, the rows
+// of 项目表 and 单价表 that hold each list, the group captions and the display formats.
+namespace Catalogue {
+
+constexpr int kSlots = 38;
+
+// Connect string of every recordset: the data source registered at start-up.
+QString connectString();
+
+// Index 0..31 of the dish word (column order) stored in menu slot 1..32. Slots 25 to 28
+// are 盒饭1, 盒饭2, 青菜1, 青菜2, while the columns list the greens first.
+int dishIndex(int slot);
+
+// 主体表/暂存表 price and quantity column of menu slot 1..38.
+QString priceColumn(int slot);
+QString qtyColumn(int slot);
+
+// 支出表 count and amount column of expense item 1..38.
+QString countColumn(int item);
+QString amountColumn(int item);
+
+// Group 1..4 of a slot (slots 1..32), 0 for the other lines 33..38.
+int groupOf(int slot);
+
+// Captions of the four menu groups and the four expense groups, from the profile.
+QString menuGroupCaption(int group);
+QString expenseGroupCaption(int group);
+
+// The statements that read the two tables in row order.
+QString namesStatement();   // "select * from 项目表 order by 序号"
+QString pricesStatement();  // "select * from 单价表 order by 编号"
+
+// Name rows of 项目表, reached by position. The recordset must be open on namesStatement().
+void moveToExpenseNames(CXMset &names);      // first row
+void moveToFirstExtraNames(CXMset &names);   // second row
+void moveToMainNames(CXMset &names);         // second from last
+void moveToSecondExtraNames(CXMset &names);  // last
+// Price rows of 单价表. The recordset must be open on pricesStatement().
+void moveToFirstExtraPrices(Cdanjiaset &prices); // first row
+void moveToMainPrices(Cdanjiaset &prices);       // second from last
+void moveToSecondExtraPrices(Cdanjiaset &prices); // last
+
+// Display formats: "%.1lf", "%d", "%y-%m-%d %H:%M"; day filters use "%Y-%m-%d".
+QString formatAmount(double value);
+QString formatQty(qint32 value);
+QString formatTime(const QDateTime &time);
+QString formatFilterDate(const QDate &date);
+
+} // namespace Catalogue

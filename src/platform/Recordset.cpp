@@ -1,0 +1,471 @@
+#include "Recordset.h"
+
+#include "DBException.h"
+#include "DataSource.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+
+QString errorText(const QSqlError &e)
+{
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.driverText();
+    return text.isEmpty() ? QStringLiteral("数据库错误") : text;
+}
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime parseDateTime(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    // Stored as "yyyy-MM-dd HH:mm:ss"; tolerate a missing time part.
+    QDateTime dt = QDateTime::fromString(text.left(19), kDateTimeFormat);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
+    return dt;
+}
+
+QVariant dateTimeValue(const QDateTime &dt)
+{
+    return dt.isValid() ? QVariant(dt.toString(kDateTimeFormat)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QString bracket(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+const char kNoData[] = "试图滚动到数据的开头之前或结尾之后。";
+
+} // namespace
+
+void CFieldExchange::bind(const QString &column, Type type, void *member)
+{
+    const bool text = type == Type::Text || type == Type::DateTime;
+    m_fields.push_back({column, type, member, text ? m_text++ : m_numeric++});
+}
+
+CRecordset::CRecordset() = default;
+
+CRecordset::~CRecordset()
+{
+    if (!m_connection.isEmpty()) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+const CFieldExchange &CRecordset::fields()
+{
+    if (!m_bound) {
+        DoFieldExchange(m_fx);
+        m_bound = true;
+    }
+    return m_fx;
+}
+
+// Each recordset holds its own connection, made at its first open from the connect string
+// "ODBC;DSN=name". The file is opened read-write but never created; a file marked
+// read-only is opened read-only, even for root, so writes report the driver's error.
+void CRecordset::connect()
+{
+    if (!m_connection.isEmpty())
+        return;
+
+    const QString connect = GetDefaultConnect();
+    QString dsn;
+    for (const QString &part : connect.split(QLatin1Char(';'))) {
+        if (part.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive))
+            dsn = part.mid(4);
+    }
+    const QString path = DataSource::databasePath(dsn);
+    if (path.isEmpty())
+        throw CDBException(QStringLiteral("未发现数据源名称并且未指定默认驱动程序 (%1)").arg(dsn));
+    if (!QFileInfo::exists(path))
+        throw CDBException(QStringLiteral("unable to open database file: %1").arg(path));
+
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tavo-rs-%1").arg(++counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    const bool readOnly = !(QFile::permissions(path) & QFileDevice::WriteOwner);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                       + (readOnly ? QLatin1String("?mode=ro") : QLatin1String("?mode=rw")));
+    if (!db.open()) {
+        const QString text = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw CDBException(text);
+    }
+    // Opening succeeds on any file; the first read tells whether it is a database.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        const QString text = errorText(probe.lastError());
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw CDBException(text);
+    }
+    m_connection = name;
+}
+
+QString CRecordset::tableName() const
+{
+    QString t = GetDefaultSQL().trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        t = t.mid(1, t.size() - 2);
+    return t;
+}
+
+QString CRecordset::buildStatement(bool *withKey) const
+{
+    if (!m_statement.isEmpty()) {
+        // A complete statement; "select * from T ..." also fetches the row key so that
+        // the current row can be edited or deleted.
+        static const QString star = QStringLiteral("select * ");
+        *withKey = m_statement.startsWith(star, Qt::CaseInsensitive);
+        QString sql = m_statement;
+        if (*withKey)
+            sql = QStringLiteral("select rowid, * ") + m_statement.mid(star.size());
+        return translateDateLiterals(sql);
+    }
+    QStringList columns;
+    for (const auto &f : m_fx.m_fields)
+        columns << bracket(f.column);
+    QString sql = QStringLiteral("select rowid, %1 from %2").arg(columns.join(QLatin1Char(',')), GetDefaultSQL());
+    if (!m_strFilter.isEmpty())
+        sql += QStringLiteral(" where ") + translateDateLiterals(m_strFilter);
+    if (!m_strSort.isEmpty())
+        sql += QStringLiteral(" order by ") + m_strSort;
+    *withKey = true;
+    return sql;
+}
+
+void CRecordset::Open(OpenType, const QString &sql)
+{
+    if (m_open)
+        Close();
+    fields();
+    connect();
+    m_statement = sql.trimmed();
+    fetch();
+    m_open = true;
+}
+
+void CRecordset::Close()
+{
+    m_open = false;
+    m_mode = Mode::None;
+    m_keys.clear();
+    m_numbers.clear();
+    m_texts.clear();
+    m_keys.shrink_to_fit();
+    m_numbers.shrink_to_fit();
+    m_texts.shrink_to_fit();
+    m_pos = -1;
+}
+
+void CRecordset::Requery()
+{
+    checkOpen("Requery");
+    m_mode = Mode::None;
+    fetch();
+}
+
+void CRecordset::fetch()
+{
+    bool withKey = false;
+    const QString sql = buildStatement(&withKey);
+
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw CDBException(errorText(q.lastError()));
+
+    std::vector<qint64> keys;
+    std::vector<double> numbers;
+    std::vector<QString> texts;
+    const auto &fs = m_fx.m_fields;
+    const int offset = withKey ? 1 : 0;
+    const int nNum = m_fx.m_numeric;
+    const int nText = m_fx.m_text;
+    qint64 row = 0;
+    while (q.next()) {
+        keys.push_back(withKey ? q.value(0).toLongLong() : row);
+        ++row;
+        const size_t numBase = numbers.size();
+        const size_t textBase = texts.size();
+        numbers.resize(numBase + nNum);
+        texts.resize(textBase + nText);
+        for (size_t i = 0; i < fs.size(); ++i) {
+            const QVariant v = q.value(int(i) + offset);
+            const auto &f = fs[i];
+            if (f.type == CFieldExchange::Type::Text || f.type == CFieldExchange::Type::DateTime)
+                texts[textBase + f.slot] = v.toString();
+            else
+                numbers[numBase + f.slot] = v.toDouble();
+        }
+    }
+    if (q.lastError().isValid())
+        throw CDBException(errorText(q.lastError()));
+
+    m_keys.swap(keys);
+    m_numbers.swap(numbers);
+    m_texts.swap(texts);
+    m_hasKey = withKey;
+    m_pos = -1;
+    if (!m_keys.empty()) {
+        m_pos = 0;
+        load(0);
+    }
+}
+
+void CRecordset::load(int row)
+{
+    const size_t numBase = size_t(row) * m_fx.m_numeric;
+    const size_t textBase = size_t(row) * m_fx.m_text;
+    for (const auto &f : m_fx.m_fields) {
+        switch (f.type) {
+        case CFieldExchange::Type::Counter:
+        case CFieldExchange::Type::Long:
+            *static_cast<qint32 *>(f.member) = qint32(m_numbers[numBase + f.slot]);
+            break;
+        case CFieldExchange::Type::Double:
+            *static_cast<double *>(f.member) = m_numbers[numBase + f.slot];
+            break;
+        case CFieldExchange::Type::Text:
+            *static_cast<QString *>(f.member) = m_texts[textBase + f.slot];
+            break;
+        case CFieldExchange::Type::DateTime:
+            *static_cast<QDateTime *>(f.member) = parseDateTime(m_texts[textBase + f.slot]);
+            break;
+        }
+    }
+}
+
+void CRecordset::resetMembers()
+{
+    for (const auto &f : m_fx.m_fields) {
+        switch (f.type) {
+        case CFieldExchange::Type::Counter:
+        case CFieldExchange::Type::Long:
+            *static_cast<qint32 *>(f.member) = 0;
+            break;
+        case CFieldExchange::Type::Double:
+            *static_cast<double *>(f.member) = 0.0;
+            break;
+        case CFieldExchange::Type::Text:
+            static_cast<QString *>(f.member)->clear();
+            break;
+        case CFieldExchange::Type::DateTime:
+            *static_cast<QDateTime *>(f.member) = QDateTime();
+            break;
+        }
+    }
+}
+
+void CRecordset::checkOpen(const char *operation) const
+{
+    if (!m_open)
+        throw CDBException(QStringLiteral("记录集未打开 (%1)").arg(QLatin1String(operation)));
+}
+
+void CRecordset::move(int to)
+{
+    checkOpen("Move");
+    m_mode = Mode::None;
+    m_pos = to;
+    if (to >= 0 && to < int(m_keys.size()))
+        load(to);
+}
+
+bool CRecordset::IsBOF() const { return m_keys.empty() || m_pos < 0; }
+bool CRecordset::IsEOF() const { return m_keys.empty() || m_pos >= int(m_keys.size()); }
+
+void CRecordset::MoveFirst()
+{
+    checkOpen("MoveFirst");
+    if (m_keys.empty())
+        throw CDBException(QString::fromUtf8(kNoData));
+    move(0);
+}
+
+void CRecordset::MoveLast()
+{
+    checkOpen("MoveLast");
+    if (m_keys.empty())
+        throw CDBException(QString::fromUtf8(kNoData));
+    move(int(m_keys.size()) - 1);
+}
+
+void CRecordset::MoveNext()
+{
+    checkOpen("MoveNext");
+    if (IsEOF())
+        throw CDBException(QString::fromUtf8(kNoData));
+    move(m_pos + 1);
+}
+
+void CRecordset::MovePrev()
+{
+    checkOpen("MovePrev");
+    if (IsBOF())
+        throw CDBException(QString::fromUtf8(kNoData));
+    move(m_pos - 1);
+}
+
+void CRecordset::AddNew()
+{
+    checkOpen("AddNew");
+    if (!m_hasKey)
+        throw CDBException(QStringLiteral("记录集是只读的"));
+    m_mode = Mode::AddNew;
+    resetMembers();
+}
+
+void CRecordset::Edit()
+{
+    checkOpen("Edit");
+    if (!m_hasKey)
+        throw CDBException(QStringLiteral("记录集是只读的"));
+    if (IsBOF() || IsEOF())
+        throw CDBException(QStringLiteral("没有当前记录。"));
+    m_mode = Mode::Edit;
+}
+
+void CRecordset::Update()
+{
+    checkOpen("Update");
+    const Mode mode = m_mode;
+    m_mode = Mode::None;
+    if (mode == Mode::None)
+        throw CDBException(QStringLiteral("未调用 AddNew 或 Edit 就调用了 Update。"));
+
+    QStringList columns;
+    QVariantList values;
+    for (const auto &f : m_fx.m_fields) {
+        switch (f.type) {
+        case CFieldExchange::Type::Counter:
+            continue; // assigned by the database
+        case CFieldExchange::Type::Long:
+            values << QVariant(*static_cast<qint32 *>(f.member));
+            break;
+        case CFieldExchange::Type::Double:
+            values << QVariant(*static_cast<double *>(f.member));
+            break;
+        case CFieldExchange::Type::Text:
+            values << QVariant(static_cast<QString *>(f.member)->isNull() ? QString(QLatin1String(""))
+                                                                          : *static_cast<QString *>(f.member));
+            break;
+        case CFieldExchange::Type::DateTime:
+            values << dateTimeValue(*static_cast<QDateTime *>(f.member));
+            break;
+        }
+        columns << bracket(f.column);
+    }
+
+    QString sql;
+    if (mode == Mode::AddNew) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                  .arg(bracket(tableName()), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    } else {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral("=?");
+        sql = QStringLiteral("update %1 set %2 where rowid=?").arg(bracket(tableName()), sets.join(QLatin1Char(',')));
+        values << QVariant(m_keys[size_t(m_pos)]);
+    }
+
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(sql))
+        throw CDBException(errorText(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw CDBException(errorText(q.lastError()));
+
+    if (mode == Mode::Edit) {
+        if (q.numRowsAffected() == 0)
+            throw CDBException(QStringLiteral("记录已被删除。"));
+        // The row just written is the current one: keep its cells in step.
+        const size_t numBase = size_t(m_pos) * m_fx.m_numeric;
+        const size_t textBase = size_t(m_pos) * m_fx.m_text;
+        for (const auto &f : m_fx.m_fields) {
+            switch (f.type) {
+            case CFieldExchange::Type::Counter:
+                break;
+            case CFieldExchange::Type::Long:
+                m_numbers[numBase + f.slot] = *static_cast<qint32 *>(f.member);
+                break;
+            case CFieldExchange::Type::Double:
+                m_numbers[numBase + f.slot] = *static_cast<double *>(f.member);
+                break;
+            case CFieldExchange::Type::Text:
+                m_texts[textBase + f.slot] = *static_cast<QString *>(f.member);
+                break;
+            case CFieldExchange::Type::DateTime:
+                m_texts[textBase + f.slot] = dateTimeValue(*static_cast<QDateTime *>(f.member)).toString();
+                break;
+            }
+        }
+    } else if (!IsBOF() && !IsEOF()) {
+        load(m_pos); // the new row shows after a re-query; the current row stays current
+    }
+}
+
+void CRecordset::Delete()
+{
+    checkOpen("Delete");
+    if (!m_hasKey)
+        throw CDBException(QStringLiteral("记录集是只读的"));
+    if (IsBOF() || IsEOF())
+        throw CDBException(QStringLiteral("没有当前记录。"));
+    m_mode = Mode::None;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(QStringLiteral("delete from %1 where rowid=?").arg(bracket(tableName()))))
+        throw CDBException(errorText(q.lastError()));
+    q.bindValue(0, QVariant(m_keys[size_t(m_pos)]));
+    if (!q.exec())
+        throw CDBException(errorText(q.lastError()));
+}
+
+QString translateDateLiterals(const QString &condition)
+{
+    QString out;
+    out.reserve(condition.size());
+    bool quoted = false;
+    for (int i = 0; i < condition.size(); ++i) {
+        const QChar c = condition.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted; // a doubled quote toggles twice
+            out += c;
+        } else if (!quoted && c == QLatin1Char('#')) {
+            const int end = condition.indexOf(QLatin1Char('#'), i + 1);
+            if (end < 0) {
+                out += condition.mid(i);
+                break;
+            }
+            out += QLatin1Char('\'') + quoteSqlText(condition.mid(i + 1, end - i - 1)) + QLatin1Char('\'');
+            i = end;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString quoteSqlText(const QString &value)
+{
+    QString v = value;
+    return v.replace(QLatin1Char('\''), QLatin1String("''"));
+}

@@ -1,0 +1,91 @@
+#include "Ui.h"
+
+#include "DBException.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPalette>
+
+namespace Ui {
+
+namespace {
+
+MessageHandler &messageHandler()
+{
+    static MessageHandler h;
+    return h;
+}
+
+ModalHandler &modalHandler()
+{
+    static ModalHandler h;
+    return h;
+}
+
+class DialogColourFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() && watched->inherits("QDialog")) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (!w->property("tavoColoured").toBool())
+                applyDialogColours(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QColor dialogBackground() { return QColor(182, 241, 213); }
+QColor dialogText() { return QColor(225, 71, 6); }
+
+void applyDialogColours(QWidget *w)
+{
+    w->setProperty("tavoColoured", true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, dialogBackground());
+    p.setColor(QPalette::WindowText, dialogText());
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void installDialogColours(QApplication &app)
+{
+    app.installEventFilter(new DialogColourFilter(&app));
+}
+
+QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)
+{
+    if (messageHandler())
+        return messageHandler()(text, buttons);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons, parent);
+    applyDialogColours(&box);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+int execModal(QDialog *dialog)
+{
+    if (modalHandler())
+        return modalHandler()(dialog);
+    return dialog->exec();
+}
+
+void setMessageHandler(MessageHandler handler) { messageHandler() = std::move(handler); }
+void setModalHandler(ModalHandler handler) { modalHandler() = std::move(handler); }
+
+bool guarded(const std::function<void()> &body, QWidget *parent)
+{
+    try {
+        body();
+        return true;
+    } catch (const CDBException &e) {
+        messageBox(e.m_strError, QMessageBox::Ok, parent);
+        return false;
+    }
+}
+
+} // namespace Ui

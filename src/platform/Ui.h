@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+class QApplication;
+
+// What the Windows framework gave every dialog and message box of the programs, and the
+// seams through which tests answer message boxes and modal dialogs.
+namespace Ui {
+
+// Background RGB(182, 241, 213), text RGB(225, 71, 6): every dialog, page and message box.
+QColor dialogBackground();
+QColor dialogText();
+void applyDialogColours(QWidget *w);
+// Colours every dialog and message box of the application as it is polished.
+void installDialogColours(QApplication &app);
+
+// A modal message box titled with the program's name ("tavo", "update").
+QMessageBox::StandardButton messageBox(const QString &text,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                       QWidget *parent = nullptr);
+
+// Runs a dialog modally and returns its result.
+int execModal(QDialog *dialog);
+
+// Test seams: while set, they answer in place of the real modal loops.
+using MessageHandler = std::function<QMessageBox::StandardButton(const QString &text, QMessageBox::StandardButtons)>;
+using ModalHandler = std::function<int(QDialog *)>;
+void setMessageHandler(MessageHandler handler);
+void setModalHandler(ModalHandler handler);
+
+// Runs an event handler's body; a database error ends it with the driver's text shown.
+// Returns false when the body was abandoned.
+bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
+
+} // namespace Ui

@@ -1,0 +1,225 @@
+#include "Catalogue.h"
+#include "Columns.h"
+#include "Profile.h"
+#include "TestEnv.h"
+#include "XMset.h"
+#include "danjiaset.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+class tst_Catalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_env = std::make_unique<TestEnv>(); }
+    void cleanup() { m_env.reset(); }
+
+    void deliveredTablesHaveTheBooksColumnOrder_data();
+    void deliveredTablesHaveTheBooksColumnOrder();
+    void slotColumns_data();
+    void slotColumns();
+    void rowsByPosition();
+    void olderLayoutShiftsRowsCountedFromTheEnd();
+    void groupCaptions();
+    void displayFormats_data();
+    void displayFormats();
+
+private:
+    QStringList columnsOf(const QString &table);
+    std::unique_ptr<TestEnv> m_env;
+};
+
+QStringList tst_Catalogue::columnsOf(const QString &table)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema"));
+        db.setDatabaseName(m_env->dbPath());
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select name, type from pragma_table_info('%1') order by cid").arg(table));
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    return out;
+}
+
+void tst_Catalogue::deliveredTablesHaveTheBooksColumnOrder_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("expected");
+
+    auto orderTable = [] {
+        QStringList cols;
+        for (int i = 0; i < 80; ++i) {
+            const QString type = i == 0 || (i >= 35 && i < 67) || (i >= 73 && i < 79) ? QStringLiteral("INTEGER")
+                               : i == 1 || i == 2                                  ? QStringLiteral("TEXT")
+                                                                                   : QStringLiteral("REAL");
+            cols << Columns::orderColumn(i) + QLatin1Char(':') + type;
+        }
+        return cols;
+    };
+    QStringList expense;
+    for (int i = 0; i < 80; ++i) {
+        const QString type = i == 1 || i == 2 ? QStringLiteral("TEXT")
+                           : (i >= 35 && i < 67) || i >= 73 ? QStringLiteral("REAL")
+                                                            : QStringLiteral("INTEGER");
+        expense << Columns::expenseColumn(i) + QLatin1Char(':') + type;
+    }
+    QStringList prices{QStringLiteral("编号:INTEGER")};
+    QStringList names{QStringLiteral("序号:INTEGER")};
+    for (int n = 1; n <= 38; ++n) {
+        prices << QStringLiteral("单价%1:REAL").arg(n);
+        names << QStringLiteral("项目%1:TEXT").arg(n);
+    }
+
+    QTest::newRow("主体表") << QStringLiteral("主体表") << orderTable();
+    QTest::newRow("暂存表") << QStringLiteral("暂存表") << orderTable();
+    QTest::newRow("支出表") << QStringLiteral("支出表") << expense;
+    QTest::newRow("单价表") << QStringLiteral("单价表") << prices;
+    QTest::newRow("项目表") << QStringLiteral("项目表") << names;
+    QTest::newRow("PASSWORD") << QStringLiteral("PASSWORD")
+                              << QStringList{QStringLiteral("USER:TEXT"), QStringLiteral("PASSWORD:TEXT"), QStringLiteral("ID:TEXT")};
+}
+
+void tst_Catalogue::deliveredTablesHaveTheBooksColumnOrder()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, expected);
+    QCOMPARE(columnsOf(table), expected);
+}
+
+void tst_Catalogue::slotColumns_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("1") << 1 << QStringLiteral("扁肉单价") << QStringLiteral("扁肉数量") << QStringLiteral("名称1") << QStringLiteral("名称33");
+    QTest::newRow("24") << 24 << QStringLiteral("鸽子单价") << QStringLiteral("鸽子数量") << QStringLiteral("名称24") << QStringLiteral("名称56");
+    QTest::newRow("25") << 25 << QStringLiteral("盒饭1单价") << QStringLiteral("盒饭1数量") << QStringLiteral("名称25") << QStringLiteral("名称57");
+    QTest::newRow("26") << 26 << QStringLiteral("盒饭2单价") << QStringLiteral("盒饭2数量") << QStringLiteral("名称26") << QStringLiteral("名称58");
+    QTest::newRow("27") << 27 << QStringLiteral("青菜1单价") << QStringLiteral("青菜1数量") << QStringLiteral("名称27") << QStringLiteral("名称59");
+    QTest::newRow("28") << 28 << QStringLiteral("青菜2单价") << QStringLiteral("青菜2数量") << QStringLiteral("名称28") << QStringLiteral("名称60");
+    QTest::newRow("32") << 32 << QStringLiteral("卤鸡腿单价") << QStringLiteral("卤鸡腿数量") << QStringLiteral("名称32") << QStringLiteral("名称64");
+    QTest::newRow("33") << 33 << QStringLiteral("其它1") << QStringLiteral("其它1数量") << QStringLiteral("其它1") << QStringLiteral("其它7");
+    QTest::newRow("38") << 38 << QStringLiteral("其它6") << QStringLiteral("其它6数量") << QStringLiteral("其它6") << QStringLiteral("其它12");
+}
+
+void tst_Catalogue::slotColumns()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, price);
+    QFETCH(QString, qty);
+    QFETCH(QString, count);
+    QFETCH(QString, amount);
+    QCOMPARE(Catalogue::priceColumn(slot), price);
+    QCOMPARE(Catalogue::qtyColumn(slot), qty);
+    QCOMPARE(Catalogue::countColumn(slot), count);
+    QCOMPARE(Catalogue::amountColumn(slot), amount);
+}
+
+void tst_Catalogue::rowsByPosition()
+{
+    CXMset names;
+    names.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    Catalogue::moveToMainNames(names);
+    QCOMPARE(names.Name(37), QStringLiteral("其它"));
+    QCOMPARE(names.Name(38), QStringLiteral("折让"));
+    Catalogue::moveToSecondExtraNames(names);
+    QCOMPARE(names.Name(1), QStringLiteral("品种七一"));
+    QCOMPARE(names.Name(38), QStringLiteral("品种百八"));
+    Catalogue::moveToExpenseNames(names);
+    const qint32 expenseRow = names.m_nSerial;
+    Catalogue::moveToFirstExtraNames(names);
+    QVERIFY(names.m_nSerial > expenseRow);
+
+    // Renaming a slot changes its caption, never the columns its data goes to.
+    m_env->exec(QStringLiteral("update 项目表 set 项目5='炸云吞' where 序号=(select 序号 from 项目表 order by 序号 limit 1 offset 2)"));
+    names.Requery();
+    Catalogue::moveToMainNames(names);
+    QCOMPARE(names.Name(5), QStringLiteral("炸云吞"));
+    QCOMPARE(Catalogue::priceColumn(5), QStringLiteral("炸扁肉单价"));
+
+    Cdanjiaset prices;
+    prices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
+    QCOMPARE(prices.GetRecordCount(), 3);
+    Catalogue::moveToSecondExtraPrices(prices);
+    QCOMPARE(prices.Price(1), 2.0);
+    QCOMPARE(prices.Price(35), 2.0);
+    QCOMPARE(prices.Price(36), 0.0);
+    Catalogue::moveToMainPrices(prices);
+    QCOMPARE(prices.Price(37), 0.0);
+    QCOMPARE(prices.Price(38), 0.0);
+    QVERIFY(prices.Price(1) > 0.0);
+}
+
+void tst_Catalogue::olderLayoutShiftsRowsCountedFromTheEnd()
+{
+    TestEnv old(QStringLiteral("old-layout.uvu"));
+    CXMset names;
+    names.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    QCOMPARE(names.GetRecordCount(), 3);
+    Catalogue::moveToSecondExtraNames(names);
+    QCOMPARE(names.Name(37), QStringLiteral("其它")); // the main name row is last here
+    Cdanjiaset prices;
+    prices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
+    QCOMPARE(prices.GetRecordCount(), 2);
+}
+
+void tst_Catalogue::groupCaptions()
+{
+    const QStringList menu{QStringLiteral("分类1"), QStringLiteral("粉面类"), QStringLiteral("炖罐类"), QStringLiteral("分类4")};
+    const QStringList expense{QStringLiteral("小吃原料"), QStringLiteral("分类2"), QStringLiteral("分类3"), QStringLiteral("分类4")};
+    for (int g = 1; g <= 4; ++g) {
+        QCOMPARE(Catalogue::menuGroupCaption(g), menu.at(g - 1));
+        QCOMPARE(Catalogue::expenseGroupCaption(g), expense.at(g - 1));
+    }
+    Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("fenlei1"), QStringLiteral("饺子类"));
+    Profile::WriteProfileString(QStringLiteral("XXX"), QStringLiteral("ZHICHU4"), QStringLiteral("水电"));
+    QCOMPARE(Catalogue::menuGroupCaption(1), QStringLiteral("饺子类"));
+    QCOMPARE(Catalogue::expenseGroupCaption(4), QStringLiteral("水电"));
+    QCOMPARE(Catalogue::groupOf(8), 1);
+    QCOMPARE(Catalogue::groupOf(9), 2);
+    QCOMPARE(Catalogue::groupOf(32), 4);
+    QCOMPARE(Catalogue::groupOf(33), 0);
+}
+
+void tst_Catalogue::displayFormats_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.23") << 1.23 << QStringLiteral("1.2");
+    QTest::newRow("0.04") << 0.04 << QStringLiteral("0.0");
+    QTest::newRow("-5") << -5.0 << QStringLiteral("-5.0");
+    QTest::newRow("26.4") << 33.0 - 6.6 << QStringLiteral("26.4");
+    QTest::newRow("0.1 x 3") << 0.1 + 0.1 + 0.1 << QStringLiteral("0.3");
+    QTest::newRow("large") << 123456.75 << QStringLiteral("123456.8");
+}
+
+void tst_Catalogue::displayFormats()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, text);
+    QCOMPARE(Catalogue::formatAmount(amount), text);
+    QCOMPARE(Catalogue::formatQty(-3), QStringLiteral("-3"));
+    QCOMPARE(Catalogue::formatTime(QDateTime(QDate(2026, 1, 5), QTime(7, 8, 9))), QStringLiteral("26-01-05 07:08"));
+    QCOMPARE(Catalogue::formatFilterDate(QDate(2026, 1, 5)), QStringLiteral("2026-01-05"));
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolateProfile();
+    QCoreApplication app(argc, argv);
+    tst_Catalogue t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_catalogue.moc"

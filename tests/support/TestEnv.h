@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+
+class QDialog;
+
+// A throw-away world for one test: a temp dir with a copy of the delivered database,
+// the data source "rovaze" pointing at it, an empty profile, and message boxes and modal
+// dialogs answered through the seams.
+class TestEnv
+{
+public:
+    // Call before QApplication exists (from main or initTestCase's static init):
+    // points HOME and the config dir at a fresh temp dir.
+    static void isolateProfile();
+
+    explicit TestEnv(const QString &fixture = QStringLiteral("devov.uvu"));
+    ~TestEnv();
+
+    QString dir() const { return m_dir.path(); }
+    QString dbPath() const { return m_dbPath; }
+
+    // Every message box text shown since the last take, in order.
+    QStringList takeMessages();
+    QStringList messages() const { return m_messages; }
+    // Answers for coming message boxes (default: the first button offered).
+    void answerNext(QMessageBox::StandardButton button) { m_answers.push_back(button); }
+
+    // Handler for the next modal dialog(s); each handler is used once, in order.
+    void onModal(std::function<int(QDialog *)> handler) { m_modals.push_back(std::move(handler)); }
+    int pendingModals() const { return int(m_modals.size()); }
+
+    // Runs sql on the database file directly (for arranging and checking rows).
+    QVariant scalar(const QString &sql) const;
+    void exec(const QString &sql) const;
+
+    // Empties the profile.
+    void clearProfile() const;
+
+    // Path of a file under tests/data or the build dir.
+    static QString dataFile(const QString &name);
+    static QString buildFile(const QString &name);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dbPath;
+    QStringList m_messages;
+    std::deque<QMessageBox::StandardButton> m_answers;
+    std::deque<std::function<int(QDialog *)>> m_modals;
+};
