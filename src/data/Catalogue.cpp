@@ -5,7 +5,6 @@
 #include "XMset.h"
 #include "danjiaset.h"
 
-#include <cstdio>
 
 namespace Catalogue {
 
@@ -97,9 +96,8 @@ void moveToSecondExtraPrices(Cdanjiaset &prices) { prices.MoveLast(); }
 
 QString formatAmount(double value)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", value);
-    return QString::fromLatin1(buf);
+    // Locale-independent; an exact tie rounds away from zero.
+    return QString::number(value, 'f', 1);
 }
 
 QString formatQty(qint32 value) { return QString::number(value); }

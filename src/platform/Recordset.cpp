@@ -134,6 +134,17 @@ QString CRecordset::buildStatement(bool *withKey) const
         QString sql = m_statement;
         if (*withKey)
             sql = QStringLiteral("select rowid, * ") + m_statement.mid(star.size());
+        // The filter and sort apply to a complete statement too.
+        const int orderBy = sql.lastIndexOf(QLatin1String(" order by "), -1, Qt::CaseInsensitive);
+        if (!m_strFilter.isEmpty()) {
+            const QString where = QStringLiteral(" where ") + m_strFilter;
+            if (orderBy >= 0)
+                sql.insert(orderBy, where);
+            else
+                sql += where;
+        }
+        if (!m_strSort.isEmpty() && orderBy < 0)
+            sql += QStringLiteral(" order by ") + m_strSort;
         return translateDateLiterals(sql);
     }
     QStringList columns;

@@ -20,7 +20,7 @@ public:
     // points HOME and the config dir at a fresh temp dir.
     static void isolateProfile();
 
-    explicit TestEnv(const QString &fixture = QStringLiteral("devov.uvu"));
+    explicit TestEnv(const QString &fixture = QStringLiteral("devov-delivered.uvu"));
     ~TestEnv();
 
     QString dir() const { return m_dir.path(); }

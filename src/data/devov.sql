@@ -1,0 +1,205 @@
+-- The delivered database devov.uvu: the six tables, their indexes and the fixed
+-- rows of 项目表 and 单价表. Built with the sqlite3 shell at build time.
+-- Column order is part of the contract: 单价表, 项目表 and PASSWORD are read
+-- with "select *" and bound by position.
+-- Date-times are text 'YYYY-MM-DD HH:MM:SS' so that they sort and compare as text.
+
+PRAGMA encoding = 'UTF-8';
+BEGIN;
+
+-- Orders: one row per order; 合计 = 0 while the order is open.
+CREATE TABLE 主体表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    时间 TEXT,
+    桌号 TEXT DEFAULT '',  -- the clerk, not a table
+    -- unit prices, in column order (青菜1/青菜2 before 盒饭1/盒饭2)
+    扁肉单价 REAL DEFAULT 0, 蒸饺单价 REAL DEFAULT 0, 水饺单价 REAL DEFAULT 0, 炸饺单价 REAL DEFAULT 0,
+    炸扁肉单价 REAL DEFAULT 0, 芋饺单价 REAL DEFAULT 0, 烧麦单价 REAL DEFAULT 0, 金包银单价 REAL DEFAULT 0,
+    拌面单价 REAL DEFAULT 0, 清汤面单价 REAL DEFAULT 0, 猪肉面单价 REAL DEFAULT 0, 牛肉面单价 REAL DEFAULT 0,
+    扁肉面单价 REAL DEFAULT 0, 清汤粉单价 REAL DEFAULT 0, 猪肉粉单价 REAL DEFAULT 0, 牛肉粉单价 REAL DEFAULT 0,
+    排骨单价 REAL DEFAULT 0, 鸡肉单价 REAL DEFAULT 0, 鸭肉单价 REAL DEFAULT 0, 猪肚单价 REAL DEFAULT 0,
+    猪脑单价 REAL DEFAULT 0, 猪心单价 REAL DEFAULT 0, 牛肉单价 REAL DEFAULT 0, 鸽子单价 REAL DEFAULT 0,
+    青菜1单价 REAL DEFAULT 0, 青菜2单价 REAL DEFAULT 0, 盒饭1单价 REAL DEFAULT 0, 盒饭2单价 REAL DEFAULT 0,
+    茶叶蛋单价 REAL DEFAULT 0, 卤鸡爪单价 REAL DEFAULT 0, 卤鸡翅单价 REAL DEFAULT 0, 卤鸡腿单价 REAL DEFAULT 0,
+    -- quantities, same order
+    扁肉数量 INTEGER DEFAULT 0, 蒸饺数量 INTEGER DEFAULT 0, 水饺数量 INTEGER DEFAULT 0, 炸饺数量 INTEGER DEFAULT 0,
+    炸扁肉数量 INTEGER DEFAULT 0, 芋饺数量 INTEGER DEFAULT 0, 烧麦数量 INTEGER DEFAULT 0, 金包银数量 INTEGER DEFAULT 0,
+    拌面数量 INTEGER DEFAULT 0, 清汤面数量 INTEGER DEFAULT 0, 猪肉面数量 INTEGER DEFAULT 0, 牛肉面数量 INTEGER DEFAULT 0,
+    扁肉面数量 INTEGER DEFAULT 0, 清汤粉数量 INTEGER DEFAULT 0, 猪肉粉数量 INTEGER DEFAULT 0, 牛肉粉数量 INTEGER DEFAULT 0,
+    排骨数量 INTEGER DEFAULT 0, 鸡肉数量 INTEGER DEFAULT 0, 鸭肉数量 INTEGER DEFAULT 0, 猪肚数量 INTEGER DEFAULT 0,
+    猪脑数量 INTEGER DEFAULT 0, 猪心数量 INTEGER DEFAULT 0, 牛肉数量 INTEGER DEFAULT 0, 鸽子数量 INTEGER DEFAULT 0,
+    青菜1数量 INTEGER DEFAULT 0, 青菜2数量 INTEGER DEFAULT 0, 盒饭1数量 INTEGER DEFAULT 0, 盒饭2数量 INTEGER DEFAULT 0,
+    茶叶蛋数量 INTEGER DEFAULT 0, 卤鸡爪数量 INTEGER DEFAULT 0, 卤鸡翅数量 INTEGER DEFAULT 0, 卤鸡腿数量 INTEGER DEFAULT 0,
+    -- other lines: 5 is the extra dishes' sum, 6 the deduction (negated)
+    其它1 REAL DEFAULT 0, 其它2 REAL DEFAULT 0, 其它3 REAL DEFAULT 0,
+    其它4 REAL DEFAULT 0, 其它5 REAL DEFAULT 0, 其它6 REAL DEFAULT 0,
+    其它1数量 INTEGER DEFAULT 0, 其它2数量 INTEGER DEFAULT 0, 其它3数量 INTEGER DEFAULT 0,
+    其它4数量 INTEGER DEFAULT 0, 其它5数量 INTEGER DEFAULT 0, 其它6数量 INTEGER DEFAULT 0,
+    合计 REAL DEFAULT 0
+);
+
+-- Extra dishes: up to two rows per order, one per extra-dish group.
+CREATE TABLE 暂存表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    时间 TEXT,
+    桌号 TEXT DEFAULT '',  -- order 编号 (first group) or 'z' + first group row's 编号
+    -- unit prices, in column order (青菜1/青菜2 before 盒饭1/盒饭2)
+    扁肉单价 REAL DEFAULT 0, 蒸饺单价 REAL DEFAULT 0, 水饺单价 REAL DEFAULT 0, 炸饺单价 REAL DEFAULT 0,
+    炸扁肉单价 REAL DEFAULT 0, 芋饺单价 REAL DEFAULT 0, 烧麦单价 REAL DEFAULT 0, 金包银单价 REAL DEFAULT 0,
+    拌面单价 REAL DEFAULT 0, 清汤面单价 REAL DEFAULT 0, 猪肉面单价 REAL DEFAULT 0, 牛肉面单价 REAL DEFAULT 0,
+    扁肉面单价 REAL DEFAULT 0, 清汤粉单价 REAL DEFAULT 0, 猪肉粉单价 REAL DEFAULT 0, 牛肉粉单价 REAL DEFAULT 0,
+    排骨单价 REAL DEFAULT 0, 鸡肉单价 REAL DEFAULT 0, 鸭肉单价 REAL DEFAULT 0, 猪肚单价 REAL DEFAULT 0,
+    猪脑单价 REAL DEFAULT 0, 猪心单价 REAL DEFAULT 0, 牛肉单价 REAL DEFAULT 0, 鸽子单价 REAL DEFAULT 0,
+    青菜1单价 REAL DEFAULT 0, 青菜2单价 REAL DEFAULT 0, 盒饭1单价 REAL DEFAULT 0, 盒饭2单价 REAL DEFAULT 0,
+    茶叶蛋单价 REAL DEFAULT 0, 卤鸡爪单价 REAL DEFAULT 0, 卤鸡翅单价 REAL DEFAULT 0, 卤鸡腿单价 REAL DEFAULT 0,
+    -- quantities, same order
+    扁肉数量 INTEGER DEFAULT 0, 蒸饺数量 INTEGER DEFAULT 0, 水饺数量 INTEGER DEFAULT 0, 炸饺数量 INTEGER DEFAULT 0,
+    炸扁肉数量 INTEGER DEFAULT 0, 芋饺数量 INTEGER DEFAULT 0, 烧麦数量 INTEGER DEFAULT 0, 金包银数量 INTEGER DEFAULT 0,
+    拌面数量 INTEGER DEFAULT 0, 清汤面数量 INTEGER DEFAULT 0, 猪肉面数量 INTEGER DEFAULT 0, 牛肉面数量 INTEGER DEFAULT 0,
+    扁肉面数量 INTEGER DEFAULT 0, 清汤粉数量 INTEGER DEFAULT 0, 猪肉粉数量 INTEGER DEFAULT 0, 牛肉粉数量 INTEGER DEFAULT 0,
+    排骨数量 INTEGER DEFAULT 0, 鸡肉数量 INTEGER DEFAULT 0, 鸭肉数量 INTEGER DEFAULT 0, 猪肚数量 INTEGER DEFAULT 0,
+    猪脑数量 INTEGER DEFAULT 0, 猪心数量 INTEGER DEFAULT 0, 牛肉数量 INTEGER DEFAULT 0, 鸽子数量 INTEGER DEFAULT 0,
+    青菜1数量 INTEGER DEFAULT 0, 青菜2数量 INTEGER DEFAULT 0, 盒饭1数量 INTEGER DEFAULT 0, 盒饭2数量 INTEGER DEFAULT 0,
+    茶叶蛋数量 INTEGER DEFAULT 0, 卤鸡爪数量 INTEGER DEFAULT 0, 卤鸡翅数量 INTEGER DEFAULT 0, 卤鸡腿数量 INTEGER DEFAULT 0,
+    -- other lines: 5 is the extra dishes' sum, 6 the deduction (negated)
+    其它1 REAL DEFAULT 0, 其它2 REAL DEFAULT 0, 其它3 REAL DEFAULT 0,
+    其它4 REAL DEFAULT 0, 其它5 REAL DEFAULT 0, 其它6 REAL DEFAULT 0,
+    其它1数量 INTEGER DEFAULT 0, 其它2数量 INTEGER DEFAULT 0, 其它3数量 INTEGER DEFAULT 0,
+    其它4数量 INTEGER DEFAULT 0, 其它5数量 INTEGER DEFAULT 0, 其它6数量 INTEGER DEFAULT 0,
+    合计 REAL DEFAULT 0
+);
+
+-- Expenses: counts and amounts of the 38 expense items; 其它13 is the total.
+CREATE TABLE 支出表 (
+    名称A INTEGER PRIMARY KEY AUTOINCREMENT,
+    名称B TEXT,
+    名称C TEXT DEFAULT '',
+    -- counts of items 1-32
+    名称1 INTEGER DEFAULT 0, 名称2 INTEGER DEFAULT 0, 名称3 INTEGER DEFAULT 0, 名称4 INTEGER DEFAULT 0,
+    名称5 INTEGER DEFAULT 0, 名称6 INTEGER DEFAULT 0, 名称7 INTEGER DEFAULT 0, 名称8 INTEGER DEFAULT 0,
+    名称9 INTEGER DEFAULT 0, 名称10 INTEGER DEFAULT 0, 名称11 INTEGER DEFAULT 0, 名称12 INTEGER DEFAULT 0,
+    名称13 INTEGER DEFAULT 0, 名称14 INTEGER DEFAULT 0, 名称15 INTEGER DEFAULT 0, 名称16 INTEGER DEFAULT 0,
+    名称17 INTEGER DEFAULT 0, 名称18 INTEGER DEFAULT 0, 名称19 INTEGER DEFAULT 0, 名称20 INTEGER DEFAULT 0,
+    名称21 INTEGER DEFAULT 0, 名称22 INTEGER DEFAULT 0, 名称23 INTEGER DEFAULT 0, 名称24 INTEGER DEFAULT 0,
+    名称25 INTEGER DEFAULT 0, 名称26 INTEGER DEFAULT 0, 名称27 INTEGER DEFAULT 0, 名称28 INTEGER DEFAULT 0,
+    名称29 INTEGER DEFAULT 0, 名称30 INTEGER DEFAULT 0, 名称31 INTEGER DEFAULT 0, 名称32 INTEGER DEFAULT 0,
+    -- amounts of items 1-32
+    名称33 REAL DEFAULT 0, 名称34 REAL DEFAULT 0, 名称35 REAL DEFAULT 0, 名称36 REAL DEFAULT 0,
+    名称37 REAL DEFAULT 0, 名称38 REAL DEFAULT 0, 名称39 REAL DEFAULT 0, 名称40 REAL DEFAULT 0,
+    名称41 REAL DEFAULT 0, 名称42 REAL DEFAULT 0, 名称43 REAL DEFAULT 0, 名称44 REAL DEFAULT 0,
+    名称45 REAL DEFAULT 0, 名称46 REAL DEFAULT 0, 名称47 REAL DEFAULT 0, 名称48 REAL DEFAULT 0,
+    名称49 REAL DEFAULT 0, 名称50 REAL DEFAULT 0, 名称51 REAL DEFAULT 0, 名称52 REAL DEFAULT 0,
+    名称53 REAL DEFAULT 0, 名称54 REAL DEFAULT 0, 名称55 REAL DEFAULT 0, 名称56 REAL DEFAULT 0,
+    名称57 REAL DEFAULT 0, 名称58 REAL DEFAULT 0, 名称59 REAL DEFAULT 0, 名称60 REAL DEFAULT 0,
+    名称61 REAL DEFAULT 0, 名称62 REAL DEFAULT 0, 名称63 REAL DEFAULT 0, 名称64 REAL DEFAULT 0,
+    -- counts, then amounts, of items 33-38
+    其它1 INTEGER DEFAULT 0, 其它2 INTEGER DEFAULT 0, 其它3 INTEGER DEFAULT 0,
+    其它4 INTEGER DEFAULT 0, 其它5 INTEGER DEFAULT 0, 其它6 INTEGER DEFAULT 0,
+    其它7 REAL DEFAULT 0, 其它8 REAL DEFAULT 0, 其它9 REAL DEFAULT 0,
+    其它10 REAL DEFAULT 0, 其它11 REAL DEFAULT 0, 其它12 REAL DEFAULT 0,
+    其它13 REAL DEFAULT 0
+);
+
+-- Price lists, one row each; rows are picked by position in 编号 order.
+CREATE TABLE 单价表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    单价1 REAL DEFAULT 0, 单价2 REAL DEFAULT 0, 单价3 REAL DEFAULT 0, 单价4 REAL DEFAULT 0,
+    单价5 REAL DEFAULT 0, 单价6 REAL DEFAULT 0, 单价7 REAL DEFAULT 0, 单价8 REAL DEFAULT 0,
+    单价9 REAL DEFAULT 0, 单价10 REAL DEFAULT 0, 单价11 REAL DEFAULT 0, 单价12 REAL DEFAULT 0,
+    单价13 REAL DEFAULT 0, 单价14 REAL DEFAULT 0, 单价15 REAL DEFAULT 0, 单价16 REAL DEFAULT 0,
+    单价17 REAL DEFAULT 0, 单价18 REAL DEFAULT 0, 单价19 REAL DEFAULT 0, 单价20 REAL DEFAULT 0,
+    单价21 REAL DEFAULT 0, 单价22 REAL DEFAULT 0, 单价23 REAL DEFAULT 0, 单价24 REAL DEFAULT 0,
+    单价25 REAL DEFAULT 0, 单价26 REAL DEFAULT 0, 单价27 REAL DEFAULT 0, 单价28 REAL DEFAULT 0,
+    单价29 REAL DEFAULT 0, 单价30 REAL DEFAULT 0, 单价31 REAL DEFAULT 0, 单价32 REAL DEFAULT 0,
+    单价33 REAL DEFAULT 0, 单价34 REAL DEFAULT 0, 单价35 REAL DEFAULT 0, 单价36 REAL DEFAULT 0,
+    单价37 REAL DEFAULT 0, 单价38 REAL DEFAULT 0
+);
+
+-- Name lists, one row each; rows are picked by position in 序号 order.
+-- An empty name hides its slot.
+CREATE TABLE 项目表 (
+    序号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    项目1 TEXT DEFAULT '', 项目2 TEXT DEFAULT '', 项目3 TEXT DEFAULT '', 项目4 TEXT DEFAULT '',
+    项目5 TEXT DEFAULT '', 项目6 TEXT DEFAULT '', 项目7 TEXT DEFAULT '', 项目8 TEXT DEFAULT '',
+    项目9 TEXT DEFAULT '', 项目10 TEXT DEFAULT '', 项目11 TEXT DEFAULT '', 项目12 TEXT DEFAULT '',
+    项目13 TEXT DEFAULT '', 项目14 TEXT DEFAULT '', 项目15 TEXT DEFAULT '', 项目16 TEXT DEFAULT '',
+    项目17 TEXT DEFAULT '', 项目18 TEXT DEFAULT '', 项目19 TEXT DEFAULT '', 项目20 TEXT DEFAULT '',
+    项目21 TEXT DEFAULT '', 项目22 TEXT DEFAULT '', 项目23 TEXT DEFAULT '', 项目24 TEXT DEFAULT '',
+    项目25 TEXT DEFAULT '', 项目26 TEXT DEFAULT '', 项目27 TEXT DEFAULT '', 项目28 TEXT DEFAULT '',
+    项目29 TEXT DEFAULT '', 项目30 TEXT DEFAULT '', 项目31 TEXT DEFAULT '', 项目32 TEXT DEFAULT '',
+    项目33 TEXT DEFAULT '', 项目34 TEXT DEFAULT '', 项目35 TEXT DEFAULT '', 项目36 TEXT DEFAULT '',
+    项目37 TEXT DEFAULT '', 项目38 TEXT DEFAULT ''
+);
+
+-- Table labels of open orders (PASSWORD = the order's 编号 as text); no key
+-- column of its own, the rowid serves.
+CREATE TABLE PASSWORD (
+    USER TEXT DEFAULT '',
+    PASSWORD TEXT DEFAULT '',
+    ID TEXT DEFAULT ''
+);
+
+-- The pages filter orders by day and by open state, extra-dish rows by their
+-- owner, expenses by day, and table labels by order number.
+CREATE INDEX 主体表_时间 ON 主体表 (时间);
+CREATE INDEX 主体表_合计 ON 主体表 (合计);
+CREATE INDEX 暂存表_桌号 ON 暂存表 (桌号);
+CREATE INDEX 支出表_名称B ON 支出表 (名称B);
+CREATE INDEX PASSWORD_PASSWORD ON PASSWORD (PASSWORD);
+
+-- Name rows, in this order: expense items, first extra-dish group, main menu,
+-- second extra-dish group. Empty expense names are slots not in use.
+-- 1. Expense items.
+INSERT INTO 项目表 VALUES (NULL,
+    '面粉', '猪肉', '牛肉', '排骨', '鸡鸭', '鸽子', '鸡蛋', '扁肉皮',
+    '大米', '面条米粉', '青菜', '食用油', '调料', '干货', '饮料', '卤料',
+    '房租', '工资', '水费', '电费', '煤气', '电话网费', '卫生费', '税费',
+    '餐具', '一次性用品', '洗涤用品', '维修', '设备', '交通', '广告', '招待',
+    '杂费', '', '', '', '', '');
+-- 2. First extra-dish group.
+INSERT INTO 项目表 VALUES (NULL,
+    '锅边', '鱼丸', '肉燕', '光饼', '葱饼', '油饼', '海蛎饼', '芋粿',
+    '炒米粉', '炒面', '炒粉干', '蛋炒饭', '炒河粉', '肉丝面', '鸭汤粉', '拌粉干',
+    '荔枝肉', '醉排骨', '红糟鸡', '炒花蛤', '卤大肠', '卤猪蹄', '卤豆干', '卤海带',
+    '紫菜汤', '蛋花汤', '鱼丸汤', '肉燕汤', '酸辣汤', '花生汤', '八宝饭', '碗糕',
+    '春卷', '煎包', '白粥', '米酒', '橙汁', '王老吉');
+-- 3. Main menu; 37 carries the extra dishes' sum, 38 the deduction.
+INSERT INTO 项目表 VALUES (NULL,
+    '扁肉', '蒸饺', '水饺', '炸饺', '炸扁肉', '芋饺', '烧麦', '金包银',
+    '拌面', '清汤面', '猪肉面', '牛肉面', '扁肉面', '清汤粉', '猪肉粉', '牛肉粉',
+    '排骨汤', '鸡汤', '老鸭汤', '猪肚汤', '猪脑汤', '猪心汤', '牛肉汤', '鸽子汤',
+    '盒饭', '大盒饭', '烫青菜', '炒青菜', '茶叶蛋', '卤鸡爪', '卤鸡翅', '卤鸡腿',
+    '豆浆', '可乐', '啤酒', '矿泉水', '其它', '折让');
+-- 4. Second extra-dish group, as the upgrade tool appends it.
+INSERT INTO 项目表 VALUES (NULL,
+    '品种七一', '品种七二', '品种七三', '品种七四', '品种七五', '品种七六', '品种七七', '品种七八',
+    '品种七九', '品种八十', '品种八一', '品种八二', '品种八三', '品种八四', '品种八五', '品种八六',
+    '品种八七', '品种八八', '品种八九', '品种九十', '品种九一', '品种九二', '品种九三', '品种九四',
+    '品种九五', '品种九六', '品种九七', '品种九八', '品种九九', '品种一百', '品种百一', '品种百二',
+    '品种百三', '品种百四', '品种百五', '品种百六', '品种百七', '品种百八');
+
+-- Price rows, in this order: first extra-dish group, main menu, second
+-- extra-dish group (36-38 there are typed amounts).
+-- 1. First extra-dish group.
+INSERT INTO 单价表 VALUES (NULL,
+    5.0, 6.0, 8.0, 2.0, 2.5, 2.0, 4.0, 3.0,
+    10.0, 10.0, 10.0, 10.0, 12.0, 10.0, 12.0, 5.0,
+    22.0, 25.0, 20.0, 18.0, 16.0, 18.0, 5.0, 4.0,
+    4.0, 5.0, 8.0, 10.0, 6.0, 4.5, 6.0, 3.0,
+    2.0, 2.0, 1.5, 8.0, 5.0, 4.5);
+-- 2. Main menu; 37 and 38 have no price of their own.
+INSERT INTO 单价表 VALUES (NULL,
+    6.0, 6.0, 7.0, 6.0, 7.0, 6.0, 5.0, 6.0,
+    4.5, 6.0, 10.0, 12.0, 9.0, 6.0, 10.0, 12.0,
+    12.0, 12.0, 13.0, 12.0, 10.0, 12.0, 15.0, 18.0,
+    15.0, 18.0, 5.0, 6.0, 1.5, 3.0, 5.0, 6.5,
+    2.5, 3.5, 6.0, 2.0, 0.0, 0.0);
+-- 3. Second extra-dish group, as the upgrade tool appends it.
+INSERT INTO 单价表 VALUES (NULL,
+    2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
+    2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
+    2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
+    2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
+    2.0, 2.0, 2.0, 0.0, 0.0, 0.0);
+
+COMMIT;

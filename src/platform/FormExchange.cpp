@@ -1,0 +1,127 @@
+#include "FormExchange.h"
+
+#include "Ui.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <QLocale>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace Dx {
+
+namespace {
+
+bool fail(QWidget *control, const QString &prompt)
+{
+    Ui::messageBox(prompt);
+    control->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    return false;
+}
+
+} // namespace
+
+QString controlText(const QWidget *control)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText();
+    return {};
+}
+
+void setControlText(QWidget *control, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setText(text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (combo->isEditable()) {
+            combo->setEditText(text);
+        } else {
+            combo->setCurrentIndex(combo->findText(text));
+        }
+    }
+}
+
+bool parseInt(const QString &text, qint32 &value)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(bytes.constData(), &end, 10);
+    if (errno != 0 || *end != '\0' || end == bytes.constData() || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = qint32(v);
+    return true;
+}
+
+bool parseDouble(const QString &text, double &value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    // Plain decimal notation only: no hex, infinities or NaN from a till.
+    for (QChar c : trimmed) {
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+              || c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    }
+    bool ok = false;
+    const double v = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+QString formatDouble(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+int byteLength(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : (c.isLowSurrogate() ? 0 : 2);
+    return n;
+}
+
+bool readInt(QWidget *control, qint32 &value)
+{
+    if (parseInt(controlText(control), value))
+        return true;
+    return fail(control, QStringLiteral("请键入一个整数。"));
+}
+
+bool readDouble(QWidget *control, double &value)
+{
+    if (parseDouble(controlText(control), value))
+        return true;
+    return fail(control, QStringLiteral("请键入一个数。"));
+}
+
+bool readText(QWidget *control, QString &value, int maxBytes)
+{
+    const QString text = controlText(control);
+    if (byteLength(text) > maxBytes)
+        return fail(control, QStringLiteral("“请填入不多于%1个的字符。”").arg(maxBytes));
+    value = text;
+    return true;
+}
+
+void writeInt(QWidget *control, qint32 value) { setControlText(control, QString::number(value)); }
+void writeDouble(QWidget *control, double value) { setControlText(control, formatDouble(value)); }
+void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
+
+} // namespace Dx

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Moves values between controls (line edits and combo boxes) and members, with the
+// framework's standard prompts when a text does not parse. On failure the prompt is shown,
+// the focus goes to the offending control and false is returned.
+namespace Dx {
+
+bool readInt(QWidget *control, qint32 &value);
+bool readDouble(QWidget *control, double &value);
+// maxBytes counts bytes of the double-byte code page: a Chinese character counts two.
+bool readText(QWidget *control, QString &value, int maxBytes = 255);
+
+void writeInt(QWidget *control, qint32 value);
+// Shortest form, up to 15 significant digits.
+void writeDouble(QWidget *control, double value);
+void writeText(QWidget *control, const QString &value);
+
+// The pure parts, for callers that check a text without a control.
+bool parseInt(const QString &text, qint32 &value);
+bool parseDouble(const QString &text, double &value);
+QString formatDouble(double value);
+int byteLength(const QString &text);
+
+// Text shown by a line edit or a combo box.
+QString controlText(const QWidget *control);
+void setControlText(QWidget *control, const QString &text);
+
+} // namespace Dx

@@ -1,0 +1,233 @@
+#include "ReportList.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+// Each row is one string with the cells joined by a unit separator: a fraction of the
+// memory of one QString per cell, and only visible cells are ever split.
+class ReportModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    static constexpr QChar kSep = QChar(0x1f);
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_headers.size()); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return cell(index.row(), index.column());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < int(m_headers.size()))
+            return m_headers[section];
+        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+
+    QString cell(int row, int column) const
+    {
+        const QString &r = m_rows[size_t(row)];
+        int start = 0;
+        for (int c = 0; c < column; ++c) {
+            start = r.indexOf(kSep, start);
+            if (start < 0)
+                return {};
+            ++start;
+        }
+        const int end = r.indexOf(kSep, start);
+        return end < 0 ? r.mid(start) : r.mid(start, end - start);
+    }
+
+    static QString join(const QStringList &cells)
+    {
+        QString r;
+        for (int i = 0; i < cells.size(); ++i) {
+            if (i)
+                r += kSep;
+            QString c = cells.at(i);
+            r += c.replace(kSep, QLatin1Char(' '));
+        }
+        return r;
+    }
+
+    QStringList rowCells(int row) const
+    {
+        QStringList cells = m_rows[size_t(row)].split(kSep);
+        while (cells.size() < int(m_headers.size()))
+            cells << QString();
+        return cells;
+    }
+
+    void insertColumn(int column, const QString &header)
+    {
+        column = qBound(0, column, int(m_headers.size()));
+        beginInsertColumns({}, column, column);
+        m_headers.insert(m_headers.begin() + column, header);
+        for (QString &r : m_rows) {
+            QStringList cells = r.split(kSep);
+            while (cells.size() < column)
+                cells << QString();
+            cells.insert(column, QString());
+            r = join(cells);
+        }
+        endInsertColumns();
+    }
+
+    int insertRow(int row, const QStringList &cells)
+    {
+        row = qBound(0, row, int(m_rows.size()));
+        beginInsertRows({}, row, row);
+        m_rows.insert(m_rows.begin() + row, join(cells));
+        endInsertRows();
+        return row;
+    }
+
+    void setRows(std::vector<QStringList> &&rows)
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_rows.reserve(rows.size());
+        for (const QStringList &cells : rows)
+            m_rows.push_back(join(cells));
+        endResetModel();
+    }
+
+    void setCell(int row, int column, const QString &text)
+    {
+        QStringList cells = rowCells(row);
+        while (cells.size() <= column)
+            cells << QString();
+        cells[column] = text;
+        m_rows[size_t(row)] = join(cells);
+        emit dataChanged(index(row, column), index(row, column));
+    }
+
+    void removeRow(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_rows.erase(m_rows.begin() + row);
+        endRemoveRows();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+        endResetModel();
+    }
+
+    std::vector<QString> m_headers;
+    std::vector<QString> m_rows;
+};
+
+CReportList::CReportList(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new ReportModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(this, &QTableView::clicked, this, [this] { emit rowClicked(); });
+}
+
+void CReportList::InsertColumn(int column, const QString &header, int width)
+{
+    m_model->insertColumn(column, header);
+    SetColumnWidth(column, width);
+}
+
+int CReportList::GetColumnCount() const { return m_model->columnCount(); }
+
+QString CReportList::GetColumnHeader(int column) const
+{
+    return column >= 0 && column < int(m_model->m_headers.size()) ? m_model->m_headers[size_t(column)] : QString();
+}
+
+void CReportList::SetColumnWidth(int column, int width)
+{
+    setColumnHidden(column, width <= 0);
+    if (width > 0)
+        setColumnWidth(column, width);
+}
+
+int CReportList::GetColumnWidth(int column) const { return isColumnHidden(column) ? 0 : columnWidth(column); }
+
+int CReportList::InsertItem(int row, const QString &text) { return m_model->insertRow(row, {text}); }
+int CReportList::InsertRow(int row, const QStringList &cells) { return m_model->insertRow(row, cells); }
+void CReportList::SetRows(std::vector<QStringList> &&rows) { m_model->setRows(std::move(rows)); }
+
+void CReportList::SetItemText(int row, int column, const QString &text)
+{
+    if (row >= 0 && row < GetItemCount())
+        m_model->setCell(row, column, text);
+}
+
+QString CReportList::GetItemText(int row, int column) const
+{
+    if (row < 0 || row >= GetItemCount())
+        return {};
+    return m_model->cell(row, column);
+}
+
+QStringList CReportList::GetRow(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? m_model->rowCells(row) : QStringList();
+}
+
+void CReportList::DeleteItem(int row)
+{
+    if (row >= 0 && row < GetItemCount())
+        m_model->removeRow(row);
+}
+
+void CReportList::DeleteAllItems() { m_model->clear(); }
+int CReportList::GetItemCount() const { return m_model->rowCount(); }
+
+int CReportList::GetFirstSelected() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex &i : rows) {
+        if (first < 0 || i.row() < first)
+            first = i.row();
+    }
+    return first;
+}
+
+void CReportList::SelectRow(int row)
+{
+    if (row >= 0 && row < GetItemCount()) {
+        selectRow(row);
+        scrollTo(m_model->index(row, 0));
+    }
+}
+
+void CReportList::SetColours(const QColor &background, const QColor &text)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, background);
+    p.setColor(QPalette::AlternateBase, background);
+    p.setColor(QPalette::Text, text);
+    setPalette(p);
+}

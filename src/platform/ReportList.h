@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QStringList>
+#include <QTableView>
+
+#include <vector>
+
+class ReportModel;
+
+// The report-style list view the pages use: text rows in columns with headers, full-row
+// select and grid lines. Rows are kept compactly so that a year of orders lists at once.
+class CReportList : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit CReportList(QWidget *parent = nullptr);
+
+    void InsertColumn(int column, const QString &header, int width);
+    int GetColumnCount() const;
+    QString GetColumnHeader(int column) const;
+    // A width of 0 hides the column while it keeps its place.
+    void SetColumnWidth(int column, int width);
+    int GetColumnWidth(int column) const;
+
+    // Inserts a row whose first column is text and the others empty; returns its index.
+    int InsertItem(int row, const QString &text);
+    // Inserts a whole row at once.
+    int InsertRow(int row, const QStringList &cells);
+    int AppendRow(const QStringList &cells) { return InsertRow(GetItemCount(), cells); }
+    // Replaces all rows at once, far faster than row by row.
+    void SetRows(std::vector<QStringList> &&rows);
+    void SetItemText(int row, int column, const QString &text);
+    QString GetItemText(int row, int column) const;
+    QStringList GetRow(int row) const;
+    void DeleteItem(int row);
+    void DeleteAllItems();
+    int GetItemCount() const;
+
+    // First selected row, -1 when none.
+    int GetFirstSelected() const;
+    void SelectRow(int row);
+
+    // Background and text colours of the rows.
+    void SetColours(const QColor &background, const QColor &text);
+
+signals:
+    // A click in the list, as the list-view's click notification: the selection is
+    // already updated.
+    void rowClicked();
+
+private:
+    ReportModel *m_model;
+};
