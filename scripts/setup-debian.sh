@@ -15,7 +15,7 @@ packages=(
     # workbook export and its independent reader for tests
     libgsf-1-dev libspreadsheet-parseexcel-perl
     # a real window for screenshots
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick xdotool
 )
 
 missing=()

@@ -1,0 +1,182 @@
+#include "denglu.h"
+
+#include "Digest.h"
+#include "Profile.h"
+#include "TabSheet.h"
+#include "Ui.h"
+#include "tavoView.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct AdminButton
+{
+    int id;
+    const char16_t *caption;
+};
+
+// Two rows of five, in this order.
+constexpr AdminButton kButtons[Cdenglu::kAdminButtons] = {
+    {1522, u"管理员密码"}, {1801, u"店铺名称"}, {1711, u"电话设置"}, {1802, u"营业员设置"},
+    {1803, u"营业员密码"}, {1804, u"菜单分类"}, {1805, u"支出分类"}, {1806, u"品种设置"},
+    {1807, u"单价设置"},   {1808, u"支出设置"},
+};
+
+const QString kPasswordCaption = u"密码："_s;
+const QString kLoggedInCaption = u"您已经登录！"_s;
+
+// Hidden controls keep their place, as controls of a dialog do.
+void keepPlace(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
+} // namespace
+
+Cdenglu::Cdenglu(QWidget *parent)
+    : QWidget(parent)
+    , m_strCaption(kPasswordCaption)
+    , m_editName(new QLineEdit)
+    , m_editCaption(new QLineEdit)
+    , m_editPassword(new QLineEdit)
+    , m_btnLogin(new QPushButton(u"登录"_s))
+    , m_btnLogout(new QPushButton(u"退出登录"_s))
+{
+    setObjectName(u"196"_s);
+
+    m_editName->setObjectName(u"1532"_s);
+    m_editPassword->setObjectName(u"1533"_s);
+    m_editPassword->setEchoMode(QLineEdit::Password);
+    // A read-only edit that serves as the label of the password field.
+    m_editCaption->setObjectName(u"1799"_s);
+    m_editCaption->setReadOnly(true);
+    m_editCaption->setFrame(false);
+    m_editCaption->setFocusPolicy(Qt::NoFocus);
+    m_editCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette captionColours = m_editCaption->palette();
+    captionColours.setColor(QPalette::Base, Qt::transparent);
+    captionColours.setColor(QPalette::Text, Ui::dialogText());
+    m_editCaption->setPalette(captionColours);
+    m_btnLogin->setObjectName(u"1798"_s);
+    m_btnLogout->setObjectName(u"1797"_s);
+    for (QWidget *w : {static_cast<QWidget *>(m_editName), static_cast<QWidget *>(m_editPassword),
+                       static_cast<QWidget *>(m_btnLogin), static_cast<QWidget *>(m_btnLogout)})
+        keepPlace(w);
+    m_editName->setMinimumWidth(200);
+    m_editPassword->setMinimumWidth(200);
+
+    auto *group = new QGroupBox(u"管理员登录"_s);
+    auto *login = new QGridLayout(group);
+    login->setContentsMargins(30, 24, 30, 20);
+    login->setHorizontalSpacing(10);
+    login->setVerticalSpacing(14);
+    auto *nameLabel = new QLabel(u"管理员："_s);
+    nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    login->addWidget(nameLabel, 0, 0);
+    login->addWidget(m_editName, 0, 1);
+    login->addWidget(m_editCaption, 1, 0);
+    login->addWidget(m_editPassword, 1, 1);
+    // "退出登录" stands where "登录" stands; one of them is shown at a time.
+    login->addWidget(m_btnLogin, 0, 2, 2, 1, Qt::AlignVCenter);
+    login->addWidget(m_btnLogout, 0, 2, 2, 1, Qt::AlignVCenter);
+    login->setColumnMinimumWidth(0, m_editCaption->fontMetrics().horizontalAdvance(kLoggedInCaption) + 12);
+    login->setColumnMinimumWidth(2, 100);
+
+    auto *admin = new QGridLayout;
+    admin->setHorizontalSpacing(12);
+    admin->setVerticalSpacing(12);
+    for (int i = 0; i < kAdminButtons; ++i) {
+        auto *button = new QPushButton(QString::fromUtf16(kButtons[i].caption));
+        button->setObjectName(QString::number(kButtons[i].id));
+        button->setMinimumSize(110, 30);
+        keepPlace(button);
+        admin->addWidget(button, i / 5, i % 5);
+        m_adminButtons[i] = button;
+    }
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(24);
+    column->addWidget(group);
+    column->addLayout(admin);
+
+    auto *centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addLayout(column);
+    centred->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 40, 20, 20);
+    layout->addLayout(centred);
+    layout->addStretch();
+
+    connect(m_btnLogin, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnLogin(); }, this); });
+    connect(m_btnLogout, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnLogout(); }, this); });
+
+    UpdateData(false);
+    setLoggedIn(false);
+}
+
+void Cdenglu::UpdateData(bool save)
+{
+    if (save) {
+        m_strName = m_editName->text();
+        m_strPassword = m_editPassword->text();
+        m_strCaption = m_editCaption->text();
+    } else {
+        m_editName->setText(m_strName);
+        m_editPassword->setText(m_strPassword);
+        m_editCaption->setText(m_strCaption);
+    }
+}
+
+void Cdenglu::setLoggedIn(bool in)
+{
+    m_btnLogout->setVisible(in);
+    m_btnLogin->setVisible(!in);
+    m_editName->setVisible(!in);
+    m_editPassword->setVisible(!in);
+    for (QPushButton *button : m_adminButtons)
+        button->setVisible(in);
+}
+
+void Cdenglu::OnLogin()
+{
+    UpdateData(true);
+    const QString name = Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s);
+    const QString mima = Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s);
+    if (m_strName != name) {
+        Ui::messageBox(u"管理员账号不正确!"_s, QMessageBox::Ok, this);
+        return;
+    }
+    if (Digest::digest(m_strPassword) != mima) {
+        Ui::messageBox(u"管理员账号或密码不正确!"_s, QMessageBox::Ok, this);
+        return;
+    }
+
+    m_pMainView->setAdminMode(true);
+    m_strName.clear();
+    m_strPassword.clear();
+    m_strCaption = kLoggedInCaption;
+    UpdateData(false);
+    setLoggedIn(true);
+    m_pMainView->tabSheet()->SelectPage(m_pMainView->lastSelectedTab());
+}
+
+void Cdenglu::OnLogout()
+{
+    m_pMainView->setAdminMode(false);
+    m_strCaption = kPasswordCaption;
+    UpdateData(false);
+    setLoggedIn(false);
+}

@@ -1,0 +1,38 @@
+#include "MainFrm.h"
+
+#include "tavoDoc.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel *pane(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CTavoDoc *doc, const CTavoView::PageFactory &pages, QWidget *parent)
+    : QMainWindow(parent)
+    , m_pView(nullptr)
+{
+    setObjectName(u"128"_s);
+    setWindowTitle(u"柳塘巷餐饮管理系统 - "_s + doc->title());
+
+    auto *bar = new QStatusBar(this);
+    bar->addWidget(pane(u"就绪"_s, u"message"_s, bar), 1);
+    bar->addPermanentWidget(pane(u"大写"_s, u"caps"_s, bar));
+    bar->addPermanentWidget(pane(u"数字"_s, u"num"_s, bar));
+    bar->addPermanentWidget(pane(u"滚动"_s, u"scroll"_s, bar));
+    setStatusBar(bar);
+
+    m_pView = new CTavoView(pages, this);
+    setCentralWidget(m_pView);
+    m_pView->OnInitialUpdate();
+}

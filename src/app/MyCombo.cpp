@@ -1,0 +1,54 @@
+#include "MyCombo.h"
+
+#include "MyEdit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+const QColor kZero(0, 255, 0);
+const QColor kNonZero(255, 255, 0);
+} // namespace
+
+CMyCombo::CMyCombo(QWidget *parent)
+    : QComboBox(parent)
+{
+    // The list would inherit the box's colours; pin the normal ones of the roles we change.
+    QPalette normal = QApplication::palette(view());
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Text, QPalette::ButtonText})
+            normal.setBrush(group, role, normal.brush(group, role));
+    view()->setPalette(normal);
+    connect(this, &QComboBox::currentTextChanged, this, &CMyCombo::recolour);
+    connect(this, &QComboBox::editTextChanged, this, &CMyCombo::recolour);
+    recolour();
+}
+
+QColor CMyCombo::currentBrushColor() const
+{
+    return isEditable() ? lineEdit()->palette().color(QPalette::Base) : palette().color(QPalette::Button);
+}
+
+void CMyCombo::recolour()
+{
+    m_strText = currentText();
+    const QColor brush = CMyEdit::IsZero(m_strText) ? kZero : kNonZero;
+    if (brush == m_brush)
+        return;
+    m_brush = brush;
+    QPalette p = palette();
+    // Base colours the edit part, Button the face of a box that cannot be typed in.
+    p.setColor(QPalette::Base, brush);
+    p.setColor(QPalette::Button, brush);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(p);
+}
+
+void CMyCombo::paintEvent(QPaintEvent *event)
+{
+    if (currentText() != m_strText)
+        recolour();
+    QComboBox::paintEvent(event);
+}

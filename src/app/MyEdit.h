@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+
+// An amount or quantity field that is green while it shows zero and yellow otherwise,
+// in darker shades while it cannot be typed in. Text is black.
+class CMyEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CMyEdit(QWidget *parent = nullptr);
+
+    // Exactly "0" or "0.0"; other spellings of zero and the empty text are not zero.
+    static bool IsZero(const QString &text);
+
+    // The background the edit paints with now.
+    QColor currentBrushColor() const { return palette().color(QPalette::Base); }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void recolour();
+
+    QString m_strText;
+    QColor m_brush;
+};

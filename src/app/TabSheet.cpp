@@ -1,0 +1,90 @@
+#include "TabSheet.h"
+
+#include <QApplication>
+#include <QTabBar>
+
+namespace {
+
+const QColor kTabBackground(140, 180, 220);
+
+// Tabs padded 58 pixels left and right and 30 pixels high, as the shop is used to.
+class TabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QSize hint = QTabBar::tabSizeHint(index);
+        const int text = fontMetrics().horizontalAdvance(tabText(index));
+        return {qMax(hint.width(), text + 2 * 58), qMax(hint.height(), 30)};
+    }
+};
+
+} // namespace
+
+CTabSheet::CTabSheet(QWidget *parent)
+    : QTabWidget(parent)
+{
+    setTabBar(new TabBar(this));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kTabBackground);
+    setPalette(p);
+    setAutoFillBackground(true);
+    // Captions in the normal text colour, not the dialog text colour of the view.
+    QPalette captions = tabBar()->palette();
+    captions.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    captions.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
+    tabBar()->setPalette(captions);
+
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_bSelecting || index < 0)
+            return;
+        m_nCurrentPage = index;
+        emit selectionChanged();
+    });
+}
+
+bool CTabSheet::AddPage(const QString &title, QWidget *page, int idd)
+{
+    if (m_nNumOfPages == kMaxPages)
+        return false;
+    m_Title[m_nNumOfPages] = title;
+    m_pPages[m_nNumOfPages] = page;
+    m_IDD[m_nNumOfPages] = idd;
+    ++m_nNumOfPages;
+    return true;
+}
+
+void CTabSheet::Show()
+{
+    m_bSelecting = true;
+    for (int i = 0; i < m_nNumOfPages; ++i)
+        addTab(m_pPages[i], m_Title[i]);
+    m_nCurrentPage = 0;
+    setCurrentIndex(0);
+    m_bSelecting = false;
+}
+
+int CTabSheet::SelectPage(int index)
+{
+    if (index < 0 || index >= m_nNumOfPages)
+        return -1;
+    const int previous = m_nCurrentPage;
+    m_bSelecting = true;
+    m_nCurrentPage = index;
+    setCurrentIndex(index);
+    m_bSelecting = false;
+    return previous;
+}
+
+QWidget *CTabSheet::page(int index) const
+{
+    return index >= 0 && index < m_nNumOfPages ? m_pPages[index] : nullptr;
+}
+
+int CTabSheet::pageId(int index) const
+{
+    return index >= 0 && index < m_nNumOfPages ? m_IDD[index] : 0;
+}

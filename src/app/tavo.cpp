@@ -1,0 +1,127 @@
+#include "tavo.h"
+
+#include "DataSource.h"
+#include "Digest.h"
+#include "Login.h"
+#include "MainFrm.h"
+#include "Operator.h"
+#include "Profile.h"
+#include "Ui.h"
+#include "admininit.h"
+#include "tavoDoc.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDsn = u"rovaze"_s;
+const QString kSettings = u"xxx"_s;
+const QString kClerks = u"yyy"_s;
+const QString kNoInit = u"noinit"_s;
+
+// Cancelling the first-run or the login dialog ends the process with this code.
+constexpr int kCancelled = 1;
+
+void installColoursOnce()
+{
+    static bool installed = false;
+    if (!installed) {
+        Ui::installDialogColours(*qApp);
+        installed = true;
+    }
+}
+
+// Shown once, after the first run has stored the administrator account.
+QString welcomeText()
+{
+    return QStringList{
+        QString(),
+        u"您好，管理员!"_s,
+        QString(),
+        u"您是初次登录本系统，点击\"确认\"后您将进入系统主界面"_s,
+        QString(),
+        u"请选择系统主界面的\"系统设置\"标签，进入\"管理员登录\"页面"_s,
+        QString(),
+        u"输入您刚才设置的账号，登录后即可进行各项系统初始设置"_s,
+    }.join(u'\n');
+}
+
+} // namespace
+
+CTavoApp::CTavoApp(CTavoView::PageFactory pages, QString programDir)
+    : m_pages(std::move(pages))
+    , m_strProgramDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programDir))
+{
+}
+
+CTavoApp::~CTavoApp() = default;
+
+QString CTavoApp::databasePath(const QString &programDir)
+{
+    return programDir + u"/devov.uvu"_s;
+}
+
+bool CTavoApp::InitInstance()
+{
+    // Hosting ActiveX controls and the 3D control look have no counterpart here.
+    installColoursOnce();
+
+    const QString database = databasePath(m_strProgramDir);
+    DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
+
+    Profile::setApplication(u"tavo"_s);
+    // Nobody is admitted yet.
+    Operator::set(QString());
+
+    const int initdata = Profile::GetProfileInt(kSettings, u"initdata"_s, 0);
+    const bool admitted = (initdata == 0 || initdata == 1) ? FirstRunSetup() : Login();
+    if (!admitted) {
+        m_nExitCode = kCancelled;
+        return false;
+    }
+
+    m_pDoc = std::make_unique<CTavoDoc>();
+    m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get(), m_pages);
+    // Without a window manager nobody maximises the window: give it the screen first.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_pMainWnd->setGeometry(screen->availableGeometry());
+    m_pMainWnd->showMaximized();
+    m_pMainWnd->update();
+    return true;
+}
+
+bool CTavoApp::FirstRunSetup()
+{
+    Cadmininit dlg;
+    if (Ui::execModal(&dlg) != QDialog::Accepted)
+        return false;
+    Profile::WriteProfileString(kSettings, u"name"_s, dlg.name());
+    Profile::WriteProfileString(kSettings, u"mima"_s, Digest::digest(dlg.password()));
+    Profile::WriteProfileInt(kSettings, u"initdata"_s, 2);
+    Ui::messageBox(welcomeText(), QMessageBox::Ok);
+    Operator::set(dlg.name());
+    return true;
+}
+
+bool CTavoApp::Login()
+{
+    CLogin dlg;
+    for (;;) {
+        if (Ui::execModal(&dlg) != QDialog::Accepted)
+            return false;
+        const QString admin = Profile::GetProfileString(kSettings, u"name"_s, kNoInit);
+        const QString clerk = Profile::GetProfileString(kClerks, dlg.account(), kNoInit);
+        const QString mima = Profile::GetProfileString(kSettings, u"mima"_s, kNoInit);
+        const QString typed = Digest::digest(dlg.password());
+        // A missing clerk entry reads "noinit", which no digest equals.
+        if (clerk == typed || (dlg.account() == admin && typed == mima)) {
+            Operator::set(dlg.account());
+            return true;
+        }
+        Ui::messageBox(u"你的输入有误，请重新登录！"_s, QMessageBox::Ok);
+    }
+}

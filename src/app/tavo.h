@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tavoView.h"
+
+#include <QString>
+
+#include <memory>
+
+class CMainFrame;
+class CTavoDoc;
+
+// The application object of tavo: start-up, then the main window for the rest of the run.
+class CTavoApp
+{
+public:
+    // programDir is where the program and its database lie.
+    explicit CTavoApp(CTavoView::PageFactory pages, QString programDir = QString());
+    ~CTavoApp();
+
+    // Registers the data source, admits one user and shows the main window. True: run the
+    // event loop. False: the process ends now, with exitCode().
+    bool InitInstance();
+    int exitCode() const { return m_nExitCode; }
+
+    CMainFrame *mainFrame() const { return m_pMainWnd.get(); }
+
+    static QString databasePath(const QString &programDir);
+
+private:
+    bool FirstRunSetup();
+    bool Login();
+
+    CTavoView::PageFactory m_pages;
+    QString m_strProgramDir;
+    std::unique_ptr<CTavoDoc> m_pDoc;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    int m_nExitCode = 0;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "OrderRow.h"
+#include "PWDset.h"
+#include "XMset.h"
+#include "danjiaset.h"
+#include "tavoSet.h"
+#include "tempset.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CJIBENdlg;
+class CMyCombo;
+class CMyEdit;
+class CReportList;
+class CTabSheet;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Tab page "点菜结账": one order at a time in 38 menu slots; open orders are stored,
+// listed, loaded, modified, deleted and settled here.
+class CADDdlg : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CADDdlg(QWidget *parent = nullptr);
+    ~CADDdlg() override;
+
+    // Form exchange: controls to members (false, with the standard prompt, when a text
+    // does not parse) and members to controls.
+    bool ReadForm();
+    void WriteForm();
+    double ComputeTotal() const;
+    QString FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const;
+    void ResetToIdle();
+    double SettleOrder();
+    // Loads the records page's current settled order for correction.
+    void LoadSettledOrder();
+    // Shows "完成修改>>" once the view has brought the page to the front.
+    void ShowFinishCorrection();
+
+    // Form members, by slot 1..38 ([0] unused).
+    QString m_strClerk;
+    QString m_strTable;
+    QString m_strTableShown;
+    QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
+    qint32 m_nQty[39] = {};
+    double m_dPrice[39] = {};
+
+    int m_nSelected = -1;
+    QString m_strExtraKey = QStringLiteral("0");
+
+    CTavoSet m_rsOrders;
+    Ctempset m_rsExtras;
+    CXMset m_rsNames;
+    CPWDset m_rsTables;
+    Cdanjiaset m_rsPrices;
+
+    CJIBENdlg *m_pRecordsPage = nullptr;
+    CTabSheet *m_pTabs = nullptr;
+
+    // Runs the checkout dialog for the order just settled; set by the program.
+    std::function<void(CADDdlg *)> m_fnCheckout;
+    // Runs the other-dishes picker ("其它"); set by the program.
+    std::function<void(CADDdlg *)> m_fnOtherDishes;
+
+    // Controls, by resource number.
+    struct Slot
+    {
+        QPushButton *button = nullptr; // "+1" with the slot's name; none for 37, 38
+        QLineEdit *price = nullptr;
+        QComboBox *qty = nullptr;
+    };
+    Slot m_slots[39];
+    QLineEdit *m_editClerk = nullptr;      // 1541
+    QComboBox *m_comboTable = nullptr;     // 1543
+    QLineEdit *m_editTableShown = nullptr; // 1544
+    QLineEdit *m_editName37 = nullptr;     // 1408 (hidden)
+    QLineEdit *m_editName38 = nullptr;     // 1409
+    QLineEdit *m_editCaption[4] = {};      // 1762..1765
+    QComboBox *m_comboDiscount = nullptr;  // 1796
+    QPushButton *m_btnStart = nullptr;     // 1711 开始点菜
+    QPushButton *m_btnFinish = nullptr;    // 1030 完成点菜
+    QPushButton *m_btnFinishCorrection = nullptr; // 1021 完成修改>>
+    QPushButton *m_btnOther = nullptr;     // 1553 其它
+    QPushButton *m_btnBeginModify = nullptr; // 1800 开始修改
+    QPushButton *m_btnFinishModify = nullptr; // 1472 完成修改
+    QPushButton *m_btnDelete = nullptr;    // 1473 删除点菜
+    QPushButton *m_btnShowTotal = nullptr; // 1471 查看金额
+    QPushButton *m_btnSettle = nullptr;    // 1522 结账打印
+    CReportList *m_listOrders = nullptr;   // 1464
+
+    // Names of the three menus, read when the page is built.
+    QString m_mainNames[39];
+    QString m_firstExtraNames[39];
+    QString m_secondExtraNames[39];
+
+    void OnPlusOne(int slot);
+    void OnDiscount(int index);
+    void OnShowTotal();
+    void OnStart();
+    void OnFinish();
+    void OnListClick();
+    void OnBeginModify();
+    void OnFinishModify();
+    void OnDelete();
+    void OnSettle();
+    void OnFinishCorrection();
+
+private:
+    void buildControls();
+    void OnInitDialog();
+    void LoadNamesAndPrices();
+    void FillList();
+    void ResetForm();
+    void SaveNewOrder();
+    void StoreSlots(COrderSet &row) const;
+    void LookUpExtras(const QString &id, OrderRow &first, bool &hasFirst, OrderRow &second, bool &hasSecond);
+    QString DescriptionOf(const OrderRow &order, const QString &id);
+    void EnableInputs(bool slotInputs, bool tableCombo, bool other, bool discount);
+    void HideOrderButtons();
+    void ClearDiscount();
+    void ShowTableCombo(bool combo);
+};

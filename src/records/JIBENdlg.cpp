@@ -1,0 +1,401 @@
+#include "JIBENdlg.h"
+
+#include "Catalogue.h"
+#include "FINDdlg.h"
+#include "MyEdit.h"
+#include "ReportList.h"
+#include "Ui.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kColumns = 42;
+constexpr int kQtyColumns = 36;   // slots 1..36 have a quantity column
+constexpr int kTotalColumn = 41;  // "合计(元)"
+
+// Control numbers of a menu slot's detail boxes.
+struct SlotIds
+{
+    int name;
+    int price;
+    int qty;
+};
+
+SlotIds slotIds(int slot)
+{
+    if (slot <= 32)
+        return {1339 + slot, 1135 + 2 * slot, 1136 + 2 * slot};
+    static constexpr SlotIds other[6] = {
+        {1372, 1207, 1208}, {1373, 1209, 1210}, {1374, 1211, 1212},
+        {1376, 1215, 1216}, {1377, 1217, 1218}, {1378, 1219, 1220},
+    };
+    return other[slot - 33];
+}
+
+constexpr int kCategoryIds[4] = {1770, 1772, 1773, 1774};
+
+QLineEdit *readOnlyEdit(QLineEdit *edit, int id)
+{
+    edit->setObjectName(QString::number(id));
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+QPushButton *button(const QString &text, int id, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::number(id));
+    return b;
+}
+
+} // namespace
+
+CJIBENdlg::CJIBENdlg(QWidget *parent)
+    : QWidget(parent)
+    , m_strCategory1(Catalogue::menuGroupCaption(1))
+    , m_strCategory2(Catalogue::menuGroupCaption(2))
+    , m_strCategory3(Catalogue::menuGroupCaption(3))
+    , m_strCategory4(Catalogue::menuGroupCaption(4))
+{
+    setObjectName(u"140"_s);
+    BuildForm();
+    // Built once for the whole run, so the page initialises here.
+    Ui::guarded([this] { OnInitDialog(); }, this);
+}
+
+CJIBENdlg::~CJIBENdlg() = default;
+
+QStringList CJIBENdlg::FormatRecordRow(const CTavoSet &record)
+{
+    QStringList row;
+    row.reserve(kColumns);
+    row << Catalogue::formatQty(record.m_nNumber) << Catalogue::formatTime(record.m_time) << record.m_strTable;
+    for (int slot = 1; slot <= kQtyColumns; ++slot)
+        row << Catalogue::formatQty(record.Qty(slot));
+    row << Catalogue::formatAmount(record.Price(37)) << Catalogue::formatAmount(record.Price(38))
+        << Catalogue::formatAmount(record.m_dTotal);
+    return row;
+}
+
+void CJIBENdlg::BuildForm()
+{
+    Ui::applyDialogColours(this);
+
+    auto *title = new QLabel(u"营业记录表：（点击记录后，可执行修改记录、删除记录操作）"_s, this);
+    auto *unit = new QLabel(u"单位：份"_s, this);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    titleRow->addWidget(unit);
+
+    // Both lists share one place; one of them is shown at a time.
+    m_listToday = new CReportList(this);
+    m_listToday->setObjectName(u"1201"_s);
+    m_listQuery = new CReportList(this);
+    m_listQuery->setObjectName(u"1202"_s);
+    auto *lists = new QGridLayout;
+    lists->addWidget(m_listToday, 0, 0);
+    lists->addWidget(m_listQuery, 0, 0);
+
+    // Detail panel: four groups of eight slots under their category names, then the
+    // other lines; each slot a name, a quantity and a price box.
+    const QString categories[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
+    auto *panel = new QHBoxLayout;
+    panel->setSpacing(6);
+    for (int group = 0; group < 5; ++group) {
+        auto *frame = new QFrame(this);
+        frame->setFrameShape(QFrame::StyledPanel);
+        auto *grid = new QGridLayout(frame);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(3);
+        if (group < 4) {
+            m_editCategory[group] = readOnlyEdit(new QLineEdit(categories[group], frame), kCategoryIds[group]);
+            grid->addWidget(m_editCategory[group], 0, 0);
+        } else {
+            auto *caption = new QLabel(u"《记录清单》"_s, frame);
+            // As tall as a category edit, so the rows line up across the groups.
+            caption->setMinimumHeight(m_editCategory[0]->sizeHint().height());
+            grid->addWidget(caption, 0, 0);
+        }
+        grid->addWidget(new QLabel(u"数量"_s, frame), 0, 1, Qt::AlignCenter);
+        grid->addWidget(new QLabel(u"单价(元)"_s, frame), 0, 2, Qt::AlignCenter);
+
+        const int first = group * 8 + 1;
+        const int last = group < 4 ? first + 7 : Catalogue::kSlots;
+        for (int slot = first; slot <= last; ++slot) {
+            const SlotIds ids = slotIds(slot);
+            const int row = slot - first + 1;
+            auto *name = readOnlyEdit(new QLineEdit(frame), ids.name);
+            name->setMinimumWidth(64);
+            auto *qty = new CMyEdit(frame);
+            readOnlyEdit(qty, ids.qty);
+            qty->setFixedWidth(46);
+            qty->setAlignment(Qt::AlignRight);
+            auto *price = readOnlyEdit(new QLineEdit(frame), ids.price);
+            price->setFixedWidth(62);
+            price->setAlignment(Qt::AlignRight);
+            grid->addWidget(name, row, 0);
+            grid->addWidget(qty, row, 1);
+            grid->addWidget(price, row, 2);
+            m_editName[slot - 1] = name;
+            m_editQty[slot - 1] = qty;
+            m_editPrice[slot - 1] = price;
+        }
+        grid->setColumnStretch(0, 1);
+        grid->setRowStretch(9, 1);
+        panel->addWidget(frame, 1);
+    }
+    // Slots 37 and 38 carry amounts only.
+    for (int slot : {37, 38}) {
+        m_editQty[slot - 1]->hide();
+        m_editQty[slot - 1]->setEnabled(false);
+    }
+
+    m_btnRefresh = button(u"刷新今日"_s, 1205, this);
+    m_btnFind = button(u"查找统计"_s, 1203, this);
+    m_btnModify = button(u"修改记录"_s, 1779, this);
+    m_btnDelete = button(u"删除记录"_s, 1204, this);
+    m_editCount = readOnlyEdit(new QLineEdit(this), 1206);
+    m_editCount->setMinimumWidth(110);
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    for (QPushButton *b : {m_btnRefresh, m_btnFind, m_btnModify, m_btnDelete}) {
+        b->setMinimumHeight(32);
+        actions->addWidget(b);
+    }
+    actions->addSpacing(12);
+    actions->addWidget(new QLabel(u"查询到："_s, this));
+    actions->addWidget(m_editCount);
+    actions->addStretch();
+    panel->addLayout(actions);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
+    layout->addLayout(titleRow);
+    layout->addLayout(lists, 1);
+    layout->addLayout(panel);
+
+    connect(m_listToday, &CReportList::rowClicked, this,
+            [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
+    connect(m_listQuery, &CReportList::rowClicked, this,
+            [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
+    connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRefresh(); }, this); });
+    connect(m_btnFind, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnFind(); }, this); });
+    connect(m_btnDelete, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDelete(); }, this); });
+    connect(m_btnModify, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnModify(); }, this); });
+}
+
+void CJIBENdlg::OnInitDialog()
+{
+    ClearLoaded();
+    // Nothing is read until a click or a query sets the filter: the whole table would
+    // grow with the years of books.
+    m_setRecord.m_strFilter = u"1=0"_s;
+    m_setRecord.Open();
+
+    for (CReportList *list : {m_listToday, m_listQuery})
+        list->SetColours(QColor(182, 241, 213), Qt::black);
+    m_listQuery->hide();
+
+    if (m_setNames.IsOpen())
+        m_setNames.Close();
+    m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    Catalogue::moveToMainNames(m_setNames);
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        const QString &name = m_setNames.Name(slot);
+        m_editName[slot - 1]->setText(name);
+        if (name.isEmpty()) {
+            m_editPrice[slot - 1]->hide();
+            m_editQty[slot - 1]->hide();
+        }
+    }
+
+    QStringList headers{u"编号"_s, u"日期"_s, u"营业员"_s};
+    for (int slot = 1; slot <= kQtyColumns; ++slot)
+        headers << m_setNames.Name(slot);
+    headers << u"其它(元)"_s << u"打折(元)"_s << u"合计(元)"_s;
+    for (CReportList *list : {m_listToday, m_listQuery}) {
+        for (int c = 0; c < kColumns; ++c)
+            list->InsertColumn(c, headers.at(c), c == 0 ? 60 : c == 1 ? 110 : 80);
+    }
+    // A slot without a name has no visible column.
+    for (int c = 2; c < kColumns; ++c) {
+        const int width = m_listToday->GetColumnHeader(c).isEmpty() ? 0 : 80;
+        m_listToday->SetColumnWidth(c, width);
+        m_listQuery->SetColumnWidth(c, width);
+    }
+
+    FillToday();
+}
+
+void CJIBENdlg::FillToday()
+{
+    m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(Catalogue::formatFilterDate(QDate::currentDate()));
+    m_setToday.m_strSort = u"编号"_s;
+    if (m_setToday.IsOpen())
+        m_setToday.Requery();
+    else
+        m_setToday.Open();
+    if (m_bQueryMode)
+        return;
+
+    std::vector<QStringList> rows;
+    if (!(m_setToday.IsBOF() && m_setToday.IsEOF())) {
+        rows.reserve(size_t(m_setToday.GetRecordCount()));
+        for (m_setToday.MoveFirst(); !m_setToday.IsEOF(); m_setToday.MoveNext())
+            rows.push_back(FormatRecordRow(m_setToday));
+    }
+    const bool any = !rows.empty();
+    m_listToday->SetRows(std::move(rows));
+    if (any)
+        m_listToday->show();
+}
+
+void CJIBENdlg::ClearLoaded()
+{
+    m_btnDelete->setEnabled(false);
+    m_btnModify->setEnabled(false);
+}
+
+void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
+{
+    m_nListMode = mode;
+    const int row = list->GetFirstSelected();
+    if (row < 0)
+        return;
+    const QString number = list->GetItemText(row, 0);
+    // The totals row names no order.
+    if (number == u"合计"_s)
+        return;
+    if (list->GetItemText(row, kTotalColumn) == u"0.0"_s) {
+        Ui::messageBox(u"该记录尚未结账或刷新，请先结账或刷新后才能编辑"_s, QMessageBox::Ok, this);
+        ClearLoaded();
+        return;
+    }
+
+    selection = row;
+    m_setRecord.m_strFilter = u"编号 ="_s + number;
+    m_setRecord.Requery();
+    if (m_setRecord.IsBOF() && m_setRecord.IsEOF()) {
+        Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
+        ClearLoaded();
+        return;
+    }
+    m_setRecord.MoveFirst();
+    ShowRecord();
+    m_btnDelete->setEnabled(true);
+    m_btnModify->setEnabled(true);
+}
+
+void CJIBENdlg::ShowRecord()
+{
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        m_editQty[slot - 1]->setText(Catalogue::formatQty(m_setRecord.Qty(slot)));
+        m_editPrice[slot - 1]->setText(Catalogue::formatAmount(m_setRecord.Price(slot)));
+    }
+}
+
+void CJIBENdlg::OnDelete()
+{
+    CReportList *list = m_nListMode == 2 ? m_listToday : m_nListMode == 3 ? m_listQuery : nullptr;
+    int *selection = m_nListMode == 2 ? &m_nSelToday : m_nListMode == 3 ? &m_nSelQuery : nullptr;
+    if (list && *selection >= 0) {
+        // The record goes first, so a failed delete leaves its row listed.
+        m_setRecord.Delete();
+        list->DeleteItem(*selection);
+        m_setRecord.Requery();
+        *selection = -1;
+    }
+    ClearLoaded();
+}
+
+void CJIBENdlg::OnModify()
+{
+    if (m_fnCorrectOrder)
+        m_fnCorrectOrder();
+}
+
+void CJIBENdlg::OnFind()
+{
+    m_bQueryMode = true;
+    m_nSelToday = -1;
+
+    CFINDdlg dlg;
+    if (Ui::execModal(&dlg) != QDialog::Accepted)
+        return;
+
+    m_listQuery->show();
+    m_listToday->hide();
+    m_listQuery->DeleteAllItems();
+
+    const QString from = Catalogue::formatFilterDate(dlg.m_dateFrom.date());
+    const QString to = Catalogue::formatFilterDate(dlg.m_dateTo.date().addDays(1));
+    if (dlg.m_strClerk.isEmpty())
+        m_setRecord.m_strFilter = u"时间>=#%1# and 时间<#%2#"_s.arg(from, to);
+    else
+        m_setRecord.m_strFilter =
+            u"时间>=#%1# and 时间<#%2# and 桌号='%3'"_s.arg(from, to, quoteSqlText(dlg.m_strClerk));
+    m_setRecord.m_strSort = u"编号"_s;
+    m_setRecord.Requery();
+
+    if (m_setRecord.IsBOF() && m_setRecord.IsEOF()) {
+        m_editCount->setText(u"0条记录"_s);
+        ClearLoaded();
+        return;
+    }
+
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(m_setRecord.GetRecordCount()) + 1);
+    std::array<qint64, kQtyColumns> qty{};
+    double other = 0.0, discount = 0.0, total = 0.0;
+    for (m_setRecord.MoveFirst(); !m_setRecord.IsEOF(); m_setRecord.MoveNext()) {
+        rows.push_back(FormatRecordRow(m_setRecord));
+        for (int slot = 1; slot <= kQtyColumns; ++slot)
+            qty[size_t(slot - 1)] += m_setRecord.Qty(slot);
+        other += m_setRecord.Price(37);
+        discount += m_setRecord.Price(38);
+        total += m_setRecord.m_dTotal;
+    }
+    const int count = int(rows.size());
+
+    QStringList sums{u"合计"_s, QString(), QString()};
+    for (qint64 q : qty)
+        sums << QString::number(q);
+    sums << Catalogue::formatAmount(other) << Catalogue::formatAmount(discount) << Catalogue::formatAmount(total);
+    rows.push_back(sums);
+    m_listQuery->SetRows(std::move(rows));
+
+    m_editCount->setText(u"%1条记录"_s.arg(count));
+    ClearLoaded();
+}
+
+void CJIBENdlg::OnRefresh()
+{
+    // Runs while the query mode is still set: after a query, list 1201 is reloaded only
+    // by the second press.
+    FillToday();
+    m_listToday->setEnabled(true);
+    m_listToday->show();
+    m_listQuery->hide();
+    m_listQuery->DeleteAllItems();
+    m_bQueryMode = false;
+    m_nSelToday = -1;
+    m_nSelQuery = -1;
+    ClearLoaded();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "XMset.h"
+#include "tavoSet.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class CMyEdit;
+class CReportList;
+class QLineEdit;
+class QPushButton;
+
+// Tab page "营业情况": today's orders, or those of a queried range and clerk with a
+// totals row; a clicked order shows slot by slot and can be deleted or sent back to the
+// ordering page for correction.
+class CJIBENdlg : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CJIBENdlg(QWidget *parent = nullptr);
+    ~CJIBENdlg() override;
+
+    // One list row for a 主体表 record: 编号, 日期, 营业员, the quantities of slots 1..36,
+    // 其它(元), 打折(元), 合计(元).
+    static QStringList FormatRecordRow(const CTavoSet &record);
+
+    // Fills list 1201 from m_setToday (left alone while a query is shown).
+    void FillToday();
+    // Forgets the loaded order: "删除记录" and "修改记录" disabled.
+    void ClearLoaded();
+
+    CTavoSet m_setRecord;
+    CTavoSet m_setToday;
+    CXMset m_setNames;
+
+    CReportList *m_listToday = nullptr;  // 1201
+    CReportList *m_listQuery = nullptr;  // 1202
+    QPushButton *m_btnRefresh = nullptr; // 1205 "刷新今日"
+    QPushButton *m_btnModify = nullptr;  // 1779 "修改记录"
+    QPushButton *m_btnDelete = nullptr;  // 1204 "删除记录"
+    QPushButton *m_btnFind = nullptr;    // 1203 "查找统计"
+    QLineEdit *m_editCount = nullptr;    // 1206
+
+    bool m_bQueryMode = false;
+    int m_nListMode = 0; // 2: last click in 1201, 3: in 1202
+    int m_nSelToday = -1;
+    int m_nSelQuery = -1;
+    QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
+
+    // The main view's operation behind "修改记录": the ordering page loads m_setRecord's
+    // current record for correction and comes to the front. Set by the view.
+    std::function<void()> m_fnCorrectOrder;
+
+private:
+    void BuildForm();
+    void OnInitDialog();
+    void OnClickList(CReportList *list, int mode, int &selection);
+    void OnDelete();
+    void OnModify();
+    void OnFind();
+    void OnRefresh();
+    void ShowRecord();
+
+    // Detail panel boxes of menu slot n at index n - 1.
+    QLineEdit *m_editName[38] = {};
+    CMyEdit *m_editQty[38] = {};
+    QLineEdit *m_editPrice[38] = {};
+    QLineEdit *m_editCategory[4] = {}; // 1770, 1772, 1773, 1774
+};

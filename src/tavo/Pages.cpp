@@ -1,0 +1,73 @@
+#include "Pages.h"
+
+#include "ADDdlg.h"
+#include "JIBENdlg.h"
+#include "TabSheet.h"
+#include "Ui.h"
+#include "denglu.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace Pages {
+
+namespace {
+
+struct Pending
+{
+    const char16_t *caption;
+    int idd;
+};
+
+// Pages still to be built: they stand under their tabs with their captions.
+constexpr Pending kPending[] = {
+    {u"", 0}, {u"", 0}, {u"支出记账", 142}, {u"支出情况", 141}, {u"统计报表", 136},
+};
+
+QWidget *pendingPage(const Pending &p, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QString::number(p.idd));
+    auto *caption = new QLabel(QString::fromUtf16(p.caption), page);
+    caption->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(caption);
+    return page;
+}
+
+} // namespace
+
+CTavoView::PageFactory factory()
+{
+    CTavoView::PageFactory f;
+    f.create = [](int tab, CTavoView *view) -> QWidget * {
+        switch (tab) {
+        case CTavoView::Ordering:
+            return new CADDdlg(view);
+        case CTavoView::Records:
+            return new CJIBENdlg(view);
+        case CTavoView::Settings:
+            return new Cdenglu(view);
+        default:
+            return pendingPage(kPending[tab], view);
+        }
+    };
+    f.link = [](CTavoView *view) {
+        auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));
+        auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
+        ordering->m_pRecordsPage = records;
+        ordering->m_pTabs = view->tabSheet();
+        records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
+        static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
+
+        CTavoView::Hooks hooks;
+        hooks.loadSettledOrder = [ordering] { Ui::guarded([ordering] { ordering->LoadSettledOrder(); }); };
+        hooks.showFinishCorrection = [ordering] { ordering->ShowFinishCorrection(); };
+        view->setHooks(std::move(hooks));
+    };
+    return f;
+}
+
+} // namespace Pages

@@ -1,0 +1,461 @@
+#include "OrderingFixture.h"
+
+#include "MyEdit.h"
+
+#include <QApplication>
+#include <QFile>
+
+class tst_Ordering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<OrderingFixture>();
+        f->build();
+    }
+    void cleanup() { f.reset(); }
+
+    void slotsShowMainMenu();
+    void plusOneUsesDecimalPrefix_data();
+    void plusOneUsesDecimalPrefix();
+    void discountAndTotal_data();
+    void discountAndTotal();
+    void zeroTotalIsRefused();
+    void badInputStopsBeforeStoring_data();
+    void badInputStopsBeforeStoring();
+    void buttonsPerState();
+    void finishModifySettle();
+    void openOrderWithoutTableMarker();
+    void orderDeletedElsewhere();
+    void deleteOpenOrder();
+    void databaseErrorLeavesPageUsable();
+    void descriptionOfExtraGroups();
+    void correctSettledOrder();
+
+private:
+    std::unique_ptr<OrderingFixture> f;
+};
+
+void tst_Ordering::slotsShowMainMenu()
+{
+    QCOMPARE(f->button(1872)->text(), f->page->m_mainNames[1]);
+    QVERIFY(!f->page->m_mainNames[1].isEmpty());
+    QCOMPARE(f->price(2)->text(), QStringLiteral("10"));
+    QCOMPARE(f->edit(1409)->text(), QStringLiteral("折让"));
+    QCOMPARE(f->edit(1762)->text(), QStringLiteral("分类1"));
+    QCOMPARE(f->edit(1763)->text(), QStringLiteral("粉面类"));
+
+    // An empty name hides the slot but keeps it in the total.
+    f->env.exec(QStringLiteral("update 项目表 set 项目12='' where 序号=(select 序号 from 项目表 order by 序号 desc limit 1 offset 1)"));
+    f->build();
+    QVERIFY(f->button(1883)->isHidden());
+    QVERIFY(f->qty(12)->isHidden());
+    QVERIFY(f->price(12)->isHidden());
+    QVERIFY(!f->button(1882)->isHidden());
+    f->click(1711);
+    f->qty(12)->setEditText(QStringLiteral("2"));
+    f->price(12)->setText(QStringLiteral("4.5"));
+    QVERIFY(f->page->ReadForm());
+    QCOMPARE(f->page->ComputeTotal(), 9.0);
+}
+
+void tst_Ordering::plusOneUsesDecimalPrefix_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("1");
+    QTest::newRow("number") << QStringLiteral("12") << QStringLiteral("13");
+    QTest::newRow("nine") << QStringLiteral("9") << QStringLiteral("10");
+    QTest::newRow("prefix") << QStringLiteral(" -3x") << QStringLiteral("-2");
+    QTest::newRow("empty") << QString() << QStringLiteral("1");
+}
+
+void tst_Ordering::plusOneUsesDecimalPrefix()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    f->click(1711);
+    f->setQty(4, before);
+    f->click(1875);
+    QCOMPARE(f->qty(4)->currentText(), after);
+}
+
+void tst_Ordering::discountAndTotal_data()
+{
+    QTest::addColumn<int>("qty1");
+    QTest::addColumn<int>("qty2");
+    QTest::addColumn<int>("qty3");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<QString>("message");
+    // slot 1 = 3.0, slot 2 = 10.0, slot 3 = 12.3
+    QTest::newRow("8 on 33.0") << 1 << 3 << 0 << QStringLiteral("8") << QStringLiteral("6.6") << QStringLiteral("总计金额：26.4 元");
+    QTest::newRow("9 on 12.3") << 0 << 0 << 1 << QStringLiteral("9") << QStringLiteral("1.2") << QStringLiteral("总计金额：11.1 元");
+    QTest::newRow("10 takes nothing") << 1 << 0 << 0 << QStringLiteral("10") << QStringLiteral("0.0") << QStringLiteral("总计金额：3.0 元");
+    QTest::newRow("1 takes 90%") << 0 << 1 << 0 << QStringLiteral("1") << QStringLiteral("9.0") << QStringLiteral("总计金额：1.0 元");
+}
+
+void tst_Ordering::discountAndTotal()
+{
+    QFETCH(int, qty1);
+    QFETCH(int, qty2);
+    QFETCH(int, qty3);
+    QFETCH(QString, discount);
+    QFETCH(QString, deduction);
+    QFETCH(QString, message);
+    f->click(1711);
+    f->setQty(1, QString::number(qty1));
+    f->setQty(2, QString::number(qty2));
+    f->setQty(3, QString::number(qty3));
+    QComboBox *d = f->combo(1796);
+    const int index = d->findText(discount);
+    d->setCurrentIndex(index);
+    emit d->activated(index);
+    QCOMPARE(f->price(38)->text(), deduction);
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{message});
+}
+
+void tst_Ordering::zeroTotalIsRefused()
+{
+    f->click(1711);
+    f->click(1030);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总金额为0，请重新输入！")});
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), 0);
+    QVERIFY(f->button(1030)->isVisibleTo(f->page.get())); // still entering
+
+    // A deduction that cancels the dishes exactly is a zero total too.
+    f->setQty(1, QStringLiteral("2"));
+    f->price(38)->setText(QStringLiteral("6"));
+    f->click(1030);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总金额为0，请重新输入！")});
+
+    // Modify and settle refuse it with their own message.
+    f->price(38)->setText(QStringLiteral("0"));
+    f->click(1030);
+    f->clickOrder(0);
+    f->click(1800);
+    f->setQty(1, QStringLiteral("0"));
+    f->click(1472);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("请重新输入")});
+    f->clickOrder(0);
+    f->setQty(1, QStringLiteral("0"));
+    f->click(1522);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("请重新输入")});
+    QCOMPARE(f->count(QStringLiteral("select 合计 from 主体表")), 0);
+    QCOMPARE(f->count(QStringLiteral("select 扁肉数量 from 主体表")), 2);
+}
+
+void tst_Ordering::badInputStopsBeforeStoring_data()
+{
+    QTest::addColumn<int>("field"); // slot, or 0 for the deduction
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("letter quantity") << 5 << QStringLiteral("x") << QStringLiteral("请键入一个整数。");
+    QTest::newRow("decimal quantity") << 1 << QStringLiteral("1.5") << QStringLiteral("请键入一个整数。");
+    QTest::newRow("empty quantity") << 9 << QString() << QStringLiteral("请键入一个整数。");
+    QTest::newRow("letter deduction") << 0 << QStringLiteral("abc") << QStringLiteral("请键入一个数。");
+}
+
+void tst_Ordering::badInputStopsBeforeStoring()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, prompt);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowActive(f->page.get()));
+    f->click(1711);
+    f->setQty(2, QStringLiteral("1"));
+    QWidget *bad = field ? static_cast<QWidget *>(f->qty(field)) : f->price(38);
+    if (field)
+        f->setQty(field, text);
+    else
+        f->price(38)->setText(text);
+    f->click(1030);
+    QCOMPARE(f->env.takeMessages(), QStringList{prompt});
+    QVERIFY(bad->hasFocus() || bad->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), 0);
+    QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), 0);
+    QVERIFY(f->button(1030)->isVisibleTo(f->page.get()));
+    // "查看金额" shows only the prompt.
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{prompt});
+}
+
+void tst_Ordering::buttonsPerState()
+{
+    const QList<int> all{1711, 1030, 1021, 1800, 1472, 1473, 1471, 1522};
+    auto visible = [&] {
+        QList<int> out;
+        for (int id : all)
+            if (f->button(id)->isVisibleTo(f->page.get()))
+                out << id;
+        return out;
+    };
+    auto inputs = [&] {
+        return QList<bool>{f->button(1872)->isEnabled(), f->qty(1)->isEnabled(), f->price(38)->isEnabled(),
+                           f->combo(1543)->isEnabled(), f->button(1553)->isEnabled(), f->combo(1796)->isEnabled()};
+    };
+    const QList<bool> off{false, false, false, false, false, false};
+    const QList<bool> on{true, true, true, true, true, true};
+
+    // idle
+    QCOMPARE(visible(), QList<int>{1711});
+    QCOMPARE(inputs(), off);
+    QVERIFY(!f->combo(1543)->isHidden());
+    QVERIFY(f->edit(1544)->isHidden());
+    // entering
+    f->click(1711);
+    QCOMPARE(visible(), (QList<int>{1030, 1471}));
+    QCOMPARE(inputs(), on);
+    QCOMPARE(f->combo(1796)->currentIndex(), -1);
+    f->combo(1543)->setEditText(QStringLiteral("3号"));
+    f->setQty(1, QStringLiteral("1"));
+    f->click(1030);
+    // back to idle
+    QCOMPARE(visible(), QList<int>{1711});
+    QCOMPARE(f->combo(1543)->currentText(), QString());
+    // loaded
+    f->clickOrder(0);
+    QCOMPARE(visible(), (QList<int>{1711, 1800, 1473, 1471, 1522}));
+    QCOMPARE(inputs(), off);
+    QVERIFY(f->combo(1543)->isHidden());
+    QCOMPARE(f->edit(1544)->text(), QStringLiteral("3号"));
+    // modifying
+    f->click(1800);
+    QCOMPARE(visible(), QList<int>{1472});
+    QCOMPARE(inputs(), on);
+    QVERIFY(!f->combo(1543)->isHidden());
+    QCOMPARE(f->combo(1543)->currentText(), QStringLiteral("3号"));
+    // a click drops the change and loads again
+    f->setQty(1, QStringLiteral("7"));
+    f->clickOrder(0);
+    QCOMPARE(visible(), (QList<int>{1711, 1800, 1473, 1471, 1522}));
+    QCOMPARE(f->qty(1)->currentText(), QStringLiteral("1"));
+}
+
+void tst_Ordering::finishModifySettle()
+{
+    f->enterOrder(QStringLiteral("3号"), {{1, 2}, {2, 1}});
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表 where 合计 = 0")), 1);
+    const int id = f->count(QStringLiteral("select 编号 from 主体表"));
+    QCOMPARE(f->env.scalar(QStringLiteral("select 桌号 from 主体表")).toString(), QStringLiteral("小王"));
+    QCOMPARE(f->count(QStringLiteral("select 扁肉数量 from 主体表")), 2);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 蒸饺单价 from 主体表")).toDouble(), 10.0);
+    QCOMPARE(f->count(QStringLiteral("select 其它5数量 from 主体表")), 1);
+    QCOMPARE(f->count(QStringLiteral("select 其它6数量 from 主体表")), 1);
+    QCOMPARE(f->env.scalar(QStringLiteral("select USER from PASSWORD where PASSWORD='%1'").arg(id)).toString(), QStringLiteral("3号"));
+
+    CReportList *open = f->page->m_listOrders;
+    QCOMPARE(open->GetItemCount(), 1);
+    QCOMPARE(open->GetItemText(0, 0), QStringLiteral("3号"));
+    QCOMPARE(open->GetItemText(0, 2), QStringLiteral("小王"));
+    QCOMPARE(open->GetItemText(0, 3), f->page->m_mainNames[1] + QStringLiteral("<2> ") + f->page->m_mainNames[2] + QStringLiteral("<1> "));
+    QCOMPARE(open->GetItemText(0, 4), QString::number(id));
+    QCOMPARE(open->GetItemText(0, 1), QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm")));
+    CReportList *today = f->records->m_listToday;
+    QCOMPARE(today->GetItemCount(), 1);
+    QCOMPARE(today->GetItemText(0, 0), QString::number(id));
+    QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2"));
+    QCOMPARE(today->GetItemText(0, 41), QStringLiteral("0.0"));
+
+    // Modify: another table and one more portion.
+    f->clickOrder(0);
+    f->click(1800);
+    f->combo(1543)->setEditText(QStringLiteral("5号"));
+    f->click(1872);
+    f->click(1472);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->env.scalar(QStringLiteral("select USER from PASSWORD where PASSWORD='%1'").arg(id)).toString(), QStringLiteral("5号"));
+    QCOMPARE(f->count(QStringLiteral("select 扁肉数量 from 主体表")), 3);
+    QCOMPARE(f->count(QStringLiteral("select 合计 from 主体表")), 0);
+    QCOMPARE(open->GetItemCount(), 1);
+    QCOMPARE(open->GetItemText(0, 0), QStringLiteral("5号"));
+    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->m_mainNames[1] + QStringLiteral("<3> ")));
+    QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2")); // the records list waits for a refresh
+
+    // Settle with a deduction, by another cashier.
+    Operator::set(QStringLiteral("老板"));
+    f->clickOrder(0);
+    f->page->m_slots[38].price->setText(QStringLiteral("1.5"));
+    f->click(1522);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 3 * 3.0 + 10.0 - 1.5);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 其它6 from 主体表")).toDouble(), -1.5);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 桌号 from 主体表")).toString(), QStringLiteral("老板"));
+    QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), 0);
+    QCOMPARE(open->GetItemCount(), 0);
+    QCOMPARE(f->button(1711)->isVisibleTo(f->page.get()), true);
+
+    // Not listed as open at the next start.
+    f->build();
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+}
+
+void tst_Ordering::openOrderWithoutTableMarker()
+{
+    f->env.exec(QStringLiteral("insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 其它5数量, 其它6数量, 合计) "
+                               "values ('2026-12-15 08:00:00', '阿姨', 2, 3.0, 1, 1, 0)"));
+    f->build();
+    CReportList *open = f->page->m_listOrders;
+    QCOMPARE(open->GetItemCount(), 1);
+    QCOMPARE(open->GetItemText(0, 0), QString());
+    QCOMPARE(open->GetItemText(0, 1), QStringLiteral("26-12-15 08:00"));
+    QCOMPARE(open->GetItemText(0, 2), QStringLiteral("阿姨"));
+    f->clickOrder(0);
+    QCOMPARE(f->qty(1)->currentText(), QStringLiteral("2"));
+    QCOMPARE(f->price(1)->text(), QStringLiteral("3.0"));
+    QCOMPARE(f->price(38)->text(), QStringLiteral("0.0"));
+    f->click(1522);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 6.0);
+    QCOMPARE(open->GetItemCount(), 0);
+}
+
+void tst_Ordering::orderDeletedElsewhere()
+{
+    f->enterOrder(QStringLiteral("3号"), {{1, 1}});
+    f->enterOrder(QStringLiteral("4号"), {{2, 1}});
+    const QList<int> orderButtons{1472, 1473, 1471, 1522};
+    auto anyOrderButton = [&] {
+        for (int id : orderButtons)
+            if (f->button(id)->isVisibleTo(f->page.get()))
+                return true;
+        return false;
+    };
+
+    // Gone before the click.
+    f->env.exec(QStringLiteral("delete from 主体表 where 编号 = (select min(编号) from 主体表)"));
+    f->clickOrder(0);
+    QVERIFY(!anyOrderButton());
+
+    // Gone between the click and "完成修改" or "结账打印": nothing is written.
+    f->clickOrder(1);
+    f->click(1800);
+    f->combo(1543)->setEditText(QStringLiteral("8号"));
+    f->env.exec(QStringLiteral("delete from 主体表"));
+    f->click(1472);
+    QVERIFY(!anyOrderButton());
+    QVERIFY(f->button(1711)->isVisibleTo(f->page.get())); // the till can carry on
+    QCOMPARE(f->env.scalar(QStringLiteral("select count(*) from PASSWORD where USER='8号'")).toInt(), 0);
+
+    f->enterOrder(QStringLiteral("6号"), {{3, 1}});
+    f->clickOrder(2);
+    f->env.exec(QStringLiteral("delete from 主体表"));
+    f->click(1522);
+    QVERIFY(!anyOrderButton());
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), 0);
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 3); // stale rows stay until the next start
+    QCOMPARE(f->env.takeMessages(), QStringList());
+}
+
+void tst_Ordering::deleteOpenOrder()
+{
+    f->enterOrder(QStringLiteral("2号"), {{1, 1}});
+    const int id = f->count(QStringLiteral("select 编号 from 主体表"));
+    // An extra-dish pair linked to the order goes with it.
+    f->env.exec(QStringLiteral("insert into 暂存表 (时间, 桌号, 合计) values ('2026-12-15 08:00:00', '%1', 2.0)").arg(id));
+    f->env.exec(QStringLiteral("insert into 暂存表 (时间, 桌号, 合计) select '2026-12-15 08:00:00', 'z' || max(编号), 2.0 from 暂存表"));
+    f->clickOrder(0);
+    f->click(1473);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), 0);
+    QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), 0);
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表")), 0);
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+}
+
+void tst_Ordering::databaseErrorLeavesPageUsable()
+{
+    f->click(1711);
+    f->setQty(1, QStringLiteral("1"));
+    QFile::setPermissions(f->env.dbPath(), QFileDevice::ReadOwner);
+    f->build(); // connections made now open the file read-only
+    f->click(1711);
+    f->setQty(1, QStringLiteral("1"));
+    f->click(1030);
+    const QStringList messages = f->env.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("readonly")), qPrintable(messages.first()));
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+    QVERIFY(f->button(1030)->isVisibleTo(f->page.get()));
+    QFile::setPermissions(f->env.dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f->build();
+    f->enterOrder(QStringLiteral("1号"), {{1, 1}});
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+}
+
+void tst_Ordering::descriptionOfExtraGroups()
+{
+    OrderRow order, first, second;
+    order.qty[1] = 2;
+    order.qty[9] = 1;
+    order.qty[37] = 1; // the other-dishes amount never shows
+    order.qty[38] = 1;
+    first.qty[38] = 3;
+    second.qty[2] = 1;
+    second.price[36] = 12.5;
+    second.price[37] = 0.04;
+    second.price[38] = 7.33;
+    const QString *main = f->page->m_mainNames;
+    const QString *one = f->page->m_firstExtraNames;
+    const QString *two = f->page->m_secondExtraNames;
+    QCOMPARE(f->page->FormatOrderDescription(order, nullptr, nullptr),
+             main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> "));
+    QCOMPARE(f->page->FormatOrderDescription(order, &first, &second),
+             main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> ") + one[38] + QStringLiteral("<3> ")
+                 + two[2] + QStringLiteral("<1> ") + two[36] + QStringLiteral("<12.5元> ") + two[38] + QStringLiteral("<7.3元> "));
+    QCOMPARE(f->page->FormatOrderDescription(OrderRow(), nullptr, nullptr), QString());
+}
+
+void tst_Ordering::correctSettledOrder()
+{
+    // A settled order of today with a deduction of 5.0.
+    f->env.exec(QStringLiteral("insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 蒸饺数量, 蒸饺单价, 其它5数量, 其它6数量, 其它6, 合计) "
+                               "values ('%1', '阿姨', 2, 3.0, 1, 10.0, 1, 1, -5.0, 11.0)")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 00:00:01"))));
+    f->build();
+    f->records->m_fnCorrectOrder = [this] {
+        f->page->LoadSettledOrder();
+        f->page->ShowFinishCorrection();
+    };
+    CReportList *today = f->records->m_listToday;
+    QCOMPARE(today->GetItemCount(), 1);
+    today->SelectRow(0);
+    emit today->rowClicked();
+    f->records->m_btnModify->click();
+
+    QCOMPARE(f->price(38)->text(), QStringLiteral("5"));
+    QVERIFY(f->button(1021)->isVisibleTo(f->page.get()));
+    QVERIFY(!f->button(1711)->isVisibleTo(f->page.get()));
+    QVERIFY(!f->edit(1544)->isHidden());
+    QCOMPARE(f->edit(1544)->text(), QString());
+    QVERIFY(!f->button(1553)->isEnabled());
+    QVERIFY(f->combo(1796)->isEnabled());
+
+    f->click(1873); // one more 蒸饺
+    f->click(1021);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 2 * 3.0 + 2 * 10.0 - 5.0);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 其它6 from 主体表")).toDouble(), -5.0);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 桌号 from 主体表")).toString(), QStringLiteral("阿姨"));
+    QVERIFY(f->env.scalar(QStringLiteral("select 时间 from 主体表")).toString().endsWith(QStringLiteral("00:00:01")));
+    QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), 0);
+    QCOMPARE(today->GetItemCount(), 1);
+    QCOMPARE(today->GetItemText(0, 4), QStringLiteral("2"));
+    QCOMPARE(today->GetItemText(0, 41), QStringLiteral("21.0"));
+    QCOMPARE(today->GetItemText(0, 2), QStringLiteral("阿姨"));
+    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QVERIFY(!f->button(1021)->isVisibleTo(f->page.get()));
+    QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolateProfile();
+    QApplication app(argc, argv);
+    tst_Ordering t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_ordering.moc"

@@ -1,0 +1,560 @@
+#include "FINDdlg.h"
+#include "JIBENdlg.h"
+#include "MyEdit.h"
+#include "Operator.h"
+#include "ReportList.h"
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One line of an order: the column word ("扁肉", "其它5"), quantity and price.
+struct Line
+{
+    QString word;
+    int qty;
+    double price;
+};
+
+const QDate kDay(2024, 3, 1);
+
+QString at(const QDate &day, const char *time)
+{
+    return day.toString(u"yyyy-MM-dd"_s) + QLatin1Char(' ') + QLatin1String(time);
+}
+
+} // namespace
+
+class tst_Records : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void columnsAndColours();
+    void emptySlotNameHidesColumnAndBoxes();
+    void todaysListShowsOrdersSinceMidnight();
+    void queryFilters_data();
+    void queryFilters();
+    void queryDialogStartsWithOperatorAndToday();
+    void cancelledQueryKeepsTodaysList();
+    void totalsRowAndCount();
+    void clickLoadsDetail_data();
+    void clickLoadsDetail();
+    void clickOnOpenOrderRefused();
+    void clickOnVanishedOrder();
+    void clickOnTotalsRowIgnored();
+    void deleteRemovesRowAndRecord_data();
+    void deleteRemovesRowAndRecord();
+    void modifyCallsTheView();
+    void refreshAfterQueryNeedsTwoPresses();
+
+private:
+    int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
+    CJIBENdlg *makePage();
+    void query(const QString &clerk, const QDate &from, const QDate &to);
+    void click(CReportList *list, int row);
+    QList<int> numbers(CReportList *list) const;
+    template<class T>
+    T *control(int id) const
+    {
+        T *w = m_page->findChild<T *>(QString::number(id));
+        if (!w)
+            qFatal("no control %d", id);
+        return w;
+    }
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CJIBENdlg> m_page;
+};
+
+void tst_Records::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    Operator::set(u"王"_s);
+}
+
+void tst_Records::cleanup()
+{
+    m_page.reset();
+    QCOMPARE(m_env->pendingModals(), 0);
+    m_env.reset();
+}
+
+int tst_Records::addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines)
+{
+    QStringList columns{u"时间"_s, u"桌号"_s, u"合计"_s};
+    QStringList values{u"'%1'"_s.arg(time), u"'%1'"_s.arg(QString(clerk).replace(u"'"_s, u"''"_s)),
+                       QString::number(total)};
+    for (const Line &l : lines) {
+        columns << l.word + u"数量"_s
+                << (l.word.startsWith(u"其它"_s) ? l.word : l.word + u"单价"_s);
+        values << QString::number(l.qty) << QString::number(l.price);
+    }
+    m_env->exec(u"insert into 主体表 (%1) values (%2)"_s.arg(columns.join(u','), values.join(u',')));
+    return m_env->scalar(u"select max(编号) from 主体表"_s).toInt();
+}
+
+CJIBENdlg *tst_Records::makePage()
+{
+    m_page = std::make_unique<CJIBENdlg>();
+    m_page->resize(1340, 680);
+    m_page->show();
+    return m_page.get();
+}
+
+void tst_Records::query(const QString &clerk, const QDate &from, const QDate &to)
+{
+    m_env->onModal([=](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(u"1546"_s)->setText(clerk);
+        dialog->findChild<QDateEdit *>(u"1025"_s)->setDate(from);
+        dialog->findChild<QDateEdit *>(u"1026"_s)->setDate(to);
+        dialog->findChild<QPushButton *>(u"1"_s)->click();
+        return dialog->result();
+    });
+    control<QPushButton>(1203)->click();
+}
+
+void tst_Records::click(CReportList *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+QList<int> tst_Records::numbers(CReportList *list) const
+{
+    QList<int> out;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        const QString text = list->GetItemText(r, 0);
+        if (text != u"合计"_s)
+            out << text.toInt();
+    }
+    return out;
+}
+
+void tst_Records::columnsAndColours()
+{
+    makePage();
+    const QString slot1 = m_env->scalar(u"select 项目1 from 项目表 order by 序号 desc limit 1 offset 1"_s).toString();
+    const QString slot36 = m_env->scalar(u"select 项目36 from 项目表 order by 序号 desc limit 1 offset 1"_s).toString();
+    QVERIFY(!slot1.isEmpty() && !slot36.isEmpty());
+
+    for (CReportList *list : {m_page->m_listToday, m_page->m_listQuery}) {
+        QCOMPARE(list->GetColumnCount(), 42);
+        const QStringList expected{u"编号"_s, u"日期"_s, u"营业员"_s, slot1};
+        for (int c = 0; c < expected.size(); ++c)
+            QCOMPARE(list->GetColumnHeader(c), expected.at(c));
+        QCOMPARE(list->GetColumnHeader(38), slot36);
+        QCOMPARE(list->GetColumnHeader(39), u"其它(元)"_s);
+        QCOMPARE(list->GetColumnHeader(40), u"打折(元)"_s);
+        QCOMPARE(list->GetColumnHeader(41), u"合计(元)"_s);
+        QCOMPARE(list->GetColumnWidth(0), 60);
+        QCOMPARE(list->GetColumnWidth(1), 110);
+        for (int c = 2; c < 42; ++c)
+            QCOMPARE(list->GetColumnWidth(c), 80);
+        QCOMPARE(list->palette().color(QPalette::Base), QColor(182, 241, 213));
+        QCOMPARE(list->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+    QVERIFY(m_page->m_listToday->isVisible());
+    QVERIFY(!m_page->m_listQuery->isVisible());
+    QVERIFY(!m_page->m_btnDelete->isEnabled());
+    QVERIFY(!m_page->m_btnModify->isEnabled());
+
+    // Category names above the four groups, from the profile's defaults.
+    const QStringList categories{u"分类1"_s, u"粉面类"_s, u"炖罐类"_s, u"分类4"_s};
+    const int ids[4] = {1770, 1772, 1773, 1774};
+    for (int g = 0; g < 4; ++g)
+        QCOMPARE(control<QLineEdit>(ids[g])->text(), categories.at(g));
+    // Slots 37 and 38 carry no quantity box.
+    for (int id : {1218, 1220}) {
+        QVERIFY(control<CMyEdit>(id)->isHidden());
+        QVERIFY(!control<CMyEdit>(id)->isEnabled());
+    }
+    QCOMPARE(control<QLineEdit>(1340)->text(), slot1);
+}
+
+void tst_Records::emptySlotNameHidesColumnAndBoxes()
+{
+    m_env->exec(u"update 项目表 set 项目5 = '', 项目34 = '' "
+                "where 序号 = (select 序号 from 项目表 order by 序号 desc limit 1 offset 1)"_s);
+    makePage();
+
+    for (CReportList *list : {m_page->m_listToday, m_page->m_listQuery}) {
+        QCOMPARE(list->GetColumnWidth(2 + 5), 0);
+        QCOMPARE(list->GetColumnWidth(2 + 34), 0);
+        QCOMPARE(list->GetColumnWidth(2 + 4), 80);
+        QCOMPARE(list->GetColumnWidth(2 + 35), 80);
+    }
+    // Slot 5: name 1344, price 1145, quantity 1146; slot 34: 1373, 1209, 1210.
+    QCOMPARE(control<QLineEdit>(1344)->text(), QString());
+    for (int id : {1145, 1146, 1209, 1210})
+        QVERIFY2(control<QLineEdit>(id)->isHidden(), qPrintable(QString::number(id)));
+    for (int id : {1143, 1144, 1147, 1148, 1211, 1212})
+        QVERIFY2(control<QLineEdit>(id)->isVisible(), qPrintable(QString::number(id)));
+}
+
+void tst_Records::todaysListShowsOrdersSinceMidnight()
+{
+    const QDate today = QDate::currentDate();
+    addOrder(at(today.addDays(-1), "23:59:59"), u"王"_s, 10.0);
+    const int a = addOrder(at(today, "00:00:00"), u"李"_s, 12.0, {{u"扁肉"_s, 2, 6.0}});
+    const int b = addOrder(at(today, "00:00:01"), u"王"_s, 0.0);
+    makePage();
+
+    CReportList *list = m_page->m_listToday;
+    QCOMPARE(numbers(list), (QList<int>{a, b}));
+    QCOMPARE(list->GetItemText(0, 1), today.toString(u"yy-MM-dd"_s) + u" 00:00"_s);
+    QCOMPARE(list->GetItemText(0, 2), u"李"_s);
+    QCOMPARE(list->GetItemText(0, 3), u"2"_s);
+    QCOMPARE(list->GetItemText(0, 41), u"12.0"_s);
+    QCOMPARE(list->GetItemText(1, 41), u"0.0"_s);
+    QCOMPARE(m_page->m_editCount->text(), QString());
+
+    // A query of today lists the same orders, with the totals row.
+    query(QString(), today, today);
+    QCOMPARE(numbers(m_page->m_listQuery), (QList<int>{a, b}));
+    QCOMPARE(m_page->m_listQuery->GetItemCount(), 3);
+    QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
+    QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+void tst_Records::queryFilters_data()
+{
+    QTest::addColumn<QString>("clerk");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QList<int>>("expected"); // indexes of the orders below
+
+    QTest::newRow("one day, end exclusive") << QString() << kDay << kDay << QList<int>{1, 2, 3};
+    QTest::newRow("three days") << QString() << kDay.addDays(-1) << kDay.addDays(1) << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("clerk") << u"王"_s << kDay << kDay << QList<int>{1};
+    QTest::newRow("clerk with a quote") << u"O'Brien"_s << kDay << kDay << QList<int>{2};
+    QTest::newRow("quotes cannot widen") << u"' or '1'='1"_s << kDay << kDay << QList<int>{};
+    QTest::newRow("unknown clerk") << u"张"_s << kDay << kDay << QList<int>{};
+    QTest::newRow("end before start") << QString() << kDay.addDays(1) << kDay << QList<int>{};
+}
+
+void tst_Records::queryFilters()
+{
+    QFETCH(QString, clerk);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QList<int>, expected);
+
+    const int ids[] = {
+        addOrder(at(kDay.addDays(-1), "23:59:59"), u"王"_s, 1.0),
+        addOrder(at(kDay, "00:00:00"), u"王"_s, 2.0),
+        addOrder(at(kDay, "12:00:00"), u"O'Brien"_s, 3.0),
+        addOrder(at(kDay, "23:59:59"), u"李"_s, 4.0),
+        addOrder(at(kDay.addDays(1), "00:00:00"), u"王"_s, 5.0),
+    };
+    makePage();
+    query(clerk, from, to);
+
+    QList<int> want;
+    for (int i : expected)
+        want << ids[i];
+    CReportList *list = m_page->m_listQuery;
+    QVERIFY(list->isVisible());
+    QVERIFY(!m_page->m_listToday->isVisible());
+    QCOMPARE(numbers(list), want);
+    if (want.isEmpty()) {
+        QCOMPARE(list->GetItemCount(), 0);
+        QCOMPARE(m_page->m_editCount->text(), u"0条记录"_s);
+    } else {
+        QCOMPARE(list->GetItemCount(), want.size() + 1);
+        QCOMPARE(list->GetItemText(want.size(), 0), u"合计"_s);
+        QCOMPARE(m_page->m_editCount->text(), u"%1条记录"_s.arg(want.size()));
+    }
+    QVERIFY(!m_page->m_btnDelete->isEnabled());
+    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+void tst_Records::queryDialogStartsWithOperatorAndToday()
+{
+    const QDate today = QDate::currentDate();
+    const int mine = addOrder(at(today, "00:00:01"), u"王"_s, 8.0);
+    addOrder(at(today, "00:00:02"), u"李"_s, 9.0);
+    makePage();
+
+    QString title, clerk, ok, cancel;
+    QDate from, to;
+    m_env->onModal([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        clerk = dialog->findChild<QLineEdit *>(u"1546"_s)->text();
+        from = dialog->findChild<QDateEdit *>(u"1025"_s)->date();
+        to = dialog->findChild<QDateEdit *>(u"1026"_s)->date();
+        auto *okButton = dialog->findChild<QPushButton *>(u"1"_s);
+        ok = okButton->text();
+        cancel = dialog->findChild<QPushButton *>(u"2"_s)->text();
+        if (!okButton->isDefault())
+            return int(QDialog::Rejected);
+        okButton->click();
+        return dialog->result();
+    });
+    control<QPushButton>(1203)->click();
+
+    QCOMPARE(title, u"查询窗口"_s);
+    QCOMPARE(clerk, u"王"_s);
+    QCOMPARE(from, today);
+    QCOMPARE(to, today);
+    QCOMPARE(ok, u"查询"_s);
+    QCOMPARE(cancel, u"取消"_s);
+    QCOMPARE(numbers(m_page->m_listQuery), QList<int>{mine});
+}
+
+void tst_Records::cancelledQueryKeepsTodaysList()
+{
+    const QDate today = QDate::currentDate();
+    const int a = addOrder(at(today, "00:00:01"), u"王"_s, 8.0);
+    makePage();
+
+    m_env->onModal([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(u"1546"_s)->setText(u"李"_s);
+        dialog->findChild<QPushButton *>(u"2"_s)->click();
+        return dialog->result();
+    });
+    control<QPushButton>(1203)->click();
+
+    QVERIFY(m_page->m_listToday->isVisible());
+    QVERIFY(!m_page->m_listQuery->isVisible());
+    QCOMPARE(numbers(m_page->m_listToday), QList<int>{a});
+    QCOMPARE(m_page->m_editCount->text(), QString());
+    // The dialog was entered, so the page counts as querying until "刷新今日".
+    QVERIFY(m_page->m_bQueryMode);
+
+    CFINDdlg dlg;
+    QCOMPARE(dlg.m_strClerk, u"王"_s);
+    QCOMPARE(dlg.m_dateFrom.date(), today);
+    QCOMPARE(dlg.m_dateTo.date(), today);
+}
+
+void tst_Records::totalsRowAndCount()
+{
+    const int a = addOrder(at(kDay, "08:05:00"), u"王"_s, 33.3,
+                           {{u"扁肉"_s, 3, 5.0}, {u"盒饭1"_s, 1, 10.0}, {u"其它1"_s, 2, 3.0},
+                            {u"其它5"_s, 1, 2.5}, {u"其它6"_s, 1, -1.0}});
+    addOrder(at(kDay, "09:00:00"), u"李"_s, 12.1, {{u"扁肉"_s, 1, 5.0}, {u"其它4"_s, 4, 1.5}});
+    addOrder(at(kDay, "10:00:00"), u"王"_s, 20.0,
+             {{u"牛肉面"_s, 2, 10.0}, {u"其它5"_s, 1, 1.2}, {u"其它6"_s, 1, -0.5}});
+    makePage();
+    query(QString(), kDay, kDay);
+
+    CReportList *list = m_page->m_listQuery;
+    QCOMPARE(list->GetItemCount(), 4);
+    const QStringList first = list->GetRow(0);
+    QCOMPARE(first.at(0), QString::number(a));
+    QCOMPARE(first.at(1), u"24-03-01 08:05"_s);
+    QCOMPARE(first.at(2), u"王"_s);
+    QCOMPARE(first.at(2 + 1), u"3"_s);   // slot 1 扁肉
+    QCOMPARE(first.at(2 + 25), u"1"_s);  // slot 25 盒饭1
+    QCOMPARE(first.at(2 + 27), u"0"_s);  // slot 27 青菜1
+    QCOMPARE(first.at(2 + 33), u"2"_s);  // slot 33 其它1
+    QCOMPARE(first.at(39), u"2.5"_s);
+    QCOMPARE(first.at(40), u"-1.0"_s);
+    QCOMPARE(first.at(41), u"33.3"_s);
+
+    const QStringList sums = list->GetRow(3);
+    QCOMPARE(sums.at(0), u"合计"_s);
+    QCOMPARE(sums.at(1), QString());
+    QCOMPARE(sums.at(2), QString());
+    QCOMPARE(sums.at(2 + 1), u"4"_s);
+    QCOMPARE(sums.at(2 + 12), u"2"_s);  // slot 12 牛肉面
+    QCOMPARE(sums.at(2 + 25), u"1"_s);
+    QCOMPARE(sums.at(2 + 33), u"2"_s);
+    QCOMPARE(sums.at(2 + 36), u"4"_s);  // slot 36 其它4
+    QCOMPARE(sums.at(2 + 2), u"0"_s);
+    QCOMPARE(sums.at(39), u"3.7"_s);
+    QCOMPARE(sums.at(40), u"-1.5"_s);
+    QCOMPARE(sums.at(41), u"65.4"_s);
+    QCOMPARE(m_page->m_editCount->text(), u"3条记录"_s);
+}
+
+void tst_Records::clickLoadsDetail_data()
+{
+    QTest::addColumn<bool>("fromQuery");
+    QTest::newRow("today's list") << false;
+    QTest::newRow("query list") << true;
+}
+
+void tst_Records::clickLoadsDetail()
+{
+    QFETCH(bool, fromQuery);
+    const QDate today = QDate::currentDate();
+    addOrder(at(today, "00:00:01"), u"李"_s, 9.0, {{u"蒸饺"_s, 1, 9.0}});
+    const int id = addOrder(at(today, "00:00:02"), u"王"_s, 39.5,
+                            {{u"扁肉"_s, 3, 5.0}, {u"牛肉面"_s, 2, 12.5}, {u"其它5"_s, 1, 4.5},
+                             {u"其它6"_s, 1, -2.0}});
+    makePage();
+    if (fromQuery)
+        query(QString(), today, today);
+    CReportList *list = fromQuery ? m_page->m_listQuery : m_page->m_listToday;
+
+    click(list, 1);
+    QVERIFY(m_env->takeMessages().isEmpty());
+    QCOMPARE(m_page->m_nListMode, fromQuery ? 3 : 2);
+    QCOMPARE(fromQuery ? m_page->m_nSelQuery : m_page->m_nSelToday, 1);
+    QCOMPARE(m_page->m_setRecord.m_nNumber, id);
+    QVERIFY(m_page->m_btnDelete->isEnabled());
+    QVERIFY(m_page->m_btnModify->isEnabled());
+
+    // Slot 1: quantity 1138, price 1137; slot 2: 1140, 1139; slot 12: 1160, 1159;
+    // slot 37 price 1217; slot 38 price 1219.
+    const QList<std::pair<int, QString>> boxes{
+        {1138, u"3"_s}, {1137, u"5.0"_s}, {1140, u"0"_s}, {1139, u"0.0"_s}, {1160, u"2"_s},
+        {1159, u"12.5"_s}, {1217, u"4.5"_s}, {1219, u"-2.0"_s},
+    };
+    for (const auto &[box, text] : boxes)
+        QCOMPARE(control<QLineEdit>(box)->text(), text);
+}
+
+void tst_Records::clickOnOpenOrderRefused()
+{
+    const QDate today = QDate::currentDate();
+    addOrder(at(today, "00:00:01"), u"王"_s, 9.0, {{u"扁肉"_s, 1, 9.0}});
+    addOrder(at(today, "00:00:02"), u"王"_s, 0.0, {{u"扁肉"_s, 5, 9.0}});
+    makePage();
+
+    click(m_page->m_listToday, 0);
+    QVERIFY(m_page->m_btnDelete->isEnabled());
+    click(m_page->m_listToday, 1);
+    QCOMPARE(m_env->takeMessages(), QStringList{u"该记录尚未结账或刷新，请先结账或刷新后才能编辑"_s});
+    QVERIFY(!m_page->m_btnDelete->isEnabled());
+    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QCOMPARE(control<QLineEdit>(1138)->text(), u"1"_s); // the detail of the open order is not shown
+}
+
+void tst_Records::clickOnVanishedOrder()
+{
+    const QDate today = QDate::currentDate();
+    addOrder(at(today, "00:00:01"), u"王"_s, 9.0);
+    const int gone = addOrder(at(today, "00:00:02"), u"王"_s, 7.0);
+    makePage();
+
+    click(m_page->m_listToday, 0);
+    QVERIFY(m_page->m_btnModify->isEnabled());
+    m_env->exec(u"delete from 主体表 where 编号 = %1"_s.arg(gone));
+    click(m_page->m_listToday, 1);
+    QCOMPARE(m_env->takeMessages(), QStringList{u"该记录不存在！"_s});
+    QVERIFY(!m_page->m_btnDelete->isEnabled());
+    QVERIFY(!m_page->m_btnModify->isEnabled());
+}
+
+void tst_Records::clickOnTotalsRowIgnored()
+{
+    addOrder(at(kDay, "10:00:00"), u"王"_s, 9.0, {{u"扁肉"_s, 2, 4.5}});
+    makePage();
+    query(QString(), kDay, kDay);
+    CReportList *list = m_page->m_listQuery;
+
+    click(list, 0);
+    QCOMPARE(m_page->m_nSelQuery, 0);
+    click(list, 1);
+    QVERIFY(m_env->takeMessages().isEmpty());
+    QCOMPARE(m_page->m_nSelQuery, 0);
+    QVERIFY(m_page->m_btnDelete->isEnabled());
+    QCOMPARE(control<QLineEdit>(1138)->text(), u"2"_s);
+}
+
+void tst_Records::deleteRemovesRowAndRecord_data()
+{
+    QTest::addColumn<bool>("fromQuery");
+    QTest::newRow("today's list") << false;
+    QTest::newRow("query list") << true;
+}
+
+void tst_Records::deleteRemovesRowAndRecord()
+{
+    QFETCH(bool, fromQuery);
+    const QDate today = QDate::currentDate();
+    const int a = addOrder(at(today, "00:00:01"), u"王"_s, 1.0);
+    const int b = addOrder(at(today, "00:00:02"), u"王"_s, 2.0);
+    const int c = addOrder(at(today, "00:00:03"), u"王"_s, 3.0);
+    makePage();
+    if (fromQuery)
+        query(QString(), today, today);
+    CReportList *list = fromQuery ? m_page->m_listQuery : m_page->m_listToday;
+
+    click(list, 1);
+    control<QPushButton>(1204)->click();
+    QVERIFY(m_env->takeMessages().isEmpty()); // no question asked
+    QCOMPARE(numbers(list), (QList<int>{a, c}));
+    QCOMPARE(m_env->scalar(u"select count(*) from 主体表 where 编号 = %1"_s.arg(b)).toInt(), 0);
+    QCOMPARE(m_env->scalar(u"select count(*) from 主体表"_s).toInt(), 2);
+    QVERIFY(!m_page->m_btnDelete->isEnabled());
+    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QCOMPARE(fromQuery ? m_page->m_nSelQuery : m_page->m_nSelToday, -1);
+
+    // The next click loads another order.
+    click(list, 1);
+    QCOMPARE(m_page->m_setRecord.m_nNumber, c);
+    QVERIFY(m_page->m_btnDelete->isEnabled());
+}
+
+void tst_Records::modifyCallsTheView()
+{
+    const QDate today = QDate::currentDate();
+    addOrder(at(today, "00:00:01"), u"王"_s, 1.0);
+    const int b = addOrder(at(today, "00:00:02"), u"李"_s, 2.5, {{u"扁肉"_s, 1, 2.5}});
+    makePage();
+
+    QList<int> corrected;
+    m_page->m_fnCorrectOrder = [&] { corrected << m_page->m_setRecord.m_nNumber; };
+    click(m_page->m_listToday, 1);
+    control<QPushButton>(1779)->click();
+    QCOMPARE(corrected, QList<int>{b});
+    QCOMPARE(m_page->m_nListMode, 2);
+    QCOMPARE(m_page->m_nSelToday, 1);
+    QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+void tst_Records::refreshAfterQueryNeedsTwoPresses()
+{
+    const QDate today = QDate::currentDate();
+    const int a = addOrder(at(today, "00:00:01"), u"王"_s, 1.0);
+    makePage();
+    query(QString(), today, today);
+    click(m_page->m_listQuery, 0);
+    QVERIFY(m_page->m_btnDelete->isEnabled());
+
+    const int b = addOrder(at(today, "00:00:02"), u"王"_s, 2.0);
+    auto *refresh = control<QPushButton>(1205);
+
+    refresh->click();
+    QVERIFY(m_page->m_listToday->isVisible());
+    QVERIFY(!m_page->m_listQuery->isVisible());
+    QCOMPARE(m_page->m_listQuery->GetItemCount(), 0);
+    QCOMPARE(numbers(m_page->m_listToday), QList<int>{a}); // as it was
+    QVERIFY(!m_page->m_bQueryMode);
+    QCOMPARE(m_page->m_nSelQuery, -1);
+    QVERIFY(!m_page->m_btnDelete->isEnabled());
+    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QCOMPARE(m_page->m_editCount->text(), u"1条记录"_s); // today's list leaves the count alone
+
+    refresh->click();
+    QCOMPARE(numbers(m_page->m_listToday), (QList<int>{a, b}));
+    QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolateProfile();
+    QApplication app(argc, argv);
+    tst_Records t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_records.moc"

@@ -1,0 +1,197 @@
+#include "Profile.h"
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The real program under a virtual X display, its dialogs answered by synthetic key
+// presses: what a person at the shop would do, down to the process's exit code.
+class tst_ExitCode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void cancelEndsWithCodeOne_data();
+    void cancelEndsWithCodeOne();
+    void firstRunOpensMainWindow();
+
+private:
+    // Steps: "wait <title>" (until a window of that exact title shows, then focus it),
+    // "type <text>", "key <keys>".
+    bool play(const QStringList &steps);
+    bool xdotool(const QStringList &args);
+    void startTavo();
+
+    QProcess m_xvfb;
+    QString m_display;
+    QString m_xdotool;
+    TestEnv *m_env = nullptr;
+    QProcess *m_tavo = nullptr;
+};
+
+namespace {
+
+const QString kFirstRun = u"wait 初始化设置"_s;
+const QString kLogin = u"wait 欢迎登录柳塘巷餐饮管理系统"_s;
+const QString kMessage = u"wait tavo"_s;
+// A guard against a hang, not a measure of speed.
+constexpr int kGuardMs = 60000;
+
+} // namespace
+
+void tst_ExitCode::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+    m_xdotool = QStandardPaths::findExecutable(u"xdotool"_s);
+    if (xvfb.isEmpty() || m_xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool (scripts/setup-debian.sh installs both)");
+    QVERIFY(QFile::exists(TestEnv::buildFile(u"tavo"_s)));
+
+    // Xvfb picks a free display and writes its number when it is ready.
+    m_xvfb.start(xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1366x768x24"_s, u"-nolisten"_s, u"tcp"_s});
+    QVERIFY(m_xvfb.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && m_xvfb.waitForReadyRead(kGuardMs))
+        out += m_xvfb.readAllStandardOutput();
+    QVERIFY2(out.contains('\n'), "Xvfb did not start");
+    m_display = u":"_s + QString::fromLatin1(out.trimmed());
+}
+
+void tst_ExitCode::cleanupTestCase()
+{
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(kGuardMs);
+    }
+}
+
+void tst_ExitCode::init()
+{
+    m_env = new TestEnv;
+    m_tavo = new QProcess;
+}
+
+void tst_ExitCode::cleanup()
+{
+    if (m_tavo->state() != QProcess::NotRunning) {
+        m_tavo->kill();
+        m_tavo->waitForFinished(kGuardMs);
+    }
+    delete m_tavo;
+    delete m_env;
+}
+
+bool tst_ExitCode::xdotool(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, m_display);
+    p.setProcessEnvironment(env);
+    p.start(m_xdotool, args);
+    if (!p.waitForFinished(kGuardMs)) {
+        p.kill();
+        p.waitForFinished();
+        qWarning("xdotool %s: no answer", qPrintable(args.join(u' ')));
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool tst_ExitCode::play(const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        const QString verb = step.section(u' ', 0, 0);
+        const QString arg = step.section(u' ', 1);
+        bool ok = false;
+        if (verb == u"wait"_s) {
+            QProcess search;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"DISPLAY"_s, m_display);
+            search.setProcessEnvironment(env);
+            search.start(m_xdotool, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^"_s + arg + u"$"_s});
+            ok = search.waitForFinished(kGuardMs) && search.exitCode() == 0;
+            const QByteArray id = search.readAllStandardOutput().split('\n').value(0);
+            if (!ok)
+                search.kill();
+            ok = ok && !id.isEmpty() && xdotool({u"windowfocus"_s, u"--sync"_s, QString::fromLatin1(id)});
+        } else if (verb == u"type"_s) {
+            ok = xdotool({u"type"_s, u"--delay"_s, u"20"_s, arg});
+        } else if (verb == u"key"_s) {
+            ok = xdotool(QStringList{u"key"_s, u"--delay"_s, u"50"_s} + arg.split(u' '));
+        }
+        if (!ok) {
+            qWarning("step failed: %s", qPrintable(step));
+            return false;
+        }
+    }
+    return true;
+}
+
+void tst_ExitCode::startTavo()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, m_display);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    m_tavo->setProcessEnvironment(env);
+    m_tavo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_tavo->start(TestEnv::buildFile(u"tavo"_s), {});
+    QVERIFY(m_tavo->waitForStarted());
+}
+
+void tst_ExitCode::cancelEndsWithCodeOne_data()
+{
+    QTest::addColumn<int>("initdata"); // -1: not in the profile
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("first run, Escape") << -1 << QStringList{kFirstRun, u"key Escape"_s};
+    // Focus runs name, password, 确定, 取消.
+    QTest::newRow("first run, 取消") << 1 << QStringList{kFirstRun, u"key Tab Tab Tab space"_s};
+    QTest::newRow("login, Escape") << 2 << QStringList{kLogin, u"key Escape"_s};
+    QTest::newRow("login, 离开") << 2 << QStringList{kLogin, u"key Tab Tab Tab space"_s};
+    QTest::newRow("login, second attempt")
+        << 5 << QStringList{kLogin, u"type nobody"_s, u"key Tab"_s, u"type secret"_s, u"key Return"_s,
+                            kMessage, u"key Return"_s, kLogin, u"key Escape"_s};
+}
+
+void tst_ExitCode::cancelEndsWithCodeOne()
+{
+    QFETCH(int, initdata);
+    QFETCH(QStringList, steps);
+    if (initdata >= 0)
+        Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, initdata);
+    startTavo();
+    QVERIFY(play(steps));
+    QVERIFY(m_tavo->waitForFinished(kGuardMs));
+    QCOMPARE(m_tavo->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_tavo->exitCode(), 1);
+    QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, -1), initdata);
+    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"noinit"_s);
+}
+
+void tst_ExitCode::firstRunOpensMainWindow()
+{
+    startTavo();
+    QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage,
+                  u"key Return"_s, u"wait 柳塘巷餐饮管理系统 - 无标题"_s}));
+    QCOMPARE(m_tavo->state(), QProcess::Running);
+    QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, 0), 2);
+    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"Admin"_s);
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolateProfile();
+    QCoreApplication app(argc, argv);
+    tst_ExitCode t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_exitcode.moc"

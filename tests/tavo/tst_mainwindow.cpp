@@ -1,0 +1,242 @@
+#include "MainFrm.h"
+#include "Pages.h"
+#include "Profile.h"
+#include "TabSheet.h"
+#include "TestEnv.h"
+#include "denglu.h"
+#include "tavo.h"
+#include "tavoView.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString md5(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+// The assembled main window after a clerk's start-up: six pages and the administrator gate.
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void frame();
+    void tabsAndPages();
+    void gate_data();
+    void gate();
+    void loginLandsOnRefusedTab_data();
+    void loginLandsOnRefusedTab();
+    void pagesKeepTheirState();
+    void hooksServeTheCorrections();
+
+private:
+    CTavoView *view() const { return m_app->mainFrame()->view(); }
+    CTabSheet *tabs() const { return view()->tabSheet(); }
+    void clickTab(int tab);
+    QWidget *settings(const QString &id) const;
+    void adminLogin();
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CTavoApp> m_app;
+};
+
+void tst_MainWindow::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, md5(u"pw"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, md5(u"123"_s));
+    m_env->onModal([](QDialog *dlg) {
+        dlg->findChild<QLineEdit *>(u"1014"_s)->setText(u"小王"_s);
+        dlg->findChild<QLineEdit *>(u"1015"_s)->setText(u"123"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    });
+    m_app = std::make_unique<CTavoApp>(Pages::factory(), m_env->dir());
+    QVERIFY(m_app->InitInstance());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->mainFrame()));
+}
+
+void tst_MainWindow::cleanup()
+{
+    m_app.reset();
+    m_env.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_MainWindow::clickTab(int tab)
+{
+    QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, {}, tabs()->tabBar()->tabRect(tab).center());
+}
+
+QWidget *tst_MainWindow::settings(const QString &id) const
+{
+    return view()->page(CTavoView::Settings)->findChild<QWidget *>(id);
+}
+
+void tst_MainWindow::adminLogin()
+{
+    QTest::keyClicks(settings(u"1532"_s), u"Admin"_s);
+    QTest::keyClicks(settings(u"1533"_s), u"pw"_s);
+    QTest::mouseClick(settings(u"1798"_s), Qt::LeftButton);
+    QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+void tst_MainWindow::frame()
+{
+    CMainFrame *frame = m_app->mainFrame();
+    QCOMPARE(frame->windowTitle(), u"柳塘巷餐饮管理系统 - 无标题"_s);
+    QVERIFY(frame->windowState() & Qt::WindowMaximized);
+    QVERIFY(!frame->menuWidget());
+    QStringList panes;
+    for (const char *name : {"message", "caps", "num", "scroll"}) {
+        auto *pane = frame->statusBar()->findChild<QLabel *>(QString::fromLatin1(name));
+        QVERIFY(pane && pane->isVisible());
+        panes << pane->text();
+    }
+    QCOMPARE(panes, (QStringList{u"就绪"_s, u"大写"_s, u"数字"_s, u"滚动"_s}));
+}
+
+void tst_MainWindow::tabsAndPages()
+{
+    QCOMPARE(tabs()->objectName(), u"1000"_s);
+    QCOMPARE(tabs()->count(), 6);
+    const QStringList captions = {u"点菜结账"_s, u"营业情况"_s, u"支出记账"_s, u"支出情况"_s, u"统计报表"_s, u"系统设置"_s};
+    const QList<int> dialogs = {131, 140, 142, 141, 136, 196};
+    for (int tab = 0; tab < 6; ++tab) {
+        QCOMPARE(tabs()->tabText(tab), captions[tab]);
+        QCOMPARE(tabs()->pageId(tab), dialogs[tab]);
+        QCOMPARE(view()->page(tab)->objectName(), QString::number(dialogs[tab]));
+        QCOMPARE(tabs()->widget(tab), view()->page(tab));
+        QCOMPARE(view()->page(tab)->isVisible(), tab == 0);
+        QCOMPARE(view()->page(tab)->palette().color(QPalette::Window), QColor(182, 241, 213));
+    }
+    QVERIFY(qobject_cast<Cdenglu *>(view()->page(CTavoView::Settings)));
+    QCOMPARE(tabs()->currentPage(), 0);
+    QCOMPARE(view()->lastSelectedTab(), 0);
+    QVERIFY(!view()->adminMode());
+    // What the page shows: the dialog background.
+    const QImage page = view()->page(0)->grab().toImage();
+    QCOMPARE(page.pixelColor(5, 5), QColor(182, 241, 213));
+    QCOMPARE(tabs()->palette().color(QPalette::Window), QColor(140, 180, 220));
+}
+
+void tst_MainWindow::gate_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("点菜结账") << 0 << 0;
+    QTest::newRow("营业情况") << 1 << 5;
+    QTest::newRow("支出记账") << 2 << 2;
+    QTest::newRow("支出情况") << 3 << 5;
+    QTest::newRow("统计报表") << 4 << 5;
+    QTest::newRow("系统设置") << 5 << 5;
+}
+
+// Without the administrator, tabs 1, 3 and 4 lead to the settings page; the tab clicked
+// is remembered all the same. The clerk's start-up login opens nothing.
+void tst_MainWindow::gate()
+{
+    QFETCH(int, tab);
+    QFETCH(int, shown);
+    clickTab(tab == 2 ? 5 : 2); // start from another tab than the one clicked
+    clickTab(tab);
+    QCOMPARE(view()->lastSelectedTab(), tab);
+    QCOMPARE(tabs()->currentPage(), shown);
+    QCOMPARE(tabs()->tabBar()->currentIndex(), shown);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(view()->page(i)->isVisible(), i == shown);
+}
+
+void tst_MainWindow::loginLandsOnRefusedTab_data()
+{
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<int>("other");
+    QTest::newRow("营业情况") << 1 << 4;
+    QTest::newRow("支出情况") << 3 << 1;
+    QTest::newRow("统计报表") << 4 << 3;
+}
+
+void tst_MainWindow::loginLandsOnRefusedTab()
+{
+    QFETCH(int, refused);
+    QFETCH(int, other);
+    clickTab(refused);
+    QCOMPARE(tabs()->currentPage(), 5);
+    adminLogin();
+    QVERIFY(view()->adminMode());
+    QCOMPARE(tabs()->currentPage(), refused);
+    QVERIFY(view()->page(refused)->isVisible());
+
+    // Open now, every gated tab.
+    clickTab(other);
+    QCOMPARE(tabs()->currentPage(), other);
+
+    clickTab(5);
+    QTest::mouseClick(settings(u"1797"_s), Qt::LeftButton);
+    QVERIFY(!view()->adminMode());
+    QCOMPARE(tabs()->currentPage(), 5);
+    clickTab(refused);
+    QCOMPARE(tabs()->currentPage(), 5);
+    clickTab(2);
+    QCOMPARE(tabs()->currentPage(), 2);
+}
+
+void tst_MainWindow::pagesKeepTheirState()
+{
+    clickTab(5);
+    QWidget *page = view()->page(5);
+    QTest::keyClicks(settings(u"1532"_s), u"typed"_s);
+    clickTab(0);
+    QVERIFY(!page->isVisible());
+    clickTab(5);
+    QCOMPARE(view()->page(5), page);
+    QCOMPARE(static_cast<QLineEdit *>(settings(u"1532"_s))->text(), u"typed"_s);
+}
+
+// The operations behind "修改记录" run the page steps around selecting the page.
+void tst_MainWindow::hooksServeTheCorrections()
+{
+    clickTab(5);
+    QList<int> seen;
+    auto at = [&] { seen << tabs()->currentPage(); };
+    view()->setHooks({at, at, at, at});
+    view()->ShowOrderCorrection();
+    QCOMPARE(seen, (QList<int>{5, 0}));
+    QVERIFY(view()->page(0)->isVisible());
+    seen.clear();
+    view()->ShowExpenseModification();
+    QCOMPARE(seen, (QList<int>{0, 2}));
+    QVERIFY(view()->page(2)->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolateProfile();
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"tavo"_s);
+    tst_MainWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
