@@ -23,15 +23,33 @@ QString errorText(const QSqlError &e)
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// Digits at [pos, pos + n) of text, or -1.
+int digits(const QString &text, int pos, int n)
+{
+    int v = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
 QDateTime parseDateTime(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.size() < 10)
         return {};
-    // Stored as "yyyy-MM-dd HH:mm:ss"; tolerate a missing time part.
-    QDateTime dt = QDateTime::fromString(text.left(19), kDateTimeFormat);
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
-    return dt;
+    // Stored as "yyyy-MM-dd HH:mm:ss"; read by hand, since lists parse thousands of them.
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (text.size() >= 19)
+        time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    else if (text.size() >= 16)
+        time = QTime(digits(text, 11, 2), digits(text, 14, 2));
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
 }
 
 QVariant dateTimeValue(const QDateTime &dt)
