@@ -7,6 +7,7 @@
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "ReportList.h"
+#include "addcd2.h"
 #include "TabSheet.h"
 #include "Ui.h"
 
@@ -39,26 +40,6 @@ constexpr int kQtyIds[39] = {0,
     1492, 1493, 1502, 1511, 1512, 1521};
 
 QString id(int n) { return QString::number(n); }
-
-// The classic decimal-prefix conversion: blanks and a sign, then digits up to the first
-// non-digit; no number at all counts as 0.
-qint64 decimalPrefix(const QString &text)
-{
-    int i = 0;
-    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        negative = text.at(i++) == QLatin1Char('-');
-    qint64 value = 0;
-    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text.at(i).unicode() - '0');
-        if (value > INT_MAX)
-            break;
-    }
-    value = negative ? -value : value;
-    return qBound(qint64(INT_MIN), value, qint64(INT_MAX));
-}
 
 // Negating a stored zero must not produce "-0.0" on screen.
 double negated(double value) { return 0.0 - value; }
@@ -184,10 +165,7 @@ void CADDdlg::buildControls()
     m_editName37->hide();
     m_btnOther = new QPushButton(QStringLiteral("其它"), this);
     m_btnOther->setObjectName(id(1553));
-    connect(m_btnOther, &QPushButton::clicked, this, [this] {
-        if (m_fnOtherDishes)
-            m_fnOtherDishes(this);
-    });
+    connect(m_btnOther, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOther(); }, this); });
     m_slots[37].price = new QLineEdit(this);
     m_slots[37].price->setObjectName(id(1418));
     m_slots[37].price->setReadOnly(true);
@@ -367,21 +345,38 @@ double CADDdlg::ComputeTotal() const
 
 QString CADDdlg::FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const
 {
+    return MainDescription(order) + ExtrasDescription(first, second);
+}
+
+namespace {
+
+void appendByQty(QString &text, const QString &name, qint32 qty)
+{
+    const QString q = Catalogue::formatQty(qty);
+    if (q != QLatin1String("0"))
+        text += name + QLatin1Char('<') + q + QStringLiteral("> ");
+}
+
+} // namespace
+
+QString CADDdlg::MainDescription(const OrderRow &order) const
+{
     QString text;
-    auto byQty = [&text](const QString &name, qint32 qty) {
-        const QString q = Catalogue::formatQty(qty);
-        if (q != QLatin1String("0"))
-            text += name + QLatin1Char('<') + q + QStringLiteral("> ");
-    };
     for (int slot = 1; slot <= 36; ++slot)
-        byQty(m_mainNames[slot], order.qty[slot]);
+        appendByQty(text, m_mainNames[slot], order.qty[slot]);
+    return text;
+}
+
+QString CADDdlg::ExtrasDescription(const OrderRow *first, const OrderRow *second) const
+{
+    QString text;
     if (first) {
         for (int slot = 1; slot <= 38; ++slot)
-            byQty(m_firstExtraNames[slot], first->qty[slot]);
+            appendByQty(text, m_firstExtraNames[slot], first->qty[slot]);
     }
     if (second) {
         for (int slot = 1; slot <= 35; ++slot)
-            byQty(m_secondExtraNames[slot], second->qty[slot]);
+            appendByQty(text, m_secondExtraNames[slot], second->qty[slot]);
         // The free-amount lines show their amount in yuan.
         for (int slot = 36; slot <= 38; ++slot) {
             const QString a = Catalogue::formatAmount(second->price[slot]);
@@ -506,7 +501,7 @@ void CADDdlg::ResetToIdle()
 void CADDdlg::OnPlusOne(int slot)
 {
     QComboBox *combo = m_slots[slot].qty;
-    const qint64 next = qMin<qint64>(decimalPrefix(combo->currentText()) + 1, INT_MAX);
+    const qint64 next = qMin<qint64>(qint64(Dx::decimalPrefix(combo->currentText())) + 1, INT_MAX);
     combo->setEditText(QString::number(next));
 }
 
@@ -880,4 +875,162 @@ void CADDdlg::OnFinishCorrection()
     m_btnFinishCorrection->hide();
     records->ClearLoaded();
     ResetToIdle();
+}
+
+// Positions m_rsExtras on the newest 暂存表 row, if any, without reading the whole table.
+void CADDdlg::OpenLastExtraRow()
+{
+    m_rsExtras.m_strFilter = QStringLiteral("编号 = (select max(编号) from 暂存表)");
+    m_rsExtras.m_strSort = QStringLiteral("编号");
+    if (m_rsExtras.IsOpen())
+        m_rsExtras.Close();
+    m_rsExtras.Open();
+    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF()))
+        m_rsExtras.MoveLast();
+}
+
+void CADDdlg::OnOther()
+{
+    Caddcd2 picker;
+    picker.m_pOrderPage = this;
+    Ui::guarded([&picker] { picker.OnInitDialog(); }, &picker);
+    if (Ui::execModal(&picker) != QDialog::Accepted) {
+        if (m_nSelected != -1) {
+            m_listOrders->SelectRow(m_nSelected);
+            m_listOrders->setFocus();
+        }
+        return;
+    }
+
+    double sum = 0.0;
+    for (int group = 1; group <= 2; ++group)
+        for (int slot = 1; slot <= 38; ++slot)
+            sum += picker.m_nQty[group][slot] * picker.m_dPrice[group][slot];
+
+    const bool modifying = m_nSelected != -1;
+    QString orderId;
+
+    auto writeOrderAmount = [this, sum](const QString &id) {
+        m_rsOrders.m_strFilter = QStringLiteral("编号 =") + id;
+        m_rsOrders.Requery();
+        m_rsOrders.Edit();
+        m_rsOrders.m_dOther[4] = sum; // 其它5
+        m_rsOrders.Update();
+        m_rsOrders.Requery();
+        if (!(m_rsOrders.IsBOF() && m_rsOrders.IsEOF()))
+            m_rsOrders.MoveLast();
+    };
+
+    // The first group row.
+    if (m_strExtraKey == QLatin1String("0")) {
+        OpenLastExtraRow();
+        m_rsExtras.AddNew();
+        if (modifying) {
+            orderId = m_listOrders->GetItemText(m_nSelected, 4);
+            writeOrderAmount(orderId);
+            m_rsExtras.m_strTable = orderId;
+        }
+    } else {
+        m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + m_strExtraKey;
+        m_rsExtras.m_strSort = QStringLiteral("编号");
+        if (m_rsExtras.IsOpen())
+            m_rsExtras.Close();
+        m_rsExtras.Open();
+        if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF())
+            return; // the pair is gone: the pick is dropped
+        m_rsExtras.MoveLast();
+        if (!modifying) {
+            // A new pick while entering replaces the pair.
+            m_rsExtras.Delete();
+            m_rsExtras.Requery();
+            m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
+            m_rsExtras.Requery();
+            if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+                m_rsExtras.MoveFirst();
+                m_rsExtras.Delete();
+            }
+            OpenLastExtraRow();
+            m_rsExtras.AddNew();
+            m_strExtraKey = QStringLiteral("0");
+        } else {
+            writeOrderAmount(m_rsExtras.m_strTable);
+            m_rsExtras.Edit();
+        }
+    }
+    const bool inPlace = !m_strExtraKey.isEmpty() && m_strExtraKey != QLatin1String("0");
+    auto fillGroup = [&](int group) {
+        m_rsExtras.m_time = QDateTime::currentDateTime();
+        for (int slot = 1; slot <= 38; ++slot) {
+            m_rsExtras.Qty(slot) = picker.m_nQty[group][slot];
+            m_rsExtras.Price(slot) = picker.m_dPrice[group][slot];
+        }
+        m_rsExtras.m_dTotal = sum;
+        m_rsExtras.Update();
+    };
+    fillGroup(1);
+
+    // The second group row.
+    QString firstNumber;
+    if (!inPlace) {
+        OpenLastExtraRow();
+        firstNumber = Catalogue::formatQty(m_rsExtras.m_nNumber);
+        m_rsExtras.AddNew();
+        m_rsExtras.m_strTable = QLatin1Char('z') + firstNumber;
+    } else {
+        m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
+        m_rsExtras.Requery();
+        if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF()) {
+            m_rsExtras.AddNew(); // a lost second row is made again
+        } else {
+            m_rsExtras.MoveLast();
+            m_rsExtras.Edit();
+        }
+        m_rsExtras.m_strTable = QLatin1Char('z') + m_strExtraKey;
+    }
+    fillGroup(2);
+
+    m_dPrice[37] = sum;
+    m_slots[37].price->setText(Catalogue::formatAmount(sum));
+    if (!inPlace)
+        m_strExtraKey = firstNumber;
+    if (!modifying)
+        return;
+
+    // Rewrite the selected list row with the order's new description.
+    const int row = m_nSelected;
+    const QStringList old = m_listOrders->GetRow(row);
+    QString description;
+    QStringList cells;
+    if (!inPlace) {
+        cells = {old.value(0), old.value(1), old.value(2)};
+        description = old.value(3);
+        orderId = old.value(4);
+    } else {
+        const OrderRow order = OrderRow::from(m_rsOrders);
+        cells = {old.value(0), Catalogue::formatTime(order.time), order.table};
+        description = MainDescription(order);
+        orderId = old.value(4);
+    }
+    m_listOrders->DeleteItem(row);
+    m_listOrders->InsertRow(row, cells);
+
+    m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + m_strExtraKey;
+    m_rsExtras.Requery();
+    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+        m_rsExtras.MoveLast();
+        const OrderRow first = OrderRow::from(m_rsExtras);
+        m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
+        m_rsExtras.Requery();
+        OrderRow second;
+        const bool hasSecond = !(m_rsExtras.IsBOF() && m_rsExtras.IsEOF());
+        if (hasSecond) {
+            m_rsExtras.MoveLast();
+            second = OrderRow::from(m_rsExtras);
+        }
+        description += ExtrasDescription(&first, hasSecond ? &second : nullptr);
+    }
+    m_listOrders->SetItemText(row, 3, description);
+    m_listOrders->SetItemText(row, 4, orderId);
+    m_listOrders->SelectRow(m_nSelected);
+    m_listOrders->setFocus();
 }

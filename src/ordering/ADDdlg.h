@@ -37,6 +37,9 @@ public:
     void WriteForm();
     double ComputeTotal() const;
     QString FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const;
+    // The two halves of the description: the order's own slots, and its extra-dish groups.
+    QString MainDescription(const OrderRow &order) const;
+    QString ExtrasDescription(const OrderRow *first, const OrderRow *second) const;
     void ResetToIdle();
     double SettleOrder();
     // Loads the records page's current settled order for correction.
@@ -66,8 +69,6 @@ public:
 
     // Runs the checkout dialog for the order just settled; set by the program.
     std::function<void(CADDdlg *)> m_fnCheckout;
-    // Runs the other-dishes picker ("其它"); set by the program.
-    std::function<void(CADDdlg *)> m_fnOtherDishes;
 
     // Controls, by resource number.
     struct Slot
@@ -111,6 +112,7 @@ public:
     void OnDelete();
     void OnSettle();
     void OnFinishCorrection();
+    void OnOther();
 
 private:
     void buildControls();
@@ -119,6 +121,7 @@ private:
     void FillList();
     void ResetForm();
     void SaveNewOrder();
+    void OpenLastExtraRow();
     void StoreSlots(COrderSet &row) const;
     void LookUpExtras(const QString &id, OrderRow &first, bool &hasFirst, OrderRow &second, bool &hasSecond);
     QString DescriptionOf(const OrderRow &order, const QString &id);

@@ -89,6 +89,24 @@ QString formatDouble(double value)
     return QString::number(value, 'g', 15);
 }
 
+qint32 decimalPrefix(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 value = 0;
+    for (; i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text.at(i).unicode() - '0');
+        if (value > INT_MAX)
+            break;
+    }
+    value = negative ? -value : value;
+    return qint32(qBound(qint64(INT_MIN), value, qint64(INT_MAX)));
+}
+
 int byteLength(const QString &text)
 {
     int n = 0;

@@ -23,6 +23,9 @@ void writeText(QWidget *control, const QString &value);
 bool parseInt(const QString &text, qint32 &value);
 bool parseDouble(const QString &text, double &value);
 QString formatDouble(double value);
+// The classic decimal-prefix conversion: blanks and a sign, then digits up to the first
+// non-digit; text without a number counts as 0. Clamped to the 32-bit range.
+qint32 decimalPrefix(const QString &text);
 int byteLength(const QString &text);
 
 // Text shown by a line edit or a combo box.

@@ -1,0 +1,265 @@
+#include "addcd2.h"
+
+#include "ADDdlg.h"
+#include "Catalogue.h"
+#include "FormExchange.h"
+#include "MyCombo.h"
+#include "MyEdit.h"
+#include "Ui.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+
+// Resource numbers by group and slot.
+int buttonId(int group, int slot) { return group == 1 ? 1871 + slot : 1909 + slot; }
+
+int qtyId(int group, int slot)
+{
+    static constexpr int g1Other[6] = {1610, 1611, 1630, 1631, 1650, 1651};
+    static constexpr int g2Other[6] = {1773, 1774, 1776, 1779, 1780, 1782};
+    static constexpr int g1Base[4] = {1602, 1622, 1642, 1660};
+    static constexpr int g2Base[4] = {1684, 1709, 1733, 1757};
+    if (slot > 32)
+        return group == 1 ? g1Other[slot - 33] : g2Other[slot - 33];
+    return (group == 1 ? g1Base : g2Base)[(slot - 1) / 8] + (slot - 1) % 8;
+}
+
+int priceId(int group, int slot)
+{
+    static constexpr int g1Other[6] = {1600, 1601, 1620, 1621, 1640, 1641};
+    static constexpr int g2Other[6] = {1771, 1772, 1775, 1777, 1778, 1781};
+    static constexpr int g1Base[4] = {1592, 1612, 1632, 1652};
+    static constexpr int g2Base[4] = {1676, 1700, 1725, 1749};
+    if (slot > 32)
+        return group == 1 ? g1Other[slot - 33] : g2Other[slot - 33];
+    return (group == 1 ? g1Base : g2Base)[(slot - 1) / 8] + (slot - 1) % 8;
+}
+
+int nameEditId(int slot) { return 1768 + (slot - 36); }
+
+// Group 2's slots 36 to 38 take a typed amount instead of a price from the list.
+bool isAmountLine(int group, int slot) { return group == 2 && slot >= 36; }
+
+} // namespace
+
+Caddcd2::Caddcd2(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("148"));
+    setWindowTitle(QStringLiteral("其它菜单"));
+    for (int slot = 36; slot <= 38; ++slot)
+        m_nQty[2][slot] = 1; // a typed amount counts once
+    buildControls();
+}
+
+Caddcd2::~Caddcd2() = default;
+
+void Caddcd2::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto *top = new QVBoxLayout(content);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(new QLabel(QStringLiteral("其它品种："), content));
+
+    m_editHidden = new QLineEdit(content);
+    m_editHidden->setObjectName(QStringLiteral("1708"));
+
+    for (int group = 1; group <= 2; ++group) {
+        auto *half = new QHBoxLayout;
+        half->setSpacing(6);
+        for (int column = 0; column < 5; ++column) {
+            auto *frame = new QFrame(content);
+            frame->setFrameShape(QFrame::StyledPanel);
+            auto *grid = new QGridLayout(frame);
+            grid->setContentsMargins(4, 4, 4, 4);
+            grid->setVerticalSpacing(2);
+            grid->addWidget(new QLabel(QStringLiteral("数量"), frame), 0, 1, Qt::AlignHCenter);
+            grid->addWidget(new QLabel(QStringLiteral("单价"), frame), 0, 2, Qt::AlignHCenter);
+            const int first = column * 8 + 1;
+            const int last = column < 4 ? first + 7 : 38;
+            for (int slot = first; slot <= last; ++slot) {
+                const int row = slot - first + 1;
+                Slot &s = m_slots[group][slot];
+                if (isAmountLine(group, slot)) {
+                    s.name = new QLineEdit(frame);
+                    s.name->setObjectName(QString::number(nameEditId(slot)));
+                    s.name->setReadOnly(true);
+                    s.name->setMinimumWidth(88);
+                    grid->addWidget(s.name, row, 0);
+                    auto *qty = new QComboBox(frame);
+                    qty->setEditable(true);
+                    qty->hide();
+                    qty->setEnabled(false);
+                    s.qty = qty;
+                    s.price = new CMyEdit(frame);
+                    s.price->setFixedWidth(56);
+                    auto *amount = new QHBoxLayout;
+                    amount->setSpacing(2);
+                    amount->addWidget(s.price);
+                    amount->addWidget(new QLabel(QStringLiteral("元"), frame));
+                    grid->addLayout(amount, row, 1, 1, 2);
+                } else {
+                    s.button = new QPushButton(frame);
+                    s.button->setObjectName(QString::number(buttonId(group, slot)));
+                    s.button->setMinimumWidth(88);
+                    s.button->setFocusPolicy(Qt::NoFocus);
+                    connect(s.button, &QPushButton::clicked, this, [this, group, slot] { OnNameButton(group, slot); });
+                    grid->addWidget(s.button, row, 0);
+                    auto *qty = new CMyCombo(frame);
+                    qty->setEditable(true);
+                    qty->setInsertPolicy(QComboBox::NoInsert);
+                    for (int n = 0; n <= 9; ++n)
+                        qty->addItem(QString::number(n));
+                    qty->setFixedWidth(56);
+                    s.qty = qty;
+                    grid->addWidget(s.qty, row, 1);
+                    s.price = new QLineEdit(frame);
+                    s.price->setReadOnly(true);
+                    s.price->setFixedWidth(50);
+                    grid->addWidget(s.price, row, 2);
+                }
+                s.qty->setObjectName(QString::number(qtyId(group, slot)));
+                s.price->setObjectName(QString::number(priceId(group, slot)));
+            }
+            grid->setRowStretch(9, 1);
+            half->addWidget(frame);
+        }
+        half->addStretch();
+        top->addLayout(half);
+    }
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &Caddcd2::OnOK);
+    auto *back = new QPushButton(QStringLiteral("返回"), this);
+    back->setObjectName(QStringLiteral("2"));
+    connect(back, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(ok);
+    buttons->addWidget(back);
+    outer->addLayout(buttons);
+    resize(1180, 640);
+}
+
+void Caddcd2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bInitialised)
+        Ui::guarded([this] { OnInitDialog(); }, this);
+}
+
+void Caddcd2::OnInitDialog()
+{
+    m_bInitialised = true;
+    m_editHidden->hide();
+
+    m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    Catalogue::moveToFirstExtraNames(m_rsNames);
+    for (int slot = 1; slot <= 38; ++slot) {
+        const QString name = m_rsNames.Name(slot);
+        Slot &s = m_slots[1][slot];
+        s.button->setText(name);
+        if (name.isEmpty()) {
+            s.button->hide();
+            s.price->hide();
+            s.qty->hide();
+        }
+    }
+    Catalogue::moveToSecondExtraNames(m_rsNames);
+    for (int slot = 1; slot <= 38; ++slot) {
+        const QString name = m_rsNames.Name(slot);
+        Slot &s = m_slots[2][slot];
+        if (s.button)
+            s.button->setText(name);
+        else
+            s.name->setText(name);
+        if (name.isEmpty()) {
+            if (s.button)
+                s.button->hide();
+            if (s.name)
+                s.name->hide();
+            s.price->hide();
+            s.qty->hide();
+        }
+    }
+
+    m_rsPrices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
+    Catalogue::moveToFirstExtraPrices(m_rsPrices);
+    for (int slot = 1; slot <= 38; ++slot)
+        m_dPrice[1][slot] = m_rsPrices.Price(slot);
+    Catalogue::moveToSecondExtraPrices(m_rsPrices);
+    for (int slot = 1; slot <= 38; ++slot)
+        m_dPrice[2][slot] = m_rsPrices.Price(slot);
+
+    for (int group = 1; group <= 2; ++group) {
+        for (int slot = 1; slot <= 38; ++slot) {
+            Dx::writeInt(m_slots[group][slot].qty, m_nQty[group][slot]);
+            Dx::writeDouble(m_slots[group][slot].price, m_dPrice[group][slot]);
+        }
+    }
+    m_editHidden->setText(m_strHidden);
+
+    // The order's stored extra dishes, with the prices they were ordered at.
+    const QString key = m_pOrderPage ? m_pOrderPage->m_strExtraKey : QStringLiteral("0");
+    auto prefill = [this](int group) {
+        if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF())
+            return;
+        m_rsExtras.MoveFirst();
+        for (int slot = 1; slot <= 38; ++slot) {
+            m_slots[group][slot].qty->setEditText(Catalogue::formatQty(m_rsExtras.Qty(slot)));
+            m_slots[group][slot].price->setText(Catalogue::formatAmount(m_rsExtras.Price(slot)));
+        }
+    };
+    m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + key;
+    m_rsExtras.Open();
+    prefill(1);
+    m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + key + QLatin1Char('\'');
+    m_rsExtras.Requery();
+    prefill(2);
+}
+
+void Caddcd2::OnNameButton(int group, int slot)
+{
+    QComboBox *combo = m_slots[group][slot].qty;
+    const qint64 next = qMin<qint64>(qint64(Dx::decimalPrefix(combo->currentText())) + 1, INT_MAX);
+    combo->setEditText(QString::number(next));
+}
+
+void Caddcd2::OnOK()
+{
+    qint32 qty[3][39] = {};
+    double price[3][39] = {};
+    for (int group = 1; group <= 2; ++group) {
+        for (int slot = 1; slot <= 38; ++slot) {
+            if (!Dx::readInt(m_slots[group][slot].qty, qty[group][slot])
+                || !Dx::readDouble(m_slots[group][slot].price, price[group][slot]))
+                return; // the dialog stays open on the offending box
+        }
+    }
+    std::copy(&qty[0][0], &qty[0][0] + 3 * 39, &m_nQty[0][0]);
+    std::copy(&price[0][0], &price[0][0] + 3 * 39, &m_dPrice[0][0]);
+    m_strHidden = m_editHidden->text();
+    accept();
+}
