@@ -234,13 +234,20 @@ void tst_Recordset::textFilterQuotesValues()
     QCOMPARE(rs.m_strTable, clerk);
 
     // A table label filter compares the order number as text.
-    m_env->exec(QStringLiteral("insert into PASSWORD values ('3号', '12', ''), ('5号', '120', '')"));
+    m_env->exec(QStringLiteral("insert into PASSWORD values ('3号', '12', ''), ('7号', '120', '')"));
     CPWDset tables;
     tables.Open(CRecordset::snapshot, QStringLiteral("select * from PASSWORD"));
+    QCOMPARE(tables.GetRecordCount(), 2);
+    // The filter applies to the complete statement at the next re-query.
     tables.m_strFilter = QStringLiteral("PASSWORD = '12'");
-    tables.Open();
+    tables.Requery();
     QCOMPARE(tables.GetRecordCount(), 1);
     QCOMPARE(tables.m_strUser, QStringLiteral("3号"));
+    tables.Edit();
+    tables.m_strUser = QStringLiteral("5号");
+    tables.Update();
+    QCOMPARE(m_env->scalar(QStringLiteral("select USER from PASSWORD where PASSWORD='12'")).toString(), QStringLiteral("5号"));
+    QCOMPARE(m_env->scalar(QStringLiteral("select USER from PASSWORD where PASSWORD='120'")).toString(), QStringLiteral("7号"));
 }
 
 void tst_Recordset::dateLiteralsOutsideQuotesOnly_data()
