@@ -5,6 +5,8 @@
 // handful of open orders today. The same seed gives the same books for the same
 // end date, so benchmark runs compare like with like.
 
+#include "Catalogue.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -30,45 +32,12 @@ namespace {
 
 constexpr int kSlots = 38;
 
-// Dish words in the tables' column order.
-const char16_t *const kDishWords[32] = {
-    u"扁肉", u"蒸饺", u"水饺", u"炸饺", u"炸扁肉", u"芋饺", u"烧麦", u"金包银",
-    u"拌面", u"清汤面", u"猪肉面", u"牛肉面", u"扁肉面", u"清汤粉", u"猪肉粉", u"牛肉粉",
-    u"排骨", u"鸡肉", u"鸭肉", u"猪肚", u"猪脑", u"猪心", u"牛肉", u"鸽子",
-    u"青菜1", u"青菜2", u"盒饭1", u"盒饭2", u"茶叶蛋", u"卤鸡爪", u"卤鸡翅", u"卤鸡腿",
-};
 
-// Menu slots 25-28 are 盒饭1, 盒饭2, 青菜1, 青菜2, while the columns list the greens
-// first: columns are always found by name.
-QString slotWord(int slot)
-{
-    int word = slot - 1;
-    if (slot == 25 || slot == 26)
-        word = slot + 1;
-    else if (slot == 27 || slot == 28)
-        word = slot - 3;
-    return QString::fromUtf16(kDishWords[word]);
-}
-
-QString priceColumn(int slot)
-{
-    return slot <= 32 ? slotWord(slot) + QStringLiteral("单价") : QStringLiteral("其它%1").arg(slot - 32);
-}
-
-QString qtyColumn(int slot)
-{
-    return slot <= 32 ? slotWord(slot) + QStringLiteral("数量") : QStringLiteral("其它%1数量").arg(slot - 32);
-}
-
-QString expenseCountColumn(int item)
-{
-    return item <= 32 ? QStringLiteral("名称%1").arg(item) : QStringLiteral("其它%1").arg(item - 32);
-}
-
-QString expenseAmountColumn(int item)
-{
-    return item <= 32 ? QStringLiteral("名称%1").arg(item + 32) : QStringLiteral("其它%1").arg(item - 26);
-}
+// Columns by slot come from the catalogue the program itself uses.
+using Catalogue::priceColumn;
+using Catalogue::qtyColumn;
+constexpr auto expenseCountColumn = Catalogue::countColumn;
+constexpr auto expenseAmountColumn = Catalogue::amountColumn;
 
 // Own generator (splitmix64) so the books do not depend on the standard library's
 // distribution algorithms.

@@ -390,19 +390,12 @@ QString CADDdlg::ExtrasDescription(const OrderRow *first, const OrderRow *second
 void CADDdlg::LookUpExtras(const QString &orderId, OrderRow &first, bool &hasFirst, OrderRow &second, bool &hasSecond)
 {
     hasFirst = hasSecond = false;
-    m_rsExtras.m_strFilter = QStringLiteral("桌号 ='") + orderId + QLatin1Char('\'');
-    if (m_rsExtras.IsOpen())
-        m_rsExtras.Close();
-    m_rsExtras.Open();
-    if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF())
+    if (!OpenExtras(QStringLiteral("桌号 ='") + orderId + QLatin1Char('\'')))
         return;
     m_rsExtras.MoveLast();
     first = OrderRow::from(m_rsExtras);
     hasFirst = true;
-    m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + Catalogue::formatQty(first.number) + QLatin1Char('\'');
-    m_rsExtras.Close();
-    m_rsExtras.Open();
-    if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF())
+    if (!OpenExtras(QStringLiteral("桌号 ='z") + Catalogue::formatQty(first.number) + QLatin1Char('\'')))
         return;
     m_rsExtras.MoveLast();
     second = OrderRow::from(m_rsExtras);
@@ -426,13 +419,7 @@ void CADDdlg::FillList()
     for (; !m_rsOrders.IsEOF(); m_rsOrders.MoveNext(), ++k) {
         const OrderRow order = OrderRow::from(m_rsOrders);
         const QString orderId = Catalogue::formatQty(order.number);
-        m_rsTables.m_strFilter = QStringLiteral("PASSWORD = '") + orderId + QLatin1Char('\'');
-        m_rsTables.Requery();
-        QString table;
-        if (!(m_rsTables.IsBOF() && m_rsTables.IsEOF())) {
-            m_rsTables.MoveLast();
-            table = m_rsTables.m_strUser;
-        }
+        const QString table = FindTableMarker(orderId) ? m_rsTables.m_strUser : QString();
         m_listOrders->InsertRow(k, {table, Catalogue::formatTime(order.time), order.table,
                                     DescriptionOf(order, orderId), orderId});
     }
@@ -561,7 +548,7 @@ void CADDdlg::SaveNewOrder()
     CTavoSet &today = m_pRecordsPage->m_setToday;
     m_pRecordsPage->m_listToday->setEnabled(true);
     today.Requery();
-    if (!(today.IsBOF() && today.IsEOF()))
+    if (!today.IsEmpty())
         today.MoveLast();
     today.AddNew();
     today.m_time = QDateTime::currentDateTime();
@@ -588,7 +575,7 @@ void CADDdlg::OnFinish()
 
     CTavoSet &today = m_pRecordsPage->m_setToday;
     today.Requery();
-    if (!(today.IsBOF() && today.IsEOF()))
+    if (!today.IsEmpty())
         today.MoveLast();
     const OrderRow order = OrderRow::from(today);
     const QString orderId = Catalogue::formatQty(order.number);
@@ -604,21 +591,14 @@ void CADDdlg::OnFinish()
     // Link the extra dishes picked while entering.
     OrderRow first, second;
     bool hasFirst = false, hasSecond = false;
-    m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + m_strExtraKey;
-    if (m_rsExtras.IsOpen())
-        m_rsExtras.Close();
-    m_rsExtras.Open();
-    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+    if (OpenExtras(QStringLiteral("编号 = ") + m_strExtraKey)) {
         m_rsExtras.MoveFirst();
         m_rsExtras.Edit();
         m_rsExtras.m_strTable = orderId;
         m_rsExtras.Update();
         first = OrderRow::from(m_rsExtras);
         hasFirst = true;
-        m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + Catalogue::formatQty(first.number) + QLatin1Char('\'');
-        m_rsExtras.Close();
-        m_rsExtras.Open();
-        if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+        if (OpenExtras(QStringLiteral("桌号 ='z") + Catalogue::formatQty(first.number) + QLatin1Char('\''))) {
             m_rsExtras.MoveFirst();
             second = OrderRow::from(m_rsExtras);
             hasSecond = true;
@@ -642,18 +622,14 @@ void CADDdlg::OnListClick()
     m_rsOrders.m_strFilter = QStringLiteral("编号 =") + orderId;
     m_rsOrders.Requery();
 
-    m_rsExtras.m_strFilter = QStringLiteral("桌号 ='") + orderId + QLatin1Char('\'');
-    if (m_rsExtras.IsOpen())
-        m_rsExtras.Close();
-    m_rsExtras.Open();
-    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+    if (OpenExtras(QStringLiteral("桌号 ='") + orderId + QLatin1Char('\''))) {
         m_rsExtras.MoveLast();
         m_strExtraKey = Catalogue::formatQty(m_rsExtras.m_nNumber);
     } else {
         m_strExtraKey = QStringLiteral("0");
     }
 
-    if (m_rsOrders.IsBOF() && m_rsOrders.IsEOF()) {
+    if (m_rsOrders.IsEmpty()) {
         HideOrderButtons();
         return;
     }
@@ -707,17 +683,10 @@ void CADDdlg::OnFinishModify()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
-    // The order may have been deleted elsewhere since it was loaded.
-    m_rsOrders.Requery();
-    if (m_rsOrders.IsEOF()) {
-        HideOrderButtons();
+    if (!ReloadOrder())
         return;
-    }
     const QString orderId = Catalogue::formatQty(m_rsOrders.m_nNumber);
-    m_rsTables.m_strFilter = QStringLiteral("PASSWORD = '") + orderId + QLatin1Char('\'');
-    m_rsTables.Requery();
-    if (!(m_rsTables.IsBOF() && m_rsTables.IsEOF())) {
-        m_rsTables.MoveLast();
+    if (FindTableMarker(orderId)) {
         m_rsTables.Edit();
         m_rsTables.m_strUser = m_strTable;
         m_rsTables.Update();
@@ -743,24 +712,16 @@ void CADDdlg::OnDelete()
         return;
     }
     const QString orderId = Catalogue::formatQty(m_rsOrders.m_nNumber);
-    m_rsTables.m_strFilter = QStringLiteral("PASSWORD = '") + orderId + QLatin1Char('\'');
-    m_rsTables.Requery();
-    if (!(m_rsTables.IsBOF() && m_rsTables.IsEOF())) {
-        m_rsTables.MoveLast();
+    if (FindTableMarker(orderId))
         m_rsTables.Delete();
-    }
 
-    m_rsExtras.m_strFilter = QStringLiteral("桌号 ='") + orderId + QLatin1Char('\'');
-    if (m_rsExtras.IsOpen())
-        m_rsExtras.Close();
-    m_rsExtras.Open();
-    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+    if (OpenExtras(QStringLiteral("桌号 ='") + orderId + QLatin1Char('\''))) {
         m_rsExtras.MoveLast();
         const QString firstNumber = Catalogue::formatQty(m_rsExtras.m_nNumber);
         m_rsExtras.Delete();
         m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + firstNumber + QLatin1Char('\'');
         m_rsExtras.Requery();
-        if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+        if (!m_rsExtras.IsEmpty()) {
             m_rsExtras.MoveFirst();
             m_rsExtras.Delete();
         }
@@ -781,12 +742,8 @@ double CADDdlg::SettleOrder()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return 0.0;
     }
-    // The order may have been deleted elsewhere since it was loaded.
-    m_rsOrders.Requery();
-    if (m_rsOrders.IsEOF()) {
-        HideOrderButtons();
+    if (!ReloadOrder())
         return 0.0;
-    }
     m_rsOrders.Edit();
     m_rsOrders.m_strTable = Operator::current();
     StoreSlots(m_rsOrders);
@@ -795,12 +752,8 @@ double CADDdlg::SettleOrder()
     // Only a settled order leaves the open-order list.
     m_listOrders->DeleteItem(m_nSelected);
 
-    m_rsTables.m_strFilter = QStringLiteral("PASSWORD = '") + Catalogue::formatQty(m_rsOrders.m_nNumber) + QLatin1Char('\'');
-    m_rsTables.Requery();
-    if (!(m_rsTables.IsBOF() && m_rsTables.IsEOF())) {
-        m_rsTables.MoveLast();
+    if (FindTableMarker(Catalogue::formatQty(m_rsOrders.m_nNumber)))
         m_rsTables.Delete();
-    }
     return total;
 }
 
@@ -868,7 +821,7 @@ void CADDdlg::OnFinishCorrection()
         records->m_listQuery->InsertRow(records->m_nSelQuery, row);
     }
 
-    if (!(record.IsBOF() && record.IsEOF()))
+    if (!record.IsEmpty())
         record.MoveLast();
     records->m_nSelToday = -1;
     records->m_nSelQuery = -1;
@@ -880,13 +833,38 @@ void CADDdlg::OnFinishCorrection()
 // Positions m_rsExtras on the newest 暂存表 row, if any, without reading the whole table.
 void CADDdlg::OpenLastExtraRow()
 {
-    m_rsExtras.m_strFilter = QStringLiteral("编号 = (select max(编号) from 暂存表)");
     m_rsExtras.m_strSort = QStringLiteral("编号");
+    if (OpenExtras(QStringLiteral("编号 = (select max(编号) from 暂存表)")))
+        m_rsExtras.MoveLast();
+}
+
+bool CADDdlg::OpenExtras(const QString &filter)
+{
+    m_rsExtras.m_strFilter = filter;
     if (m_rsExtras.IsOpen())
         m_rsExtras.Close();
     m_rsExtras.Open();
-    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF()))
-        m_rsExtras.MoveLast();
+    return !m_rsExtras.IsEmpty();
+}
+
+bool CADDdlg::FindTableMarker(const QString &orderId)
+{
+    m_rsTables.m_strFilter = QStringLiteral("PASSWORD = '") + orderId + QLatin1Char('\'');
+    m_rsTables.Requery();
+    if (m_rsTables.IsEmpty())
+        return false;
+    m_rsTables.MoveLast();
+    return true;
+}
+
+// The loaded order may have been deleted elsewhere since it was listed.
+bool CADDdlg::ReloadOrder()
+{
+    m_rsOrders.Requery();
+    if (!m_rsOrders.IsEOF())
+        return true;
+    HideOrderButtons();
+    return false;
 }
 
 void CADDdlg::OnOther()
@@ -917,7 +895,7 @@ void CADDdlg::OnOther()
         m_rsOrders.m_dOther[4] = sum; // 其它5
         m_rsOrders.Update();
         m_rsOrders.Requery();
-        if (!(m_rsOrders.IsBOF() && m_rsOrders.IsEOF()))
+        if (!m_rsOrders.IsEmpty())
             m_rsOrders.MoveLast();
     };
 
@@ -931,12 +909,8 @@ void CADDdlg::OnOther()
             m_rsExtras.m_strTable = orderId;
         }
     } else {
-        m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + m_strExtraKey;
         m_rsExtras.m_strSort = QStringLiteral("编号");
-        if (m_rsExtras.IsOpen())
-            m_rsExtras.Close();
-        m_rsExtras.Open();
-        if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF())
+        if (!OpenExtras(QStringLiteral("编号 = ") + m_strExtraKey))
             return; // the pair is gone: the pick is dropped
         m_rsExtras.MoveLast();
         if (!modifying) {
@@ -945,7 +919,7 @@ void CADDdlg::OnOther()
             m_rsExtras.Requery();
             m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
             m_rsExtras.Requery();
-            if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+            if (!m_rsExtras.IsEmpty()) {
                 m_rsExtras.MoveFirst();
                 m_rsExtras.Delete();
             }
@@ -979,7 +953,7 @@ void CADDdlg::OnOther()
     } else {
         m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
         m_rsExtras.Requery();
-        if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF()) {
+        if (m_rsExtras.IsEmpty()) {
             m_rsExtras.AddNew(); // a lost second row is made again
         } else {
             m_rsExtras.MoveLast();
@@ -1016,13 +990,13 @@ void CADDdlg::OnOther()
 
     m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + m_strExtraKey;
     m_rsExtras.Requery();
-    if (!(m_rsExtras.IsBOF() && m_rsExtras.IsEOF())) {
+    if (!m_rsExtras.IsEmpty()) {
         m_rsExtras.MoveLast();
         const OrderRow first = OrderRow::from(m_rsExtras);
         m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
         m_rsExtras.Requery();
         OrderRow second;
-        const bool hasSecond = !(m_rsExtras.IsBOF() && m_rsExtras.IsEOF());
+        const bool hasSecond = !m_rsExtras.IsEmpty();
         if (hasSecond) {
             m_rsExtras.MoveLast();
             second = OrderRow::from(m_rsExtras);

@@ -122,6 +122,11 @@ private:
     void ResetForm();
     void SaveNewOrder();
     void OpenLastExtraRow();
+    // Re-opens m_rsExtras on a filter; true when it found rows.
+    bool OpenExtras(const QString &filter);
+    // Re-reads the order's table marker row; true, positioned on it, when there is one.
+    bool FindTableMarker(const QString &orderId);
+    bool ReloadOrder();
     void StoreSlots(COrderSet &row) const;
     void LookUpExtras(const QString &id, OrderRow &first, bool &hasFirst, OrderRow &second, bool &hasSecond);
     QString DescriptionOf(const OrderRow &order, const QString &id);

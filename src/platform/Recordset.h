@@ -70,6 +70,8 @@ public:
     void MovePrev();
     bool IsBOF() const;
     bool IsEOF() const;
+    // Before-first and after-last at once: the result has no rows.
+    bool IsEmpty() const { return IsBOF() && IsEOF(); }
     int GetRecordCount() const { return int(m_keys.size()); }
 
     void AddNew();
