@@ -1,6 +1,7 @@
 #include "Pages.h"
 
 #include "ADDdlg.h"
+#include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "TabSheet.h"
 #include "Ui.h"
@@ -59,6 +60,11 @@ CTavoView::PageFactory factory()
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
         ordering->m_pRecordsPage = records;
         ordering->m_pTabs = view->tabSheet();
+        ordering->m_fnCheckout = [](CADDdlg *page) {
+            CDlgPrint dialog;
+            dialog.m_pOrderPage = page;
+            Ui::execModal(&dialog);
+        };
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
         static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
 

@@ -1,0 +1,248 @@
+#include "DlgPrint.h"
+
+#include "ADDdlg.h"
+#include "Catalogue.h"
+#include "Operator.h"
+#include "PrintFrame.h"
+#include "PrintView.h"
+#include "Profile.h"
+#include "Receipt.h"
+#include "ReportList.h"
+#include "Ui.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A number as the C library's atof reads it: the longest leading decimal, 0 when there is none.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"_s);
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+} // namespace
+
+CDlgPrint::CDlgPrint(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"192"_s);
+    setWindowTitle(u"结账"_s);
+    Ui::applyDialogColours(this);
+    buildControls();
+}
+
+CDlgPrint::~CDlgPrint() = default;
+
+void CDlgPrint::buildControls()
+{
+    auto readOnlyEdit = [this](QLineEdit *&edit, int number) {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QString::number(number));
+        edit->setReadOnly(true);
+    };
+    auto makeButton = [this](QPushButton *&b, int number, const QString &text) {
+        b = new QPushButton(text, this);
+        b->setObjectName(QString::number(number));
+        b->setAutoDefault(false);
+    };
+    auto label = [this](const QString &text) { return new QLabel(text, this); };
+
+    readOnlyEdit(m_editClerk, 1276);
+    readOnlyEdit(m_editTime, 1277);
+    readOnlyEdit(m_editDue, 1526);
+    readOnlyEdit(m_editChange, 1279);
+    m_editPaid = new QLineEdit(this);
+    m_editPaid->setObjectName(u"1278"_s);
+    m_listItems = new CReportList(this);
+    m_listItems->setObjectName(u"1002"_s);
+    makeButton(m_btnChange, 1522, u"找零>>"_s);
+    makeButton(m_btnPreview, 1052, u"打印预览"_s);
+    makeButton(m_btnPrint, 1053, u"打印"_s);
+    makeButton(m_btnClose, 1, u"关闭"_s);
+    // Enter after typing the amount paid works out the change.
+    m_btnChange->setDefault(true);
+
+    auto *head = new QHBoxLayout;
+    head->addWidget(label(u"营业员："_s));
+    head->addWidget(m_editClerk);
+    head->addSpacing(16);
+    head->addWidget(label(u"日期："_s));
+    head->addWidget(m_editTime);
+
+    auto *money = new QGridLayout;
+    money->addWidget(label(u"应付："_s), 0, 0);
+    money->addWidget(m_editDue, 0, 1);
+    money->addWidget(label(u"元"_s), 0, 2);
+    money->addWidget(label(u"实收："_s), 1, 0);
+    money->addWidget(m_editPaid, 1, 1);
+    money->addWidget(label(u"元"_s), 1, 2);
+    money->addWidget(m_btnChange, 1, 3);
+    money->addWidget(m_editChange, 1, 4);
+    money->addWidget(label(u"元"_s), 1, 5);
+    money->setColumnStretch(6, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnPreview);
+    buttons->addWidget(m_btnPrint);
+    buttons->addWidget(m_btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(m_listItems, 1);
+    layout->addLayout(money);
+    layout->addLayout(buttons);
+    resize(696, 552);
+
+    connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
+    connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CDlgPrint::setVisible(bool visible)
+{
+    // The dialog fills itself as it first shows, like the framework's dialog initialisation:
+    // the caller sets m_pOrderPage between construction and the modal run.
+    if (visible && !m_bInitialised) {
+        m_bInitialised = true;
+        Ui::guarded([this] { OnInitDialog(); }, this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void CDlgPrint::AddRow(const QString &kind, const QString &price, const QString &qty)
+{
+    m_listItems->InsertRow(m_nRows, {QString::number(m_nRows + 1), kind, price, qty});
+    ++m_nRows;
+}
+
+void CDlgPrint::OnInitDialog()
+{
+    m_listItems->InsertColumn(0, u"序号"_s, 60);
+    m_listItems->InsertColumn(1, u"品种"_s, 100);
+    m_listItems->InsertColumn(2, u"单价"_s, 100);
+    m_listItems->InsertColumn(3, u"数量"_s, 100);
+
+    CTavoSet &order = m_pOrderPage->m_rsOrders;
+    Ctempset &extras = m_pOrderPage->m_rsExtras;
+    CXMset &names = m_pOrderPage->m_rsNames;
+    m_nRows = 0;
+
+    Catalogue::moveToMainNames(names);
+    m_strTime = Catalogue::formatTime(order.m_time);
+    m_editTime->setText(m_strTime);
+    m_editClerk->setText(order.m_strTable);
+
+    // Slots 37 (the extra dishes' sum) and 38 (the discount) are listed apart.
+    for (int slot = 1; slot <= 36; ++slot) {
+        const QString qty = Catalogue::formatQty(order.Qty(slot));
+        if (qty != u"0"_s)
+            AddRow(names.Name(slot), Catalogue::formatAmount(order.Price(slot)), qty);
+    }
+
+    auto query = [&extras](const QString &filter) {
+        extras.m_strFilter = filter;
+        if (extras.IsOpen())
+            extras.Requery();
+        else
+            extras.Open();
+        return !extras.IsEmpty();
+    };
+    auto listByQuantity = [&](int lastSlot) {
+        for (int slot = 1; slot <= lastSlot; ++slot) {
+            const QString qty = Catalogue::formatQty(extras.Qty(slot));
+            if (qty != u"0"_s)
+                AddRow(names.Name(slot), Catalogue::formatAmount(extras.Price(slot)), qty);
+        }
+    };
+
+    // First extra-dish group: only the key's last row is listed and removed.
+    names.MovePrev();
+    if (query(u"桌号 = '"_s + Catalogue::formatQty(order.m_nNumber) + u"'"_s)) {
+        extras.MoveLast();
+        listByQuantity(Catalogue::kSlots);
+        const QString key = Catalogue::formatQty(extras.m_nNumber);
+        extras.Delete();
+        extras.Requery();
+        m_pOrderPage->m_strExtraKey = u"0"_s;
+
+        // Second group, found through the first group's number; slots 36..38 are amounts.
+        names.MoveLast();
+        if (query(u"桌号 ='z"_s + key + u"'"_s)) {
+            extras.MoveLast();
+            listByQuantity(35);
+            for (int slot = 36; slot <= 38; ++slot) {
+                const QString amount = Catalogue::formatAmount(extras.Price(slot));
+                if (amount != u"0.0"_s)
+                    AddRow(names.Name(slot), amount, QString());
+            }
+            names.MovePrev();
+            extras.Delete();
+            extras.Requery();
+            m_pOrderPage->m_strExtraKey = u"0"_s;
+        }
+    }
+
+    // The discount is stored negative and listed so.
+    Catalogue::moveToMainNames(names);
+    const QString discount = Catalogue::formatAmount(order.Price(38));
+    if (discount != u"0.0"_s)
+        AddRow(names.Name(38), discount, QString());
+
+    m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.m_dTotal) + u"元"_s, QString()});
+
+    m_strDue = Catalogue::formatAmount(order.m_dTotal);
+    m_editDue->setText(m_strDue);
+}
+
+void CDlgPrint::OnChange()
+{
+    m_strPaid = m_editPaid->text();
+    m_strChange = Catalogue::formatAmount(leadingNumber(m_strPaid) - leadingNumber(m_strDue));
+    m_editChange->setText(m_strChange);
+}
+
+void CDlgPrint::OnPreview()
+{
+    CPrintFrame frame(u"pay Print Preview"_s);
+    frame.m_pDlg = this;
+    frame.m_pView->Preview();
+}
+
+void CDlgPrint::OnPrint()
+{
+    CPrintFrame frame(u"pay Print"_s);
+    frame.m_pDlg = this;
+    frame.m_pView->Print();
+}
+
+void CDlgPrint::OnDrawReceipt(QPainter &painter) const
+{
+    Receipt::Content c;
+    c.shopName = Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s);
+    c.phone = Profile::GetProfileString(u"xxx"_s, u"dpdh"_s, QString());
+    c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, u"www.lumingxiaochi.example"_s);
+    c.cashier = Operator::current();
+    c.time = m_strTime;
+    // Column 序号 is not printed; header texts as the list shows them, at most 100 characters.
+    for (int column = 1; column <= 3; ++column)
+        c.headers << m_listItems->GetColumnHeader(column).left(100);
+    for (int row = 0; row < m_listItems->GetItemCount(); ++row)
+        c.rows << QStringList{m_listItems->GetItemText(row, 1), m_listItems->GetItemText(row, 2),
+                              m_listItems->GetItemText(row, 3)};
+    c.due = m_strDue;
+    c.paid = m_strPaid;
+    c.change = m_strChange;
+    Receipt::draw(painter, c);
+}

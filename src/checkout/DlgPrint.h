@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class CADDdlg;
+class CReportList;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+
+// "结账": the order just settled on the ordering page, line by line with its total; takes
+// the amount paid, works out the change, and prints or previews the receipt. Run it
+// modally after setting m_pOrderPage; it fills itself as it first shows.
+class CDlgPrint : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CDlgPrint(QWidget *parent = nullptr);
+    ~CDlgPrint() override;
+
+    void setVisible(bool visible) override;
+
+    // Draws the receipt; the print view calls it for the printer and the preview alike.
+    void OnDrawReceipt(QPainter &painter) const;
+
+    CADDdlg *m_pOrderPage = nullptr;
+    QString m_strDue = QStringLiteral("0");
+    QString m_strPaid = QStringLiteral("0");
+    QString m_strChange = QStringLiteral("0");
+    QString m_strTime;
+    CReportList *m_listItems = nullptr; // 1002
+
+    QLineEdit *m_editClerk = nullptr;  // 1276
+    QLineEdit *m_editTime = nullptr;   // 1277
+    QLineEdit *m_editDue = nullptr;    // 1526
+    QLineEdit *m_editPaid = nullptr;   // 1278
+    QLineEdit *m_editChange = nullptr; // 1279
+    QPushButton *m_btnChange = nullptr;  // 1522 找零>>
+    QPushButton *m_btnPreview = nullptr; // 1052 打印预览
+    QPushButton *m_btnPrint = nullptr;   // 1053 打印
+    QPushButton *m_btnClose = nullptr;   // 1 关闭
+
+private:
+    void buildControls();
+    void OnInitDialog();
+    void AddRow(const QString &kind, const QString &price, const QString &qty);
+    void OnChange();
+    void OnPreview();
+    void OnPrint();
+
+    bool m_bInitialised = false;
+    int m_nRows = 0;
+};

@@ -1,0 +1,53 @@
+#include "PdfText.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextDocumentFragment>
+
+using namespace Qt::StringLiterals;
+
+namespace PdfText {
+
+namespace {
+
+QString run(const QString &tool, const QStringList &args)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        qFatal("%s is missing (package poppler-utils)", qPrintable(tool));
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(tool), p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+QList<Word> words(const QString &pdf)
+{
+    const QString html = run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+    static const QRegularExpression word(
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"_s);
+    QList<Word> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out << Word{QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText(), m.captured(1).toDouble(),
+                    m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+    }
+    return out;
+}
+
+QString layout(const QString &pdf)
+{
+    return run(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+}
+
+int pages(const QString &pdf)
+{
+    static const QRegularExpression line(uR"(^Pages:\s+(\d+))"_s, QRegularExpression::MultilineOption);
+    return line.match(run(u"pdfinfo"_s, {pdf})).captured(1).toInt();
+}
+
+} // namespace PdfText

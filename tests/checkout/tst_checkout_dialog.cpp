@@ -1,0 +1,435 @@
+#include "OrderingFixture.h"
+
+#include "DlgPrint.h"
+#include "PdfText.h"
+#include "Printing.h"
+#include "Profile.h"
+#include "Ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+using namespace Qt::StringLiterals;
+
+using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Rows)
+
+// The checkout dialog as the cashier meets it: an order finished and settled on the real
+// ordering page, "结账打印" pressed, the dialog answered through the modal seam; the
+// printer is a PDF file of the test's choosing.
+class tst_CheckoutDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controls();
+    void listsOrder_data();
+    void listsOrder();
+    void listsBothExtraGroups();
+    void change_data();
+    void change();
+    void receiptKeepsLastChange();
+    void receiptProfileTexts_data();
+    void receiptProfileTexts();
+    void printDialogWithoutDefaultPrinter();
+    void previewShowsThePageAndPrintsIt();
+    void closing_data();
+    void closing();
+
+private:
+    // Presses "结账打印" on the loaded order and runs body while the checkout dialog is open.
+    void checkout(const std::function<void(CDlgPrint &)> &body, const std::function<void()> &beforeShow = {});
+    // The PDF file the seam's default printer writes.
+    QString printed() const { return f->env.dir() + u"/printed.pdf"_s; }
+    void useFilePrinter(const QString &path);
+    static QPushButton *button(CDlgPrint &d, int id) { return d.findChild<QPushButton *>(QString::number(id)); }
+    static QLineEdit *edit(CDlgPrint &d, int id) { return d.findChild<QLineEdit *>(QString::number(id)); }
+    static QStringList texts(const QString &pdf);
+
+    std::unique_ptr<OrderingFixture> f;
+};
+
+void tst_CheckoutDialog::init()
+{
+    f = std::make_unique<OrderingFixture>();
+    f->build();
+    // As the program wires the page.
+    f->page->m_fnCheckout = [](CADDdlg *page) {
+        CDlgPrint dialog;
+        dialog.m_pOrderPage = page;
+        Ui::execModal(&dialog);
+    };
+    useFilePrinter(printed());
+}
+
+void tst_CheckoutDialog::cleanup()
+{
+    Printing::setDefaultPrinterHandler({});
+    QCOMPARE(f->env.pendingModals(), 0);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    f.reset();
+}
+
+void tst_CheckoutDialog::useFilePrinter(const QString &path)
+{
+    Printing::setDefaultPrinterHandler([path](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+}
+
+void tst_CheckoutDialog::checkout(const std::function<void(CDlgPrint &)> &body, const std::function<void()> &beforeShow)
+{
+    bool ran = false;
+    f->env.onModal([&](QDialog *dialog) {
+        ran = true;
+        if (beforeShow)
+            beforeShow();
+        dialog->show(); // as the modal run does
+        auto *checkoutDialog = qobject_cast<CDlgPrint *>(dialog);
+        if (checkoutDialog)
+            body(*checkoutDialog);
+        return dialog->result();
+    });
+    f->click(1522);
+    QVERIFY(ran);
+}
+
+QStringList tst_CheckoutDialog::texts(const QString &pdf)
+{
+    QStringList out;
+    for (const PdfText::Word &w : PdfText::words(pdf))
+        out << w.text;
+    return out;
+}
+
+void tst_CheckoutDialog::controls()
+{
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->clickOrder(0);
+    checkout([](CDlgPrint &d) {
+        QCOMPARE(d.objectName(), u"192"_s);
+        QCOMPARE(d.windowTitle(), u"结账"_s);
+        for (int id : {1276, 1277, 1526, 1279})
+            QVERIFY2(edit(d, id)->isReadOnly(), qPrintable(QString::number(id)));
+        QVERIFY(!edit(d, 1278)->isReadOnly());
+        QCOMPARE(edit(d, 1278)->text(), QString());
+        const QList<std::pair<int, QString>> buttons{
+            {1522, u"找零>>"_s}, {1052, u"打印预览"_s}, {1053, u"打印"_s}, {1, u"关闭"_s}};
+        for (const auto &[id, text] : buttons)
+            QCOMPARE(button(d, id)->text(), text);
+        auto *list = d.findChild<CReportList *>(u"1002"_s);
+        QCOMPARE(list, d.m_listItems);
+        const QStringList headers{u"序号"_s, u"品种"_s, u"单价"_s, u"数量"_s};
+        const QList<int> widths{60, 100, 100, 100};
+        QCOMPARE(list->GetColumnCount(), 4);
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(list->GetColumnHeader(c), headers.at(c));
+            QCOMPARE(list->GetColumnWidth(c), widths.at(c));
+        }
+    });
+}
+
+void tst_CheckoutDialog::listsOrder_data()
+{
+    // Quantities of slots 1 (3.0), 2 (10.0), 3 (12.3); "@n" stands for the main name of slot n.
+    QTest::addColumn<QList<int>>("quantities");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("plain") << QList<int>{2, 1, 0} << u"0"_s
+                           << Rows{{u"1"_s, u"@1"_s, u"3.0"_s, u"2"_s}, {u"2"_s, u"@2"_s, u"10.0"_s, u"1"_s},
+                                   {u"合计"_s, u"总金额"_s, u"16.0元"_s, QString()}}
+                           << u"16.0"_s;
+    QTest::newRow("discount 5") << QList<int>{2, 1, 0} << u"5"_s
+                                << Rows{{u"1"_s, u"@1"_s, u"3.0"_s, u"2"_s}, {u"2"_s, u"@2"_s, u"10.0"_s, u"1"_s},
+                                        {u"3"_s, u"@38"_s, u"-5.0"_s, QString()},
+                                        {u"合计"_s, u"总金额"_s, u"11.0元"_s, QString()}}
+                                << u"11.0"_s;
+    QTest::newRow("negative quantity") << QList<int>{0, 2, -1} << u"0"_s
+                                       << Rows{{u"1"_s, u"@2"_s, u"10.0"_s, u"2"_s}, {u"2"_s, u"@3"_s, u"12.3"_s, u"-1"_s},
+                                               {u"合计"_s, u"总金额"_s, u"7.7元"_s, QString()}}
+                                       << u"7.7"_s;
+}
+
+void tst_CheckoutDialog::listsOrder()
+{
+    QFETCH(QList<int>, quantities);
+    QFETCH(QString, deduction);
+    QFETCH(Rows, rows);
+    QFETCH(QString, due);
+    for (auto &row : rows)
+        if (row[1].startsWith(u'@'))
+            row[1] = f->page->m_mainNames[row[1].mid(1).toInt()];
+
+    f->enterOrder(u"2号"_s, {{1, quantities[0]}, {2, quantities[1]}, {3, quantities[2]}});
+    const QString time = QDateTime::fromString(f->env.scalar(u"select 时间 from 主体表"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s)
+                             .toString(u"yy-MM-dd HH:mm"_s);
+    Operator::set(u"老板"_s); // the one who settles
+    f->clickOrder(0);
+    f->price(38)->setText(deduction);
+    checkout([&](CDlgPrint &d) {
+        Rows shown;
+        for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
+            shown << d.m_listItems->GetRow(r);
+        QCOMPARE(shown, rows);
+        QCOMPARE(edit(d, 1276)->text(), u"老板"_s);
+        QCOMPARE(d.m_strTime, time);
+        QCOMPARE(edit(d, 1277)->text(), time);
+        QCOMPARE(d.m_strDue, due);
+        QCOMPARE(edit(d, 1526)->text(), due);
+        QCOMPARE(d.m_strPaid, u"0"_s);
+        QCOMPARE(d.m_strChange, u"0"_s);
+    });
+}
+
+void tst_CheckoutDialog::listsBothExtraGroups()
+{
+    f->enterOrder(u"8号"_s, {{1, 1}});
+    const int id = f->count(u"select 编号 from 主体表"_s);
+    auto insert = [&](const QString &key, const QString &columns, const QString &values) {
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, %1) values ('2026-12-15 08:00:00', '%2', 40.0, %3)"_s
+                        .arg(columns, key, values));
+        return f->count(u"select max(编号) from 暂存表"_s);
+    };
+    // An older first-group row under the order's key, with its own second group: only the
+    // last row of a key is listed and removed.
+    const int olderFirst = insert(QString::number(id), u"炸扁肉数量, 炸扁肉单价"_s, u"9, 1.0"_s);
+    const int olderSecond = insert(u"z"_s + QString::number(olderFirst), u"蒸饺数量, 蒸饺单价"_s, u"9, 1.0"_s);
+    // First group: listed by quantity over all 38 slots.
+    const int first = insert(QString::number(id), u"扁肉数量, 扁肉单价, 其它1数量, 其它1, 其它6数量, 其它6"_s,
+                             u"2, 4.0, 1, 1.5, 3, 2.0"_s);
+    // An older row under the second group's key.
+    const int staleSecond = insert(u"z"_s + QString::number(first), u"蒸饺数量, 蒸饺单价"_s, u"5, 1.0"_s);
+    // Second group: by quantity up to slot 35, then the amounts of slots 36..38 ("0.0" is left out).
+    const int second = insert(u"z"_s + QString::number(first),
+                              u"蒸饺数量, 蒸饺单价, 其它3数量, 其它3, 其它4数量, 其它4, 其它5数量, 其它5, 其它6, 其它6数量"_s,
+                              u"1, 6.0, 2, 1.0, 1, 12.5, 1, 0.04, 7.33, 0"_s);
+
+    const QString *main = f->page->m_mainNames;
+    const QString *one = f->page->m_firstExtraNames;
+    const QString *two = f->page->m_secondExtraNames;
+    const Rows expected{
+        {u"1"_s, main[1], u"3.0"_s, u"1"_s},
+        {u"2"_s, one[1], u"4.0"_s, u"2"_s},
+        {u"3"_s, one[33], u"1.5"_s, u"1"_s},
+        {u"4"_s, one[38], u"2.0"_s, u"3"_s},
+        {u"5"_s, two[2], u"6.0"_s, u"1"_s},
+        {u"6"_s, two[35], u"1.0"_s, u"2"_s},
+        {u"7"_s, two[36], u"12.5"_s, QString()},
+        {u"8"_s, two[38], u"7.3"_s, QString()},
+        {u"合计"_s, u"总金额"_s, u"43.0元"_s, QString()},
+    };
+    f->clickOrder(0);
+    f->price(37)->setText(u"40"_s); // the extra dishes' sum, never listed itself
+    checkout(
+        [&](CDlgPrint &d) {
+            Rows shown;
+            for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
+                shown << d.m_listItems->GetRow(r);
+            QCOMPARE(shown, expected);
+            QCOMPARE(f->page->m_strExtraKey, u"0"_s);
+            QCOMPARE(d.m_strDue, u"43.0"_s);
+        },
+        [this] { f->page->m_strExtraKey = u"99"_s; });
+
+    QList<int> left;
+    for (int n : {olderFirst, olderSecond, first, staleSecond, second})
+        if (f->count(u"select count(*) from 暂存表 where 编号 = %1"_s.arg(n)))
+            left << n;
+    QCOMPARE(left, (QList<int>{olderFirst, olderSecond, staleSecond}));
+}
+
+void tst_CheckoutDialog::change_data()
+{
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("change");
+    // Due 16.0.
+    QTest::newRow("more") << u"20"_s << u"4.0"_s;
+    QTest::newRow("exact") << u"16"_s << u"0.0"_s;
+    QTest::newRow("less") << u"10.5"_s << u"-5.5"_s;
+    QTest::newRow("leading number") << u"20元"_s << u"4.0"_s;
+    QTest::newRow("not a number") << u"二十"_s << u"-16.0"_s;
+    QTest::newRow("empty") << QString() << u"-16.0"_s;
+}
+
+void tst_CheckoutDialog::change()
+{
+    QFETCH(QString, paid);
+    QFETCH(QString, change);
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QCOMPARE(edit(d, 1279)->text(), QString());
+        edit(d, 1278)->setText(paid);
+        button(d, 1522)->click();
+        QCOMPARE(d.m_strPaid, paid);
+        QCOMPARE(d.m_strChange, change);
+        QCOMPARE(edit(d, 1279)->text(), change);
+    });
+}
+
+void tst_CheckoutDialog::receiptKeepsLastChange()
+{
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        button(d, 1053)->click();
+        QStringList words = texts(printed());
+        QVERIFY2(words.contains(u"实收：0"_s) && words.contains(u"找零：0"_s), qPrintable(words.join(u' ')));
+        QVERIFY(d.isVisible());
+
+        edit(d, 1278)->setText(u"20"_s);
+        button(d, 1522)->click();
+        edit(d, 1278)->setText(u"50"_s); // not worked out again
+        QFile::remove(printed());
+        button(d, 1053)->click();
+        words = texts(printed());
+        QVERIFY2(words.contains(u"实收：20"_s) && words.contains(u"找零：4.0"_s), qPrintable(words.join(u' ')));
+        QVERIFY(words.contains(u"应付：16.0"_s));
+    });
+}
+
+void tst_CheckoutDialog::receiptProfileTexts_data()
+{
+    QTest::addColumn<QStringList>("settings"); // key=value pairs of section "xxx"
+    QTest::addColumn<QStringList>("lines");    // expected words, in the receipt's order
+    QTest::newRow("defaults") << QStringList()
+                              << QStringList{u"鹿鸣小吃店管理系统"_s, u"收银员：小王"_s, u"联系电话："_s,
+                                             u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
+    QTest::newRow("set") << QStringList{u"dpname=柳塘巷小馆"_s, u"dpdh=0591-8765432"_s, u"dpweb=www.liutang.example"_s}
+                         << QStringList{u"柳塘巷小馆"_s, u"收银员：小王"_s, u"联系电话：0591-8765432"_s,
+                                        u"欢迎登录鹿鸣小吃网"_s, u"www.liutang.example"_s};
+}
+
+void tst_CheckoutDialog::receiptProfileTexts()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QStringList, lines);
+    for (const QString &s : settings)
+        Profile::WriteProfileString(u"xxx"_s, s.section(u'=', 0, 0), s.section(u'=', 1));
+    f->enterOrder(u"3号"_s, {{1, 1}});
+    f->clickOrder(0);
+    checkout([](CDlgPrint &d) { button(d, 1053)->click(); });
+    const QStringList words = texts(printed());
+    QStringList found;
+    for (const QString &w : words)
+        if (lines.contains(w) || w.startsWith(u"联系电话"_s))
+            found << w;
+    QCOMPARE(found, lines);
+}
+
+void tst_CheckoutDialog::printDialogWithoutDefaultPrinter()
+{
+    Printing::setDefaultPrinterHandler([](QPrinter &) { return false; });
+    const QString chosen = f->env.dir() + u"/chosen.pdf"_s;
+    f->enterOrder(u"3号"_s, {{1, 2}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        // Cancelled: nothing printed, the checkout dialog stays open.
+        QString offered;
+        f->env.onModal([&](QDialog *dialog) {
+            offered = QString::fromLatin1(dialog->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        button(d, 1053)->click();
+        QCOMPARE(offered, u"QPrintDialog"_s);
+        QVERIFY(d.isVisible());
+        QVERIFY(!QFile::exists(printed()));
+
+        // Chosen: printed where the dialog says.
+        f->env.onModal([&](QDialog *dialog) {
+            static_cast<QPrintDialog *>(dialog)->printer()->setOutputFileName(chosen);
+            return int(QDialog::Accepted);
+        });
+        button(d, 1053)->click();
+        QVERIFY(texts(chosen).contains(u"总金额"_s));
+        QVERIFY(d.isVisible());
+    });
+}
+
+void tst_CheckoutDialog::previewShowsThePageAndPrintsIt()
+{
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    const QString direct = f->env.dir() + u"/direct.pdf"_s;
+    checkout([&](CDlgPrint &d) {
+        useFilePrinter(direct);
+        button(d, 1053)->click();
+        useFilePrinter(printed());
+
+        // Closed without printing.
+        int pagesShown = -1;
+        QString title;
+        f->env.onModal([&](QDialog *dialog) {
+            title = dialog->windowTitle();
+            dialog->show();
+            pagesShown = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+            dialog->reject();
+            return dialog->result();
+        });
+        button(d, 1052)->click();
+        QCOMPARE(title, u"pay Print Preview"_s);
+        QCOMPARE(pagesShown, 1);
+        QVERIFY(!QFile::exists(printed()));
+        QVERIFY(d.isVisible());
+
+        // Printed from the preview: to the default printer, without a dialog, and the
+        // preview ends.
+        f->env.onModal([&](QDialog *dialog) {
+            dialog->show();
+            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction *a : dialog->findChildren<QAction *>())
+                if (a->text() == print)
+                    a->trigger();
+            return dialog->result();
+        });
+        button(d, 1052)->click();
+        QVERIFY(QFile::exists(printed()));
+        QCOMPARE(PdfText::pages(printed()), 1);
+        QCOMPARE(texts(printed()), texts(direct));
+        QVERIFY(d.isVisible());
+    });
+}
+
+void tst_CheckoutDialog::closing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("关闭") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void tst_CheckoutDialog::closing()
+{
+    QFETCH(bool, escape);
+    f->enterOrder(u"3号"_s, {{1, 2}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        if (escape)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            button(d, 1)->click();
+        QVERIFY(!d.isVisible());
+    });
+    QVERIFY(!QFile::exists(printed()));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolateProfile();
+    QApplication app(argc, argv);
+    tst_CheckoutDialog t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_checkout_dialog.moc"
