@@ -22,10 +22,6 @@ const QStringList kAdminIds = {u"1522"_s, u"1801"_s, u"1711"_s, u"1802"_s, u"180
 const QStringList kAdminCaptions = {u"管理员密码"_s, u"店铺名称"_s, u"电话设置"_s, u"营业员设置"_s, u"营业员密码"_s,
                                     u"菜单分类"_s,   u"支出分类"_s, u"品种设置"_s, u"单价设置"_s,   u"支出设置"_s};
 
-QString md5(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
 } // namespace
 
@@ -150,7 +146,7 @@ void tst_Denglu::refusedLogin()
     QFETCH(QString, message);
     if (stored) {
         Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-        Profile::WriteProfileString(u"xxx"_s, u"mima"_s, md5(u"pw"_s));
+        Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
     }
     login(name, password);
     QCOMPARE(m_env->takeMessages(), QStringList{message});
@@ -161,7 +157,7 @@ void tst_Denglu::refusedLogin()
 void tst_Denglu::loginAndLogout()
 {
     Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, md5(u"pw"_s));
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
     login(u"Admin"_s, u"pw"_s);
     QVERIFY(m_env->takeMessages().isEmpty());
     QVERIFY(m_view->adminMode());
@@ -186,7 +182,7 @@ void tst_Denglu::loginAndLogout()
 void tst_Denglu::adminButtonsInTwoRowsOfFive()
 {
     Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, md5(u"pw"_s));
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
     login(u"Admin"_s, u"pw"_s);
     for (int i = 0; i < kAdminIds.size(); ++i) {
         auto *button = control<QPushButton>(kAdminIds[i]);
@@ -200,13 +196,6 @@ void tst_Denglu::adminButtonsInTwoRowsOfFive()
     }
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"tavo"_s);
-    tst_Denglu t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Denglu)
 
 #include "tst_denglu.moc"

@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "MyCombo.h"
 #include "MyEdit.h"
 
@@ -172,11 +173,6 @@ void tst_ColouredControls::comboListKeepsNormalColours()
     c.hidePopup();
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    tst_ColouredControls t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_ColouredControls)
 
 #include "tst_colouredcontrols.moc"

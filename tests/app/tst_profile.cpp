@@ -116,12 +116,6 @@ void tst_Profile::fileIsOwnerOnly()
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QCoreApplication app(argc, argv);
-    tst_Profile t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Profile)
 
 #include "tst_profile.moc"

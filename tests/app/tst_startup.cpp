@@ -23,10 +23,6 @@ namespace {
 
 const QString kRefused = u"你的输入有误，请重新登录！"_s;
 
-QString md5(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
 // Types into the two edits of a dialog and presses its real button 1 (OK) or 2 (cancel).
 int answer(QDialog *dlg, const QString &first, const QString &second, bool ok)
@@ -96,10 +92,10 @@ void tst_Startup::storeAccounts()
 {
     Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
     Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, md5(u"pw"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, md5(u"123"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"admin"_s, md5(u"x"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"ab"_s, md5(u"abpw"_s));
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, TestEnv::md5(u"123"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"admin"_s, TestEnv::md5(u"x"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"ab"_s, TestEnv::md5(u"abpw"_s));
 }
 
 void tst_Startup::dialogByInitdata_data()
@@ -152,7 +148,7 @@ void tst_Startup::firstRunSetsUpAdministrator()
         QCOMPARE(app.exitCode(), 0);
         QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, 0), 2);
         QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"Admin"_s);
-        QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s), md5(u"pw"_s));
+        QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s), TestEnv::md5(u"pw"_s));
         const QString welcome = u"\n您好，管理员!\n\n您是初次登录本系统，点击\"确认\"后您将进入系统主界面\n\n"
                                 u"请选择系统主界面的\"系统设置\"标签，进入\"管理员登录\"页面\n\n"
                                 u"输入您刚才设置的账号，登录后即可进行各项系统初始设置"_s;
@@ -308,13 +304,6 @@ void tst_Startup::registersProgramDirectory()
     QVERIFY(lines.contains("DEFAULTDIR=" + dir.toUtf8()));
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"tavo"_s);
-    tst_Startup t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Startup)
 
 #include "tst_startup.moc"

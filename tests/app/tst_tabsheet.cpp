@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "TabSheet.h"
 
 #include <QApplication>
@@ -136,11 +137,6 @@ void tst_TabSheet::backgroundIsTabColour()
     QVERIFY(last.height() >= 30);
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    tst_TabSheet t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_TabSheet)
 
 #include "tst_tabsheet.moc"

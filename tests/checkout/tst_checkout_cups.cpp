@@ -91,12 +91,6 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
         QVERIFY2(text.contains(line), qPrintable(line + u" missing from:\n"_s + text));
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    tst_CheckoutCups t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_CheckoutCups)
 
 #include "tst_checkout_cups.moc"

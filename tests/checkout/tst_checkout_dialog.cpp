@@ -424,12 +424,6 @@ void tst_CheckoutDialog::closing()
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    tst_CheckoutDialog t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_CheckoutDialog)
 
 #include "tst_checkout_dialog.moc"

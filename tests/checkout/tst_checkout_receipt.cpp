@@ -1,3 +1,4 @@
+#include "TestEnv.h"
 #include "PdfText.h"
 #include "Receipt.h"
 
@@ -186,11 +187,6 @@ void tst_CheckoutReceipt::font()
     QVERIFY(qAbs(QFontMetricsF(f, &image).height() - 110) < 2); // 0.11 inch at 1000 dpi
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    tst_CheckoutReceipt t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_CheckoutReceipt)
 
 #include "tst_checkout_receipt.moc"

@@ -214,12 +214,6 @@ void tst_Catalogue::displayFormats()
     QCOMPARE(Catalogue::formatFilterDate(QDate(2026, 1, 5)), QStringLiteral("2026-01-05"));
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QCoreApplication app(argc, argv);
-    tst_Catalogue t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Catalogue)
 
 #include "tst_catalogue.moc"

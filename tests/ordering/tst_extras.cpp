@@ -297,12 +297,6 @@ void tst_Extras::emptyNameHidesAmountLine()
     QVERIFY(!picker.findChild<QPushButton *>(QStringLiteral("1874"))->isHidden());
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    tst_Extras t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Extras)
 
 #include "tst_extras.moc"

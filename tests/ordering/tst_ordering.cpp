@@ -450,12 +450,6 @@ void tst_Ordering::correctSettledOrder()
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    tst_Ordering t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Ordering)
 
 #include "tst_ordering.moc"

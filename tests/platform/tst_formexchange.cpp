@@ -118,12 +118,6 @@ void tst_FormExchange::shortestForm()
     QCOMPARE(Dx::formatDouble(7.33), QStringLiteral("7.33"));
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    tst_FormExchange t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_FormExchange)
 
 #include "tst_formexchange.moc"

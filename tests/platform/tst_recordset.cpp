@@ -356,12 +356,6 @@ void tst_Recordset::garbageFileReportsDriverText()
     QVERIFY(!names.IsOpen());
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QCoreApplication app(argc, argv);
-    tst_Recordset t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Recordset)
 
 #include "tst_recordset.moc"

@@ -549,12 +549,6 @@ void tst_Records::refreshAfterQueryNeedsTwoPresses()
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    tst_Records t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_Records)
 
 #include "tst_records.moc"

@@ -4,6 +4,7 @@
 #include "Profile.h"
 #include "Ui.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,11 @@ void TestEnv::clearProfile() const
     QSettings s(Profile::fileName(), QSettings::IniFormat);
     s.clear();
     s.sync();
+}
+
+QString TestEnv::md5(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString TestEnv::dataFile(const QString &name)

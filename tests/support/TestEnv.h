@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -9,6 +11,17 @@
 #include <functional>
 
 class QDialog;
+
+// main() of a test: an isolated profile, then the application, then the test object.
+#define TAVO_TEST_MAIN(TestClass)                                                   \
+    int main(int argc, char **argv)                                                 \
+    {                                                                               \
+        TestEnv::isolateProfile();                                                  \
+        QApplication app(argc, argv);                                               \
+        QCoreApplication::setApplicationName(QStringLiteral("tavo"));               \
+        TestClass t;                                                                \
+        return QTest::qExec(&t, argc, argv);                                        \
+    }
 
 // A throw-away world for one test: a temp dir with a copy of the delivered database,
 // the data source "rovaze" pointing at it, an empty profile, and message boxes and modal
@@ -43,7 +56,10 @@ public:
     // Empties the profile.
     void clearProfile() const;
 
-    // Path of a file under tests/data or the build dir.
+    // MD5 as 32 lower-case hex digits, worked out apart from the program's digest.
+    static QString md5(const QString &text);
+
+    // Path of a file under tests/fixtures or the build dir.
     static QString dataFile(const QString &name);
     static QString buildFile(const QString &name);
 

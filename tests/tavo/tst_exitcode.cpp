@@ -186,12 +186,6 @@ void tst_ExitCode::firstRunOpensMainWindow()
     QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"Admin"_s);
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QCoreApplication app(argc, argv);
-    tst_ExitCode t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_ExitCode)
 
 #include "tst_exitcode.moc"

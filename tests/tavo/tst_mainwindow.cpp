@@ -21,15 +21,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString md5(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-} // namespace
-
 // The assembled main window after a clerk's start-up: six pages and the administrator gate.
 class tst_MainWindow : public QObject
 {
@@ -64,8 +55,8 @@ void tst_MainWindow::init()
     m_env = std::make_unique<TestEnv>();
     Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
     Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, md5(u"pw"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, md5(u"123"_s));
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, TestEnv::md5(u"123"_s));
     m_env->onModal([](QDialog *dlg) {
         dlg->findChild<QLineEdit *>(u"1014"_s)->setText(u"小王"_s);
         dlg->findChild<QLineEdit *>(u"1015"_s)->setText(u"123"_s);
@@ -230,13 +221,6 @@ void tst_MainWindow::hooksServeTheCorrections()
     QVERIFY(view()->page(2)->isVisible());
 }
 
-int main(int argc, char **argv)
-{
-    TestEnv::isolateProfile();
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"tavo"_s);
-    tst_MainWindow t;
-    return QTest::qExec(&t, argc, argv);
-}
+TAVO_TEST_MAIN(tst_MainWindow)
 
 #include "tst_mainwindow.moc"
