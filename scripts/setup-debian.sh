@@ -7,7 +7,7 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-    sqlite3 unixodbc-dev odbcinst libsqliteodbc
+    sqlite3 libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc
     # Chinese text on screen and on paper
     fonts-wqy-zenhei fonts-wqy-microhei
     # receipts: printing through CUPS into PDF files, read back in tests

@@ -5,6 +5,9 @@
 #include "XMset.h"
 #include "danjiaset.h"
 
+#include <cmath>
+#include <cstdio>
+
 
 namespace Catalogue {
 
@@ -94,15 +97,34 @@ void moveToMainPrices(Cdanjiaset &prices)
 
 void moveToSecondExtraPrices(Cdanjiaset &prices) { prices.MoveLast(); }
 
+// Most slots of most orders are empty: their zeros share one string.
 QString formatAmount(double value)
 {
+    static const QString zero = QStringLiteral("0.0");
+    if (value == 0.0 && !std::signbit(value))
+        return zero;
     // Locale-independent; an exact tie rounds away from zero.
     return QString::number(value, 'f', 1);
 }
 
-QString formatQty(qint32 value) { return QString::number(value); }
+QString formatQty(qint32 value)
+{
+    static const QString zero = QStringLiteral("0");
+    return value == 0 ? zero : QString::number(value);
+}
 
-QString formatTime(const QDateTime &time) { return time.toString(QStringLiteral("yy-MM-dd HH:mm")); }
+QString formatTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    // By hand: a year's list formats tens of thousands of these.
+    const QDate d = time.date();
+    const QTime t = time.time();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d %02d:%02d", (d.year() % 100 + 100) % 100, d.month(), d.day(),
+                  t.hour(), t.minute());
+    return QString::fromLatin1(buf);
+}
 
 QString formatFilterDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 

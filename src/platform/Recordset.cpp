@@ -5,11 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -208,42 +212,58 @@ void CRecordset::Requery()
     fetch();
 }
 
+// The snapshot is read straight from SQLite: a year of orders is tens of thousands of
+// rows of 80 columns, too many to pass one by one through QVariant.
 void CRecordset::fetch()
 {
     bool withKey = false;
     const QString sql = buildStatement(&withKey);
 
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw CDBException(errorText(q.lastError()));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw CDBException(QStringLiteral("不支持的数据库驱动程序"));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK)
+        throw CDBException(QString::fromUtf8(sqlite3_errmsg(h)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+
+    const auto &fs = m_fx.m_fields;
+    const int offset = withKey ? 1 : 0;
+    if (sqlite3_column_count(raw) < int(fs.size()) + offset)
+        throw CDBException(QStringLiteral("结果的列数少于记录集的字段数"));
 
     std::vector<qint64> keys;
     std::vector<double> numbers;
     std::vector<QString> texts;
-    const auto &fs = m_fx.m_fields;
-    const int offset = withKey ? 1 : 0;
     const int nNum = m_fx.m_numeric;
     const int nText = m_fx.m_text;
     qint64 row = 0;
-    while (q.next()) {
-        keys.push_back(withKey ? q.value(0).toLongLong() : row);
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        keys.push_back(withKey ? sqlite3_column_int64(raw, 0) : row);
         ++row;
         const size_t numBase = numbers.size();
         const size_t textBase = texts.size();
         numbers.resize(numBase + nNum);
         texts.resize(textBase + nText);
         for (size_t i = 0; i < fs.size(); ++i) {
-            const QVariant v = q.value(int(i) + offset);
+            const int column = int(i) + offset;
             const auto &f = fs[i];
-            if (f.type == CFieldExchange::Type::Text || f.type == CFieldExchange::Type::DateTime)
-                texts[textBase + f.slot] = v.toString();
-            else
-                numbers[numBase + f.slot] = v.toDouble();
+            if (f.type == CFieldExchange::Type::Text || f.type == CFieldExchange::Type::DateTime) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, column));
+                if (text)
+                    texts[textBase + f.slot] = QString::fromUtf8(text, sqlite3_column_bytes(raw, column));
+            } else {
+                numbers[numBase + f.slot] = sqlite3_column_double(raw, column);
+            }
         }
     }
-    if (q.lastError().isValid())
-        throw CDBException(errorText(q.lastError()));
+    if (rc != SQLITE_DONE)
+        throw CDBException(QString::fromUtf8(sqlite3_errmsg(h)));
 
     m_keys.swap(keys);
     m_numbers.swap(numbers);
