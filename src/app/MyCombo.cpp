@@ -1,10 +1,13 @@
 #include "MyCombo.h"
 
+#include "FormExchange.h"
 #include "MyEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+
+#include <climits>
 
 namespace {
 const QColor kZero(0, 255, 0);
@@ -23,6 +26,23 @@ CMyCombo::CMyCombo(QWidget *parent)
     connect(this, &QComboBox::currentTextChanged, this, &CMyCombo::recolour);
     connect(this, &QComboBox::editTextChanged, this, &CMyCombo::recolour);
     recolour();
+}
+
+CMyCombo *CMyCombo::QuantityBox(QWidget *parent, int width)
+{
+    auto *box = new CMyCombo(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    for (int n = 0; n <= 9; ++n)
+        box->addItem(QString::number(n));
+    box->setFixedWidth(width);
+    return box;
+}
+
+void CMyCombo::AddOne(QComboBox *box)
+{
+    const qint64 next = qMin<qint64>(qint64(Dx::decimalPrefix(box->currentText())) + 1, INT_MAX);
+    box->setEditText(QString::number(next));
 }
 
 QColor CMyCombo::currentBrushColor() const

@@ -12,6 +12,12 @@ class CMyCombo : public QComboBox
 public:
     explicit CMyCombo(QWidget *parent = nullptr);
 
+    // A quantity box: editable, listing "0" to "9", any typed text accepted.
+    static CMyCombo *QuantityBox(QWidget *parent, int width);
+    // One more portion: the shown text read by its decimal prefix (no number counts as 0),
+    // plus one, with no upper limit but the integer range.
+    static void AddOne(QComboBox *box);
+
     // The background of the box now: the edit part of an editable box, the button face
     // of a non-editable one.
     QColor currentBrushColor() const;

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <climits>
 
 namespace {
 
@@ -110,13 +109,7 @@ void CADDdlg::buildControls()
         s.button->setMinimumWidth(92);
         s.button->setFocusPolicy(Qt::NoFocus);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
-        auto *combo = new CMyCombo(this);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        for (int n = 0; n <= 9; ++n)
-            combo->addItem(QString::number(n));
-        combo->setFixedWidth(58);
-        s.qty = combo;
+        s.qty = CMyCombo::QuantityBox(this, 58);
         s.qty->setObjectName(id(kQtyIds[slot]));
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kPriceIds[slot]));
@@ -485,12 +478,7 @@ void CADDdlg::ResetToIdle()
     m_btnStart->show();
 }
 
-void CADDdlg::OnPlusOne(int slot)
-{
-    QComboBox *combo = m_slots[slot].qty;
-    const qint64 next = qMin<qint64>(qint64(Dx::decimalPrefix(combo->currentText())) + 1, INT_MAX);
-    combo->setEditText(QString::number(next));
-}
+void CADDdlg::OnPlusOne(int slot) { CMyCombo::AddOne(m_slots[slot].qty); }
 
 void CADDdlg::OnDiscount(int index)
 {

@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <climits>
 
 namespace {
 
@@ -123,13 +122,7 @@ void Caddcd2::buildControls()
                     s.button->setFocusPolicy(Qt::NoFocus);
                     connect(s.button, &QPushButton::clicked, this, [this, group, slot] { OnNameButton(group, slot); });
                     grid->addWidget(s.button, row, 0);
-                    auto *qty = new CMyCombo(frame);
-                    qty->setEditable(true);
-                    qty->setInsertPolicy(QComboBox::NoInsert);
-                    for (int n = 0; n <= 9; ++n)
-                        qty->addItem(QString::number(n));
-                    qty->setFixedWidth(56);
-                    s.qty = qty;
+                    s.qty = CMyCombo::QuantityBox(frame, 56);
                     grid->addWidget(s.qty, row, 1);
                     s.price = new QLineEdit(frame);
                     s.price->setReadOnly(true);
@@ -240,12 +233,7 @@ void Caddcd2::OnInitDialog()
     prefill(2);
 }
 
-void Caddcd2::OnNameButton(int group, int slot)
-{
-    QComboBox *combo = m_slots[group][slot].qty;
-    const qint64 next = qMin<qint64>(qint64(Dx::decimalPrefix(combo->currentText())) + 1, INT_MAX);
-    combo->setEditText(QString::number(next));
-}
+void Caddcd2::OnNameButton(int group, int slot) { CMyCombo::AddOne(m_slots[group][slot].qty); }
 
 void Caddcd2::OnOK()
 {
