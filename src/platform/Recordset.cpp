@@ -3,26 +3,27 @@
 #include "DBException.h"
 #include "DataSource.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
-QString errorText(const QSqlError &e)
+QString errorText(const QSqlError &e) { return Database::errorText(e); }
+
+// The driver's text of the last error on a raw handle, as the person should read it.
+QString rawErrorText(sqlite3 *h)
 {
-    QString text = e.databaseText();
-    if (text.isEmpty())
-        text = e.driverText();
-    return text.isEmpty() ? QStringLiteral("数据库错误") : text;
+    const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+    const int code = sqlite3_errcode(h) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return Database::busyText() + QLatin1Char('\n') + text;
+    return text;
 }
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -75,13 +76,7 @@ void CFieldExchange::bind(const QString &column, Type type, void *member)
 
 CRecordset::CRecordset() = default;
 
-CRecordset::~CRecordset()
-{
-    if (!m_connection.isEmpty()) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
-}
+CRecordset::~CRecordset() = default;
 
 const CFieldExchange &CRecordset::fields()
 {
@@ -92,14 +87,12 @@ const CFieldExchange &CRecordset::fields()
     return m_fx;
 }
 
-// Each recordset holds its own connection, made at its first open from the connect string
-// "ODBC;DSN=name". The file is opened read-write but never created; a file marked
-// read-only is opened read-only, even for root, so writes report the driver's error.
+// Every recordset on the same file shares the program's one connection to it, reached
+// through the connect string "ODBC;DSN=name".
 void CRecordset::connect()
 {
-    if (!m_connection.isEmpty())
+    if (m_connection)
         return;
-
     const QString connect = GetDefaultConnect();
     QString dsn;
     for (const QString &part : connect.split(QLatin1Char(';'))) {
@@ -109,33 +102,13 @@ void CRecordset::connect()
     const QString path = DataSource::databasePath(dsn);
     if (path.isEmpty())
         throw CDBException(QStringLiteral("未发现数据源名称并且未指定默认驱动程序 (%1)").arg(dsn));
-    if (!QFileInfo::exists(path))
-        throw CDBException(QStringLiteral("unable to open database file: %1").arg(path));
+    m_connection = Database::open(path);
+}
 
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("tavo-rs-%1").arg(++counter);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    const bool readOnly = !(QFile::permissions(path) & QFileDevice::WriteOwner);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
-                       + (readOnly ? QLatin1String("?mode=ro") : QLatin1String("?mode=rw")));
-    if (!db.open()) {
-        const QString text = errorText(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw CDBException(text);
-    }
-    // Opening succeeds on any file; the first read tells whether it is a database.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-        const QString text = errorText(probe.lastError());
-        probe = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw CDBException(text);
-    }
-    m_connection = name;
+Database::Handle CRecordset::Connection()
+{
+    connect();
+    return m_connection;
 }
 
 QString CRecordset::tableName() const
@@ -219,7 +192,7 @@ void CRecordset::fetch()
     bool withKey = false;
     const QString sql = buildStatement(&withKey);
 
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QSqlDatabase db = m_connection->db();
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw CDBException(QStringLiteral("不支持的数据库驱动程序"));
@@ -228,7 +201,7 @@ void CRecordset::fetch()
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK)
-        throw CDBException(QString::fromUtf8(sqlite3_errmsg(h)));
+        throw CDBException(rawErrorText(h));
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
 
     const auto &fs = m_fx.m_fields;
@@ -263,7 +236,7 @@ void CRecordset::fetch()
         }
     }
     if (rc != SQLITE_DONE)
-        throw CDBException(QString::fromUtf8(sqlite3_errmsg(h)));
+        throw CDBException(rawErrorText(h));
 
     m_keys.swap(keys);
     m_numbers.swap(numbers);
@@ -435,7 +408,7 @@ void CRecordset::Update()
         values << QVariant(m_keys[size_t(m_pos)]);
     }
 
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(m_connection->db());
     if (!q.prepare(sql))
         throw CDBException(errorText(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
@@ -443,6 +416,8 @@ void CRecordset::Update()
     if (!q.exec())
         throw CDBException(errorText(q.lastError()));
 
+    if (mode == Mode::AddNew)
+        m_insertedKey = q.lastInsertId().toLongLong();
     if (mode == Mode::Edit) {
         if (q.numRowsAffected() == 0)
             throw CDBException(QStringLiteral("记录已被删除。"));
@@ -480,7 +455,7 @@ void CRecordset::Delete()
     if (IsBOF() || IsEOF())
         throw CDBException(QStringLiteral("没有当前记录。"));
     m_mode = Mode::None;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(m_connection->db());
     if (!q.prepare(QStringLiteral("delete from %1 where rowid=?").arg(bracket(tableName()))))
         throw CDBException(errorText(q.lastError()));
     q.bindValue(0, QVariant(m_keys[size_t(m_pos)]));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Database.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -78,8 +80,12 @@ public:
     void Edit();
     void Update();
     void Delete();
+    // The key (rowid, the counter column) of the row the last AddNew ... Update inserted.
+    qint64 GetInsertedKey() const { return m_insertedKey; }
 
     virtual QString GetDefaultConnect() const = 0;
+    // The shared connection to the recordset's data source, made at the first call.
+    Database::Handle Connection();
     virtual QString GetDefaultSQL() const = 0;
 
 protected:
@@ -101,7 +107,7 @@ private:
     CFieldExchange m_fx;
     bool m_bound = false;
 
-    QString m_connection;
+    Database::Handle m_connection;
     QString m_statement; // the complete statement given to Open, empty for the default
     bool m_open = false;
     bool m_hasKey = false;
@@ -113,6 +119,7 @@ private:
     int m_pos = -1;
 
     Mode m_mode = Mode::None;
+    qint64 m_insertedKey = 0;
 };
 
 // Access date literals (#2024-03-01#) outside quoted text become SQLite string literals.

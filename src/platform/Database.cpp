@@ -1,0 +1,234 @@
+#include "Database.h"
+
+#include "DBException.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace Database {
+
+namespace {
+
+QHash<QString, std::weak_ptr<Connection>> &connections()
+{
+    static QHash<QString, std::weak_ptr<Connection>> map;
+    return map;
+}
+
+QString keyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString uri(const QString &path, const char *mode)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String("?mode=") + QLatin1String(mode);
+}
+
+void run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw CDBException(errorText(q.lastError()));
+}
+
+bool isBusy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+} // namespace
+
+QString busyText()
+{
+    return QStringLiteral("账本正被其他程序使用，请稍后再试。");
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.driverText();
+    if (text.isEmpty())
+        text = QStringLiteral("数据库错误");
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    if (ok && isBusy(code))
+        return busyText() + QLatin1Char('\n') + text;
+    return text;
+}
+
+Connection::Connection(QString path)
+    : m_path(std::move(path))
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("tavo-books-%1").arg(++counter);
+    if (!QFileInfo::exists(m_path))
+        throw CDBException(QStringLiteral("unable to open database file: %1").arg(m_path));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // A file marked read-only is opened read-only, even for root, so writes report the
+    // driver's error instead of changing it.
+    const bool readOnly = !(QFile::permissions(m_path) & QFileDevice::WriteOwner);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.setDatabaseName(uri(m_path, readOnly ? "ro" : "rw"));
+    try {
+        if (!db.open())
+            throw CDBException(errorText(db.lastError()));
+        // Opening succeeds on any file; the first read tells whether it is a database.
+        run(db, QStringLiteral("select count(*) from sqlite_master"));
+        if (!readOnly) {
+            run(db, QStringLiteral("pragma journal_mode=wal"));
+            run(db, QStringLiteral("pragma synchronous=full"));
+        }
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            if (m_depth > 0)
+                QSqlQuery(db).exec(QStringLiteral("rollback"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, false); }
+
+Handle open(const QString &path)
+{
+    const QString key = keyOf(path);
+    if (Handle h = connections().value(key).lock())
+        return h;
+    auto h = std::make_shared<Connection>(path);
+    connections().insert(key, h);
+    return h;
+}
+
+QString checkFile(const QString &path, QString *driverText)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("文件无法读取");
+    if (file.size() == 0)
+        return QStringLiteral("文件是空的，不是本系统的账本");
+    file.close();
+
+    // A connection of its own, read-only, so that nothing is written or created.
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tavo-check-%1").arg(++counter);
+    QString cause;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setDatabaseName(uri(path, "ro"));
+        auto fail = [&](const QString &why, const QString &driver) {
+            cause = why;
+            if (driverText)
+                *driverText = driver;
+        };
+        if (!db.open()) {
+            fail(QStringLiteral("文件无法打开"), db.lastError().text());
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
+                fail(QStringLiteral("文件不是有效的数据库"), errorText(q.lastError()));
+            } else {
+                QStringList tables;
+                while (q.next())
+                    tables << q.value(0).toString();
+                q.finish();
+                QStringList problems;
+                QSqlQuery check(db);
+                if (!check.exec(QStringLiteral("pragma quick_check"))) {
+                    fail(QStringLiteral("数据库文件已损坏"), errorText(check.lastError()));
+                } else {
+                    while (check.next())
+                        problems << check.value(0).toString();
+                    check.finish();
+                    if (problems != QStringList{QStringLiteral("ok")}) {
+                        fail(QStringLiteral("数据库文件已损坏"), problems.mid(0, 5).join(QLatin1Char('\n')));
+                    } else {
+                        for (const char16_t *t : {u"主体表", u"暂存表", u"支出表", u"单价表", u"项目表", u"PASSWORD"}) {
+                            if (!tables.contains(QString::fromUtf16(t), Qt::CaseInsensitive)) {
+                                fail(QStringLiteral("文件不是本系统的账本（缺少表 %1）").arg(QString::fromUtf16(t)), QString());
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return cause;
+}
+
+} // namespace Database
+
+CTransaction::CTransaction(Database::Handle connection)
+    : m_connection(std::move(connection))
+{
+    if (m_connection->m_depth++ > 0)
+        return;
+    m_connection->m_abort = false;
+    QSqlDatabase db = m_connection->db();
+    QSqlQuery q(db);
+    // Take the write lock at once: a busy file is reported before anything is done.
+    if (!q.exec(QStringLiteral("begin immediate"))) {
+        --m_connection->m_depth;
+        throw CDBException(Database::errorText(q.lastError()));
+    }
+}
+
+CTransaction::~CTransaction()
+{
+    if (m_done)
+        return;
+    if (--m_connection->m_depth > 0) {
+        m_connection->m_abort = true;
+        return;
+    }
+    QSqlQuery(m_connection->db()).exec(QStringLiteral("rollback"));
+}
+
+void CTransaction::Commit()
+{
+    if (m_done)
+        return;
+    if (m_connection->m_depth > 1) {
+        --m_connection->m_depth;
+        m_done = true;
+        return;
+    }
+    if (m_connection->m_abort)
+        throw CDBException(QStringLiteral("操作未完成，已撤销。")); // the destructor rolls back
+    QSqlQuery q(m_connection->db());
+    if (!q.exec(QStringLiteral("commit")))
+        throw CDBException(Database::errorText(q.lastError())); // the destructor rolls back
+    m_connection->m_depth = 0;
+    m_done = true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+class QSqlError;
+
+// The program's one connection to each database file. Every recordset and every store on
+// the same file shares it, so that the rows of one user action can go into one transaction.
+// The file is opened read-write without ever being created, in WAL mode with full
+// synchronisation (an acknowledged action survives a power cut), and waits a short while
+// for another program's lock before it reports the books busy.
+namespace Database {
+
+class Connection
+{
+public:
+    explicit Connection(QString path);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QSqlDatabase db() const;
+    const QString &path() const { return m_path; }
+
+    // Nesting depth of open transaction scopes, and whether an inner one failed (the
+    // outermost then cannot commit).
+    int m_depth = 0;
+    bool m_abort = false;
+
+private:
+    QString m_path;
+    QString m_name;
+};
+
+using Handle = std::shared_ptr<Connection>;
+
+// The shared connection to the file at path, opened at the first call. Throws CDBException.
+Handle open(const QString &path);
+
+// Milliseconds a statement waits for another program's lock.
+constexpr int kBusyTimeoutMs = 3000;
+
+// The person's text for a driver error: the books-busy message for a lock held elsewhere,
+// else the driver's own text.
+QString errorText(const QSqlError &error);
+QString busyText();
+
+// Why the file cannot serve as the books, or empty when it can: missing, unreadable, not a
+// database, or failing its integrity check. The driver's text, if any, goes to *driverText.
+// Reads only: nothing is written and nothing is created.
+QString checkFile(const QString &path, QString *driverText = nullptr);
+
+} // namespace Database
+
+// One user action's unit of work: begun on construction, committed by Commit(), rolled
+// back when the scope ends without it (an exception on the way). Scopes nest: only the
+// outermost one talks to the database.
+class CTransaction
+{
+public:
+    explicit CTransaction(Database::Handle connection);
+    ~CTransaction();
+    CTransaction(const CTransaction &) = delete;
+    CTransaction &operator=(const CTransaction &) = delete;
+
+    void Commit();
+
+private:
+    Database::Handle m_connection;
+    bool m_done = false;
+};
