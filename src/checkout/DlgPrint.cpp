@@ -134,75 +134,53 @@ void CDlgPrint::OnInitDialog()
     m_listItems->InsertColumn(2, u"单价"_s, 100);
     m_listItems->InsertColumn(3, u"数量"_s, 100);
 
-    CTavoSet &order = m_pOrderPage->m_rsOrders;
-    Ctempset &extras = m_pOrderPage->m_rsExtras;
+    // The order as it was settled, with the extra dishes it had: settling removed them
+    // from the books in the same step.
+    const OrderRow &order = m_pOrderPage->m_settled.order;
+    const ExtraPair &extras = m_pOrderPage->m_settled.extras;
     CXMset &names = m_pOrderPage->m_rsNames;
     m_nRows = 0;
 
     Catalogue::moveToMainNames(names);
-    m_strTime = Catalogue::formatTime(order.m_time);
+    m_strTime = Catalogue::formatTime(order.time);
     m_editTime->setText(m_strTime);
-    m_editClerk->setText(order.m_strTable);
+    m_editClerk->setText(order.table);
 
     // Slots 37 (the extra dishes' sum) and 38 (the discount) are listed apart.
-    for (int slot = 1; slot <= 36; ++slot) {
-        const QString qty = Catalogue::formatQty(order.Qty(slot));
-        if (qty != u"0"_s)
-            AddRow(names.Name(slot), Catalogue::formatAmount(order.Price(slot)), qty);
-    }
-
-    auto query = [&extras](const QString &filter) {
-        extras.m_strFilter = filter;
-        if (extras.IsOpen())
-            extras.Requery();
-        else
-            extras.Open();
-        return !extras.IsEmpty();
-    };
-    auto listByQuantity = [&](int lastSlot) {
+    auto listByQuantity = [&](const OrderRow &row, int lastSlot) {
         for (int slot = 1; slot <= lastSlot; ++slot) {
-            const QString qty = Catalogue::formatQty(extras.Qty(slot));
+            const QString qty = Catalogue::formatQty(row.qty[slot]);
             if (qty != u"0"_s)
-                AddRow(names.Name(slot), Catalogue::formatAmount(extras.Price(slot)), qty);
+                AddRow(names.Name(slot), Catalogue::formatAmount(row.price[slot]), qty);
         }
     };
+    listByQuantity(order, 36);
 
-    // First extra-dish group: only the key's last row is listed and removed.
-    names.MovePrev();
-    if (query(u"桌号 = '"_s + Catalogue::formatQty(order.m_nNumber) + u"'"_s)) {
-        extras.MoveLast();
-        listByQuantity(Catalogue::kSlots);
-        const QString key = Catalogue::formatQty(extras.m_nNumber);
-        extras.Delete();
-        extras.Requery();
-        m_pOrderPage->m_strExtraKey = u"0"_s;
-
-        // Second group, found through the first group's number; slots 36..38 are amounts.
-        names.MoveLast();
-        if (query(u"桌号 ='z"_s + key + u"'"_s)) {
-            extras.MoveLast();
-            listByQuantity(35);
+    if (extras.first) {
+        Catalogue::moveToFirstExtraNames(names);
+        listByQuantity(*extras.first, Catalogue::kSlots);
+        // Second group: slots 36..38 are amounts.
+        if (extras.second) {
+            Catalogue::moveToSecondExtraNames(names);
+            listByQuantity(*extras.second, 35);
             for (int slot = 36; slot <= 38; ++slot) {
-                const QString amount = Catalogue::formatAmount(extras.Price(slot));
+                const QString amount = Catalogue::formatAmount(extras.second->price[slot]);
                 if (amount != u"0.0"_s)
                     AddRow(names.Name(slot), amount, QString());
             }
-            names.MovePrev();
-            extras.Delete();
-            extras.Requery();
-            m_pOrderPage->m_strExtraKey = u"0"_s;
         }
     }
+    m_pOrderPage->m_strExtraKey = u"0"_s;
 
     // The discount is stored negative and listed so.
     Catalogue::moveToMainNames(names);
-    const QString discount = Catalogue::formatAmount(order.Price(38));
+    const QString discount = Catalogue::formatAmount(order.price[38]);
     if (discount != u"0.0"_s)
         AddRow(names.Name(38), discount, QString());
 
-    m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.m_dTotal) + u"元"_s, QString()});
+    m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
 
-    m_strDue = Catalogue::formatAmount(order.m_dTotal);
+    m_strDue = Catalogue::formatAmount(order.total);
     m_editDue->setText(m_strDue);
 }
 

@@ -97,6 +97,12 @@ void moveToMainPrices(Cdanjiaset &prices)
 
 void moveToSecondExtraPrices(Cdanjiaset &prices) { prices.MoveLast(); }
 
+double roundToCent(double value)
+{
+    const double r = std::round(value * 100.0) / 100.0;
+    return r == 0.0 ? 0.0 : r; // never -0
+}
+
 // Most slots of most orders are empty: their zeros share one string.
 QString formatAmount(double value)
 {

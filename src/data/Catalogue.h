@@ -49,6 +49,9 @@ void moveToFirstExtraPrices(Cdanjiaset &prices); // first row
 void moveToMainPrices(Cdanjiaset &prices);       // second from last
 void moveToSecondExtraPrices(Cdanjiaset &prices); // last
 
+// A sum of money rounded to the cent: what is compared with 0, stored or shown.
+double roundToCent(double value);
+
 // Display formats: "%.1lf", "%d", "%y-%m-%d %H:%M"; day filters use "%Y-%m-%d".
 QString formatAmount(double value);
 QString formatQty(qint32 value);

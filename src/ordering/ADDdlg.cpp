@@ -241,7 +241,6 @@ void CADDdlg::OnInitDialog()
     m_strExtraKey = QStringLiteral("0");
     m_nSelected = -1;
     ClearDiscount();
-    m_rsTables.Open(CRecordset::snapshot, QStringLiteral("select * from PASSWORD"));
     LoadNamesAndPrices();
 
     m_listOrders->InsertColumn(0, QStringLiteral("桌号"), 60);
@@ -333,7 +332,8 @@ double CADDdlg::ComputeTotal() const
     double total = 0.0;
     for (int slot = 1; slot <= 37; ++slot)
         total += m_nQty[slot] * m_dPrice[slot];
-    return total - m_nQty[38] * m_dPrice[38];
+    // What shows as 0.0 is 0: sums of prices like 3 x 12.3 - 36.9 leave a trace of binary noise.
+    return Catalogue::roundToCent(total - m_nQty[38] * m_dPrice[38]);
 }
 
 QString CADDdlg::FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const
@@ -380,42 +380,34 @@ QString CADDdlg::ExtrasDescription(const OrderRow *first, const OrderRow *second
     return text;
 }
 
-void CADDdlg::LookUpExtras(const QString &orderId, OrderRow &first, bool &hasFirst, OrderRow &second, bool &hasSecond)
+QString CADDdlg::DescriptionOf(const OrderRow &order, const ExtraPair &extras) const
 {
-    hasFirst = hasSecond = false;
-    if (!OpenExtras(QStringLiteral("桌号 ='") + orderId + QLatin1Char('\'')))
-        return;
-    m_rsExtras.MoveLast();
-    first = OrderRow::from(m_rsExtras);
-    hasFirst = true;
-    if (!OpenExtras(QStringLiteral("桌号 ='z") + Catalogue::formatQty(first.number) + QLatin1Char('\'')))
-        return;
-    m_rsExtras.MoveLast();
-    second = OrderRow::from(m_rsExtras);
-    hasSecond = true;
+    return FormatOrderDescription(order, extras.first ? &*extras.first : nullptr,
+                                  extras.second ? &*extras.second : nullptr);
 }
 
-QString CADDdlg::DescriptionOf(const OrderRow &order, const QString &orderId)
+QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const QString &description)
 {
-    OrderRow first, second;
-    bool hasFirst = false, hasSecond = false;
-    LookUpExtras(orderId, first, hasFirst, second, hasSecond);
-    return FormatOrderDescription(order, hasFirst ? &first : nullptr, hasSecond ? &second : nullptr);
+    return {table, Catalogue::formatTime(order.time), order.table, description, Catalogue::formatQty(order.number)};
+}
+
+COrderBook &CADDdlg::Book()
+{
+    if (!m_book)
+        m_book = std::make_unique<COrderBook>();
+    return *m_book;
 }
 
 void CADDdlg::FillList()
 {
-    m_rsOrders.m_strFilter = QStringLiteral("合计 = 0");
-    m_rsOrders.m_strSort = QStringLiteral("编号");
-    m_rsOrders.Open();
-    int k = 0;
-    for (; !m_rsOrders.IsEOF(); m_rsOrders.MoveNext(), ++k) {
-        const OrderRow order = OrderRow::from(m_rsOrders);
-        const QString orderId = Catalogue::formatQty(order.number);
-        const QString table = FindTableMarker(orderId) ? m_rsTables.m_strUser : QString();
-        m_listOrders->InsertRow(k, {table, Catalogue::formatTime(order.time), order.table,
-                                    DescriptionOf(order, orderId), orderId});
+    const std::vector<OpenOrder> orders = Book().OpenOrders();
+    std::vector<QStringList> rows;
+    std::vector<qint64> ids;
+    for (const OpenOrder &o : orders) {
+        rows.push_back(ListRow(o.table, o.order, DescriptionOf(o.order, o.extras)));
+        ids.push_back(o.order.number);
     }
+    m_listOrders->SetRows(std::move(rows), std::move(ids));
 }
 
 void CADDdlg::ClearDiscount() { m_comboDiscount->setCurrentIndex(-1); }
@@ -463,6 +455,8 @@ void CADDdlg::ResetForm()
 void CADDdlg::ResetToIdle()
 {
     m_nSelected = -1;
+    m_nLoadedId = 0;
+    m_nCorrectionId = 0;
     m_strExtraKey = QStringLiteral("0");
     m_btnFinish->hide();
     m_btnFinishCorrection->hide();
@@ -506,6 +500,8 @@ void CADDdlg::OnShowTotal()
 void CADDdlg::OnStart()
 {
     m_nSelected = -1;
+    m_nLoadedId = 0;
+    m_nCorrectionId = 0;
     m_strExtraKey = QStringLiteral("0");
     ResetForm();
     ShowTableCombo(true);
@@ -521,29 +517,12 @@ void CADDdlg::OnStart()
     EnableInputs(true, true, true, true);
 }
 
-void CADDdlg::StoreSlots(COrderSet &row) const
+OrderForm CADDdlg::FormOf() const
 {
-    for (int slot = 1; slot <= 37; ++slot) {
-        row.Qty(slot) = m_nQty[slot];
-        row.Price(slot) = m_dPrice[slot];
-    }
-    row.Qty(38) = m_nQty[38];
-    row.Price(38) = negated(m_dPrice[38]);
-}
-
-void CADDdlg::SaveNewOrder()
-{
-    CTavoSet &today = m_pRecordsPage->m_setToday;
-    m_pRecordsPage->m_listToday->setEnabled(true);
-    today.Requery();
-    if (!today.IsEmpty())
-        today.MoveLast();
-    today.AddNew();
-    today.m_time = QDateTime::currentDateTime();
-    today.m_strTable = m_strClerk;
-    StoreSlots(today);
-    today.m_dTotal = 0.0;
-    today.Update();
+    OrderForm form;
+    std::copy(std::begin(m_nQty), std::end(m_nQty), std::begin(form.qty));
+    std::copy(std::begin(m_dPrice), std::end(m_dPrice), std::begin(form.price));
+    return form;
 }
 
 void CADDdlg::OnFinish()
@@ -559,44 +538,27 @@ void CADDdlg::OnFinish()
         Ui::messageBox(QStringLiteral("总金额为0，请重新输入！"));
         return;
     }
-    SaveNewOrder();
+    const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_strExtraKey.toLongLong(),
+                                    QDateTime::currentDateTime());
 
-    CTavoSet &today = m_pRecordsPage->m_setToday;
-    today.Requery();
-    if (!today.IsEmpty())
-        today.MoveLast();
-    const OrderRow order = OrderRow::from(today);
-    const QString orderId = Catalogue::formatQty(order.number);
-
-    m_rsTables.AddNew();
-    m_rsTables.m_strPassword = orderId;
-    m_rsTables.m_strUser = m_strTable;
-    m_rsTables.Update();
-
-    m_pRecordsPage->m_listToday->AppendRow(CJIBENdlg::FormatRecordRow(today));
-    const int row = m_listOrders->AppendRow({m_strTable, Catalogue::formatTime(order.time), order.table});
-
-    // Link the extra dishes picked while entering.
-    OrderRow first, second;
-    bool hasFirst = false, hasSecond = false;
-    if (OpenExtras(QStringLiteral("编号 = ") + m_strExtraKey)) {
-        m_rsExtras.MoveFirst();
-        m_rsExtras.Edit();
-        m_rsExtras.m_strTable = orderId;
-        m_rsExtras.Update();
-        first = OrderRow::from(m_rsExtras);
-        hasFirst = true;
-        if (OpenExtras(QStringLiteral("桌号 ='z") + Catalogue::formatQty(first.number) + QLatin1Char('\''))) {
-            m_rsExtras.MoveFirst();
-            second = OrderRow::from(m_rsExtras);
-            hasSecond = true;
-        }
-    }
-    m_listOrders->SetItemText(row, 3, FormatOrderDescription(order, hasFirst ? &first : nullptr, hasSecond ? &second : nullptr));
-    m_listOrders->SetItemText(row, 4, orderId);
-
+    // Stored: now the screen follows.
+    m_pRecordsPage->AppendToday(o.order);
+    const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, DescriptionOf(o.order, o.extras)));
+    m_listOrders->SetItemData(row, o.order.number);
     m_pRecordsPage->ClearLoaded();
     ResetToIdle();
+}
+
+void CADDdlg::ShowOrder(const OrderRow &order)
+{
+    m_editClerk->setText(order.table);
+    for (int slot = 1; slot <= 37; ++slot) {
+        m_slots[slot].qty->setEditText(Catalogue::formatQty(order.qty[slot]));
+        Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(order.price[slot]), order.price[slot]);
+    }
+    m_slots[38].qty->setEditText(Catalogue::formatQty(order.qty[38]));
+    const double deduction = negated(order.price[38]);
+    Dx::showValue(m_slots[38].price, Catalogue::formatAmount(deduction), deduction);
 }
 
 void CADDdlg::OnListClick()
@@ -604,21 +566,16 @@ void CADDdlg::OnListClick()
     const int row = m_listOrders->GetFirstSelected();
     if (row < 0)
         return;
+    const qint64 id = m_listOrders->GetItemData(row);
     m_nSelected = row;
-    const QString orderId = m_listOrders->GetItemText(row, 4);
+    m_nLoadedId = id;
+    m_nCorrectionId = 0;
 
-    m_rsOrders.m_strFilter = QStringLiteral("编号 =") + orderId;
-    m_rsOrders.Requery();
-
-    if (OpenExtras(QStringLiteral("桌号 ='") + orderId + QLatin1Char('\''))) {
-        m_rsExtras.MoveLast();
-        m_strExtraKey = Catalogue::formatQty(m_rsExtras.m_nNumber);
-    } else {
-        m_strExtraKey = QStringLiteral("0");
-    }
-
-    if (m_rsOrders.IsEmpty()) {
-        HideOrderButtons();
+    const std::optional<OrderRow> order = Book().Find(id);
+    const ExtraPair extras = Book().ExtrasOf(id);
+    m_strExtraKey = extras.first ? Catalogue::formatQty(extras.first->number) : QStringLiteral("0");
+    if (!order || order->total != 0.0) {
+        OrderGone();
         return;
     }
 
@@ -626,15 +583,7 @@ void CADDdlg::OnListClick()
     m_editTableShown->setText(table);
     m_comboTable->setEditText(table);
     ShowTableCombo(false);
-
-    m_rsOrders.MoveFirst();
-    m_editClerk->setText(m_rsOrders.m_strTable);
-    for (int slot = 1; slot <= 37; ++slot) {
-        m_slots[slot].qty->setEditText(Catalogue::formatQty(m_rsOrders.Qty(slot)));
-        m_slots[slot].price->setText(Catalogue::formatAmount(m_rsOrders.Price(slot)));
-    }
-    m_slots[38].qty->setEditText(Catalogue::formatQty(m_rsOrders.Qty(38)));
-    m_slots[38].price->setText(Catalogue::formatAmount(negated(m_rsOrders.Price(38))));
+    ShowOrder(*order);
 
     m_btnFinishModify->hide();
     m_btnFinish->hide();
@@ -663,6 +612,26 @@ void CADDdlg::OnBeginModify()
     EnableInputs(true, true, true, true);
 }
 
+// The loaded order is no longer an open order in the books (another till, or the records
+// page, got there first): its row goes, and nothing is written.
+void CADDdlg::OrderGone()
+{
+    Ui::messageBox(QStringLiteral("该记录已不存在！"));
+    m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
+    m_nLoadedId = 0;
+    HideOrderButtons();
+}
+
+void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
+{
+    int row = m_listOrders->FindItemData(o.order.number);
+    if (row < 0)
+        return;
+    m_listOrders->DeleteItem(row);
+    row = m_listOrders->InsertRow(row, ListRow(table, o.order, DescriptionOf(o.order, o.extras)));
+    m_listOrders->SetItemData(row, o.order.number);
+}
+
 void CADDdlg::OnFinishModify()
 {
     if (!ReadForm())
@@ -671,53 +640,29 @@ void CADDdlg::OnFinishModify()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
-    if (!ReloadOrder())
+    if (m_nLoadedId == 0) {
+        HideOrderButtons();
         return;
-    const QString orderId = Catalogue::formatQty(m_rsOrders.m_nNumber);
-    if (FindTableMarker(orderId)) {
-        m_rsTables.Edit();
-        m_rsTables.m_strUser = m_strTable;
-        m_rsTables.Update();
     }
-
-    m_rsOrders.Edit();
-    m_rsOrders.m_strTable = m_strClerk;
-    StoreSlots(m_rsOrders);
-    m_rsOrders.m_dTotal = 0.0;
-    m_rsOrders.Update();
-
-    const OrderRow order = OrderRow::from(m_rsOrders);
-    const QString description = DescriptionOf(order, orderId);
-    m_listOrders->DeleteItem(m_nSelected);
-    m_listOrders->InsertRow(m_nSelected, {m_strTable, Catalogue::formatTime(order.time), order.table, description, orderId});
+    const std::optional<OpenOrder> o = Book().Modify(m_nLoadedId, FormOf(), m_strClerk, m_strTable);
+    if (!o) {
+        OrderGone();
+        return;
+    }
+    ReplaceListRow(*o, m_strTable);
     ResetToIdle();
 }
 
 void CADDdlg::OnDelete()
 {
-    if (m_rsOrders.IsEOF()) {
+    if (m_nLoadedId == 0) {
         ResetToIdle();
         return;
     }
-    const QString orderId = Catalogue::formatQty(m_rsOrders.m_nNumber);
-    if (FindTableMarker(orderId))
-        m_rsTables.Delete();
-
-    if (OpenExtras(QStringLiteral("桌号 ='") + orderId + QLatin1Char('\''))) {
-        m_rsExtras.MoveLast();
-        const QString firstNumber = Catalogue::formatQty(m_rsExtras.m_nNumber);
-        m_rsExtras.Delete();
-        m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + firstNumber + QLatin1Char('\'');
-        m_rsExtras.Requery();
-        if (!m_rsExtras.IsEmpty()) {
-            m_rsExtras.MoveFirst();
-            m_rsExtras.Delete();
-        }
-    }
-
-    m_rsOrders.Delete();
-    m_rsOrders.Requery();
-    m_listOrders->DeleteItem(m_nSelected);
+    const qint64 id = m_nLoadedId;
+    if (!Book().Delete(id))
+        Ui::messageBox(QStringLiteral("该记录已不存在！"));
+    m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
     ResetToIdle();
 }
 
@@ -730,18 +675,18 @@ double CADDdlg::SettleOrder()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return 0.0;
     }
-    if (!ReloadOrder())
+    if (m_nLoadedId == 0) {
+        HideOrderButtons();
         return 0.0;
-    m_rsOrders.Edit();
-    m_rsOrders.m_strTable = Operator::current();
-    StoreSlots(m_rsOrders);
-    m_rsOrders.m_dTotal = total;
-    m_rsOrders.Update();
+    }
+    const std::optional<COrderBook::Settled> settled = Book().Settle(m_nLoadedId, FormOf(), Operator::current(), total);
+    if (!settled) {
+        OrderGone();
+        return 0.0;
+    }
+    m_settled = *settled;
     // Only a settled order leaves the open-order list.
-    m_listOrders->DeleteItem(m_nSelected);
-
-    if (FindTableMarker(Catalogue::formatQty(m_rsOrders.m_nNumber)))
-        m_rsTables.Delete();
+    m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
     return total;
 }
 
@@ -756,16 +701,24 @@ void CADDdlg::OnSettle()
 
 void CADDdlg::LoadSettledOrder()
 {
-    CTavoSet &record = m_pRecordsPage->m_setRecord;
+    m_nCorrectionId = 0;
+    const std::optional<OrderRow> record = Book().Find(m_pRecordsPage->LoadedId());
+    if (!record) {
+        Ui::messageBox(QStringLiteral("该记录不存在！"));
+        return;
+    }
+    // Held by its number from now on, whatever the records page shows or loads meanwhile.
+    m_nCorrectionId = record->number;
+    m_nLoadedId = 0;
     m_strTableShown.clear();
     ShowTableCombo(false);
-    m_strClerk = record.m_strTable;
+    m_strClerk = record->table;
     for (int slot = 1; slot <= 37; ++slot) {
-        m_nQty[slot] = record.Qty(slot);
-        m_dPrice[slot] = record.Price(slot);
+        m_nQty[slot] = record->qty[slot];
+        m_dPrice[slot] = record->price[slot];
     }
-    m_nQty[38] = record.Qty(38);
-    m_dPrice[38] = negated(record.Price(38));
+    m_nQty[38] = record->qty[38];
+    m_dPrice[38] = negated(record->price[38]);
     WriteForm();
     EnableInputs(true, false, false, true);
     m_btnStart->hide();
@@ -777,7 +730,11 @@ void CADDdlg::LoadSettledOrder()
     m_btnBeginModify->hide();
 }
 
-void CADDdlg::ShowFinishCorrection() { m_btnFinishCorrection->show(); }
+void CADDdlg::ShowFinishCorrection()
+{
+    if (m_nCorrectionId != 0)
+        m_btnFinishCorrection->show();
+}
 
 void CADDdlg::OnFinishCorrection()
 {
@@ -788,71 +745,18 @@ void CADDdlg::OnFinishCorrection()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
-    CJIBENdlg *records = m_pRecordsPage;
+    const std::optional<OrderRow> corrected = Book().Correct(m_nCorrectionId, FormOf(), m_strClerk, total);
+    if (!corrected) {
+        Ui::messageBox(QStringLiteral("该记录已不存在！"));
+        m_btnFinishCorrection->hide();
+        ResetToIdle();
+        return;
+    }
     if (m_pTabs)
         m_pTabs->SelectPage(1);
-    records->m_listToday->setEnabled(true);
-
-    CTavoSet &record = records->m_setRecord;
-    record.Edit();
-    record.m_strTable = m_strClerk;
-    StoreSlots(record);
-    record.m_dTotal = total;
-    record.Update();
-
-    const QStringList row = CJIBENdlg::FormatRecordRow(record);
-    if (records->m_nListMode == 2 && records->m_nSelToday >= 0) {
-        records->m_listToday->DeleteItem(records->m_nSelToday);
-        records->m_listToday->InsertRow(records->m_nSelToday, row);
-    } else if (records->m_nListMode == 3 && records->m_nSelQuery >= 0) {
-        records->m_listQuery->DeleteItem(records->m_nSelQuery);
-        records->m_listQuery->InsertRow(records->m_nSelQuery, row);
-    }
-
-    if (!record.IsEmpty())
-        record.MoveLast();
-    records->m_nSelToday = -1;
-    records->m_nSelQuery = -1;
+    m_pRecordsPage->ReplaceCorrectedRow(*corrected);
     m_btnFinishCorrection->hide();
-    records->ClearLoaded();
     ResetToIdle();
-}
-
-// Positions m_rsExtras on the newest 暂存表 row, if any, without reading the whole table.
-void CADDdlg::OpenLastExtraRow()
-{
-    m_rsExtras.m_strSort = QStringLiteral("编号");
-    if (OpenExtras(QStringLiteral("编号 = (select max(编号) from 暂存表)")))
-        m_rsExtras.MoveLast();
-}
-
-bool CADDdlg::OpenExtras(const QString &filter)
-{
-    m_rsExtras.m_strFilter = filter;
-    if (m_rsExtras.IsOpen())
-        m_rsExtras.Close();
-    m_rsExtras.Open();
-    return !m_rsExtras.IsEmpty();
-}
-
-bool CADDdlg::FindTableMarker(const QString &orderId)
-{
-    m_rsTables.m_strFilter = QStringLiteral("PASSWORD = '") + orderId + QLatin1Char('\'');
-    m_rsTables.Requery();
-    if (m_rsTables.IsEmpty())
-        return false;
-    m_rsTables.MoveLast();
-    return true;
-}
-
-// The loaded order may have been deleted elsewhere since it was listed.
-bool CADDdlg::ReloadOrder()
-{
-    m_rsOrders.Requery();
-    if (!m_rsOrders.IsEOF())
-        return true;
-    HideOrderButtons();
-    return false;
 }
 
 void CADDdlg::OnOther()
@@ -868,131 +772,37 @@ void CADDdlg::OnOther()
         return;
     }
 
-    double sum = 0.0;
-    for (int group = 1; group <= 2; ++group)
-        for (int slot = 1; slot <= 38; ++slot)
-            sum += picker.m_nQty[group][slot] * picker.m_dPrice[group][slot];
+    PickedExtras picked;
+    std::copy(&picker.m_nQty[0][0], &picker.m_nQty[0][0] + 3 * 39, &picked.qty[0][0]);
+    std::copy(&picker.m_dPrice[0][0], &picker.m_dPrice[0][0] + 3 * 39, &picked.price[0][0]);
 
-    const bool modifying = m_nSelected != -1;
-    QString orderId;
-
-    auto writeOrderAmount = [this, sum](const QString &id) {
-        m_rsOrders.m_strFilter = QStringLiteral("编号 =") + id;
-        m_rsOrders.Requery();
-        m_rsOrders.Edit();
-        m_rsOrders.m_dOther[4] = sum; // 其它5
-        m_rsOrders.Update();
-        m_rsOrders.Requery();
-        if (!m_rsOrders.IsEmpty())
-            m_rsOrders.MoveLast();
-    };
-
-    // The first group row.
-    if (m_strExtraKey == QLatin1String("0")) {
-        OpenLastExtraRow();
-        m_rsExtras.AddNew();
-        if (modifying) {
-            orderId = m_listOrders->GetItemText(m_nSelected, 4);
-            writeOrderAmount(orderId);
-            m_rsExtras.m_strTable = orderId;
-        }
-    } else {
-        m_rsExtras.m_strSort = QStringLiteral("编号");
-        if (!OpenExtras(QStringLiteral("编号 = ") + m_strExtraKey))
-            return; // the pair is gone: the pick is dropped
-        m_rsExtras.MoveLast();
-        if (!modifying) {
-            // A new pick while entering replaces the pair.
-            m_rsExtras.Delete();
-            m_rsExtras.Requery();
-            m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
-            m_rsExtras.Requery();
-            if (!m_rsExtras.IsEmpty()) {
-                m_rsExtras.MoveFirst();
-                m_rsExtras.Delete();
-            }
-            OpenLastExtraRow();
-            m_rsExtras.AddNew();
-            m_strExtraKey = QStringLiteral("0");
-        } else {
-            writeOrderAmount(m_rsExtras.m_strTable);
-            m_rsExtras.Edit();
-        }
+    // Modifying a loaded order writes its other-dishes amount at once; entering keeps the
+    // pair for "完成点菜" to link.
+    const bool modifying = m_nSelected != -1 && m_nLoadedId != 0;
+    const std::optional<COrderBook::Pick> pick =
+        Book().PickExtras(m_strExtraKey.toLongLong(), modifying ? std::optional<qint64>(m_nLoadedId) : std::nullopt,
+                          picked, QDateTime::currentDateTime());
+    if (!pick) {
+        if (modifying && !Book().IsOpen(m_nLoadedId))
+            OrderGone();
+        return; // the pair is gone: the pick is dropped
     }
-    const bool inPlace = !m_strExtraKey.isEmpty() && m_strExtraKey != QLatin1String("0");
-    auto fillGroup = [&](int group) {
-        m_rsExtras.m_time = QDateTime::currentDateTime();
-        for (int slot = 1; slot <= 38; ++slot) {
-            m_rsExtras.Qty(slot) = picker.m_nQty[group][slot];
-            m_rsExtras.Price(slot) = picker.m_dPrice[group][slot];
-        }
-        m_rsExtras.m_dTotal = sum;
-        m_rsExtras.Update();
-    };
-    fillGroup(1);
 
-    // The second group row.
-    QString firstNumber;
-    if (!inPlace) {
-        OpenLastExtraRow();
-        firstNumber = Catalogue::formatQty(m_rsExtras.m_nNumber);
-        m_rsExtras.AddNew();
-        m_rsExtras.m_strTable = QLatin1Char('z') + firstNumber;
-    } else {
-        m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
-        m_rsExtras.Requery();
-        if (m_rsExtras.IsEmpty()) {
-            m_rsExtras.AddNew(); // a lost second row is made again
-        } else {
-            m_rsExtras.MoveLast();
-            m_rsExtras.Edit();
-        }
-        m_rsExtras.m_strTable = QLatin1Char('z') + m_strExtraKey;
-    }
-    fillGroup(2);
-
-    m_dPrice[37] = sum;
-    m_slots[37].price->setText(Catalogue::formatAmount(sum));
-    if (!inPlace)
-        m_strExtraKey = firstNumber;
+    // The amount passes through its one-decimal text, like the deduction.
+    m_dPrice[37] = pick->sum;
+    m_slots[37].price->setText(Catalogue::formatAmount(pick->sum));
+    m_strExtraKey = Catalogue::formatQty(qint32(pick->key));
     if (!modifying)
         return;
 
-    // Rewrite the selected list row with the order's new description.
-    const int row = m_nSelected;
-    const QStringList old = m_listOrders->GetRow(row);
-    QString description;
-    QStringList cells;
-    if (!inPlace) {
-        cells = {old.value(0), old.value(1), old.value(2)};
-        description = old.value(3);
-        orderId = old.value(4);
-    } else {
-        const OrderRow order = OrderRow::from(m_rsOrders);
-        cells = {old.value(0), Catalogue::formatTime(order.time), order.table};
-        description = MainDescription(order);
-        orderId = old.value(4);
-    }
+    const int row = m_listOrders->FindItemData(m_nLoadedId);
+    if (row < 0 || !pick->order)
+        return;
+    const QString table = m_listOrders->GetItemText(row, 0);
     m_listOrders->DeleteItem(row);
-    m_listOrders->InsertRow(row, cells);
-
-    m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + m_strExtraKey;
-    m_rsExtras.Requery();
-    if (!m_rsExtras.IsEmpty()) {
-        m_rsExtras.MoveLast();
-        const OrderRow first = OrderRow::from(m_rsExtras);
-        m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + m_strExtraKey + QLatin1Char('\'');
-        m_rsExtras.Requery();
-        OrderRow second;
-        const bool hasSecond = !m_rsExtras.IsEmpty();
-        if (hasSecond) {
-            m_rsExtras.MoveLast();
-            second = OrderRow::from(m_rsExtras);
-        }
-        description += ExtrasDescription(&first, hasSecond ? &second : nullptr);
-    }
-    m_listOrders->SetItemText(row, 3, description);
-    m_listOrders->SetItemText(row, 4, orderId);
+    const int at = m_listOrders->InsertRow(row, ListRow(table, *pick->order, DescriptionOf(*pick->order, pick->extras)));
+    m_listOrders->SetItemData(at, m_nLoadedId);
+    m_nSelected = at;
     m_listOrders->SelectRow(m_nSelected);
     m_listOrders->setFocus();
 }

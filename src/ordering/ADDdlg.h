@@ -1,15 +1,14 @@
 #pragma once
 
+#include "OrderBook.h"
 #include "OrderRow.h"
-#include "PWDset.h"
 #include "XMset.h"
 #include "danjiaset.h"
-#include "tavoSet.h"
-#include "tempset.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CJIBENdlg;
 class CMyCombo;
@@ -57,12 +56,18 @@ public:
 
     int m_nSelected = -1;
     QString m_strExtraKey = QStringLiteral("0");
+    // The open order loaded from the list, and the settled order being corrected, by their
+    // 编号 (0: none). Whatever is clicked meanwhile, only these are written.
+    qint64 m_nLoadedId = 0;
+    qint64 m_nCorrectionId = 0;
+    // The order just settled, with the extra dishes it had, for the checkout dialog.
+    COrderBook::Settled m_settled;
 
-    CTavoSet m_rsOrders;
-    Ctempset m_rsExtras;
     CXMset m_rsNames;
-    CPWDset m_rsTables;
     Cdanjiaset m_rsPrices;
+
+    // How orders are kept in the books.
+    COrderBook &Book();
 
     CJIBENdlg *m_pRecordsPage = nullptr;
     CTabSheet *m_pTabs = nullptr;
@@ -120,18 +125,16 @@ private:
     void LoadNamesAndPrices();
     void FillList();
     void ResetForm();
-    void SaveNewOrder();
-    void OpenLastExtraRow();
-    // Re-opens m_rsExtras on a filter; true when it found rows.
-    bool OpenExtras(const QString &filter);
-    // Re-reads the order's table marker row; true, positioned on it, when there is one.
-    bool FindTableMarker(const QString &orderId);
-    bool ReloadOrder();
-    void StoreSlots(COrderSet &row) const;
-    void LookUpExtras(const QString &id, OrderRow &first, bool &hasFirst, OrderRow &second, bool &hasSecond);
-    QString DescriptionOf(const OrderRow &order, const QString &id);
+    OrderForm FormOf() const;
+    QString DescriptionOf(const OrderRow &order, const ExtraPair &extras) const;
+    static QStringList ListRow(const QString &table, const OrderRow &order, const QString &description);
+    void ReplaceListRow(const OpenOrder &o, const QString &table);
+    void ShowOrder(const OrderRow &order);
+    void OrderGone();
     void EnableInputs(bool slotInputs, bool tableCombo, bool other, bool discount);
     void HideOrderButtons();
     void ClearDiscount();
     void ShowTableCombo(bool combo);
+
+    std::unique_ptr<COrderBook> m_book;
 };

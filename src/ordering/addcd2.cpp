@@ -5,6 +5,7 @@
 #include "FormExchange.h"
 #include "MyCombo.h"
 #include "MyEdit.h"
+#include "OrderBook.h"
 #include "Ui.h"
 
 #include <QComboBox>
@@ -214,23 +215,19 @@ void Caddcd2::OnInitDialog()
     }
     m_editHidden->setText(m_strHidden);
 
-    // The order's stored extra dishes, with the prices they were ordered at.
-    const QString key = m_pOrderPage ? m_pOrderPage->m_strExtraKey : QStringLiteral("0");
-    auto prefill = [this](int group) {
-        if (m_rsExtras.IsBOF() && m_rsExtras.IsEOF())
+    // The order's stored extra dishes, with the prices they were ordered at, exactly.
+    const qint64 key = m_pOrderPage ? m_pOrderPage->m_strExtraKey.toLongLong() : 0;
+    const ExtraPair pair = COrderBook().PairAt(key);
+    auto prefill = [this](int group, const std::optional<OrderRow> &row) {
+        if (!row)
             return;
-        m_rsExtras.MoveFirst();
         for (int slot = 1; slot <= 38; ++slot) {
-            m_slots[group][slot].qty->setEditText(Catalogue::formatQty(m_rsExtras.Qty(slot)));
-            m_slots[group][slot].price->setText(Catalogue::formatAmount(m_rsExtras.Price(slot)));
+            m_slots[group][slot].qty->setEditText(Catalogue::formatQty(row->qty[slot]));
+            Dx::showValue(m_slots[group][slot].price, Catalogue::formatAmount(row->price[slot]), row->price[slot]);
         }
     };
-    m_rsExtras.m_strFilter = QStringLiteral("编号 = ") + key;
-    m_rsExtras.Open();
-    prefill(1);
-    m_rsExtras.m_strFilter = QStringLiteral("桌号 ='z") + key + QLatin1Char('\'');
-    m_rsExtras.Requery();
-    prefill(2);
+    prefill(1, pair.first);
+    prefill(2, pair.second);
 }
 
 void Caddcd2::OnNameButton(int group, int slot) { CMyCombo::AddOne(m_slots[group][slot].qty); }

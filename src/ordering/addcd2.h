@@ -2,7 +2,6 @@
 
 #include "XMset.h"
 #include "danjiaset.h"
-#include "tempset.h"
 
 #include <QDialog>
 
@@ -51,6 +50,5 @@ private:
 
     CXMset m_rsNames;
     Cdanjiaset m_rsPrices;
-    Ctempset m_rsExtras;
     QLineEdit *m_editHidden = nullptr;
 };

@@ -78,7 +78,7 @@ bool parseDouble(const QString &text, double &value)
     }
     bool ok = false;
     const double v = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !std::isfinite(v) || std::fabs(v) > kMaxMagnitude)
         return false;
     value = v;
     return true;
@@ -122,8 +122,18 @@ bool readInt(QWidget *control, qint32 &value)
     return fail(control, QStringLiteral("请键入一个整数。"));
 }
 
+namespace {
+const char kShown[] = "dxShownText";
+const char kExact[] = "dxExactValue";
+} // namespace
+
 bool readDouble(QWidget *control, double &value)
 {
+    const QVariant shown = control->property(kShown);
+    if (shown.isValid() && shown.toString() == controlText(control)) {
+        value = control->property(kExact).toDouble();
+        return true;
+    }
     if (parseDouble(controlText(control), value))
         return true;
     return fail(control, QStringLiteral("请键入一个数。"));
@@ -139,7 +149,14 @@ bool readText(QWidget *control, QString &value, int maxBytes)
 }
 
 void writeInt(QWidget *control, qint32 value) { setControlText(control, QString::number(value)); }
-void writeDouble(QWidget *control, double value) { setControlText(control, formatDouble(value)); }
+void writeDouble(QWidget *control, double value) { showValue(control, formatDouble(value), value); }
+
+void showValue(QWidget *control, const QString &text, double value)
+{
+    setControlText(control, text);
+    control->setProperty(kShown, controlText(control));
+    control->setProperty(kExact, value);
+}
 void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
 
 } // namespace Dx

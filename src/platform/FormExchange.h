@@ -18,9 +18,14 @@ void writeInt(QWidget *control, qint32 value);
 // Shortest form, up to 15 significant digits.
 void writeDouble(QWidget *control, double value);
 void writeText(QWidget *control, const QString &value);
+// Shows text for a stored value: while the text stays as shown, readDouble gives the value
+// exactly, so a stored price never passes through its one-decimal text.
+void showValue(QWidget *control, const QString &text, double value);
 
 // The pure parts, for callers that check a text without a control.
 bool parseInt(const QString &text, qint32 &value);
+// Plain decimal numbers up to kMaxMagnitude: no till means more.
+constexpr double kMaxMagnitude = 1000000.0;
 bool parseDouble(const QString &text, double &value);
 QString formatDouble(double value);
 // The classic decimal-prefix conversion: blanks and a sign, then digits up to the first

@@ -86,17 +86,20 @@ public:
         row = qBound(0, row, int(m_rows.size()));
         beginInsertRows({}, row, row);
         m_rows.insert(m_rows.begin() + row, join(cells));
+        m_data.insert(m_data.begin() + row, 0);
         endInsertRows();
         return row;
     }
 
-    void setRows(std::vector<QStringList> &&rows)
+    void setRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data)
     {
         beginResetModel();
         m_rows.clear();
         m_rows.reserve(rows.size());
         for (const QStringList &cells : rows)
             m_rows.push_back(join(cells));
+        data.resize(m_rows.size());
+        m_data = std::move(data);
         endResetModel();
     }
 
@@ -114,6 +117,7 @@ public:
     {
         beginRemoveRows({}, row, row);
         m_rows.erase(m_rows.begin() + row);
+        m_data.erase(m_data.begin() + row);
         endRemoveRows();
     }
 
@@ -122,11 +126,14 @@ public:
         beginResetModel();
         m_rows.clear();
         m_rows.shrink_to_fit();
+        m_data.clear();
+        m_data.shrink_to_fit();
         endResetModel();
     }
 
     std::vector<QString> m_headers;
     std::vector<QString> m_rows;
+    std::vector<qint64> m_data; // per row: the key of what it shows
 };
 
 CReportList::CReportList(QWidget *parent)
@@ -175,7 +182,31 @@ int CReportList::GetColumnWidth(int column) const { return isColumnHidden(column
 
 int CReportList::InsertItem(int row, const QString &text) { return m_model->insertRow(row, {text}); }
 int CReportList::InsertRow(int row, const QStringList &cells) { return m_model->insertRow(row, cells); }
-void CReportList::SetRows(std::vector<QStringList> &&rows) { m_model->setRows(std::move(rows)); }
+void CReportList::SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data)
+{
+    m_model->setRows(std::move(rows), std::move(data));
+}
+
+void CReportList::SetItemData(int row, qint64 data)
+{
+    if (row >= 0 && row < GetItemCount())
+        m_model->m_data[size_t(row)] = data;
+}
+
+qint64 CReportList::GetItemData(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? m_model->m_data[size_t(row)] : 0;
+}
+
+int CReportList::FindItemData(qint64 data) const
+{
+    const auto &d = m_model->m_data;
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (d[i] == data)
+            return int(i);
+    }
+    return -1;
+}
 
 void CReportList::SetItemText(int row, int column, const QString &text)
 {

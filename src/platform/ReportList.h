@@ -28,8 +28,13 @@ public:
     // Inserts a whole row at once.
     int InsertRow(int row, const QStringList &cells);
     int AppendRow(const QStringList &cells) { return InsertRow(GetItemCount(), cells); }
-    // Replaces all rows at once, far faster than row by row.
-    void SetRows(std::vector<QStringList> &&rows);
+    // Replaces all rows at once, far faster than row by row; data holds each row's key.
+    void SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data = {});
+    // The key of what a row shows (an order's 编号), kept as a number beside its texts.
+    void SetItemData(int row, qint64 data);
+    qint64 GetItemData(int row) const;
+    // First row with this key, -1 when none.
+    int FindItemData(qint64 data) const;
     void SetItemText(int row, int column, const QString &text);
     QString GetItemText(int row, int column) const;
     QStringList GetRow(int row) const;

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "FINDdlg.h"
+#include "OrderBook.h"
 #include "MyEdit.h"
 #include "ReportList.h"
 #include "Ui.h"
@@ -88,6 +89,42 @@ QStringList CJIBENdlg::FormatRecordRow(const CTavoSet &record)
     row << Catalogue::formatAmount(record.Price(37)) << Catalogue::formatAmount(record.Price(38))
         << Catalogue::formatAmount(record.m_dTotal);
     return row;
+}
+
+QStringList CJIBENdlg::FormatRecordRow(const OrderRow &order)
+{
+    QStringList row;
+    row.reserve(kColumns);
+    row << Catalogue::formatQty(order.number) << Catalogue::formatTime(order.time) << order.table;
+    for (int slot = 1; slot <= kQtyColumns; ++slot)
+        row << Catalogue::formatQty(order.qty[slot]);
+    row << Catalogue::formatAmount(order.price[37]) << Catalogue::formatAmount(order.price[38])
+        << Catalogue::formatAmount(order.total);
+    return row;
+}
+
+void CJIBENdlg::AppendToday(const OrderRow &order)
+{
+    m_listToday->setEnabled(true);
+    const int row = m_listToday->AppendRow(FormatRecordRow(order));
+    m_listToday->SetItemData(row, order.number);
+}
+
+void CJIBENdlg::ReplaceCorrectedRow(const OrderRow &order)
+{
+    m_listToday->setEnabled(true);
+    const QStringList cells = FormatRecordRow(order);
+    for (CReportList *list : {m_listToday, m_listQuery}) {
+        const int row = list->FindItemData(order.number);
+        if (row < 0)
+            continue;
+        list->DeleteItem(row);
+        list->InsertRow(row, cells);
+        list->SetItemData(row, order.number);
+    }
+    m_nSelToday = -1;
+    m_nSelQuery = -1;
+    ClearLoaded();
 }
 
 void CJIBENdlg::BuildForm()
@@ -256,19 +293,24 @@ void CJIBENdlg::FillToday()
         return;
 
     std::vector<QStringList> rows;
+    std::vector<qint64> ids;
     if (!(m_setToday.IsBOF() && m_setToday.IsEOF())) {
         rows.reserve(size_t(m_setToday.GetRecordCount()));
-        for (m_setToday.MoveFirst(); !m_setToday.IsEOF(); m_setToday.MoveNext())
+        ids.reserve(size_t(m_setToday.GetRecordCount()));
+        for (m_setToday.MoveFirst(); !m_setToday.IsEOF(); m_setToday.MoveNext()) {
             rows.push_back(FormatRecordRow(m_setToday));
+            ids.push_back(m_setToday.m_nNumber);
+        }
     }
     const bool any = !rows.empty();
-    m_listToday->SetRows(std::move(rows));
+    m_listToday->SetRows(std::move(rows), std::move(ids));
     if (any)
         m_listToday->show();
 }
 
 void CJIBENdlg::ClearLoaded()
 {
+    m_nLoadedId = 0;
     m_btnDelete->setEnabled(false);
     m_btnModify->setEnabled(false);
 }
@@ -279,9 +321,9 @@ void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
     const int row = list->GetFirstSelected();
     if (row < 0)
         return;
-    const QString number = list->GetItemText(row, 0);
+    const qint64 id = list->GetItemData(row);
     // The totals row names no order.
-    if (number == u"合计"_s)
+    if (id == 0)
         return;
     if (list->GetItemText(row, kTotalColumn) == u"0.0"_s) {
         Ui::messageBox(u"该记录尚未结账或刷新，请先结账或刷新后才能编辑"_s, QMessageBox::Ok, this);
@@ -290,37 +332,37 @@ void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
     }
 
     selection = row;
-    m_setRecord.m_strFilter = u"编号 ="_s + number;
-    m_setRecord.Requery();
-    if (m_setRecord.IsBOF() && m_setRecord.IsEOF()) {
+    const std::optional<OrderRow> order = COrderBook().Find(id);
+    if (!order) {
         Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
         ClearLoaded();
         return;
     }
-    m_setRecord.MoveFirst();
-    ShowRecord();
+    ShowRecord(*order);
+    m_nLoadedId = id;
     m_btnDelete->setEnabled(true);
     m_btnModify->setEnabled(true);
 }
 
-void CJIBENdlg::ShowRecord()
+void CJIBENdlg::ShowRecord(const OrderRow &order)
 {
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        m_editQty[slot - 1]->setText(Catalogue::formatQty(m_setRecord.Qty(slot)));
-        m_editPrice[slot - 1]->setText(Catalogue::formatAmount(m_setRecord.Price(slot)));
+        m_editQty[slot - 1]->setText(Catalogue::formatQty(order.qty[slot]));
+        m_editPrice[slot - 1]->setText(Catalogue::formatAmount(order.price[slot]));
     }
 }
 
 void CJIBENdlg::OnDelete()
 {
-    CReportList *list = m_nListMode == 2 ? m_listToday : m_nListMode == 3 ? m_listQuery : nullptr;
-    int *selection = m_nListMode == 2 ? &m_nSelToday : m_nListMode == 3 ? &m_nSelQuery : nullptr;
-    if (list && *selection >= 0) {
-        // The record goes first, so a failed delete leaves its row listed.
-        m_setRecord.Delete();
-        list->DeleteItem(*selection);
-        m_setRecord.Requery();
-        *selection = -1;
+    const qint64 id = m_nLoadedId;
+    if (id != 0) {
+        // The order goes first; its rows follow only once it is gone from the books.
+        if (!COrderBook().DeleteSettled(id))
+            Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
+        for (CReportList *list : {m_listToday, m_listQuery})
+            list->DeleteItem(list->FindItemData(id));
+        m_nSelToday = -1;
+        m_nSelQuery = -1;
     }
     ClearLoaded();
 }
@@ -361,11 +403,14 @@ void CJIBENdlg::OnFind()
     }
 
     std::vector<QStringList> rows;
+    std::vector<qint64> ids;
     rows.reserve(size_t(m_setRecord.GetRecordCount()) + 1);
+    ids.reserve(size_t(m_setRecord.GetRecordCount()) + 1);
     std::array<qint64, kQtyColumns> qty{};
     double other = 0.0, discount = 0.0, total = 0.0;
     for (m_setRecord.MoveFirst(); !m_setRecord.IsEOF(); m_setRecord.MoveNext()) {
         rows.push_back(FormatRecordRow(m_setRecord));
+        ids.push_back(m_setRecord.m_nNumber);
         for (int slot = 1; slot <= kQtyColumns; ++slot)
             qty[size_t(slot - 1)] += m_setRecord.Qty(slot);
         other += m_setRecord.Price(37);
@@ -379,7 +424,7 @@ void CJIBENdlg::OnFind()
         sums << QString::number(q);
     sums << Catalogue::formatAmount(other) << Catalogue::formatAmount(discount) << Catalogue::formatAmount(total);
     rows.push_back(sums);
-    m_listQuery->SetRows(std::move(rows));
+    m_listQuery->SetRows(std::move(rows), std::move(ids));
 
     m_editCount->setText(u"%1条记录"_s.arg(count));
     ClearLoaded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderRow.h"
 #include "XMset.h"
 #include "tavoSet.h"
 
@@ -27,11 +28,19 @@ public:
     // One list row for a 主体表 record: 编号, 日期, 营业员, the quantities of slots 1..36,
     // 其它(元), 打折(元), 合计(元).
     static QStringList FormatRecordRow(const CTavoSet &record);
+    static QStringList FormatRecordRow(const OrderRow &order);
 
     // Fills list 1201 from m_setToday (left alone while a query is shown).
     void FillToday();
     // Forgets the loaded order: "删除记录" and "修改记录" disabled.
     void ClearLoaded();
+    // The order loaded by the last click, by its 编号 (0: none).
+    qint64 LoadedId() const { return m_nLoadedId; }
+    // A new order of today joins list 1201.
+    void AppendToday(const OrderRow &order);
+    // A corrected order shows its new values wherever it is listed; the page forgets its
+    // loaded order and selections.
+    void ReplaceCorrectedRow(const OrderRow &order);
 
     CTavoSet m_setRecord;
     CTavoSet m_setToday;
@@ -49,6 +58,7 @@ public:
     int m_nListMode = 0; // 2: last click in 1201, 3: in 1202
     int m_nSelToday = -1;
     int m_nSelQuery = -1;
+    qint64 m_nLoadedId = 0;
     QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
 
     // The main view's operation behind "修改记录": the ordering page loads m_setRecord's
@@ -63,7 +73,7 @@ private:
     void OnModify();
     void OnFind();
     void OnRefresh();
-    void ShowRecord();
+    void ShowRecord(const OrderRow &order);
 
     // Detail panel boxes of menu slot n at index n - 1.
     QLineEdit *m_editName[38] = {};

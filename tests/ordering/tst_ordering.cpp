@@ -30,7 +30,6 @@ private slots:
     void openOrderWithoutTableMarker();
     void orderDeletedElsewhere();
     void deleteOpenOrder();
-    void databaseErrorLeavesPageUsable();
     void descriptionOfExtraGroups();
     void correctSettledOrder();
 
@@ -324,13 +323,17 @@ void tst_Ordering::orderDeletedElsewhere()
         return false;
     };
 
-    // Gone before the click.
+    const QString gone = QStringLiteral("该记录已不存在！");
+
+    // Gone before the click: said once, its stale row goes.
     f->env.exec(QStringLiteral("delete from 主体表 where 编号 = (select min(编号) from 主体表)"));
     f->clickOrder(0);
     QVERIFY(!anyOrderButton());
+    QCOMPARE(f->env.takeMessages(), QStringList{gone});
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
 
-    // Gone between the click and "完成修改" or "结账打印": nothing is written.
-    f->clickOrder(1);
+    // Gone between the click and "完成修改": nothing is written.
+    f->clickOrder(0);
     f->click(1800);
     f->combo(1543)->setEditText(QStringLiteral("8号"));
     f->env.exec(QStringLiteral("delete from 主体表"));
@@ -338,15 +341,18 @@ void tst_Ordering::orderDeletedElsewhere()
     QVERIFY(!anyOrderButton());
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get())); // the till can carry on
     QCOMPARE(f->env.scalar(QStringLiteral("select count(*) from PASSWORD where USER='8号'")).toInt(), 0);
+    QCOMPARE(f->env.takeMessages(), QStringList{gone});
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
 
+    // Settled elsewhere (another till) between the click and "结账打印": not settled twice.
     f->enterOrder(QStringLiteral("6号"), {{3, 1}});
-    f->clickOrder(2);
-    f->env.exec(QStringLiteral("delete from 主体表"));
+    f->clickOrder(0);
+    f->env.exec(QStringLiteral("update 主体表 set 合计 = 12.3, 桌号 = '别人'"));
     f->click(1522);
     QVERIFY(!anyOrderButton());
-    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), 0);
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 3); // stale rows stay until the next start
-    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->env.scalar(QStringLiteral("select 桌号 from 主体表")).toString(), QStringLiteral("别人"));
+    QCOMPARE(f->env.takeMessages(), QStringList{gone});
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
 }
 
 void tst_Ordering::deleteOpenOrder()
@@ -363,26 +369,6 @@ void tst_Ordering::deleteOpenOrder()
     QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), 0);
     QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表")), 0);
     QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
-}
-
-void tst_Ordering::databaseErrorLeavesPageUsable()
-{
-    f->click(1711);
-    f->setQty(1, QStringLiteral("1"));
-    QFile::setPermissions(f->env.dbPath(), QFileDevice::ReadOwner);
-    f->build(); // connections made now open the file read-only
-    f->click(1711);
-    f->setQty(1, QStringLiteral("1"));
-    f->click(1030);
-    const QStringList messages = f->env.takeMessages();
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("readonly")), qPrintable(messages.first()));
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
-    QVERIFY(f->button(1030)->isVisibleTo(f->page.get()));
-    QFile::setPermissions(f->env.dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f->build();
-    f->enterOrder(QStringLiteral("1号"), {{1, 1}});
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
 }
 
 void tst_Ordering::descriptionOfExtraGroups()

@@ -407,7 +407,7 @@ void tst_Records::clickLoadsDetail()
     QVERIFY(m_env->takeMessages().isEmpty());
     QCOMPARE(m_page->m_nListMode, fromQuery ? 3 : 2);
     QCOMPARE(fromQuery ? m_page->m_nSelQuery : m_page->m_nSelToday, 1);
-    QCOMPARE(m_page->m_setRecord.m_nNumber, id);
+    QCOMPARE(int(m_page->LoadedId()), id);
     QVERIFY(m_page->m_btnDelete->isEnabled());
     QVERIFY(m_page->m_btnModify->isEnabled());
 
@@ -500,7 +500,7 @@ void tst_Records::deleteRemovesRowAndRecord()
 
     // The next click loads another order.
     click(list, 1);
-    QCOMPARE(m_page->m_setRecord.m_nNumber, c);
+    QCOMPARE(int(m_page->LoadedId()), c);
     QVERIFY(m_page->m_btnDelete->isEnabled());
 }
 
@@ -512,7 +512,7 @@ void tst_Records::modifyCallsTheView()
     makePage();
 
     QList<int> corrected;
-    m_page->m_fnCorrectOrder = [&] { corrected << m_page->m_setRecord.m_nNumber; };
+    m_page->m_fnCorrectOrder = [&] { corrected << int(m_page->LoadedId()); };
     click(m_page->m_listToday, 1);
     control<QPushButton>(1779)->click();
     QCOMPARE(corrected, QList<int>{b});

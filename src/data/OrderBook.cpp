@@ -1,0 +1,384 @@
+#include "OrderBook.h"
+
+#include "Catalogue.h"
+#include "DBException.h"
+#include "DataSource.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+const QString kOrders = QStringLiteral("主体表");
+const QString kExtras = QStringLiteral("暂存表");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString bracket(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+// The columns read for an order or a group row: 编号, 时间, 桌号, then quantity and price
+// of slot 1..38, then 合计.
+const QString &selectList()
+{
+    static const QString list = [] {
+        QStringList columns{QStringLiteral("[编号]"), QStringLiteral("[时间]"), QStringLiteral("[桌号]")};
+        for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+            columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
+        columns << QStringLiteral("[合计]");
+        return columns.join(QLatin1Char(','));
+    }();
+    return list;
+}
+
+QDateTime parseTime(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text.left(19), kTimeFormat);
+    if (!t.isValid())
+        t = QDateTime::fromString(text.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+    return t;
+}
+
+OrderRow rowFrom(const QSqlQuery &q)
+{
+    OrderRow row;
+    row.number = q.value(0).toInt();
+    row.time = parseTime(q.value(1).toString());
+    row.table = q.value(2).toString();
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        row.qty[slot] = q.value(1 + 2 * slot).toInt();
+        row.price[slot] = q.value(2 + 2 * slot).toDouble();
+    }
+    row.total = q.value(3 + 2 * Catalogue::kSlots).toDouble();
+    return row;
+}
+
+QString idText(qint64 id) { return QString::number(id); }
+
+// Negating a zero must not store -0.
+double negated(double value) { return 0.0 - value; }
+
+// The slots of an order as 主体表 stores them: the deduction negated.
+struct Stored
+{
+    qint32 qty[39] = {};
+    double price[39] = {};
+};
+
+Stored stored(const OrderForm &form)
+{
+    Stored s;
+    for (int slot = 1; slot <= 38; ++slot) {
+        s.qty[slot] = form.qty[slot];
+        s.price[slot] = form.price[slot];
+    }
+    s.price[38] = negated(form.price[38]);
+    return s;
+}
+
+} // namespace
+
+double PickedExtras::Sum() const
+{
+    double sum = 0.0;
+    for (int group = 1; group <= 2; ++group)
+        for (int slot = 1; slot <= 38; ++slot)
+            sum += qty[group][slot] * price[group][slot];
+    return sum;
+}
+
+COrderBook::COrderBook()
+    : m_db([] {
+        QString dsn;
+        for (const QString &part : Catalogue::connectString().split(QLatin1Char(';'))) {
+            if (part.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive))
+                dsn = part.mid(4);
+        }
+        const QString path = DataSource::databasePath(dsn);
+        if (path.isEmpty())
+            throw CDBException(QStringLiteral("未发现数据源名称并且未指定默认驱动程序 (%1)").arg(dsn));
+        return Database::open(path);
+    }())
+{
+}
+
+COrderBook::COrderBook(Database::Handle connection)
+    : m_db(std::move(connection))
+{
+}
+
+void COrderBook::exec(const QString &sql, const QVariantList &values) const { execCount(sql, values); }
+
+int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(m_db->db());
+    if (!q.prepare(sql))
+        throw CDBException(Database::errorText(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw CDBException(Database::errorText(q.lastError()));
+    return q.numRowsAffected();
+}
+
+std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values) const
+{
+    QSqlQuery q(m_db->db());
+    q.setForwardOnly(true);
+    // The last of the rows that match, as the pages always took it.
+    const QString sql = QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1")
+                            .arg(selectList(), bracket(table), where);
+    if (!q.prepare(sql))
+        throw CDBException(Database::errorText(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw CDBException(Database::errorText(q.lastError()));
+    if (!q.next())
+        return std::nullopt;
+    return rowFrom(q);
+}
+
+std::optional<OrderRow> COrderBook::Find(qint64 id) const
+{
+    return readOne(kOrders, QStringLiteral("[编号]=?"), {id});
+}
+
+bool COrderBook::IsOpen(qint64 id) const
+{
+    const auto order = Find(id);
+    return order && order->total == 0.0;
+}
+
+ExtraPair COrderBook::ExtrasOf(qint64 id) const
+{
+    ExtraPair pair;
+    pair.first = readOne(kExtras, QStringLiteral("[桌号]=?"), {idText(id)});
+    if (pair.first)
+        pair.second = readOne(kExtras, QStringLiteral("[桌号]=?"), {QLatin1Char('z') + idText(pair.first->number)});
+    return pair;
+}
+
+ExtraPair COrderBook::PairAt(qint64 key) const
+{
+    ExtraPair pair;
+    if (key <= 0)
+        return pair;
+    pair.first = readOne(kExtras, QStringLiteral("[编号]=?"), {key});
+    if (pair.first)
+        pair.second = readOne(kExtras, QStringLiteral("[桌号]=?"), {QLatin1Char('z') + idText(key)});
+    return pair;
+}
+
+QString COrderBook::TableOf(qint64 id) const
+{
+    QSqlQuery q(m_db->db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
+    q.bindValue(0, idText(id));
+    if (!q.exec())
+        throw CDBException(Database::errorText(q.lastError()));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+std::vector<OpenOrder> COrderBook::OpenOrders() const
+{
+    QSqlQuery q(m_db->db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select %1 from [主体表] where [合计]=0 order by [编号]").arg(selectList())))
+        throw CDBException(Database::errorText(q.lastError()));
+    std::vector<OpenOrder> orders;
+    while (q.next())
+        orders.push_back({rowFrom(q), QString(), ExtraPair()});
+    for (OpenOrder &o : orders) {
+        o.table = TableOf(o.order.number);
+        o.extras = ExtrasOf(o.order.number);
+    }
+    return orders;
+}
+
+qint64 COrderBook::insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
+                             const double *price, double total) const
+{
+    QStringList columns{QStringLiteral("[时间]"), QStringLiteral("[桌号]")};
+    QVariantList values{time.toString(kTimeFormat), owner};
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
+        values << qty[slot] << price[slot];
+    }
+    columns << QStringLiteral("[合计]");
+    values << total;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(m_db->db());
+    if (!q.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                       .arg(bracket(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+        throw CDBException(Database::errorText(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw CDBException(Database::errorText(q.lastError()));
+    // The counter the database gave this row, never one read back from a list.
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (id <= 0)
+        throw CDBException(QStringLiteral("新记录没有编号。"));
+    return id;
+}
+
+void COrderBook::writeSlots(const QString &table, qint64 id, const qint32 *qty, const double *price, double total,
+                            const QString *owner, const QDateTime *time) const
+{
+    QStringList sets;
+    QVariantList values;
+    if (owner) {
+        sets << QStringLiteral("[桌号]=?");
+        values << *owner;
+    }
+    if (time) {
+        sets << QStringLiteral("[时间]=?");
+        values << time->toString(kTimeFormat);
+    }
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        sets << bracket(Catalogue::qtyColumn(slot)) + QStringLiteral("=?")
+             << bracket(Catalogue::priceColumn(slot)) + QStringLiteral("=?");
+        values << qty[slot] << price[slot];
+    }
+    sets << QStringLiteral("[合计]=?");
+    values << total << id;
+    if (execCount(QStringLiteral("update %1 set %2 where [编号]=?").arg(bracket(table), sets.join(QLatin1Char(','))), values) != 1)
+        throw CDBException(QStringLiteral("记录已被删除。"));
+}
+
+OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QString &table, qint64 extraKey,
+                           const QDateTime &now)
+{
+    CTransaction tx(m_db);
+    const Stored s = stored(form);
+    const qint64 id = insertRow(kOrders, clerk, now, s.qty, s.price, 0.0);
+    exec(QStringLiteral("insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"), {table, idText(id)});
+    if (extraKey > 0)
+        exec(QStringLiteral("update [暂存表] set [桌号]=? where [编号]=?"), {idText(id), extraKey});
+    OpenOrder result;
+    result.order = *Find(id);
+    result.table = table;
+    result.extras = PairAt(extraKey);
+    tx.Commit();
+    return result;
+}
+
+std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, const QString &clerk, const QString &table)
+{
+    CTransaction tx(m_db);
+    if (!IsOpen(id))
+        return std::nullopt;
+    exec(QStringLiteral("update [PASSWORD] set [USER]=? where rowid=(select max(rowid) from [PASSWORD] where [PASSWORD]=?)"),
+         {table, idText(id)});
+    const Stored s = stored(form);
+    writeSlots(kOrders, id, s.qty, s.price, 0.0, &clerk, nullptr);
+    OpenOrder result;
+    result.order = *Find(id);
+    result.table = TableOf(id);
+    result.extras = ExtrasOf(id);
+    tx.Commit();
+    return result;
+}
+
+bool COrderBook::Delete(qint64 id)
+{
+    CTransaction tx(m_db);
+    if (!IsOpen(id))
+        return false;
+    const ExtraPair pair = ExtrasOf(id);
+    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
+    if (pair.first)
+        exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {pair.first->number});
+    if (pair.second)
+        exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {pair.second->number});
+    exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
+    tx.Commit();
+    return true;
+}
+
+std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm &form, const QString &cashier, double total)
+{
+    CTransaction tx(m_db);
+    if (!IsOpen(id))
+        return std::nullopt;
+    const Stored s = stored(form);
+    writeSlots(kOrders, id, s.qty, s.price, Catalogue::roundToCent(total), &cashier, nullptr);
+    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
+    Settled result;
+    result.order = *Find(id);
+    result.extras = ExtrasOf(id);
+    if (result.extras.first)
+        exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
+    if (result.extras.second)
+        exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.second->number});
+    tx.Commit();
+    return result;
+}
+
+std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional<qint64> orderId,
+                                                       const PickedExtras &picked, const QDateTime &now)
+{
+    CTransaction tx(m_db);
+    Pick result;
+    result.sum = picked.Sum();
+    const ExtraPair old = PairAt(key);
+    if (key > 0 && !old.first)
+        return std::nullopt; // the pair is gone: the pick is dropped
+    if (orderId) {
+        if (!IsOpen(*orderId))
+            return std::nullopt;
+        exec(QStringLiteral("update [主体表] set [%1]=? where [编号]=?").arg(Catalogue::priceColumn(37)),
+             {result.sum, *orderId});
+        result.order = Find(*orderId);
+    }
+
+    if (key > 0 && orderId) {
+        // Modifying: the pair is updated in place; a lost second row is made again.
+        writeSlots(kExtras, key, picked.qty[1], picked.price[1], result.sum, nullptr, &now);
+        const QString secondOwner = QLatin1Char('z') + idText(key);
+        if (old.second)
+            writeSlots(kExtras, old.second->number, picked.qty[2], picked.price[2], result.sum, &secondOwner, &now);
+        else
+            insertRow(kExtras, secondOwner, now, picked.qty[2], picked.price[2], result.sum);
+        result.key = key;
+    } else {
+        // Entering picks again: the old pair is thrown away for a new one.
+        if (old.first)
+            exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {old.first->number});
+        if (old.second)
+            exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {old.second->number});
+        const QString owner = orderId ? idText(*orderId) : QString(QLatin1String(""));
+        result.key = insertRow(kExtras, owner, now, picked.qty[1], picked.price[1], result.sum);
+        insertRow(kExtras, QLatin1Char('z') + idText(result.key), now, picked.qty[2], picked.price[2], result.sum);
+    }
+    result.extras = PairAt(result.key);
+    tx.Commit();
+    return result;
+}
+
+std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, const QString &clerk, double total)
+{
+    CTransaction tx(m_db);
+    const auto order = Find(id);
+    if (!order || order->total == 0.0)
+        return std::nullopt;
+    const Stored s = stored(form);
+    writeSlots(kOrders, id, s.qty, s.price, Catalogue::roundToCent(total), &clerk, nullptr);
+    auto result = Find(id);
+    tx.Commit();
+    return result;
+}
+
+bool COrderBook::DeleteSettled(qint64 id)
+{
+    CTransaction tx(m_db);
+    const auto order = Find(id);
+    if (!order || order->total == 0.0)
+        return false;
+    exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
+    tx.Commit();
+    return true;
+}

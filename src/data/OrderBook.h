@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Database.h"
+#include "OrderRow.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The form of an order as the ordering page holds it, by slot 1..38 ([0] unused). Slot 37
+// is the other-dishes amount, slot 38 the deduction, shown and held positive.
+struct OrderForm
+{
+    qint32 qty[39] = {};
+    double price[39] = {};
+};
+
+// What the other-dishes picker hands back: quantities and prices by group 1..2 and slot 1..38.
+struct PickedExtras
+{
+    qint32 qty[3][39] = {};
+    double price[3][39] = {};
+
+    // Both groups, every slot: quantity times price.
+    double Sum() const;
+};
+
+// The extra-dish pair of an order in 暂存表: the first group row names the order in 桌号,
+// the second names the first as "z" + its 编号.
+struct ExtraPair
+{
+    std::optional<OrderRow> first;
+    std::optional<OrderRow> second;
+};
+
+// An order with what the open-order list shows of it.
+struct OpenOrder
+{
+    OrderRow order;
+    QString table; // the table marker's label, empty without one
+    ExtraPair extras;
+};
+
+// How the books keep orders: the 主体表 row, its table marker in PASSWORD while it is open,
+// and its extra-dish pair in 暂存表. Each method that writes is one transaction: all of its
+// rows or none. Orders are named by their 编号 as the insert gave it; a method whose order is
+// gone (or no longer in the state it needs) writes nothing and says so by its result.
+// Driver errors throw CDBException.
+class COrderBook
+{
+public:
+    // On the data source the recordsets use.
+    COrderBook();
+    explicit COrderBook(Database::Handle connection);
+
+    Database::Handle Connection() const { return m_db; }
+
+    std::optional<OrderRow> Find(qint64 id) const;
+    bool IsOpen(qint64 id) const;
+    ExtraPair ExtrasOf(qint64 id) const;
+    // The pair whose first group row has this 编号 (the ordering page's extra-row key).
+    ExtraPair PairAt(qint64 key) const;
+    QString TableOf(qint64 id) const;
+    std::vector<OpenOrder> OpenOrders() const;
+
+    // "完成点菜": a new open order with its table marker; the pair picked while entering
+    // (key, 0 for none) is linked to it.
+    OpenOrder Open(const OrderForm &form, const QString &clerk, const QString &table, qint64 extraKey,
+                   const QDateTime &now);
+    // "完成修改" of an open order: its slots and clerk, and its table marker's label.
+    std::optional<OpenOrder> Modify(qint64 id, const OrderForm &form, const QString &clerk, const QString &table);
+    // "删除点菜": the open order, its table marker and its pair.
+    bool Delete(qint64 id);
+
+    struct Settled
+    {
+        OrderRow order;
+        ExtraPair extras; // as they were; they are gone from the books
+    };
+    // "结账打印": the open order takes its slots, the settling operator and its total; its
+    // table marker and its extra-dish pair go.
+    std::optional<Settled> Settle(qint64 id, const OrderForm &form, const QString &cashier, double total);
+
+    struct Pick
+    {
+        qint64 key = 0;                // the pair's first group row
+        double sum = 0.0;
+        std::optional<OrderRow> order; // the order whose other-dishes amount was written
+        ExtraPair extras;
+    };
+    // "其它": stores the picked dishes as the pair of key (0: a new pair). With an order
+    // (modifying), its other-dishes amount takes the sum at once. Empty when the pair of a
+    // key or the order is gone.
+    std::optional<Pick> PickExtras(qint64 key, std::optional<qint64> orderId, const PickedExtras &picked,
+                                   const QDateTime &now);
+
+    // "完成修改>>": a settled order takes the corrected slots and total.
+    std::optional<OrderRow> Correct(qint64 id, const OrderForm &form, const QString &clerk, double total);
+    // "删除记录": a settled order.
+    bool DeleteSettled(qint64 id);
+
+private:
+    std::optional<OrderRow> readOne(const QString &table, const QString &where, const QVariantList &values) const;
+    void writeSlots(const QString &table, qint64 id, const qint32 *qty, const double *price, double total,
+                    const QString *owner, const QDateTime *time) const;
+    qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
+                     const double *price, double total) const;
+    void exec(const QString &sql, const QVariantList &values) const;
+    int execCount(const QString &sql, const QVariantList &values) const;
+
+    Database::Handle m_db;
+};
