@@ -1,6 +1,8 @@
 #include "tavo.h"
 
+#include "DBException.h"
 #include "DataSource.h"
+#include "Database.h"
 #include "Digest.h"
 #include "Login.h"
 #include "MainFrm.h"
@@ -11,6 +13,9 @@
 #include "tavoDoc.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QScreen>
 #include <QStringList>
 
@@ -25,6 +30,8 @@ const QString kNoInit = u"noinit"_s;
 
 // Cancelling the first-run or the login dialog ends the process with this code.
 constexpr int kCancelled = 1;
+// Books or profile that cannot be used end it with this one, before anything is built.
+constexpr int kUnusable = 2;
 
 void installColoursOnce()
 {
@@ -58,11 +65,69 @@ CTavoApp::CTavoApp(CTavoView::PageFactory pages, QString programDir)
 {
 }
 
-CTavoApp::~CTavoApp() = default;
+CTavoApp::~CTavoApp()
+{
+    // The window and its pages let go of the books before the lock does.
+    m_pMainWnd.reset();
+    m_pDoc.reset();
+    m_books.reset();
+}
 
 QString CTavoApp::databasePath(const QString &programDir)
 {
     return programDir + u"/devov.uvu"_s;
+}
+
+bool CTavoApp::Refuse(const QString &text)
+{
+    Ui::messageBox(text, QMessageBox::Ok);
+    m_nExitCode = kUnusable;
+    return false;
+}
+
+// Before anything is built or written: the books are there, are a database of this system
+// and pass the integrity check; no other tavo has them open; the profile can be trusted.
+bool CTavoApp::CheckBooksAndProfile(const QString &database)
+{
+    QString driver;
+    const QString cause = Database::checkFile(database, &driver);
+    if (!cause.isEmpty()) {
+        QString text = u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), cause);
+        if (!driver.isEmpty())
+            text += u"\n"_s + driver;
+        return Refuse(text);
+    }
+
+    const QString canonical = QFileInfo(database).canonicalFilePath();
+    m_lock = std::make_unique<QLockFile>(canonical + u".lock"_s);
+    m_lock->setStaleLockTime(0); // only a lock whose program has died is taken over
+    if (!m_lock->tryLock(0)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        if (held)
+            return Refuse(u"账本已被另一个 tavo 打开：\n%1\n\n同一账本同时只能由一个 tavo 使用。"_s
+                              .arg(QDir::toNativeSeparators(database)));
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：账本所在的目录不能写入"_s.arg(QDir::toNativeSeparators(database)));
+    }
+
+    switch (Profile::state()) {
+    case Profile::State::Missing:
+    case Profile::State::Good:
+        break;
+    case Profile::State::Unreadable:
+        return Refuse(u"无法读取本系统的设置文件：\n%1\n\n原因：文件无法读取。请恢复该文件后再启动。"_s
+                          .arg(QDir::toNativeSeparators(Profile::fileName())));
+    case Profile::State::Corrupt:
+        return Refuse(u"无法读取本系统的设置文件：\n%1\n\n原因：文件已损坏。请恢复该文件后再启动。"_s
+                          .arg(QDir::toNativeSeparators(Profile::fileName())));
+    }
+
+    try {
+        m_books = Database::open(database);
+    } catch (const CDBException &e) {
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：文件无法打开\n%2"_s.arg(QDir::toNativeSeparators(database), e.m_strError));
+    }
+    return true;
 }
 
 bool CTavoApp::InitInstance()
@@ -71,11 +136,12 @@ bool CTavoApp::InitInstance()
     installColoursOnce();
 
     const QString database = databasePath(m_strProgramDir);
-    DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
-
     Profile::setApplication(u"tavo"_s);
     // Nobody is admitted yet.
     Operator::set(QString());
+    if (!CheckBooksAndProfile(database))
+        return false;
+    DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
 
     const int initdata = Profile::GetProfileInt(kSettings, u"initdata"_s, 0);
     const bool admitted = (initdata == 0 || initdata == 1) ? FirstRunSetup() : Login();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Database.h"
 #include "tavoView.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <memory>
 
 class CMainFrame;
+class QLockFile;
 class CTavoDoc;
 
 // The application object of tavo: start-up, then the main window for the rest of the run.
@@ -27,11 +29,15 @@ public:
     static QString databasePath(const QString &programDir);
 
 private:
+    bool CheckBooksAndProfile(const QString &database);
+    bool Refuse(const QString &text);
     bool FirstRunSetup();
     bool Login();
 
     CTavoView::PageFactory m_pages;
     QString m_strProgramDir;
+    std::unique_ptr<QLockFile> m_lock;
+    Database::Handle m_books;
     std::unique_ptr<CTavoDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     int m_nExitCode = 0;

@@ -1,6 +1,8 @@
 #include "Profile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <memory>
@@ -56,6 +58,37 @@ void setApplication(const QString &name) { application() = name; }
 QString fileName()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kVendor, application()).fileName();
+}
+
+State state()
+{
+    const QString file = fileName();
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
+        return State::Missing;
+    QFile f(file);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+        return State::Unreadable;
+    const bool blank = f.readAll().trimmed().isEmpty();
+    f.close();
+
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kVendor, application());
+    const QStringList keys = s.allKeys();
+    if (s.status() == QSettings::AccessError)
+        return State::Unreadable;
+    if (s.status() != QSettings::NoError || (keys.isEmpty() && !blank))
+        return State::Corrupt;
+    // Every key is section/key as encode() writes them.
+    static const QRegularExpression ours(QStringLiteral("^[A-Za-z0-9%._~-]+/[A-Za-z0-9%._~-]+$"));
+    for (const QString &k : keys) {
+        if (!ours.match(k).hasMatch())
+            return State::Corrupt;
+    }
+    const QVariant initdata = s.value(path(QStringLiteral("xxx"), QStringLiteral("initdata")));
+    bool ok = true;
+    if (initdata.isValid())
+        initdata.toInt(&ok);
+    return ok ? State::Good : State::Corrupt;
 }
 
 QString GetProfileString(const QString &section, const QString &key, const QString &def)

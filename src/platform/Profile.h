@@ -19,4 +19,10 @@ void WriteProfileInt(const QString &section, const QString &key, int value);
 // The file behind the store, for tests and for the owner-only check.
 QString fileName();
 
+// Whether the store can be trusted. Only a store that does not exist is a first run; one
+// that exists but cannot be read, or holds what this program never writes, is neither a
+// first run nor a store to write into.
+enum class State { Missing, Good, Unreadable, Corrupt };
+State state();
+
 } // namespace Profile

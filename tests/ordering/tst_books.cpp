@@ -1,0 +1,443 @@
+#include "OrderingFixture.h"
+
+#include "Database.h"
+#include "OrderBook.h"
+#include "addcd2.h"
+
+#include <QDateEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rows of every table an action writes, as text, in key order.
+QStringList dump(const QString &path)
+{
+    QStringList out;
+    const QString name = u"tst-books-dump"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"sqlite_sequence"_s}) {
+            QSqlQuery q(db);
+            if (!q.exec(u"select * from [%1] order by 1, 2"_s.arg(table)))
+                qFatal("dump %s failed", qPrintable(table));
+            while (q.next()) {
+                QStringList cells{table};
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                out << cells.join(u'|');
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// Makes the Nth write statement (insert, update or delete) on the order tables fail, counted
+// from the moment it is armed.
+void installFaults(const TestEnv &env)
+{
+    env.exec(u"create table fault (n integer, at integer)"_s);
+    env.exec(u"insert into fault values (0, 0)"_s);
+    for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s}) {
+        for (const QString &op : {u"insert"_s, u"update"_s, u"delete"_s}) {
+            env.exec(u"create trigger [fault %1 %2] before %2 on [%1] begin "
+                     "update fault set n = n + 1; "
+                     "select raise(abort, 'injected fault') where (select n from fault) = (select at from fault); "
+                     "end"_s.arg(table, op));
+        }
+    }
+}
+
+} // namespace
+
+class tst_Books;
+using BooksStep = std::function<void(tst_Books *)>;
+Q_DECLARE_METATYPE(BooksStep)
+
+// The books are never half-written: every cashier action is all or nothing, orders are named
+// by the number the insert gave them, and money is taken as the person sees it.
+class tst_Books : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { f.reset(); }
+
+    void everyActionIsAllOrNothing_data();
+    void everyActionIsAllOrNothing();
+    void newOrderNumberComesFromTheInsert();
+    void twoConnectionsGetTheirOwnNumbers();
+    void correctionWritesTheLoadedOrder();
+    void loadedPricesSettleExactly();
+    void totalShownAsZeroIsZero();
+    void amountsBeyondATillAreRefused_data();
+    void amountsBeyondATillAreRefused();
+
+private:
+    void pick(std::initializer_list<std::tuple<int, int, QString>> quantities);
+    void settleLoaded() { f->click(1522); }
+    // Enters an order at a table with one pick of extra dishes, and finishes it.
+    void enterWithExtras(const QString &table)
+    {
+        f->click(1711);
+        f->combo(1543)->setEditText(table);
+        f->setQty(1, u"2"_s);
+        pick({{1, 1, u"3"_s}, {2, 2, u"1"_s}});
+        f->click(1030);
+    }
+    // A settled order of today, listed on the records page and loaded there by a click.
+    void settledAndLoadedOnRecordsPage()
+    {
+        f->enterOrder(u"1号"_s, {{1, 1}, {2, 1}});
+        f->clickOrder(0);
+        settleLoaded();
+        f->records->m_btnRefresh->click();
+        f->records->m_listToday->SelectRow(0);
+        emit f->records->m_listToday->rowClicked();
+    }
+    void wireCorrection()
+    {
+        f->records->m_fnCorrectOrder = [this] {
+            f->page->LoadSettledOrder();
+            f->page->ShowFinishCorrection();
+        };
+    }
+    QStringList pageState() const;
+
+    std::unique_ptr<OrderingFixture> f;
+};
+
+void tst_Books::init()
+{
+    f = std::make_unique<OrderingFixture>();
+    f->build();
+}
+
+void tst_Books::pick(std::initializer_list<std::tuple<int, int, QString>> quantities)
+{
+    const QList<std::tuple<int, int, QString>> q(quantities);
+    f->env.onModal([q](QDialog *d) {
+        auto *picker = qobject_cast<Caddcd2 *>(d);
+        if (!picker)
+            return int(QDialog::Rejected);
+        for (const auto &[group, slot, text] : q)
+            picker->m_slots[group][slot].qty->setEditText(text);
+        picker->findChild<QPushButton *>(u"1"_s)->click();
+        return d->result();
+    });
+    f->click(1553);
+}
+
+// What both pages show: the lists with their keys, the visible buttons, the form.
+QStringList tst_Books::pageState() const
+{
+    QStringList state;
+    for (CReportList *list : {f->page->m_listOrders, f->records->m_listToday}) {
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            state << list->objectName() + u':' + list->GetRow(r).join(u'|') + u'#' + QString::number(list->GetItemData(r));
+    }
+    for (int id : {1711, 1030, 1021, 1800, 1472, 1473, 1471, 1522})
+        state << u"button %1 %2"_s.arg(id).arg(f->button(id)->isVisibleTo(f->page.get()));
+    for (int slot = 1; slot <= 38; ++slot)
+        state << f->qty(slot)->currentText() + u'/' + f->price(slot)->text();
+    state << f->combo(1543)->currentText() << f->edit(1544)->text() << f->page->m_strExtraKey;
+    state << u"records buttons %1 %2"_s.arg(f->records->m_btnDelete->isEnabled()).arg(f->records->m_btnModify->isEnabled());
+    return state;
+}
+
+void tst_Books::everyActionIsAllOrNothing_data()
+{
+    using Step = BooksStep;
+    QTest::addColumn<Step>("arrange");
+    QTest::addColumn<Step>("act");
+
+    QTest::newRow("完成点菜 linking a pair")
+        << Step([](tst_Books *t) {
+               t->f->click(1711);
+               t->f->combo(1543)->setEditText(u"3号"_s);
+               t->f->setQty(2, u"1"_s);
+               t->pick({{1, 1, u"2"_s}});
+           })
+        << Step([](tst_Books *t) { t->f->click(1030); });
+    QTest::newRow("完成修改")
+        << Step([](tst_Books *t) {
+               t->f->enterOrder(u"3号"_s, {{1, 1}});
+               t->f->clickOrder(0);
+               t->f->click(1800);
+               t->f->combo(1543)->setEditText(u"5号"_s);
+               t->f->setQty(2, u"4"_s);
+           })
+        << Step([](tst_Books *t) { t->f->click(1472); });
+    QTest::newRow("删除点菜 with its pair")
+        << Step([](tst_Books *t) {
+               t->enterWithExtras(u"2号"_s);
+               t->f->clickOrder(0);
+           })
+        << Step([](tst_Books *t) { t->f->click(1473); });
+    QTest::newRow("结账打印 with its pair")
+        << Step([](tst_Books *t) {
+               t->enterWithExtras(u"2号"_s);
+               t->f->clickOrder(0);
+           })
+        << Step([](tst_Books *t) { t->settleLoaded(); });
+    QTest::newRow("其它 again while entering")
+        << Step([](tst_Books *t) {
+               t->f->click(1711);
+               t->pick({{1, 1, u"1"_s}});
+           })
+        << Step([](tst_Books *t) { t->pick({{1, 2, u"2"_s}}); });
+    QTest::newRow("其它 first pick while modifying")
+        << Step([](tst_Books *t) {
+               t->f->enterOrder(u"6号"_s, {{1, 1}});
+               t->f->clickOrder(0);
+               t->f->click(1800);
+           })
+        << Step([](tst_Books *t) { t->pick({{2, 3, u"2"_s}}); });
+    QTest::newRow("其它 again while modifying")
+        << Step([](tst_Books *t) {
+               t->enterWithExtras(u"7号"_s);
+               t->f->clickOrder(0);
+               t->f->click(1800);
+           })
+        << Step([](tst_Books *t) { t->pick({{1, 1, u"5"_s}}); });
+    QTest::newRow("完成修改>>")
+        << Step([](tst_Books *t) {
+               t->wireCorrection();
+               t->settledAndLoadedOnRecordsPage();
+               t->f->records->m_btnModify->click();
+               t->f->setQty(1, u"3"_s);
+           })
+        << Step([](tst_Books *t) { t->f->click(1021); });
+    QTest::newRow("删除记录")
+        << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
+        << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); });
+}
+
+// Fails the 1st, 2nd, ... write of the action until it runs through: after every failure
+// the file and both pages are as they were before the press, and the failure was said once.
+void tst_Books::everyActionIsAllOrNothing()
+{
+    using Step = BooksStep;
+    QFETCH(Step, arrange);
+    QFETCH(Step, act);
+
+    int failures = 0;
+    for (int n = 1; n <= 20; ++n) {
+        f.reset(); // its seams go before the next fixture sets its own
+        f = std::make_unique<OrderingFixture>();
+        installFaults(f->env);
+        f->build();
+        arrange(this);
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        const QStringList rowsBefore = dump(f->env.dbPath());
+        const QStringList pageBefore = pageState();
+
+        f->env.exec(u"update fault set n = 0, at = %1"_s.arg(n));
+        act(this);
+        const QStringList messages = f->env.takeMessages();
+        if (messages.isEmpty()) {
+            // Ran through: every write before this one was made to fail once.
+            QVERIFY2(failures >= 1, "the action wrote nothing");
+            QCOMPARE(failures, n - 1);
+            QVERIFY(dump(f->env.dbPath()) != rowsBefore);
+            return;
+        }
+        ++failures;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(u"injected fault"_s), qPrintable(messages.first()));
+        QCOMPARE(dump(f->env.dbPath()), rowsBefore);
+        QCOMPARE(pageState(), pageBefore);
+    }
+    QFAIL("the action never ran through");
+}
+
+// The records page was built the day after (the clock set back since): its list of today
+// no longer holds the new order, which still gets its own number.
+void tst_Books::newOrderNumberComesFromTheInsert()
+{
+    f->env.exec(u"insert into 主体表 (编号, 时间, 桌号, 扁肉数量, 扁肉单价, 合计) values (500, '%1', '甲', 1, 3.0, 3.0)"_s
+                    .arg(QDateTime::currentDateTime().addDays(1).toString(u"yyyy-MM-dd 09:00:00"_s)));
+    f->build();
+    f->records->m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(QDate::currentDate().addDays(1).toString(u"yyyy-MM-dd"_s));
+    f->records->m_setToday.Requery();
+
+    f->enterOrder(u"4号"_s, {{2, 2}});
+    const int id = f->count(u"select 编号 from 主体表 where 蒸饺数量 = 2"_s);
+    QCOMPARE(id, 501);
+    QCOMPARE(f->env.scalar(u"select PASSWORD from PASSWORD where USER = '4号'"_s).toString(), u"501"_s);
+    QCOMPARE(f->page->m_listOrders->GetItemText(0, 4), u"501"_s);
+    QCOMPARE(f->page->m_listOrders->GetItemData(0), 501);
+
+    // Settling it settles order 501, not the one listed last.
+    f->clickOrder(0);
+    settleLoaded();
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = 501"_s).toDouble(), 20.0);
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = 500"_s).toDouble(), 3.0);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+}
+
+// Two tills on one file: each new order, marker and pair is its own.
+void tst_Books::twoConnectionsGetTheirOwnNumbers()
+{
+    COrderBook one(std::make_shared<Database::Connection>(f->env.dbPath()));
+    COrderBook two(std::make_shared<Database::Connection>(f->env.dbPath()));
+    PickedExtras picked;
+    picked.qty[1][1] = 1;
+    picked.price[1][1] = 4.0;
+    const auto pickOne = one.PickExtras(0, std::nullopt, picked, QDateTime::currentDateTime());
+    const auto pickTwo = two.PickExtras(0, std::nullopt, picked, QDateTime::currentDateTime());
+    QVERIFY(pickOne && pickTwo);
+    QVERIFY(pickOne->key != pickTwo->key);
+
+    OrderForm form;
+    form.qty[1] = 1;
+    form.price[1] = 3.0;
+    const OpenOrder a = one.Open(form, u"甲"_s, u"1号"_s, pickOne->key, QDateTime::currentDateTime());
+    const OpenOrder b = two.Open(form, u"乙"_s, u"2号"_s, pickTwo->key, QDateTime::currentDateTime());
+    QVERIFY(a.order.number != b.order.number);
+    QCOMPARE(a.order.table, u"甲"_s);
+    QCOMPARE(b.order.table, u"乙"_s);
+    QCOMPARE(f->env.scalar(u"select USER from PASSWORD where PASSWORD = '%1'"_s.arg(a.order.number)).toString(), u"1号"_s);
+    QCOMPARE(f->env.scalar(u"select USER from PASSWORD where PASSWORD = '%1'"_s.arg(b.order.number)).toString(), u"2号"_s);
+    QCOMPARE(a.extras.first->number, pickOne->key);
+    QCOMPARE(b.extras.first->number, pickTwo->key);
+    QCOMPARE(f->env.scalar(u"select 桌号 from 暂存表 where 编号 = %1"_s.arg(pickTwo->key)).toString(),
+             QString::number(b.order.number));
+}
+
+// Order A loaded for correction; B clicked, a query run, today refreshed: "完成修改>>" still
+// writes A and only A, and shows it in the list that holds it.
+void tst_Books::correctionWritesTheLoadedOrder()
+{
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    f->env.exec(u"insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 合计) values ('%1 08:00:00', '甲', 1, 3.0, 3.0)"_s.arg(today));
+    f->env.exec(u"insert into 主体表 (时间, 桌号, 蒸饺数量, 蒸饺单价, 合计) values ('%1 08:05:00', '乙', 2, 10.0, 20.0)"_s.arg(today));
+    f->build();
+    wireCorrection();
+    CReportList *list = f->records->m_listToday;
+    auto clickRecord = [list](int row) {
+        list->SelectRow(row);
+        emit list->rowClicked();
+    };
+    const QStringList orderB = list->GetRow(1);
+
+    clickRecord(0);
+    f->records->m_btnModify->click();
+    f->setQty(1, u"4"_s);
+    clickRecord(1); // B is now the records page's loaded order
+    f->env.onModal([](QDialog *d) { // 查找统计: today, any clerk
+        d->findChild<QDateEdit *>(u"1025"_s)->setDate(QDate::currentDate());
+        d->findChild<QDateEdit *>(u"1026"_s)->setDate(QDate::currentDate());
+        d->findChild<QPushButton *>(u"1"_s)->click();
+        return d->result();
+    });
+    f->records->m_btnFind->click();
+    f->records->m_btnRefresh->click();
+    f->records->m_btnRefresh->click();
+    f->click(1021);
+
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 桌号 = '甲'"_s).toDouble(), 12.0);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表 where 桌号 = '甲'"_s), 4);
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 桌号 = '乙'"_s).toDouble(), 20.0);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表 where 桌号 = '乙'"_s), 0);
+    QCOMPARE(list->GetItemText(0, 41), u"12.0"_s);
+    QCOMPARE(list->GetRow(1), orderB);
+
+    // Deleted meanwhile: nothing is written, and the page does not stay stuck.
+    clickRecord(1);
+    f->records->m_btnModify->click();
+    f->env.exec(u"delete from 主体表 where 桌号 = '乙'"_s);
+    f->setQty(2, u"9"_s);
+    f->click(1021);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"该记录已不存在！"_s});
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    QVERIFY(!f->button(1021)->isVisibleTo(f->page.get()));
+    QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
+}
+
+// A loaded order's prices are what the books hold, not their one-decimal text.
+void tst_Books::loadedPricesSettleExactly()
+{
+    f->env.exec(u"update 单价表 set 单价1=2.25 where 编号=(select 编号 from 单价表 order by 编号 desc limit 1 offset 1)"_s);
+    f->build();
+    f->enterOrder(u"1号"_s, {{1, 10}});
+    f->clickOrder(0);
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"总计金额：22.5 元"_s});
+    settleLoaded();
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 22.5);
+    QCOMPARE(f->env.scalar(u"select 扁肉单价 from 主体表"_s).toDouble(), 2.25);
+}
+
+// 3 x 12.3 less a deduction of 36.9 shows 0.0, so it is 0: refused, nothing stored.
+void tst_Books::totalShownAsZeroIsZero()
+{
+    f->click(1711);
+    f->setQty(3, u"3"_s);
+    f->price(38)->setText(u"36.9"_s);
+    f->click(1030);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"总金额为0，请重新输入！"_s});
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+
+    // The same on an order loaded and settled.
+    f->price(38)->setText(u"0"_s);
+    f->click(1030);
+    f->clickOrder(0);
+    f->click(1800);
+    f->price(38)->setText(u"36.9"_s);
+    f->click(1472);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"请重新输入"_s});
+    QCOMPARE(f->env.scalar(u"select 其它6 from 主体表"_s).toDouble(), 0.0);
+}
+
+void tst_Books::amountsBeyondATillAreRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1e308") << u"1e308"_s << false;
+    QTest::newRow("over a million") << u"1000000.5"_s << false;
+    QTest::newRow("under minus a million") << u"-1000001"_s << false;
+    QTest::newRow("a million") << u"1000000"_s << true;
+    QTest::newRow("ordinary") << u"2.5"_s << true;
+}
+
+// The deduction on the form and a free amount in the picker take what a till can mean.
+void tst_Books::amountsBeyondATillAreRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const QStringList refused{u"请键入一个数。"_s};
+
+    f->click(1711);
+    f->setQty(2, u"1"_s);
+    f->price(38)->setText(typed);
+    f->click(1471);
+    const QStringList shown = f->env.takeMessages();
+    QCOMPARE(shown == refused, !accepted);
+
+    bool pickerStayedOpen = false;
+    f->env.onModal([&](QDialog *d) {
+        auto *picker = qobject_cast<Caddcd2 *>(d);
+        picker->m_slots[2][36].price->setText(typed);
+        picker->findChild<QPushButton *>(u"1"_s)->click();
+        pickerStayedOpen = d->result() != QDialog::Accepted;
+        return int(QDialog::Rejected);
+    });
+    f->click(1553);
+    QCOMPARE(pickerStayedOpen, !accepted);
+    QCOMPARE(f->env.takeMessages() == refused, !accepted);
+    QCOMPARE(f->count(u"select count(*) from 暂存表"_s), 0);
+}
+
+TAVO_TEST_MAIN(tst_Books)
+
+#include "tst_books.moc"
