@@ -154,7 +154,9 @@ QString checkFile(const QString &path, QString *driverText)
         } else {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
-                fail(QStringLiteral("文件不是有效的数据库"), errorText(q.lastError()));
+                const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+                fail(code == SQLITE_CORRUPT ? QStringLiteral("数据库文件已损坏") : QStringLiteral("文件不是有效的数据库"),
+                     errorText(q.lastError()));
             } else {
                 QStringList tables;
                 while (q.next())
