@@ -49,6 +49,16 @@ void moveToFirstExtraPrices(Cdanjiaset &prices); // first row
 void moveToMainPrices(Cdanjiaset &prices);       // second from last
 void moveToSecondExtraPrices(Cdanjiaset &prices); // last
 
+// The row counts of the current layout. Rows are found by position, so on any other
+// count a list would be read from, or written into, another list's row.
+constexpr int kNameRows = 4;
+constexpr int kPriceRows = 3;
+// Empty when the counts are those of the current layout; else the person's message,
+// which names the upgrade program.
+QString layoutProblem(int nameRows, int priceRows);
+// The same for the tables of the books. Throws CDBException.
+QString checkLayout();
+
 // Display formats: "%.1lf", "%d", "%y-%m-%d %H:%M"; day filters use "%Y-%m-%d".
 QString formatAmount(double value);
 QString formatQty(qint32 value);
