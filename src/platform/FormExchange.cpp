@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <QLocale>
+#include <QValidator>
 
 #include <cerrno>
 #include <climits>
@@ -26,6 +27,23 @@ bool fail(QWidget *control, const QString &prompt)
         combo->lineEdit()->selectAll();
     return false;
 }
+
+class ByteLimit : public QValidator
+{
+public:
+    ByteLimit(int maxBytes, QObject *parent)
+        : QValidator(parent)
+        , m_maxBytes(maxBytes)
+    {
+    }
+    State validate(QString &input, int &) const override
+    {
+        return byteLength(input) <= m_maxBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxBytes;
+};
 
 } // namespace
 
@@ -141,5 +159,7 @@ bool readText(QWidget *control, QString &value, int maxBytes)
 void writeInt(QWidget *control, qint32 value) { setControlText(control, QString::number(value)); }
 void writeDouble(QWidget *control, double value) { setControlText(control, formatDouble(value)); }
 void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
+
+void limitBytes(QLineEdit *edit, int maxBytes) { edit->setValidator(new ByteLimit(maxBytes, edit)); }
 
 } // namespace Dx

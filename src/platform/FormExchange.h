@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 // Moves values between controls (line edits and combo boxes) and members, with the
@@ -18,6 +19,10 @@ void writeInt(QWidget *control, qint32 value);
 // Shortest form, up to 15 significant digits.
 void writeDouble(QWidget *control, double value);
 void writeText(QWidget *control, const QString &value);
+
+// Makes the edit refuse typing or pasting past maxBytes of the double-byte code page.
+// A text set by the program is not cut: readText then refuses it with the prompt.
+void limitBytes(QLineEdit *edit, int maxBytes);
 
 // The pure parts, for callers that check a text without a control.
 bool parseInt(const QString &text, qint32 &value);
