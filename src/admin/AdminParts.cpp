@@ -36,7 +36,6 @@ QLineEdit *passwordEdit(int id, QWidget *parent)
 QLineEdit *nameEdit(int id, int width, QWidget *parent)
 {
     QLineEdit *e = edit(id, parent);
-    e->setMaxLength(255);
     e->setFixedWidth(width);
     return e;
 }

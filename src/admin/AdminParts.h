@@ -22,7 +22,7 @@ namespace AdminParts {
 // An edit named by its resource number.
 QLineEdit *edit(int id, QWidget *parent);
 QLineEdit *passwordEdit(int id, QWidget *parent);
-// A name of a slot list: the column holds up to 255 characters.
+// A name of a slot list, as wide as its column allows.
 QLineEdit *nameEdit(int id, int width, QWidget *parent);
 // A read-only edit that shows a group caption.
 QLineEdit *captionEdit(int id, const QString &text, QWidget *parent);
