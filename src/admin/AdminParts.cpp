@@ -50,6 +50,13 @@ QLineEdit *captionEdit(int id, const QString &text, QWidget *parent)
     return e;
 }
 
+void keepPlace(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
 QPushButton *addOkCancel(QDialog *dialog, QBoxLayout *into, const QString &okText)
 {
     auto *ok = new QPushButton(okText, dialog);

@@ -27,6 +27,9 @@ QLineEdit *nameEdit(int id, int width, QWidget *parent);
 // A read-only edit that shows a group caption.
 QLineEdit *captionEdit(int id, const QString &text, QWidget *parent);
 
+// A hidden control keeps its place, as the controls of a dialog do.
+void keepPlace(QWidget *w);
+
 // Buttons 1 (default, okText) and 2 "取消" at the right of a new row of into; 2 rejects
 // the dialog. Returns button 1 for the caller to connect.
 QPushButton *addOkCancel(QDialog *dialog, QBoxLayout *into, const QString &okText);

@@ -124,9 +124,7 @@ Cdanjia::Cdanjia(QWidget *parent)
                 price->setObjectName(QString::number(ids.price[band]));
                 price->setFixedWidth(kPriceWidth);
                 // An unnamed slot's price edit is hidden; the line keeps its shape.
-                QSizePolicy keep = price->sizePolicy();
-                keep.setRetainSizeWhenHidden(true);
-                price->setSizePolicy(keep);
+                AdminParts::keepPlace(price);
                 m_editName[band][slot] = name;
                 m_editPrice[band][slot] = price;
                 return {name, price};

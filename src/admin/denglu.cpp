@@ -1,5 +1,6 @@
 #include "denglu.h"
 
+#include "AdminParts.h"
 #include "Digest.h"
 #include "Fenleidlg.h"
 #include "PWDdlg.h"
@@ -30,14 +31,6 @@ namespace {
 
 const QString kPasswordCaption = u"密码："_s;
 const QString kLoggedInCaption = u"您已经登录！"_s;
-
-// Hidden controls keep their place, as controls of a dialog do.
-void keepPlace(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
 
 } // namespace
 
@@ -83,7 +76,7 @@ Cdenglu::Cdenglu(QWidget *parent)
     m_btnLogout->setObjectName(u"1797"_s);
     for (QWidget *w : {static_cast<QWidget *>(m_editName), static_cast<QWidget *>(m_editPassword),
                        static_cast<QWidget *>(m_btnLogin), static_cast<QWidget *>(m_btnLogout)})
-        keepPlace(w);
+        AdminParts::keepPlace(w);
     m_editName->setMinimumWidth(200);
     m_editPassword->setMinimumWidth(200);
 
@@ -111,7 +104,7 @@ Cdenglu::Cdenglu(QWidget *parent)
         auto *button = new QPushButton(QString::fromUtf16(kButtons[i].caption));
         button->setObjectName(QString::number(kButtons[i].id));
         button->setMinimumSize(110, 30);
-        keepPlace(button);
+        AdminParts::keepPlace(button);
         admin->addWidget(button, i / 5, i % 5);
         m_adminButtons[i] = button;
         connect(button, &QPushButton::clicked, this, [this, launch = kButtons[i].launch] {

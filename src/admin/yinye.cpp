@@ -121,15 +121,14 @@ Cyinye::Cyinye(QWidget *parent)
     // Typed by nobody: saving always stores the fixed names.
     for (int slot : {37, 38}) {
         QLineEdit *edit = m_editName[Main][slot];
-        QSizePolicy keep = edit->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        edit->setSizePolicy(keep);
+        AdminParts::keepPlace(edit);
         edit->hide();
         edit->setEnabled(false);
     }
     top->addWidget(mainFrame);
 
     auto *saveRow = new QHBoxLayout;
+    saveRow->setSpacing(24);
     saveRow->addStretch();
     for (const auto &[id, text, handler] : {std::tuple{1668, u"保存主要菜单"_s, &Cyinye::OnSaveMain},
                                             std::tuple{1669, u"保存其它菜单"_s, &Cyinye::OnSaveExtras}}) {
@@ -140,7 +139,6 @@ Cyinye::Cyinye(QWidget *parent)
             Ui::guarded([this, handler] { (this->*handler)(); }, this);
         });
         saveRow->addWidget(button);
-        saveRow->addSpacing(24);
     }
     saveRow->addStretch();
     top->addLayout(saveRow);
