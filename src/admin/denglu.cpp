@@ -1,10 +1,21 @@
 #include "denglu.h"
 
+#include "AdminParts.h"
 #include "Digest.h"
+#include "Fenleidlg.h"
+#include "PWDdlg.h"
 #include "Profile.h"
 #include "TabSheet.h"
 #include "Ui.h"
+#include "Zhichudlg.h"
+#include "danjia.h"
+#include "mmmodify.h"
+#include "modidh.h"
+#include "modidpm.h"
 #include "tavoView.h"
+#include "yinye.h"
+#include "yyysz.h"
+#include "zhichu.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,31 +29,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct AdminButton
-{
-    int id;
-    const char16_t *caption;
-};
-
-// Two rows of five, in this order.
-constexpr AdminButton kButtons[Cdenglu::kAdminButtons] = {
-    {1522, u"管理员密码"}, {1801, u"店铺名称"}, {1711, u"电话设置"}, {1802, u"营业员设置"},
-    {1803, u"营业员密码"}, {1804, u"菜单分类"}, {1805, u"支出分类"}, {1806, u"品种设置"},
-    {1807, u"单价设置"},   {1808, u"支出设置"},
-};
-
 const QString kPasswordCaption = u"密码："_s;
 const QString kLoggedInCaption = u"您已经登录！"_s;
 
-// Hidden controls keep their place, as controls of a dialog do.
-void keepPlace(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
-
 } // namespace
+
+// Two rows of five, in this order.
+const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
+    {1522, u"管理员密码", &Cdenglu::OnAdminPassword},
+    {1801, u"店铺名称", &Cdenglu::OnShopName},
+    {1711, u"电话设置", &Cdenglu::OnShopPhone},
+    {1802, u"营业员设置", &Cdenglu::OnClerk},
+    {1803, u"营业员密码", &Cdenglu::OnClerkPassword},
+    {1804, u"菜单分类", &Cdenglu::OnMenuGroups},
+    {1805, u"支出分类", &Cdenglu::OnExpenseGroups},
+    {1806, u"品种设置", &Cdenglu::OnDishNames},
+    {1807, u"单价设置", &Cdenglu::OnPrices},
+    {1808, u"支出设置", &Cdenglu::OnExpenseItems},
+};
 
 Cdenglu::Cdenglu(QWidget *parent)
     : QWidget(parent)
@@ -72,7 +76,7 @@ Cdenglu::Cdenglu(QWidget *parent)
     m_btnLogout->setObjectName(u"1797"_s);
     for (QWidget *w : {static_cast<QWidget *>(m_editName), static_cast<QWidget *>(m_editPassword),
                        static_cast<QWidget *>(m_btnLogin), static_cast<QWidget *>(m_btnLogout)})
-        keepPlace(w);
+        AdminParts::keepPlace(w);
     m_editName->setMinimumWidth(200);
     m_editPassword->setMinimumWidth(200);
 
@@ -100,9 +104,12 @@ Cdenglu::Cdenglu(QWidget *parent)
         auto *button = new QPushButton(QString::fromUtf16(kButtons[i].caption));
         button->setObjectName(QString::number(kButtons[i].id));
         button->setMinimumSize(110, 30);
-        keepPlace(button);
+        AdminParts::keepPlace(button);
         admin->addWidget(button, i / 5, i % 5);
         m_adminButtons[i] = button;
+        connect(button, &QPushButton::clicked, this, [this, launch = kButtons[i].launch] {
+            Ui::guarded([this, launch] { (this->*launch)(); }, this);
+        });
     }
 
     auto *column = new QVBoxLayout;
@@ -180,3 +187,56 @@ void Cdenglu::OnLogout()
     UpdateData(false);
     setLoggedIn(false);
 }
+
+void Cdenglu::OnAdminPassword()
+{
+    Cmmmodify dialog(this);
+    Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnClerk()
+{
+    Cyyysz dialog(this);
+    if (Ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    if (dialog.m_strAccount.isEmpty() || dialog.m_strPassword.isEmpty()) {
+        Ui::messageBox(u"输入不能为空！设置失败！"_s, QMessageBox::Ok, this);
+        return;
+    }
+    // A new account adds a clerk; an existing one (in any letter case) gets the password.
+    Profile::WriteProfileString(u"yyy"_s, dialog.m_strAccount, Digest::digest(dialog.m_strPassword));
+    Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+}
+
+void Cdenglu::OnClerkPassword()
+{
+    CPWDdlg dialog(this);
+    Ui::execModal(&dialog);
+}
+
+template<class Dialog>
+void Cdenglu::RunProfileDialog()
+{
+    Dialog dialog(this);
+    if (Ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    dialog.WriteProfile();
+    Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+}
+
+void Cdenglu::OnShopName() { RunProfileDialog<Cmodidpm>(); }
+void Cdenglu::OnShopPhone() { RunProfileDialog<Cmodidh>(); }
+void Cdenglu::OnMenuGroups() { RunProfileDialog<CFenleidlg>(); }
+void Cdenglu::OnExpenseGroups() { RunProfileDialog<CZhichudlg>(); }
+
+template<class Dialog>
+void Cdenglu::RunCatalogueDialog()
+{
+    Dialog dialog(this);
+    if (dialog.OnInitDialog())
+        Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnDishNames() { RunCatalogueDialog<Cyinye>(); }
+void Cdenglu::OnPrices() { RunCatalogueDialog<Cdanjia>(); }
+void Cdenglu::OnExpenseItems() { RunCatalogueDialog<Czhichu>(); }

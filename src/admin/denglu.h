@@ -23,6 +23,32 @@ public:
     void setMainView(CTavoView *view) { m_pMainView = view; }
 
 private:
+    struct AdminButton
+    {
+        int id;
+        const char16_t *caption;
+        void (Cdenglu::*launch)();
+    };
+    static const AdminButton kButtons[kAdminButtons];
+
+    // The launchers of the administration buttons: each runs its dialog modally.
+    void OnAdminPassword();
+    void OnShopName();
+    void OnShopPhone();
+    void OnClerk();
+    void OnClerkPassword();
+    void OnMenuGroups();
+    void OnExpenseGroups();
+    void OnDishNames();
+    void OnPrices();
+    void OnExpenseItems();
+    // A dialog of profile texts: written, and confirmed, once it returns Accepted.
+    template<class Dialog>
+    void RunProfileDialog();
+    // A dialog on the rows of 项目表 and 单价表: it opens only when it could read them.
+    template<class Dialog>
+    void RunCatalogueDialog();
+
     void OnLogin();
     void OnLogout();
     void UpdateData(bool save);

@@ -52,6 +52,16 @@ void moveToSecondExtraPrices(Cdanjiaset &prices); // last
 // A sum of money rounded to the cent: what is compared with 0, stored or shown.
 double roundToCent(double value);
 
+// The row counts of the current layout. Rows are found by position, so on any other
+// count a list would be read from, or written into, another list's row.
+constexpr int kNameRows = 4;
+constexpr int kPriceRows = 3;
+// Empty when the counts are those of the current layout; else the person's message,
+// which names the upgrade program.
+QString layoutProblem(int nameRows, int priceRows);
+// The same for the tables of the books. Throws CDBException.
+QString checkLayout();
+
 // Display formats: "%.1lf", "%d", "%y-%m-%d %H:%M"; day filters use "%Y-%m-%d".
 QString formatAmount(double value);
 QString formatQty(qint32 value);

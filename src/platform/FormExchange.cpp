@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <QLocale>
+#include <QValidator>
 
 #include <cerrno>
 #include <climits>
@@ -26,6 +27,23 @@ bool fail(QWidget *control, const QString &prompt)
         combo->lineEdit()->selectAll();
     return false;
 }
+
+class ByteLimit : public QValidator
+{
+public:
+    ByteLimit(int maxBytes, QObject *parent)
+        : QValidator(parent)
+        , m_maxBytes(maxBytes)
+    {
+    }
+    State validate(QString &input, int &) const override
+    {
+        return byteLength(input) <= m_maxBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxBytes;
+};
 
 } // namespace
 
@@ -158,5 +176,7 @@ void showValue(QWidget *control, const QString &text, double value)
     control->setProperty(kExact, value);
 }
 void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
+
+void limitBytes(QLineEdit *edit, int maxBytes) { edit->setValidator(new ByteLimit(maxBytes, edit)); }
 
 } // namespace Dx

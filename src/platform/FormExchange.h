@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 // Moves values between controls (line edits and combo boxes) and members, with the
@@ -21,6 +22,10 @@ void writeText(QWidget *control, const QString &value);
 // Shows text for a stored value: while the text stays as shown, readDouble gives the value
 // exactly, so a stored price never passes through its one-decimal text.
 void showValue(QWidget *control, const QString &text, double value);
+
+// Makes the edit refuse typing or pasting past maxBytes of the double-byte code page.
+// A text set by the program is not cut: readText then refuses it with the prompt.
+void limitBytes(QLineEdit *edit, int maxBytes);
 
 // The pure parts, for callers that check a text without a control.
 bool parseInt(const QString &text, qint32 &value);

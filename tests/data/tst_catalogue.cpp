@@ -25,6 +25,9 @@ private slots:
     void slotColumns();
     void rowsByPosition();
     void olderLayoutShiftsRowsCountedFromTheEnd();
+    void layoutProblem_data();
+    void layoutProblem();
+    void checkLayoutReadsTheBooks();
     void groupCaptions();
     void displayFormats_data();
     void displayFormats();
@@ -172,6 +175,43 @@ void tst_Catalogue::olderLayoutShiftsRowsCountedFromTheEnd()
     Cdanjiaset prices;
     prices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
     QCOMPARE(prices.GetRecordCount(), 2);
+}
+
+void tst_Catalogue::layoutProblem_data()
+{
+    QTest::addColumn<int>("nameRows");
+    QTest::addColumn<int>("priceRows");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("current") << 4 << 3 << true;
+    QTest::newRow("earlier") << 3 << 2 << false;
+    QTest::newRow("names upgraded only") << 4 << 2 << false;
+    QTest::newRow("prices upgraded only") << 3 << 3 << false;
+    QTest::newRow("a row too many") << 5 << 3 << false;
+    QTest::newRow("empty tables") << 0 << 0 << false;
+}
+
+// Empty for the current layout; otherwise the counts and the upgrade program's name.
+void tst_Catalogue::layoutProblem()
+{
+    QFETCH(int, nameRows);
+    QFETCH(int, priceRows);
+    QFETCH(bool, current);
+    const QString problem = Catalogue::layoutProblem(nameRows, priceRows);
+    QCOMPARE(problem.isEmpty(), current);
+    if (!current) {
+        QVERIFY(problem.contains(QStringLiteral("升级程序 update")));
+        QVERIFY(problem.contains(QStringLiteral("项目表有%1行").arg(nameRows)));
+        QVERIFY(problem.contains(QStringLiteral("单价表有%1行").arg(priceRows)));
+    }
+}
+
+void tst_Catalogue::checkLayoutReadsTheBooks()
+{
+    QCOMPARE(Catalogue::checkLayout(), QString());
+    m_env->exec(QStringLiteral("insert into 单价表 (单价1) values (1)"));
+    QCOMPARE(Catalogue::checkLayout(), Catalogue::layoutProblem(4, 4));
+    TestEnv old(QStringLiteral("old-layout.uvu"));
+    QCOMPARE(Catalogue::checkLayout(), Catalogue::layoutProblem(3, 2));
 }
 
 void tst_Catalogue::groupCaptions()

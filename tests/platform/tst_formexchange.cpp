@@ -19,6 +19,8 @@ private slots:
     void decimalPrefix();
     void textLimitCountsDoubleBytes();
     void shortestForm();
+    void byteLimitedEdit_data();
+    void byteLimitedEdit();
 };
 
 void tst_FormExchange::integers_data()
@@ -116,6 +118,33 @@ void tst_FormExchange::shortestForm()
     QCOMPARE(Dx::formatDouble(2.5), QStringLiteral("2.5"));
     QCOMPARE(Dx::formatDouble(0.1 + 0.2), QStringLiteral("0.3"));
     QCOMPARE(Dx::formatDouble(7.33), QStringLiteral("7.33"));
+}
+
+void tst_FormExchange::byteLimitedEdit_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("fits") << QStringLiteral("分类") << QStringLiteral("ab") << QStringLiteral("分类ab");
+    QTest::newRow("to the byte") << QStringLiteral("分类") << QStringLiteral("甲乙") << QStringLiteral("分类甲乙");
+    QTest::newRow("one byte over") << QStringLiteral("分类甲") << QStringLiteral("乙a") << QStringLiteral("分类甲");
+    QTest::newRow("long paste refused whole") << QString() << QStringLiteral("一二三四五") << QString();
+}
+
+// Typing or pasting past the limit is refused; a text the program sets is kept as it is.
+void tst_FormExchange::byteLimitedEdit()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, inserted);
+    QFETCH(QString, result);
+    QLineEdit edit;
+    Dx::limitBytes(&edit, 8);
+    edit.setText(start);
+    edit.end(false);
+    edit.insert(inserted);
+    QCOMPARE(edit.text(), result);
+    edit.setText(QStringLiteral("一二三四五"));
+    QCOMPARE(edit.text(), QStringLiteral("一二三四五"));
 }
 
 TAVO_TEST_MAIN(tst_FormExchange)

@@ -48,6 +48,8 @@ public:
     // Handler for the next modal dialog(s); each handler is used once, in order.
     void onModal(std::function<int(QDialog *)> handler) { m_modals.push_back(std::move(handler)); }
     int pendingModals() const { return int(m_modals.size()); }
+    // Forgets the handlers no dialog came for.
+    void dropModals() { m_modals.clear(); }
 
     // Runs sql on the database file directly (for arranging and checking rows).
     QVariant scalar(const QString &sql) const;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "XMset.h"
+
+#include <QDialog>
+#include <QString>
+
+class CScrollPane;
+class QLineEdit;
+
+// "小吃品种设置" (dialog 135): the dish names of the main menu and of the two extra-dish
+// groups, each saved into its own row of 项目表 in place.
+class Cyinye : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum List { Main, FirstExtra, SecondExtra, kLists };
+
+    explicit Cyinye(QWidget *parent = nullptr);
+
+    // Reads the three name rows into the edits. False, after saying why, when the books
+    // do not hold the current rows: the dialog must not open. Throws CDBException.
+    bool OnInitDialog();
+
+    QString m_strName[kLists][39]; // by list and slot 1..38
+    QString m_strCategory[4];
+    CXMset m_rsNames;
+
+private:
+    void OnSaveMain();
+    void OnSaveExtras();
+    void OnOK();
+    void UpdateData(bool save);
+    // Edits the list's row in place; the main row always gets the fixed names of 37 and 38.
+    void WriteRow(List list);
+
+    QLineEdit *m_editName[kLists][39] = {};
+    CScrollPane *m_scroll = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+
+// "设置营业员" (dialog 144): a clerk's account and password. The settings page adds the
+// clerk, or sets the password of an existing one, once the dialog returns Accepted.
+class Cyyysz : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Cyyysz(QWidget *parent = nullptr);
+
+    QString m_strAccount;
+    QString m_strPassword;
+
+    void accept() override;
+
+private:
+    QLineEdit *m_editAccount;  // 1530
+    QLineEdit *m_editPassword; // 1531
+};
