@@ -1,5 +1,6 @@
 #include "tavo.h"
 
+#include "Catalogue.h"
 #include "DBException.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -97,6 +98,12 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
             text += u"\n"_s + driver;
         return Refuse(text);
     }
+
+    // Menus are found by row position: books of another layout would sell the wrong dishes.
+    const QString layout = Catalogue::layoutProblem(int(Database::countRows(database, u"项目表"_s)),
+                                                    int(Database::countRows(database, u"单价表"_s)));
+    if (!layout.isEmpty())
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
 
     const QString canonical = QFileInfo(database).canonicalFilePath();
     m_lock = std::make_unique<QLockFile>(canonical + u".lock"_s);

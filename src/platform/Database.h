@@ -53,6 +53,9 @@ QString busyText();
 // Reads only: nothing is written and nothing is created.
 QString checkFile(const QString &path, QString *driverText = nullptr);
 
+// The number of rows of a table, read without writing anything (-1 when it cannot be read).
+qint64 countRows(const QString &path, const QString &table);
+
 } // namespace Database
 
 // One user action's unit of work: begun on construction, committed by Commit(), rolled

@@ -46,7 +46,7 @@ QByteArray readFile(const QString &path)
 }
 
 // What goes wrong before the till may start.
-enum class Fault { Missing, Directory, Empty, RandomBytes, Truncated, DamagedPage, ForeignDatabase, Locked,
+enum class Fault { EarlierLayout, Missing, Directory, Empty, RandomBytes, Truncated, DamagedPage, ForeignDatabase, Locked,
                    CorruptProfile, GarbledInitdata, UnreadableProfile };
 
 } // namespace
@@ -81,6 +81,7 @@ void tst_StartupFaults::refused_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("namesProfile");
     QTest::addColumn<QString>("cause");
+    QTest::newRow("earlier layout") << Fault::EarlierLayout << false << u"update"_s;
     QTest::newRow("missing") << Fault::Missing << false << u"文件不存在"_s;
     QTest::newRow("a directory") << Fault::Directory << false << u"文件无法读取"_s;
     QTest::newRow("empty") << Fault::Empty << false << u"文件是空的"_s;
@@ -111,6 +112,10 @@ void tst_StartupFaults::refused()
     const QByteArray books = readFile(db);
     std::unique_ptr<QLockFile> otherTill;
     switch (fault) {
+    case Fault::EarlierLayout:
+        QFile::remove(db);
+        QVERIFY(QFile::copy(TestEnv::buildFile(u"old-layout.uvu"_s), db));
+        break;
     case Fault::Missing:
         QFile::remove(db);
         break;
