@@ -80,6 +80,7 @@ private slots:
     void totalShownAsZeroIsZero();
     void amountsBeyondATillAreRefused_data();
     void amountsBeyondATillAreRefused();
+    void busyBooksAreSaidOnce();
 
 private:
     void pick(std::initializer_list<std::tuple<int, int, QString>> quantities);
@@ -436,6 +437,36 @@ void tst_Books::amountsBeyondATillAreRefused()
     QCOMPARE(pickerStayedOpen, !accepted);
     QCOMPARE(f->env.takeMessages() == refused, !accepted);
     QCOMPARE(f->count(u"select count(*) from 暂存表"_s), 0);
+}
+
+// Another program holds the write lock: after a short wait the cashier hears that the books
+// are busy, once, and can press again when they are free.
+void tst_Books::busyBooksAreSaidOnce()
+{
+    f->click(1711);
+    f->combo(1543)->setEditText(u"2号"_s);
+    f->setQty(1, u"1"_s);
+    const QString name = u"tst-books-other-program"_s;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        other.setDatabaseName(f->env.dbPath());
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(u"begin immediate"_s));
+        f->click(1030);
+        const QStringList messages = f->env.takeMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(Database::busyText()), qPrintable(messages.first()));
+        QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+        QVERIFY(f->button(1030)->isVisibleTo(f->page.get())); // still entering
+        QVERIFY(hold.exec(u"rollback"_s));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    f->click(1030);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
 }
 
 TAVO_TEST_MAIN(tst_Books)
