@@ -68,6 +68,8 @@ CTavoApp::CTavoApp(CTavoView::PageFactory pages, QString programDir)
 
 CTavoApp::~CTavoApp()
 {
+    if (m_integrity.valid())
+        m_integrity.wait();
     // The window and its pages let go of the books before the lock does.
     m_pMainWnd.reset();
     m_pDoc.reset();
@@ -130,7 +132,8 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
     }
 
     try {
-        m_books = Database::open(database);
+        // Nothing is written into the file (not even its journal mode) before its check passed.
+        m_books = Database::open(database, Database::JournalMode::Keep);
     } catch (const CDBException &e) {
         return Refuse(u"无法使用账本文件：\n%1\n\n原因：文件无法打开\n%2"_s.arg(QDir::toNativeSeparators(database), e.m_strError));
     }
@@ -148,17 +151,40 @@ bool CTavoApp::InitInstance()
     Operator::set(QString());
     if (!CheckBooksAndProfile(database))
         return false;
+    // Reading every page of years of books takes a while: it runs beside the login and the
+    // building of the pages, and the window shows only once it has passed.
+    m_integrity = std::async(std::launch::async, [database] {
+        QString driver;
+        const QString cause = Database::checkIntegrity(database, &driver);
+        return std::make_pair(cause, driver);
+    });
     DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
 
     const int initdata = Profile::GetProfileInt(kSettings, u"initdata"_s, 0);
     const bool admitted = (initdata == 0 || initdata == 1) ? FirstRunSetup() : Login();
     if (!admitted) {
-        m_nExitCode = kCancelled;
+        if (m_nExitCode == 0)
+            m_nExitCode = kCancelled;
         return false;
     }
 
+    Ui::MessageHold hold; // a damaged file's errors while the pages are built are not the news
     m_pDoc = std::make_unique<CTavoDoc>();
     m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get(), m_pages);
+    if (m_integrity.valid())
+        m_integrityResult = m_integrity.get();
+    if (!m_integrityResult.first.isEmpty()) {
+        hold.Drop();
+        m_pMainWnd.reset();
+        m_pDoc.reset();
+        return IntegrityPassed(); // says why
+    }
+    try {
+        m_books->UseWal();
+    } catch (const CDBException &) {
+        // Another program reads the books just now: the rollback journal is as safe, if slower.
+    }
+    hold.Release();
     // Without a window manager nobody maximises the window: give it the screen first.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_pMainWnd->setGeometry(screen->availableGeometry());
@@ -167,10 +193,26 @@ bool CTavoApp::InitInstance()
     return true;
 }
 
+bool CTavoApp::IntegrityPassed()
+{
+    if (m_integrity.valid())
+        m_integrityResult = m_integrity.get();
+    const auto &[cause, driver] = m_integrityResult;
+    if (cause.isEmpty())
+        return true;
+    QString text = u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(databasePath(m_strProgramDir)), cause);
+    if (!driver.isEmpty())
+        text += u"\n"_s + driver;
+    return Refuse(text);
+}
+
 bool CTavoApp::FirstRunSetup()
 {
     Cadmininit dlg;
     if (Ui::execModal(&dlg) != QDialog::Accepted)
+        return false;
+    // The administrator is stored only for books that can be used.
+    if (!IntegrityPassed())
         return false;
     Profile::WriteProfileString(kSettings, u"name"_s, dlg.name());
     Profile::WriteProfileString(kSettings, u"mima"_s, Digest::digest(dlg.password()));

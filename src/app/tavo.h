@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <future>
 #include <memory>
+#include <utility>
 
 class CMainFrame;
 class QLockFile;
@@ -31,6 +33,8 @@ public:
 private:
     bool CheckBooksAndProfile(const QString &database);
     bool Refuse(const QString &text);
+    // Waits for the integrity check; false, with the message said, when the file failed it.
+    bool IntegrityPassed();
     bool FirstRunSetup();
     bool Login();
 
@@ -38,6 +42,8 @@ private:
     QString m_strProgramDir;
     std::unique_ptr<QLockFile> m_lock;
     Database::Handle m_books;
+    std::future<std::pair<QString, QString>> m_integrity; // cause and driver text
+    std::pair<QString, QString> m_integrityResult;
     std::unique_ptr<CTavoDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     int m_nExitCode = 0;

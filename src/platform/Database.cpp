@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 
 namespace Database {
 
@@ -68,7 +69,7 @@ QString errorText(const QSqlError &e)
     return text;
 }
 
-Connection::Connection(QString path)
+Connection::Connection(QString path, JournalMode mode)
     : m_path(std::move(path))
 {
     static std::atomic<int> counter{0};
@@ -88,7 +89,8 @@ Connection::Connection(QString path)
         // Opening succeeds on any file; the first read tells whether it is a database.
         run(db, QStringLiteral("select count(*) from sqlite_master"));
         if (!readOnly) {
-            run(db, QStringLiteral("pragma journal_mode=wal"));
+            if (mode == JournalMode::Wal)
+                run(db, QStringLiteral("pragma journal_mode=wal"));
             run(db, QStringLiteral("pragma synchronous=full"));
         }
     } catch (...) {
@@ -114,15 +116,52 @@ Connection::~Connection()
 
 QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, false); }
 
-Handle open(const QString &path)
+void Connection::UseWal()
+{
+    QSqlDatabase d = db();
+    if (!(QFile::permissions(m_path) & QFileDevice::WriteOwner))
+        return;
+    run(d, QStringLiteral("pragma journal_mode=wal"));
+}
+
+Handle open(const QString &path, JournalMode mode)
 {
     const QString key = keyOf(path);
     if (Handle h = connections().value(key).lock())
         return h;
-    auto h = std::make_shared<Connection>(path);
+    auto h = std::make_shared<Connection>(path, mode);
     connections().insert(key, h);
     return h;
 }
+
+namespace {
+
+// Runs f on a read-only connection of its own to path, in the calling thread; returns the
+// cause it names, "文件无法打开" when the file does not open.
+QString withReadOnly(const QString &path, QString *driverText,
+                     const std::function<QString(QSqlDatabase &, QString *)> &f)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tavo-check-%1").arg(++counter);
+    QString cause;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setDatabaseName(uri(path, "ro"));
+        if (!db.open()) {
+            cause = QStringLiteral("文件无法打开");
+            if (driverText)
+                *driverText = db.lastError().text();
+        } else {
+            cause = f(db, driverText);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return cause;
+}
+
+} // namespace
 
 QString checkFile(const QString &path, QString *driverText)
 {
@@ -136,57 +175,43 @@ QString checkFile(const QString &path, QString *driverText)
         return QStringLiteral("文件是空的，不是本系统的账本");
     file.close();
 
-    // A connection of its own, read-only, so that nothing is written or created.
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("tavo-check-%1").arg(++counter);
-    QString cause;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-        db.setDatabaseName(uri(path, "ro"));
-        auto fail = [&](const QString &why, const QString &driver) {
-            cause = why;
-            if (driverText)
-                *driverText = driver;
-        };
-        if (!db.open()) {
-            fail(QStringLiteral("文件无法打开"), db.lastError().text());
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
-                const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-                fail(code == SQLITE_CORRUPT ? QStringLiteral("数据库文件已损坏") : QStringLiteral("文件不是有效的数据库"),
-                     errorText(q.lastError()));
-            } else {
-                QStringList tables;
-                while (q.next())
-                    tables << q.value(0).toString();
-                q.finish();
-                QStringList problems;
-                QSqlQuery check(db);
-                if (!check.exec(QStringLiteral("pragma quick_check"))) {
-                    fail(QStringLiteral("数据库文件已损坏"), errorText(check.lastError()));
-                } else {
-                    while (check.next())
-                        problems << check.value(0).toString();
-                    check.finish();
-                    if (problems != QStringList{QStringLiteral("ok")}) {
-                        fail(QStringLiteral("数据库文件已损坏"), problems.mid(0, 5).join(QLatin1Char('\n')));
-                    } else {
-                        for (const char16_t *t : {u"主体表", u"暂存表", u"支出表", u"单价表", u"项目表", u"PASSWORD"}) {
-                            if (!tables.contains(QString::fromUtf16(t), Qt::CaseInsensitive)) {
-                                fail(QStringLiteral("文件不是本系统的账本（缺少表 %1）").arg(QString::fromUtf16(t)), QString());
-                                break;
-                            }
-                        }
-                    }
-                }
-            }
-            db.close();
+    return withReadOnly(path, driverText, [](QSqlDatabase &db, QString *driver) -> QString {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
+            if (driver)
+                *driver = errorText(q.lastError());
+            const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+            return code == SQLITE_CORRUPT ? QStringLiteral("数据库文件已损坏") : QStringLiteral("文件不是有效的数据库");
         }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return cause;
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const char16_t *t : {u"主体表", u"暂存表", u"支出表", u"单价表", u"项目表", u"PASSWORD"}) {
+            if (!tables.contains(QString::fromUtf16(t), Qt::CaseInsensitive))
+                return QStringLiteral("文件不是本系统的账本（缺少表 %1）").arg(QString::fromUtf16(t));
+        }
+        return QString();
+    });
+}
+
+QString checkIntegrity(const QString &path, QString *driverText)
+{
+    return withReadOnly(path, driverText, [](QSqlDatabase &db, QString *driver) -> QString {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("pragma quick_check"))) {
+            if (driver)
+                *driver = errorText(check.lastError());
+            return QStringLiteral("数据库文件已损坏");
+        }
+        QStringList problems;
+        while (check.next())
+            problems << check.value(0).toString();
+        if (problems == QStringList{QStringLiteral("ok")})
+            return QString();
+        if (driver)
+            *driver = problems.mid(0, 5).join(QLatin1Char('\n'));
+        return QStringLiteral("数据库文件已损坏");
+    });
 }
 
 qint64 countRows(const QString &path, const QString &table)

@@ -14,16 +14,24 @@ class QSqlError;
 // for another program's lock before it reports the books busy.
 namespace Database {
 
+// Wal: the file is switched to write-ahead logging when the connection opens.
+// Keep: it stays as it is until UseWal(), for a file that must not be written before it
+// has been checked.
+enum class JournalMode { Wal, Keep };
+
 class Connection
 {
 public:
-    explicit Connection(QString path);
+    explicit Connection(QString path, JournalMode mode = JournalMode::Wal);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     QSqlDatabase db() const;
     const QString &path() const { return m_path; }
+    // Switches the file to write-ahead logging (a file opened read-only stays as it is).
+    // No other connection may be reading it. Throws CDBException.
+    void UseWal();
 
     // Nesting depth of open transaction scopes, and whether an inner one failed (the
     // outermost then cannot commit).
@@ -38,7 +46,7 @@ private:
 using Handle = std::shared_ptr<Connection>;
 
 // The shared connection to the file at path, opened at the first call. Throws CDBException.
-Handle open(const QString &path);
+Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
 
 // Milliseconds a statement waits for another program's lock.
 constexpr int kBusyTimeoutMs = 3000;
@@ -49,9 +57,12 @@ QString errorText(const QSqlError &error);
 QString busyText();
 
 // Why the file cannot serve as the books, or empty when it can: missing, unreadable, not a
-// database, or failing its integrity check. The driver's text, if any, goes to *driverText.
-// Reads only: nothing is written and nothing is created.
+// database, or not one with the tables of the books. The driver's text, if any, goes to
+// *driverText. Reads only: nothing is written and nothing is created. Quick.
 QString checkFile(const QString &path, QString *driverText = nullptr);
+// The integrity check of every page of the file (empty when it passes). Reads the whole
+// file, so it takes a while on years of books; it may run in a thread of its own.
+QString checkIntegrity(const QString &path, QString *driverText = nullptr);
 
 // The number of rows of a table, read without writing anything (-1 when it cannot be read).
 qint64 countRows(const QString &path, const QString &table);

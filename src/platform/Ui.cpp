@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPalette>
+#include <QStringList>
 
 namespace Ui {
 
@@ -21,6 +22,12 @@ ModalHandler &modalHandler()
 {
     static ModalHandler h;
     return h;
+}
+
+QStringList *&heldMessages()
+{
+    static QStringList *held = nullptr;
+    return held;
 }
 
 class DialogColourFilter : public QObject
@@ -60,6 +67,10 @@ void installDialogColours(QApplication &app)
 
 QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)
 {
+    if (heldMessages()) {
+        heldMessages()->append(text);
+        return QMessageBox::Ok;
+    }
     if (messageHandler())
         return messageHandler()(text, buttons);
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons, parent);
@@ -72,6 +83,37 @@ int execModal(QDialog *dialog)
     if (modalHandler())
         return modalHandler()(dialog);
     return dialog->exec();
+}
+
+MessageHold::MessageHold()
+{
+    if (heldMessages())
+        m_active = false; // an outer hold keeps them
+    else
+        heldMessages() = new QStringList;
+}
+
+MessageHold::~MessageHold() { Drop(); }
+
+void MessageHold::Drop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    delete heldMessages();
+    heldMessages() = nullptr;
+}
+
+void MessageHold::Release()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    const QStringList held = *heldMessages();
+    delete heldMessages();
+    heldMessages() = nullptr;
+    for (const QString &text : held)
+        messageBox(text);
 }
 
 void setMessageHandler(MessageHandler handler) { messageHandler() = std::move(handler); }

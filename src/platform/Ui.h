@@ -34,6 +34,22 @@ using ModalHandler = std::function<int(QDialog *)>;
 void setMessageHandler(MessageHandler handler);
 void setModalHandler(ModalHandler handler);
 
+// While one is in force, message boxes are kept instead of shown (they answer OK):
+// Release() then shows them in order, Drop() forgets them, and so does the end of the scope.
+class MessageHold
+{
+public:
+    MessageHold();
+    ~MessageHold();
+    MessageHold(const MessageHold &) = delete;
+    MessageHold &operator=(const MessageHold &) = delete;
+    void Release();
+    void Drop();
+
+private:
+    bool m_active = true;
+};
+
 // Runs an event handler's body; a database error ends it with the driver's text shown.
 // Returns false when the body was abandoned.
 bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);

@@ -284,7 +284,9 @@ void CJIBENdlg::OnInitDialog()
 void CJIBENdlg::FillToday()
 {
     m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(Catalogue::formatFilterDate(QDate::currentDate()));
-    m_setToday.m_strSort = u"编号"_s;
+    // "+编号": sorting the few rows of the range is cheap; without the plus SQLite walks the
+    // whole table in key order instead of reading the range through the time index.
+    m_setToday.m_strSort = u"+编号"_s;
     if (m_setToday.IsOpen())
         m_setToday.Requery();
     else

@@ -34,6 +34,8 @@ public:
     void FillToday();
     // Forgets the loaded order: "删除记录" and "修改记录" disabled.
     void ClearLoaded();
+    // False while a query's rows are still being read into list 1202.
+    bool QueryComplete() const { return !m_bLoading; }
     // The order loaded by the last click, by its 编号 (0: none).
     qint64 LoadedId() const { return m_nLoadedId; }
     // A new order of today joins list 1201.
@@ -59,6 +61,7 @@ public:
     int m_nSelToday = -1;
     int m_nSelQuery = -1;
     qint64 m_nLoadedId = 0;
+    bool m_bLoading = false;
     QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
 
     // The main view's operation behind "修改记录": the ordering page loads m_setRecord's

@@ -46,7 +46,7 @@ QByteArray readFile(const QString &path)
 }
 
 // What goes wrong before the till may start.
-enum class Fault { EarlierLayout, Missing, Directory, Empty, RandomBytes, Truncated, DamagedPage, ForeignDatabase, Locked,
+enum class Fault { DamagedFirstRun, EarlierLayout, Missing, Directory, Empty, RandomBytes, Truncated, DamagedPage, ForeignDatabase, Locked,
                    CorruptProfile, GarbledInitdata, UnreadableProfile };
 
 } // namespace
@@ -81,6 +81,7 @@ void tst_StartupFaults::refused_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("namesProfile");
     QTest::addColumn<QString>("cause");
+    QTest::newRow("damaged page, first run") << Fault::DamagedFirstRun << false << u"数据库文件已损坏"_s;
     QTest::newRow("earlier layout") << Fault::EarlierLayout << false << u"update"_s;
     QTest::newRow("missing") << Fault::Missing << false << u"文件不存在"_s;
     QTest::newRow("a directory") << Fault::Directory << false << u"文件无法读取"_s;
@@ -137,6 +138,9 @@ void tst_StartupFaults::refused()
     case Fault::Truncated:
         writeFile(db, books.left(books.size() / 2));
         break;
+    case Fault::DamagedFirstRun:
+        QFile::remove(profile);
+        Q_FALLTHROUGH();
     case Fault::DamagedPage: {
         QByteArray damaged = books;
         const int pageSize = (uchar(books[16]) << 8) | uchar(books[17]);
@@ -170,13 +174,22 @@ void tst_StartupFaults::refused()
     const QByteArray profileBefore = fingerprint(profile);
     const QStringList dirBefore = QDir(m_env->dir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 
-    // A dialog would be answered "cancel" by the seam and end with code 1, not 2.
+    // The integrity of every page is checked beside the login: only those faults let the
+    // login show. Any other dialog would be answered "cancel" and end with code 1, not 2.
+    m_env->onModal([](QDialog *dlg) {
+        const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+        edits.value(0)->setText(u"Admin"_s);
+        edits.value(1)->setText(u"pw"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    });
     {
         CTavoApp app({}, m_env->dir());
         QVERIFY(!app.InitInstance());
         QCOMPARE(app.exitCode(), 2);
         QVERIFY(!app.mainFrame());
     }
+    QCOMPARE(m_env->pendingModals() == 0, fault == Fault::DamagedPage || fault == Fault::DamagedFirstRun);
     const QStringList messages = m_env->takeMessages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QDir::toNativeSeparators(namesProfile ? profile : db)), qPrintable(messages.first()));
