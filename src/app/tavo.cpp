@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -168,13 +170,46 @@ bool CTavoApp::InitInstance()
         return false;
     }
 
-    Ui::MessageHold hold; // a damaged file's errors while the pages are built are not the news
+    // A damaged file's errors while the pages are built are not the news.
+    m_hold = std::make_unique<Ui::MessageHold>();
     m_pDoc = std::make_unique<CTavoDoc>();
     m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get(), m_pages);
+    if (!m_integrity.valid() || m_integrity.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return ChecksDone();
+
+    // Still reading years of books: the window shows, closed to every action until the
+    // check has passed; nothing is written before.
+    m_pMainWnd->centralWidget()->setEnabled(false);
+    m_pMainWnd->statusBar()->showMessage(u"正在检查账本，请稍候……"_s);
+    ShowMainWindow();
+    auto *poll = new QTimer(m_pMainWnd.get());
+    QObject::connect(poll, &QTimer::timeout, m_pMainWnd.get(), [this, poll] {
+        if (m_integrity.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!ChecksDone())
+            QCoreApplication::exit(m_nExitCode);
+    });
+    poll->start(20);
+    return true;
+}
+
+void CTavoApp::ShowMainWindow()
+{
+    // Without a window manager nobody maximises the window: give it the screen first.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_pMainWnd->setGeometry(screen->availableGeometry());
+    m_pMainWnd->showMaximized();
+    m_pMainWnd->update();
+}
+
+bool CTavoApp::ChecksDone()
+{
     if (m_integrity.valid())
         m_integrityResult = m_integrity.get();
     if (!m_integrityResult.first.isEmpty()) {
-        hold.Drop();
+        m_hold->Drop();
         m_pMainWnd.reset();
         m_pDoc.reset();
         return IntegrityPassed(); // says why
@@ -184,12 +219,11 @@ bool CTavoApp::InitInstance()
     } catch (const CDBException &) {
         // Another program reads the books just now: the rollback journal is as safe, if slower.
     }
-    hold.Release();
-    // Without a window manager nobody maximises the window: give it the screen first.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        m_pMainWnd->setGeometry(screen->availableGeometry());
-    m_pMainWnd->showMaximized();
-    m_pMainWnd->update();
+    m_hold->Release();
+    m_pMainWnd->centralWidget()->setEnabled(true);
+    m_pMainWnd->statusBar()->clearMessage();
+    if (!m_pMainWnd->isVisible())
+        ShowMainWindow();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "Ui.h"
 #include "tavoView.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
     // event loop. False: the process ends now, with exitCode().
     bool InitInstance();
     int exitCode() const { return m_nExitCode; }
+    // True while the books' integrity is still being checked behind a shown, closed window.
+    bool checking() const { return m_integrity.valid(); }
 
     CMainFrame *mainFrame() const { return m_pMainWnd.get(); }
 
@@ -33,6 +36,9 @@ public:
 private:
     bool CheckBooksAndProfile(const QString &database);
     bool Refuse(const QString &text);
+    // The integrity check has ended: the window opens, or goes with the message said.
+    bool ChecksDone();
+    void ShowMainWindow();
     // Waits for the integrity check; false, with the message said, when the file failed it.
     bool IntegrityPassed();
     bool FirstRunSetup();
@@ -44,6 +50,7 @@ private:
     Database::Handle m_books;
     std::future<std::pair<QString, QString>> m_integrity; // cause and driver text
     std::pair<QString, QString> m_integrityResult;
+    std::unique_ptr<Ui::MessageHold> m_hold;
     std::unique_ptr<CTavoDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     int m_nExitCode = 0;

@@ -185,7 +185,12 @@ void tst_StartupFaults::refused()
     });
     {
         CTavoApp app({}, m_env->dir());
-        QVERIFY(!app.InitInstance());
+        // A check still reading when the window is ready ends it once it is done.
+        if (app.InitInstance()) {
+            QVERIFY(fault == Fault::DamagedPage);
+            QVERIFY(!app.mainFrame()->centralWidget()->isEnabled());
+            QTRY_VERIFY(!app.checking());
+        }
         QCOMPARE(app.exitCode(), 2);
         QVERIFY(!app.mainFrame());
     }
