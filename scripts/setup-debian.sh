@@ -16,6 +16,8 @@ packages=(
     libgsf-1-dev libspreadsheet-parseexcel-perl
     # a real window for screenshots
     xvfb xauth imagemagick xdotool
+    # the Debian package: icons drawn from the SVG, checks of the package and its menu entries
+    librsvg2-bin lintian desktop-file-utils
 )
 
 missing=()

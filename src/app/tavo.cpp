@@ -104,8 +104,7 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
     }
 
     // Menus are found by row position: books of another layout would sell the wrong dishes.
-    const QString layout = Catalogue::layoutProblem(int(Database::countRows(database, u"项目表"_s)),
-                                                    int(Database::countRows(database, u"单价表"_s)));
+    const QString layout = Catalogue::layoutProblem(database);
     if (!layout.isEmpty())
         return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
 

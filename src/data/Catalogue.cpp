@@ -103,18 +103,6 @@ double roundToCent(double value)
     return r == 0.0 ? 0.0 : r; // never -0
 }
 
-QString layoutProblem(int nameRows, int priceRows)
-{
-    if (nameRows == kNameRows && priceRows == kPriceRows)
-        return {};
-    return QStringLiteral("账本中菜单的行数不对：项目表有%1行（应为%2行），单价表有%3行（应为%4行）。\n"
-                          "早期版本的账本请先用升级程序 update 升级。")
-        .arg(nameRows)
-        .arg(kNameRows)
-        .arg(priceRows)
-        .arg(kPriceRows);
-}
-
 QString checkLayout()
 {
     CXMset names;

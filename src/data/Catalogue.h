@@ -52,14 +52,22 @@ void moveToSecondExtraPrices(Cdanjiaset &prices); // last
 // A sum of money rounded to the cent: what is compared with 0, stored or shown.
 double roundToCent(double value);
 
-// The row counts of the current layout. Rows are found by position, so on any other
-// count a list would be read from, or written into, another list's row.
+// Row layout of 项目表 and 单价表. Rows are found by position, so a file of another layout
+// puts names and prices in the wrong slots. The earlier layout lacks the second extra-dish
+// group; the upgrade program update appends it.
 constexpr int kNameRows = 4;
 constexpr int kPriceRows = 3;
-// Empty when the counts are those of the current layout; else the person's message,
-// which names the upgrade program.
+constexpr int kEarlierNameRows = 3;
+constexpr int kEarlierPriceRows = 2;
+
+// Empty when the two tables have the current layout; otherwise the message to show before
+// refusing the file: the earlier layout (or half of it) asks for update first, any other
+// count is a file that neither program can serve.
 QString layoutProblem(int nameRows, int priceRows);
-// The same for the tables of the books. Throws CDBException.
+// The same for the file at booksPath, counted over a read-only connection of its own:
+// nothing is written, not even the journal mode. A file that cannot be read is a problem too.
+QString layoutProblem(const QString &booksPath);
+// The same for the books the recordsets use, through them. Throws CDBException.
 QString checkLayout();
 
 // Display formats: "%.1lf", "%d", "%y-%m-%d %H:%M"; day filters use "%Y-%m-%d".

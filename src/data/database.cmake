@@ -4,7 +4,7 @@
 #   devov-delivered.uvu  the pristine delivered file, remade whenever devov.sql changes
 #   old-layout.uvu       the same before the upgrade tool's rows (a test fixture)
 #   devov.uvu            the books beside the programs: seeded once, never replaced
-# in the top build directory, and the install rule for devov.uvu.
+# in the top build directory.
 #
 # Run as a script (cmake -DTAVO_DB_ACTION=... -P database.cmake) it does the
 # steps of the target, so that no half-written file is ever left behind.
@@ -39,8 +39,6 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     endif()
     return()
 endif()
-
-include(GNUInstallDirs)
 
 set(TAVO_DELIVERED_DB "${CMAKE_BINARY_DIR}/devov-delivered.uvu")
 set(TAVO_OLD_LAYOUT_DB "${CMAKE_BINARY_DIR}/old-layout.uvu")
@@ -77,16 +75,5 @@ add_custom_target(tavo_database ALL
     COMMENT "Seeding devov.uvu beside the programs if there is none"
     VERBATIM)
 
-# An installed devov.uvu holds the shop's books: install only where there is none.
-install(CODE "
-    set(_dir \"${CMAKE_INSTALL_BINDIR}\")
-    if(NOT IS_ABSOLUTE \"\${_dir}\")
-        set(_dir \"\${CMAKE_INSTALL_PREFIX}/\${_dir}\")
-    endif()
-    if(EXISTS \"\$ENV{DESTDIR}\${_dir}/devov.uvu\")
-        message(STATUS \"Keeping: \$ENV{DESTDIR}\${_dir}/devov.uvu\")
-    else()
-        file(INSTALL DESTINATION \"\${_dir}\" TYPE FILE
-             RENAME devov.uvu FILES \"${TAVO_DELIVERED_DB}\")
-    endif()
-")
+# The package installs the delivered file as a template only; its maintainer scripts make
+# the books from it where there are none (cmake/Package.cmake).

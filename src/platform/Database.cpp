@@ -214,29 +214,6 @@ QString checkIntegrity(const QString &path, QString *driverText)
     });
 }
 
-qint64 countRows(const QString &path, const QString &table)
-{
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("tavo-count-%1").arg(++counter);
-    qint64 n = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-        db.setDatabaseName(uri(path, "ro"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            QString quoted = table;
-            quoted.replace(QLatin1Char(']'), QLatin1String("]]"));
-            if (q.exec(QStringLiteral("select count(*) from [%1]").arg(quoted)) && q.next())
-                n = q.value(0).toLongLong();
-            q.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return n;
-}
-
 } // namespace Database
 
 CTransaction::CTransaction(Database::Handle connection)

@@ -64,9 +64,6 @@ QString checkFile(const QString &path, QString *driverText = nullptr);
 // file, so it takes a while on years of books; it may run in a thread of its own.
 QString checkIntegrity(const QString &path, QString *driverText = nullptr);
 
-// The number of rows of a table, read without writing anything (-1 when it cannot be read).
-qint64 countRows(const QString &path, const QString &table);
-
 } // namespace Database
 
 // One user action's unit of work: begun on construction, committed by Commit(), rolled

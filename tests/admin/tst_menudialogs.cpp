@@ -208,8 +208,8 @@ void tst_MenuDialogs::otherLayoutsRefused()
     const QStringList messages = m_fx->env.takeMessages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(u"升级程序 update"_s), qPrintable(messages[0]));
-    QVERIFY2(messages[0].contains(u"项目表有%1行"_s.arg(nameRows)), qPrintable(messages[0]));
-    QVERIFY2(messages[0].contains(u"单价表有%1行"_s.arg(priceRows)), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains(u"项目表有 %1 行"_s.arg(nameRows)), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains(u"单价表有 %1 行"_s.arg(priceRows)), qPrintable(messages[0]));
     QCOMPARE(dump(), before);
 }
 

@@ -5,6 +5,9 @@
 #include "XMset.h"
 #include "danjiaset.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -25,8 +28,9 @@ private slots:
     void slotColumns();
     void rowsByPosition();
     void olderLayoutShiftsRowsCountedFromTheEnd();
-    void layoutProblem_data();
-    void layoutProblem();
+    void layoutProblemByRowCounts_data();
+    void layoutProblemByRowCounts();
+    void layoutProblemOfFiles();
     void checkLayoutReadsTheBooks();
     void groupCaptions();
     void displayFormats_data();
@@ -177,32 +181,66 @@ void tst_Catalogue::olderLayoutShiftsRowsCountedFromTheEnd()
     QCOMPARE(prices.GetRecordCount(), 2);
 }
 
-void tst_Catalogue::layoutProblem_data()
+void tst_Catalogue::layoutProblemByRowCounts_data()
 {
-    QTest::addColumn<int>("nameRows");
-    QTest::addColumn<int>("priceRows");
-    QTest::addColumn<bool>("current");
-    QTest::newRow("current") << 4 << 3 << true;
-    QTest::newRow("earlier") << 3 << 2 << false;
-    QTest::newRow("names upgraded only") << 4 << 2 << false;
-    QTest::newRow("prices upgraded only") << 3 << 3 << false;
-    QTest::newRow("a row too many") << 5 << 3 << false;
-    QTest::newRow("empty tables") << 0 << 0 << false;
+    QTest::addColumn<int>("names");
+    QTest::addColumn<int>("prices");
+    QTest::addColumn<QString>("kind"); // "", "upgrade" or "none"
+    QTest::newRow("current") << 4 << 3 << QString();
+    QTest::newRow("earlier") << 3 << 2 << QStringLiteral("upgrade");
+    QTest::newRow("names only earlier") << 3 << 3 << QStringLiteral("upgrade");
+    QTest::newRow("prices only earlier") << 4 << 2 << QStringLiteral("upgrade");
+    QTest::newRow("too few names") << 2 << 2 << QStringLiteral("none");
+    QTest::newRow("too few prices") << 4 << 1 << QStringLiteral("none");
+    QTest::newRow("empty tables") << 0 << 0 << QStringLiteral("none");
+    QTest::newRow("a name row too many") << 5 << 3 << QStringLiteral("none");
+    QTest::newRow("a price row too many") << 4 << 4 << QStringLiteral("none");
+    QTest::newRow("earlier names, extra prices") << 3 << 4 << QStringLiteral("none");
 }
 
-// Empty for the current layout; otherwise the counts and the upgrade program's name.
-void tst_Catalogue::layoutProblem()
+void tst_Catalogue::layoutProblemByRowCounts()
 {
-    QFETCH(int, nameRows);
-    QFETCH(int, priceRows);
-    QFETCH(bool, current);
-    const QString problem = Catalogue::layoutProblem(nameRows, priceRows);
-    QCOMPARE(problem.isEmpty(), current);
-    if (!current) {
-        QVERIFY(problem.contains(QStringLiteral("升级程序 update")));
-        QVERIFY(problem.contains(QStringLiteral("项目表有%1行").arg(nameRows)));
-        QVERIFY(problem.contains(QStringLiteral("单价表有%1行").arg(priceRows)));
+    QFETCH(int, names);
+    QFETCH(int, prices);
+    QFETCH(QString, kind);
+    const QString problem = Catalogue::layoutProblem(names, prices);
+    if (kind.isEmpty()) {
+        QCOMPARE(problem, QString());
+        return;
     }
+    // The person learns what was found and what to do; both messages name the upgrade program.
+    QVERIFY2(problem.contains(QStringLiteral("项目表有 %1 行，单价表有 %2 行").arg(names).arg(prices)), qPrintable(problem));
+    QVERIFY(problem.contains(QStringLiteral("update")));
+    QCOMPARE(problem.contains(QStringLiteral("请先退出本程序，运行同一文件夹里的升级程序 update")), kind == QStringLiteral("upgrade"));
+    QCOMPARE(problem.contains(QStringLiteral("升级程序 update 也无法处理")), kind == QStringLiteral("none"));
+}
+
+void tst_Catalogue::layoutProblemOfFiles()
+{
+    auto digest = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5) : QByteArray();
+    };
+    QCOMPARE(Catalogue::layoutProblem(m_env->dbPath()), QString());
+
+    TestEnv old(QStringLiteral("old-layout.uvu"));
+    const QByteArray before = digest(old.dbPath());
+    QVERIFY(!before.isEmpty());
+    const QString problem = Catalogue::layoutProblem(old.dbPath());
+    QCOMPARE(problem, Catalogue::layoutProblem(3, 2));
+    // Refusing the file leaves it byte for byte as it was, with no journal beside it.
+    QCOMPARE(digest(old.dbPath()), before);
+    QCOMPARE(QDir(old.dir()).entryList(QDir::Files), QStringList{QStringLiteral("devov.uvu")});
+
+    // Rows added or removed by hand count as they are.
+    old.exec(QStringLiteral("insert into 项目表 (项目1) values ('x')"));
+    old.exec(QStringLiteral("insert into 项目表 (项目1) values ('y')"));
+    QCOMPARE(Catalogue::layoutProblem(old.dbPath()), Catalogue::layoutProblem(5, 2));
+
+    // A file that is not there is reported, and not created.
+    const QString missing = old.dir() + QStringLiteral("/nothing.uvu");
+    QVERIFY(Catalogue::layoutProblem(missing).contains(QStringLiteral("无法读取数据库")));
+    QVERIFY(!QFile::exists(missing));
 }
 
 void tst_Catalogue::checkLayoutReadsTheBooks()

@@ -1,0 +1,79 @@
+#include "Catalogue.h"
+
+#include "Database.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+
+namespace Catalogue {
+
+namespace {
+
+bool isUpgradable(int nameRows, int priceRows)
+{
+    const bool names = nameRows == kEarlierNameRows || nameRows == kNameRows;
+    const bool prices = priceRows == kEarlierPriceRows || priceRows == kPriceRows;
+    return names && prices;
+}
+
+} // namespace
+
+QString layoutProblem(int nameRows, int priceRows)
+{
+    if (nameRows == kNameRows && priceRows == kPriceRows)
+        return {};
+    const QString counts = QStringLiteral("项目表有 %1 行，单价表有 %2 行（本版本要 %3 行和 %4 行）。")
+                               .arg(nameRows)
+                               .arg(priceRows)
+                               .arg(kNameRows)
+                               .arg(kPriceRows);
+    if (isUpgradable(nameRows, priceRows))
+        return QStringLiteral("数据库还是旧版式：") + counts
+             + QStringLiteral("\n按这样的数据库收银，菜名和价格会对错位置。"
+                              "\n请先退出本程序，运行同一文件夹里的升级程序 update 升级数据库，然后再启动本程序。");
+    return QStringLiteral("数据库的版式不对：") + counts
+         + QStringLiteral("\n本系统没有这样的版式，升级程序 update 也无法处理它。"
+                          "\n为免记错账，本程序不使用这个数据库，请找系统维护人员。");
+}
+
+QString layoutProblem(const QString &booksPath)
+{
+    // A private read-only connection: the shared one switches the journal mode on opening.
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tavo-layout-%1").arg(++counter);
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(Database::kBusyTimeoutMs));
+        db.setDatabaseName(QUrl::fromLocalFile(booksPath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        auto count = [&db](const QString &table, int *rows) -> QString {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("select count(*) from [%1]").arg(table)) || !q.next())
+                return Database::errorText(q.lastError());
+            *rows = q.value(0).toInt();
+            return {};
+        };
+        int names = 0;
+        int prices = 0;
+        QString error;
+        if (!db.open())
+            error = Database::errorText(db.lastError());
+        if (error.isEmpty())
+            error = count(QStringLiteral("项目表"), &names);
+        if (error.isEmpty())
+            error = count(QStringLiteral("单价表"), &prices);
+        problem = error.isEmpty()
+                    ? layoutProblem(names, prices)
+                    : QStringLiteral("无法读取数据库 %1 的项目表和单价表：\n%2").arg(booksPath, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+} // namespace Catalogue

@@ -1,0 +1,41 @@
+#include "update.h"
+
+#include "DataSource.h"
+#include "MainFrm.h"
+#include "updateDoc.h"
+#include "updateSet.h"
+
+#include <QCoreApplication>
+
+namespace UpdateTool {
+
+CUpdateApp::CUpdateApp(QString programDir)
+    : m_strProgramDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programDir))
+{
+}
+
+// The frame goes before the document its view points to.
+CUpdateApp::~CUpdateApp()
+{
+    m_pMainWnd.reset();
+    m_pDoc.reset();
+}
+
+bool CUpdateApp::InitInstance()
+{
+    // Message boxes carry the program's name.
+    QCoreApplication::setApplicationName(QStringLiteral("update"));
+
+    // The same data source as tavo's, so that both programs work on the one file.
+    const QString books = m_strProgramDir + QStringLiteral("/devov.uvu");
+    DataSource::registerUserDsn(dataSourceName(), books, m_strProgramDir);
+
+    m_pDoc = std::make_unique<CUpdateDoc>(books);
+    m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get());
+    m_pMainWnd->OnInitialUpdate();
+    m_pMainWnd->showNormal();
+    m_pMainWnd->update();
+    return true;
+}
+
+} // namespace UpdateTool
