@@ -102,6 +102,8 @@ int main(int argc, char **argv)
         });
         t.restart();
         records->m_btnFind->click();
+        while (!records->QueryComplete())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         yearQuery.ms.push_back(t.nsecsElapsed() / 1e6);
         yearRows = records->m_listQuery->GetItemCount();
 

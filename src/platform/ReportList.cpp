@@ -13,7 +13,12 @@ public:
 
     static constexpr QChar kSep = QChar(0x1f);
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid())
+            return 0;
+        return m_source ? m_shown : int(m_rows.size());
+    }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_headers.size()); }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -34,6 +39,8 @@ public:
 
     QString cell(int row, int column) const
     {
+        if (m_source)
+            return m_source->Cell(row, column);
         const QString &r = m_rows[size_t(row)];
         int start = 0;
         for (int c = 0; c < column; ++c) {
@@ -60,6 +67,12 @@ public:
 
     QStringList rowCells(int row) const
     {
+        if (m_source) {
+            QStringList cells;
+            for (int c = 0; c < int(m_headers.size()); ++c)
+                cells << m_source->Cell(row, c);
+            return cells;
+        }
         QStringList cells = m_rows[size_t(row)].split(kSep);
         while (cells.size() < int(m_headers.size()))
             cells << QString();
@@ -83,6 +96,8 @@ public:
 
     int insertRow(int row, const QStringList &cells)
     {
+        if (m_source)
+            return -1; // a source's rows come from the source
         row = qBound(0, row, int(m_rows.size()));
         beginInsertRows({}, row, row);
         m_rows.insert(m_rows.begin() + row, join(cells));
@@ -94,6 +109,8 @@ public:
     void setRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data)
     {
         beginResetModel();
+        m_source.reset();
+        m_shown = 0;
         m_rows.clear();
         m_rows.reserve(rows.size());
         for (const QStringList &cells : rows)
@@ -105,6 +122,8 @@ public:
 
     void setCell(int row, int column, const QString &text)
     {
+        if (m_source)
+            return;
         QStringList cells = rowCells(row);
         while (cells.size() <= column)
             cells << QString();
@@ -116,6 +135,12 @@ public:
     void removeRow(int row)
     {
         beginRemoveRows({}, row, row);
+        if (m_source) {
+            m_source->Remove(row);
+            m_shown = m_source->Count();
+            endRemoveRows();
+            return;
+        }
         m_rows.erase(m_rows.begin() + row);
         m_data.erase(m_data.begin() + row);
         endRemoveRows();
@@ -124,6 +149,8 @@ public:
     void clear()
     {
         beginResetModel();
+        m_source.reset();
+        m_shown = 0;
         m_rows.clear();
         m_rows.shrink_to_fit();
         m_data.clear();
@@ -134,6 +161,31 @@ public:
     std::vector<QString> m_headers;
     std::vector<QString> m_rows;
     std::vector<qint64> m_data; // per row: the key of what it shows
+
+    void setSource(std::shared_ptr<ReportRows> source)
+    {
+        beginResetModel();
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+        m_data.clear();
+        m_data.shrink_to_fit();
+        m_source = std::move(source);
+        m_shown = m_source ? m_source->Count() : 0;
+        endResetModel();
+    }
+
+    void sourceGrew()
+    {
+        const int count = m_source ? m_source->Count() : 0;
+        if (count <= m_shown)
+            return;
+        beginInsertRows({}, m_shown, count - 1);
+        m_shown = count;
+        endInsertRows();
+    }
+
+    std::shared_ptr<ReportRows> m_source;
+    int m_shown = 0; // rows of the source the view knows of
 };
 
 CReportList::CReportList(QWidget *parent)
@@ -187,19 +239,37 @@ void CReportList::SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &
     m_model->setRows(std::move(rows), std::move(data));
 }
 
-void CReportList::SetItemData(int row, qint64 data)
+void CReportList::SetSource(std::shared_ptr<ReportRows> rows) { m_model->setSource(std::move(rows)); }
+void CReportList::SourceGrew() { m_model->sourceGrew(); }
+
+void CReportList::SourceRowChanged(int row)
 {
     if (row >= 0 && row < GetItemCount())
+        emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+}
+
+void CReportList::SetItemData(int row, qint64 data)
+{
+    if (!m_model->m_source && row >= 0 && row < GetItemCount())
         m_model->m_data[size_t(row)] = data;
 }
 
 qint64 CReportList::GetItemData(int row) const
 {
-    return row >= 0 && row < GetItemCount() ? m_model->m_data[size_t(row)] : 0;
+    if (row < 0 || row >= GetItemCount())
+        return 0;
+    return m_model->m_source ? m_model->m_source->Key(row) : m_model->m_data[size_t(row)];
 }
 
 int CReportList::FindItemData(qint64 data) const
 {
+    if (m_model->m_source) {
+        for (int r = 0; r < GetItemCount(); ++r) {
+            if (m_model->m_source->Key(r) == data)
+                return r;
+        }
+        return -1;
+    }
     const auto &d = m_model->m_data;
     for (size_t i = 0; i < d.size(); ++i) {
         if (d[i] == data)

@@ -3,9 +3,22 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <memory>
 #include <vector>
 
 class ReportModel;
+
+// Rows a page keeps in their own types; the list asks for a cell's text only when it paints
+// it, so a year of orders costs a fraction of their texts.
+class ReportRows
+{
+public:
+    virtual ~ReportRows() = default;
+    virtual int Count() const = 0;
+    virtual QString Cell(int row, int column) const = 0;
+    virtual qint64 Key(int row) const = 0;
+    virtual void Remove(int row) = 0;
+};
 
 // The report-style list view the pages use: text rows in columns with headers, full-row
 // select and grid lines. Rows are kept compactly so that a year of orders lists at once.
@@ -30,6 +43,11 @@ public:
     int AppendRow(const QStringList &cells) { return InsertRow(GetItemCount(), cells); }
     // Replaces all rows at once, far faster than row by row; data holds each row's key.
     void SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data = {});
+    // Shows the rows of a source in place of text rows, until SetRows or DeleteAllItems.
+    void SetSource(std::shared_ptr<ReportRows> rows);
+    // The source got rows at its end, or changed one.
+    void SourceGrew();
+    void SourceRowChanged(int row);
     // The key of what a row shows (an order's 编号), kept as a number beside its texts.
     void SetItemData(int row, qint64 data);
     qint64 GetItemData(int row) const;

@@ -7,7 +7,9 @@
 #include "ReportList.h"
 #include "Ui.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +79,7 @@ CJIBENdlg::CJIBENdlg(QWidget *parent)
     Ui::guarded([this] { OnInitDialog(); }, this);
 }
 
-CJIBENdlg::~CJIBENdlg() = default;
+CJIBENdlg::~CJIBENdlg() { StopQuery(); }
 
 QStringList CJIBENdlg::FormatRecordRow(const CTavoSet &record)
 {
@@ -113,14 +115,18 @@ void CJIBENdlg::AppendToday(const OrderRow &order)
 void CJIBENdlg::ReplaceCorrectedRow(const OrderRow &order)
 {
     m_listToday->setEnabled(true);
-    const QStringList cells = FormatRecordRow(order);
-    for (CReportList *list : {m_listToday, m_listQuery}) {
-        const int row = list->FindItemData(order.number);
-        if (row < 0)
-            continue;
-        list->DeleteItem(row);
-        list->InsertRow(row, cells);
-        list->SetItemData(row, order.number);
+    const int row = m_listToday->FindItemData(order.number);
+    if (row >= 0) {
+        m_listToday->DeleteItem(row);
+        m_listToday->InsertRow(row, FormatRecordRow(order));
+        m_listToday->SetItemData(row, order.number);
+    }
+    if (m_queryRows) {
+        const int shown = m_queryRows->Find(order.number);
+        if (shown >= 0) {
+            m_queryRows->Replace(shown, order);
+            m_listQuery->SourceRowChanged(shown);
+        }
     }
     m_nSelToday = -1;
     m_nSelQuery = -1;
@@ -241,11 +247,6 @@ void CJIBENdlg::BuildForm()
 void CJIBENdlg::OnInitDialog()
 {
     ClearLoaded();
-    // Nothing is read until a click or a query sets the filter: the whole table would
-    // grow with the years of books.
-    m_setRecord.m_strFilter = u"1=0"_s;
-    m_setRecord.Open();
-
     for (CReportList *list : {m_listToday, m_listQuery})
         list->SetColours(QColor(182, 241, 213), Qt::black);
     m_listQuery->hide();
@@ -319,6 +320,9 @@ void CJIBENdlg::ClearLoaded()
 
 void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
 {
+    // An order of a query still being read is clicked once the list is complete.
+    if (list == m_listQuery && m_bLoading)
+        return;
     m_nListMode = mode;
     const int row = list->GetFirstSelected();
     if (row < 0)
@@ -384,56 +388,85 @@ void CJIBENdlg::OnFind()
     if (Ui::execModal(&dlg) != QDialog::Accepted)
         return;
 
+    StopQuery();
     m_listQuery->show();
     m_listToday->hide();
-    m_listQuery->DeleteAllItems();
-
-    const QString from = Catalogue::formatFilterDate(dlg.m_dateFrom.date());
-    const QString to = Catalogue::formatFilterDate(dlg.m_dateTo.date().addDays(1));
-    if (dlg.m_strClerk.isEmpty())
-        m_setRecord.m_strFilter = u"时间>=#%1# and 时间<#%2#"_s.arg(from, to);
-    else
-        m_setRecord.m_strFilter =
-            u"时间>=#%1# and 时间<#%2# and 桌号='%3'"_s.arg(from, to, quoteSqlText(dlg.m_strClerk));
-    m_setRecord.m_strSort = u"编号"_s;
-    m_setRecord.Requery();
-
-    if (m_setRecord.IsBOF() && m_setRecord.IsEOF()) {
-        m_editCount->setText(u"0条记录"_s);
-        ClearLoaded();
-        return;
-    }
-
-    std::vector<QStringList> rows;
-    std::vector<qint64> ids;
-    rows.reserve(size_t(m_setRecord.GetRecordCount()) + 1);
-    ids.reserve(size_t(m_setRecord.GetRecordCount()) + 1);
-    std::array<qint64, kQtyColumns> qty{};
-    double other = 0.0, discount = 0.0, total = 0.0;
-    for (m_setRecord.MoveFirst(); !m_setRecord.IsEOF(); m_setRecord.MoveNext()) {
-        rows.push_back(FormatRecordRow(m_setRecord));
-        ids.push_back(m_setRecord.m_nNumber);
-        for (int slot = 1; slot <= kQtyColumns; ++slot)
-            qty[size_t(slot - 1)] += m_setRecord.Qty(slot);
-        other += m_setRecord.Price(37);
-        discount += m_setRecord.Price(38);
-        total += m_setRecord.m_dTotal;
-    }
-    const int count = int(rows.size());
-
-    QStringList sums{u"合计"_s, QString(), QString()};
-    for (qint64 q : qty)
-        sums << QString::number(q);
-    sums << Catalogue::formatAmount(other) << Catalogue::formatAmount(discount) << Catalogue::formatAmount(total);
-    rows.push_back(sums);
-    m_listQuery->SetRows(std::move(rows), std::move(ids));
-
-    m_editCount->setText(u"%1条记录"_s.arg(count));
+    m_queryRows = std::make_shared<CRecordRows>();
+    m_listQuery->SetSource(m_queryRows);
+    m_editCount->clear();
     ClearLoaded();
+    StartQuery(dlg.m_dateFrom.date(), dlg.m_dateTo.date().addDays(1), dlg.m_strClerk);
+}
+
+void CJIBENdlg::StartQuery(const QDate &from, const QDate &to, const QString &clerk)
+{
+    const QString path = m_setToday.Connection()->path();
+    m_bLoading = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const int generation = ++m_nGeneration;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    m_reader = std::thread([this, path, from, to, clerk, cancel, generation] {
+        auto post = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
+        const QString error = CRecordRows::Read(
+            path, from, to, clerk, *cancel,
+            [&](CRecordRows::Chunk &&c) {
+                auto chunk = std::make_shared<CRecordRows::Chunk>(std::move(c));
+                post([this, chunk, generation] {
+                    if (generation != m_nGeneration || !m_queryRows)
+                        return;
+                    m_queryRows->Append(std::move(*chunk));
+                    m_listQuery->SourceGrew();
+                });
+            },
+            [&](const CRecordRows::Totals &t) {
+                post([this, t, generation] {
+                    if (generation != m_nGeneration || !m_queryRows)
+                        return;
+                    // No orders: no totals row, as before.
+                    if (t.count > 0) {
+                        m_queryRows->SetTotals(t);
+                        m_listQuery->SourceGrew();
+                    }
+                    m_editCount->setText(u"%1条记录"_s.arg(t.count));
+                });
+            });
+        if (!*cancel)
+            post([this, error, generation] {
+                if (generation == m_nGeneration)
+                    QueryDone(error);
+            });
+    });
+}
+
+void CJIBENdlg::QueryDone(const QString &error)
+{
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_bLoading) {
+        m_bLoading = false;
+        QApplication::restoreOverrideCursor();
+    }
+    if (!error.isEmpty())
+        Ui::messageBox(error, QMessageBox::Ok, this);
+}
+
+void CJIBENdlg::StopQuery()
+{
+    ++m_nGeneration; // whatever the reader still sends is for nobody
+    if (m_cancel)
+        *m_cancel = true;
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_bLoading) {
+        m_bLoading = false;
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void CJIBENdlg::OnRefresh()
 {
+    StopQuery();
     // Runs while the query mode is still set: after a query, list 1201 is reloaded only
     // by the second press.
     FillToday();
@@ -441,6 +474,7 @@ void CJIBENdlg::OnRefresh()
     m_listToday->show();
     m_listQuery->hide();
     m_listQuery->DeleteAllItems();
+    m_queryRows.reset();
     m_bQueryMode = false;
     m_nSelToday = -1;
     m_nSelQuery = -1;

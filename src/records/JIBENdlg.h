@@ -1,13 +1,17 @@
 #pragma once
 
 #include "OrderRow.h"
+#include "RecordRows.h"
 #include "XMset.h"
 #include "tavoSet.h"
 
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 class CMyEdit;
 class CReportList;
@@ -44,7 +48,6 @@ public:
     // loaded order and selections.
     void ReplaceCorrectedRow(const OrderRow &order);
 
-    CTavoSet m_setRecord;
     CTavoSet m_setToday;
     CXMset m_setNames;
 
@@ -62,6 +65,10 @@ public:
     int m_nSelQuery = -1;
     qint64 m_nLoadedId = 0;
     bool m_bLoading = false;
+    std::shared_ptr<CRecordRows> m_queryRows;
+    std::thread m_reader;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    int m_nGeneration = 0;
     QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
 
     // The main view's operation behind "修改记录": the ordering page loads m_setRecord's
@@ -76,6 +83,10 @@ private:
     void OnModify();
     void OnFind();
     void OnRefresh();
+    // Reads a query's orders in a thread of its own; the list fills as they come.
+    void StartQuery(const QDate &from, const QDate &to, const QString &clerk);
+    void QueryDone(const QString &error);
+    void StopQuery();
     void ShowRecord(const OrderRow &order);
 
     // Detail panel boxes of menu slot n at index n - 1.

@@ -341,6 +341,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
         return d->result();
     });
     f->records->m_btnFind->click();
+    QTRY_VERIFY(f->records->QueryComplete());
     f->records->m_btnRefresh->click();
     f->records->m_btnRefresh->click();
     f->click(1021);

@@ -124,6 +124,7 @@ void tst_Records::query(const QString &clerk, const QDate &from, const QDate &to
         return dialog->result();
     });
     control<QPushButton>(1203)->click();
+    QTRY_VERIFY(m_page->QueryComplete()); // its orders are read in a thread of their own
 }
 
 void tst_Records::click(CReportList *list, int row)
@@ -306,6 +307,7 @@ void tst_Records::queryDialogStartsWithOperatorAndToday()
         return dialog->result();
     });
     control<QPushButton>(1203)->click();
+    QTRY_VERIFY(m_page->QueryComplete());
 
     QCOMPARE(title, u"查询窗口"_s);
     QCOMPARE(clerk, u"王"_s);
