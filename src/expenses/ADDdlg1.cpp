@@ -39,7 +39,7 @@ QDateTime now()
 
 CMyCombo *amountBox(QWidget *parent)
 {
-    auto *box = CMyCombo::QuantityBox(parent, 66);
+    auto *box = CMyCombo::QuantityBox(parent, 62);
     for (int tens = 10; tens <= 100; tens += 10)
         box->addItem(QString::number(tens));
     return box;
@@ -87,10 +87,10 @@ void CADDdlg1::BuildForm()
     auto *groups = ExpenseGroups::build(this, m_strCaption, kCaptionIds, m_editCaption, u"金额(元)"_s,
                                         [this](int item, QWidget *frame) {
         auto *name = ExpenseGroups::readOnly(new QLineEdit(frame), nameId(item));
-        name->setMinimumWidth(60);
+        name->setMinimumWidth(56);
         auto *amount = amountBox(frame);
         amount->setObjectName(QString::number(amountId(item)));
-        auto *count = CMyCombo::QuantityBox(frame, 52);
+        auto *count = CMyCombo::QuantityBox(frame, 48);
         count->setObjectName(QString::number(countId(item)));
         m_editName[item] = name;
         m_comboAmount[item] = amount;
@@ -122,7 +122,7 @@ void CADDdlg1::BuildForm()
     layout->addLayout(groups);
     layout->addLayout(buttons);
     layout->addWidget(remark);
-    layout->addStretch();
+    layout->addStretch(1); // spare height below, not inside the groups
 
     auto bind = [this](QPushButton *b, void (CADDdlg1::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { Ui::guarded([this, handler] { (this->*handler)(); }, this); });
@@ -144,6 +144,7 @@ void CADDdlg1::OnInitDialog()
     for (int item = 1; item <= Catalogue::kSlots; ++item) {
         const QString &name = m_setNames.Name(item);
         m_editName[item]->setText(name);
+        m_editName[item]->setCursorPosition(0); // a long name shows its start
         // An item not in use keeps 0 in boxes nobody sees.
         if (name.isEmpty()) {
             m_comboAmount[item]->hide();

@@ -29,7 +29,7 @@ QHBoxLayout *build(QWidget *page, const QString (&captions)[4], const int (&capt
         auto *frame = new QFrame(page);
         frame->setFrameShape(QFrame::StyledPanel);
         auto *grid = new QGridLayout(frame);
-        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setContentsMargins(4, 4, 4, 4);
         grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(3);
         if (group < 4) {

@@ -101,14 +101,14 @@ void CJIBENdlg1::BuildForm()
     auto *detail = ExpenseGroups::build(this, m_strCaption, kCaptionIds, m_editCaption, u"金额"_s,
                                         [this](int item, QWidget *frame) {
         auto *name = ExpenseGroups::readOnly(new QLineEdit(frame), nameId(item));
-        name->setMinimumWidth(60);
+        name->setMinimumWidth(56);
         auto *amount = new CMyEdit(frame);
         ExpenseGroups::readOnly(amount, kAmountIds[item]);
-        amount->setFixedWidth(62);
+        amount->setFixedWidth(56);
         amount->setAlignment(Qt::AlignRight);
         auto *count = new CMyEdit(frame);
         ExpenseGroups::readOnly(count, kCountIds[item]);
-        count->setFixedWidth(42);
+        count->setFixedWidth(38);
         count->setAlignment(Qt::AlignRight);
         m_editName[item] = name;
         m_editItemAmount[item] = amount;
@@ -121,7 +121,7 @@ void CJIBENdlg1::BuildForm()
     m_btnModify = button(u"修改记录"_s, 1780, this);
     m_btnDelete = button(u"删除记录"_s, 1014, this);
     m_editCount = ExpenseGroups::readOnly(new QLineEdit(this), 1048);
-    m_editCount->setMinimumWidth(100);
+    m_editCount->setFixedWidth(96);
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
@@ -174,6 +174,7 @@ void CJIBENdlg1::OnInitDialog()
     for (int item = 1; item <= Catalogue::kSlots; ++item) {
         const QString &name = m_setNames.Name(item);
         m_editName[item]->setText(name);
+        m_editName[item]->setCursorPosition(0); // a long name shows its start
         if (name.isEmpty()) {
             m_editItemAmount[item]->hide();
             m_editItemCount[item]->hide();
