@@ -196,11 +196,8 @@ void CJIBENdlg1::OnInitDialog()
 
 void CJIBENdlg1::ListRange(const QDate &first, const QDate &last)
 {
-    m_list->DeleteAllItems();
-    ClearSelection();
-
-    // Only the range is read, through the index on 名称B; one row more than the list
-    // holds is never needed.
+    // Only the range is read, through the index on 名称B, and no more rows than the list
+    // holds; the list changes once all of it is read.
     m_book.OpenRange(first, last.addDays(1), kMaxRows);
     std::vector<QStringList> rows;
     std::vector<qint64> numbers;
@@ -214,6 +211,7 @@ void CJIBENdlg1::ListRange(const QDate &first, const QDate &last)
     }
     const int count = int(rows.size());
     m_list->SetRows(std::move(rows), std::move(numbers));
+    ClearSelection();
     if (count >= kMaxRows)
         Ui::messageBox(u"查找到的记录数超过3000，只显示前3000条！"_s, QMessageBox::Ok, this);
     m_editCount->setText(countText(count));
