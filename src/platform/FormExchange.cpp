@@ -69,9 +69,17 @@ void setControlText(QWidget *control, const QString &text)
     }
 }
 
-bool parseInt(const QString &text, qint32 &value)
+namespace {
+bool zeroRefused(const QString &trimmed, double value, Zero zero)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
+    return zero == Zero::LeadingZero && value == 0.0 && !trimmed.startsWith(QLatin1Char('0'));
+}
+} // namespace
+
+bool parseInt(const QString &text, qint32 &value, Zero zero)
+{
+    const QString trimmed = text.trimmed();
+    const QByteArray bytes = trimmed.toLatin1();
     if (bytes.isEmpty())
         return false;
     char *end = nullptr;
@@ -79,11 +87,13 @@ bool parseInt(const QString &text, qint32 &value)
     const long long v = std::strtoll(bytes.constData(), &end, 10);
     if (errno != 0 || *end != '\0' || end == bytes.constData() || v < INT_MIN || v > INT_MAX)
         return false;
+    if (zeroRefused(trimmed, double(v), zero))
+        return false;
     value = qint32(v);
     return true;
 }
 
-bool parseDouble(const QString &text, double &value)
+bool parseDouble(const QString &text, double &value, Zero zero)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -96,7 +106,7 @@ bool parseDouble(const QString &text, double &value)
     }
     bool ok = false;
     const double v = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > kMaxMagnitude)
+    if (!ok || !std::isfinite(v) || std::fabs(v) > kMaxMagnitude || zeroRefused(trimmed, v, zero))
         return false;
     value = v;
     return true;
@@ -133,9 +143,9 @@ int byteLength(const QString &text)
     return n;
 }
 
-bool readInt(QWidget *control, qint32 &value)
+bool readInt(QWidget *control, qint32 &value, Zero zero)
 {
-    if (parseInt(controlText(control), value))
+    if (parseInt(controlText(control), value, zero))
         return true;
     return fail(control, QStringLiteral("请键入一个整数。"));
 }
@@ -145,14 +155,14 @@ const char kShown[] = "dxShownText";
 const char kExact[] = "dxExactValue";
 } // namespace
 
-bool readDouble(QWidget *control, double &value)
+bool readDouble(QWidget *control, double &value, Zero zero)
 {
     const QVariant shown = control->property(kShown);
     if (shown.isValid() && shown.toString() == controlText(control)) {
         value = control->property(kExact).toDouble();
         return true;
     }
-    if (parseDouble(controlText(control), value))
+    if (parseDouble(controlText(control), value, zero))
         return true;
     return fail(control, QStringLiteral("请键入一个数。"));
 }

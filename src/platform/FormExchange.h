@@ -10,8 +10,13 @@ class QWidget;
 // the focus goes to the offending control and false is returned.
 namespace Dx {
 
-bool readInt(QWidget *control, qint32 &value);
-bool readDouble(QWidget *control, double &value);
+// How a zero may be spelled. With LeadingZero a value of zero is taken only when its first
+// non-blank character is "0", as the framework's own exchange did: "-0", "+0" and ".0" are
+// refused.
+enum class Zero { AnySpelling, LeadingZero };
+
+bool readInt(QWidget *control, qint32 &value, Zero zero = Zero::AnySpelling);
+bool readDouble(QWidget *control, double &value, Zero zero = Zero::AnySpelling);
 // maxBytes counts bytes of the double-byte code page: a Chinese character counts two.
 bool readText(QWidget *control, QString &value, int maxBytes = 255);
 
@@ -28,10 +33,10 @@ void showValue(QWidget *control, const QString &text, double value);
 void limitBytes(QLineEdit *edit, int maxBytes);
 
 // The pure parts, for callers that check a text without a control.
-bool parseInt(const QString &text, qint32 &value);
+bool parseInt(const QString &text, qint32 &value, Zero zero = Zero::AnySpelling);
 // Plain decimal numbers up to kMaxMagnitude: no till means more.
 constexpr double kMaxMagnitude = 1000000.0;
-bool parseDouble(const QString &text, double &value);
+bool parseDouble(const QString &text, double &value, Zero zero = Zero::AnySpelling);
 QString formatDouble(double value);
 // The classic decimal-prefix conversion: blanks and a sign, then digits up to the first
 // non-digit; text without a number counts as 0. Clamped to the 32-bit range.

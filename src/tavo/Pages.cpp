@@ -1,8 +1,10 @@
 #include "Pages.h"
 
 #include "ADDdlg.h"
+#include "ADDdlg1.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
+#include "JIBENdlg1.h"
 #include "TabSheet.h"
 #include "Ui.h"
 #include "denglu.h"
@@ -24,7 +26,7 @@ struct Pending
 
 // Pages still to be built: they stand under their tabs with their captions.
 constexpr Pending kPending[] = {
-    {u"", 0}, {u"", 0}, {u"支出记账", 142}, {u"支出情况", 141}, {u"统计报表", 136},
+    {u"", 0}, {u"", 0}, {u"", 0}, {u"", 0}, {u"统计报表", 136},
 };
 
 QWidget *pendingPage(const Pending &p, QWidget *parent)
@@ -49,6 +51,10 @@ CTavoView::PageFactory factory()
             return new CADDdlg(view);
         case CTavoView::Records:
             return new CJIBENdlg(view);
+        case CTavoView::ExpenseEntry:
+            return new CADDdlg1(view);
+        case CTavoView::ExpenseRecords:
+            return new CJIBENdlg1(view);
         case CTavoView::Settings:
             return new Cdenglu(view);
         default:
@@ -68,9 +74,17 @@ CTavoView::PageFactory factory()
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
         static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
 
+        auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
+        auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));
+        expenseEntry->m_pRecordsPage = expenses;
+        expenseEntry->m_pTabs = view->tabSheet();
+        expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
+
         CTavoView::Hooks hooks;
         hooks.loadSettledOrder = [ordering] { Ui::guarded([ordering] { ordering->LoadSettledOrder(); }); };
         hooks.showFinishCorrection = [ordering] { ordering->ShowFinishCorrection(); };
+        hooks.loadSelectedExpense = [expenseEntry] { Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); }); };
+        hooks.enterExpenseModify = [expenseEntry] { expenseEntry->EnterModifyMode(); };
         view->setHooks(std::move(hooks));
     };
     return f;

@@ -1,0 +1,116 @@
+#include "ExpenseBook.h"
+
+#include "Catalogue.h"
+#include "DBException.h"
+
+using namespace Qt::StringLiterals;
+
+double ExpenseForm::Total() const
+{
+    double sum = 0.0;
+    for (int item = 1; item <= Catalogue::kSlots; ++item)
+        sum += amount[item];
+    return Catalogue::roundToCent(sum);
+}
+
+CExpenseBook::CExpenseBook(CtavoSet1 &set)
+    : m_set(set)
+{
+}
+
+QString CExpenseBook::RangeStatement(const QDate &first, const QDate &end, int limit)
+{
+    // Bounded on both sides, so that the index on 名称B finds the rows however many
+    // years the books hold.
+    return u"select * from 支出表 where 名称B>=#%1# and 名称B<#%2# order by 名称A limit %3"_s.arg(
+        Catalogue::formatFilterDate(first), Catalogue::formatFilterDate(end), QString::number(limit));
+}
+
+void CExpenseBook::OpenRange(const QDate &first, const QDate &end, int limit)
+{
+    m_set.m_strFilter.clear();
+    m_set.m_strSort.clear();
+    m_set.Open(CRecordset::snapshot, RangeStatement(first, end, limit));
+}
+
+ExpenseRow CExpenseBook::RowOf(CtavoSet1 &set)
+{
+    ExpenseRow row;
+    row.number = set.m_nNumber;
+    row.time = set.m_time;
+    row.note = set.m_strNote;
+    for (int item = 1; item <= Catalogue::kSlots; ++item) {
+        row.count[item] = set.Count(item);
+        row.amount[item] = set.Amount(item);
+    }
+    row.total = set.m_dTotal;
+    return row;
+}
+
+void CExpenseBook::assign(CtavoSet1 &set, const ExpenseForm &form)
+{
+    // The database keeps the time to the second.
+    QDateTime time = form.time;
+    time.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    set.m_time = time;
+    set.m_strNote = form.note;
+    for (int item = 1; item <= Catalogue::kSlots; ++item) {
+        set.Count(item) = form.count[item];
+        set.Amount(item) = form.amount[item];
+    }
+    set.m_dTotal = form.Total();
+}
+
+bool CExpenseBook::openOne(qint64 number)
+{
+    m_one.m_strFilter = u"名称A = %1"_s.arg(number);
+    if (m_one.IsOpen())
+        m_one.Requery();
+    else
+        m_one.Open();
+    return !m_one.IsEmpty();
+}
+
+std::optional<ExpenseRow> CExpenseBook::Find(qint64 number)
+{
+    if (number <= 0 || !openOne(number))
+        return std::nullopt;
+    return RowOf(m_one);
+}
+
+qint64 CExpenseBook::Add(const ExpenseForm &form)
+{
+    CTransaction tx(m_set.Connection());
+    m_set.AddNew();
+    assign(m_set, form);
+    m_set.Update();
+    // The counter the database gave this row, never one read back from a list.
+    const qint64 number = m_set.GetInsertedKey();
+    if (number <= 0)
+        throw CDBException(u"新记录没有编号。"_s);
+    tx.Commit();
+    return number;
+}
+
+std::optional<ExpenseRow> CExpenseBook::Modify(qint64 number, const ExpenseForm &form)
+{
+    CTransaction tx(m_one.Connection());
+    if (number <= 0 || !openOne(number))
+        return std::nullopt;
+    m_one.Edit();
+    assign(m_one, form);
+    m_one.Update();
+    ExpenseRow row = RowOf(m_one);
+    tx.Commit();
+    return row;
+}
+
+bool CExpenseBook::Delete(qint64 number)
+{
+    CTransaction tx(m_one.Connection());
+    if (number <= 0 || !openOne(number))
+        return false;
+    m_one.Delete();
+    tx.Commit();
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ExpenseBook.h"
+#include "XMset.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+
+class CJIBENdlg1;
+class CMyCombo;
+class CTabSheet;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// Tab page "支出记账": one expense, its day, a note and the amount and count of each of the
+// 38 expense items, recorded as a new row of 支出表; also the editor of an expense that
+// the records page sends here with "修改记录". Writes go through the records page.
+class CADDdlg1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CADDdlg1(QWidget *parent = nullptr);
+    ~CADDdlg1() override;
+
+    // The main view's steps behind "修改记录" on the records page: load its selected
+    // expense, then, once this page is in front, enter the modifying state.
+    void LoadSelectedExpense();
+    void EnterModifyMode();
+    // 名称A of the expense being modified, 0 in new-entry mode.
+    qint64 LoadedNumber() const { return m_nLoaded; }
+
+    // Set by the main view once every page exists.
+    CJIBENdlg1 *m_pRecordsPage = nullptr;
+    CTabSheet *m_pTabs = nullptr;
+
+    CXMset m_setNames;
+
+    QDateEdit *m_dateEdit = nullptr;     // 1753
+    QLineEdit *m_editNote = nullptr;     // 1271
+    QPushButton *m_btnFinish = nullptr;  // 1275 "完成修改>>"
+    QPushButton *m_btnClear = nullptr;   // 1272 "清空输入框"
+    QPushButton *m_btnRecord = nullptr;  // 1273 "记入数据"
+    // Controls of item n at index n.
+    QLineEdit *m_editName[39] = {};
+    CMyCombo *m_comboAmount[39] = {};
+    CMyCombo *m_comboCount[39] = {};
+    QLineEdit *m_editCaption[4] = {};    // 1766..1769
+
+    // Page state, exchanged with the controls.
+    QDateTime m_date; // the picker's day at the time of day of the last clear or load
+    QString m_strNote;
+    qint32 m_nCount[39] = {};
+    double m_dAmount[39] = {};
+    QString m_strCaption[4];
+
+private:
+    void BuildForm();
+    void OnInitDialog();
+    // Controls to members (false, with the prompt shown, at the first box that does not
+    // parse) or members to controls.
+    bool UpdateData(bool saveAndValidate = true);
+    ExpenseForm Form() const;
+    void SetModifying(bool modifying);
+
+    void OnRecord();
+    void OnClear();
+    void OnFinish();
+
+    qint64 m_nLoaded = 0;
+};
