@@ -108,34 +108,52 @@ COrderBook::COrderBook(Database::Handle connection)
 
 void COrderBook::exec(const QString &sql, const QVariantList &values) const { execCount(sql, values); }
 
+QSqlQuery &COrderBook::prepared(const QString &sql) const
+{
+    // The same few statements run at every action: each is parsed once.
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(m_db->db());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw CDBException(Database::errorText(q.lastError()));
+        it = m_statements.emplace(sql, std::move(q)).first;
+    }
+    return it->second;
+}
+
 int COrderBook::execCount(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery q(m_db->db());
-    if (!q.prepare(sql))
-        throw CDBException(Database::errorText(q.lastError()));
+    QSqlQuery &q = prepared(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw CDBException(Database::errorText(q.lastError()));
-    return q.numRowsAffected();
+    const bool ok = q.exec();
+    const int rows = q.numRowsAffected();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!ok)
+        throw CDBException(Database::errorText(error));
+    return rows;
 }
 
 std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values) const
 {
-    QSqlQuery q(m_db->db());
-    q.setForwardOnly(true);
     // The last of the rows that match, as the pages always took it.
-    const QString sql = QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1")
-                            .arg(selectList(), bracket(table), where);
-    if (!q.prepare(sql))
-        throw CDBException(Database::errorText(q.lastError()));
+    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1")
+                                .arg(selectList(), bracket(table), where));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw CDBException(Database::errorText(q.lastError()));
-    if (!q.next())
-        return std::nullopt;
-    return rowFrom(q);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw CDBException(Database::errorText(error));
+    }
+    // Read, then let go of the statement: a statement left open would hold an old snapshot.
+    std::optional<OrderRow> row;
+    if (q.next())
+        row = rowFrom(q);
+    q.finish();
+    return row;
 }
 
 std::optional<OrderRow> COrderBook::Find(qint64 id) const
@@ -171,13 +189,16 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QSqlQuery q(m_db->db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
+    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
     q.bindValue(0, idText(id));
-    if (!q.exec())
-        throw CDBException(Database::errorText(q.lastError()));
-    return q.next() ? q.value(0).toString() : QString();
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw CDBException(Database::errorText(error));
+    }
+    const QString table = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    return table;
 }
 
 std::vector<OpenOrder> COrderBook::OpenOrders() const
@@ -210,16 +231,17 @@ qint64 COrderBook::insertRow(const QString &table, const QString &owner, const Q
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery q(m_db->db());
-    if (!q.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                       .arg(bracket(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        throw CDBException(Database::errorText(q.lastError()));
+    QSqlQuery &q = prepared(QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(bracket(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw CDBException(Database::errorText(q.lastError()));
+    const bool ok = q.exec();
     // The counter the database gave this row, never one read back from a list.
     const qint64 id = q.lastInsertId().toLongLong();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!ok)
+        throw CDBException(Database::errorText(error));
     if (id <= 0)
         throw CDBException(QStringLiteral("新记录没有编号。"));
     return id;

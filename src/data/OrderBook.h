@@ -4,8 +4,10 @@
 #include "OrderRow.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -108,7 +110,9 @@ private:
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                      const double *price, double total) const;
     void exec(const QString &sql, const QVariantList &values) const;
+    QSqlQuery &prepared(const QString &sql) const;
     int execCount(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
+    mutable std::map<QString, QSqlQuery> m_statements;
 };
