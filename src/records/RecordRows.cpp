@@ -37,7 +37,9 @@ qint64 stampOf(const unsigned char *t, int n)
     return (((yy * 100 + mo) * 100 + dd) * 100 + hh) * 100 + mi;
 }
 
-QString columnsAndRange(const QString &clerk, bool sums)
+} // namespace
+
+QString CRecordRows::Statement(bool withClerk, bool sums)
 {
     QStringList columns;
     if (sums)
@@ -52,7 +54,7 @@ QString columnsAndRange(const QString &clerk, bool sums)
         columns << (sums ? u"total([%1])"_s : u"[%1]"_s).arg(Catalogue::priceColumn(slot));
     columns << (sums ? u"total([合计])"_s : u"[合计]"_s);
     QString sql = u"select %1 from [主体表] where [时间]>=?1 and [时间]<?2"_s.arg(columns.join(u','));
-    if (!clerk.isEmpty())
+    if (withClerk)
         sql += u" and [桌号]=?3"_s;
     // "+编号": the range is read through the time index and sorted, never the whole table
     // walked in key order.
@@ -60,8 +62,6 @@ QString columnsAndRange(const QString &clerk, bool sums)
         sql += u" order by +[编号]"_s;
     return sql;
 }
-
-} // namespace
 
 QString CRecordRows::Cell(int row, int column) const
 {
@@ -151,7 +151,7 @@ QString CRecordRows::Read(const QString &path, const QDate &from, const QDate &t
 
     auto prepare = [&](bool sums) -> std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> {
         sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = columnsAndRange(clerk, sums).toUtf8();
+        const QByteArray sql = Statement(!clerk.isEmpty(), sums).toUtf8();
         sqlite3_prepare_v2(raw, sql.constData(), int(sql.size()), &stmt, nullptr);
         if (stmt) {
             sqlite3_bind_text(stmt, 1, fromText.constData(), int(fromText.size()), SQLITE_STATIC);

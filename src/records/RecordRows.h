@@ -60,6 +60,9 @@ public:
                         const std::atomic<bool> &cancel, const std::function<void(Chunk &&)> &chunk,
                         const std::function<void(const Totals &)> &totals);
 
+    // The statements Read runs: the rows, or their sums (parameters ?1 from, ?2 to, ?3 clerk).
+    static QString Statement(bool withClerk, bool sums);
+
 private:
     std::vector<Record> m_records;
     std::vector<QString> m_clerks;

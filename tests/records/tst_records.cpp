@@ -1,4 +1,5 @@
 #include "FINDdlg.h"
+#include "RecordRows.h"
 #include "JIBENdlg.h"
 #include "MyEdit.h"
 #include "Operator.h"
@@ -9,6 +10,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +44,8 @@ class tst_Records : public QObject
 private slots:
     void init();
     void cleanup();
+    void queryReadsOnlyItsRange_data();
+    void queryReadsOnlyItsRange();
 
     void columnsAndColours();
     void emptySlotNameHidesColumnAndBoxes();
@@ -549,6 +554,44 @@ void tst_Records::refreshAfterQueryNeedsTwoPresses()
     refresh->click();
     QCOMPARE(numbers(m_page->m_listToday), (QList<int>{a, b}));
     QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+void tst_Records::queryReadsOnlyItsRange_data()
+{
+    QTest::addColumn<bool>("withClerk");
+    QTest::addColumn<bool>("sums");
+    QTest::newRow("rows") << false << false;
+    QTest::newRow("rows of a clerk") << true << false;
+    QTest::newRow("sums") << false << true;
+    QTest::newRow("sums of a clerk") << true << true;
+}
+
+// Years of books: a query reads its range through the time index, never the whole table.
+void tst_Records::queryReadsOnlyItsRange()
+{
+    QFETCH(bool, withClerk);
+    QFETCH(bool, sums);
+    QStringList plan;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tst-records-plan"_s);
+        db.setDatabaseName(m_env->dbPath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(u"explain query plan "_s + CRecordRows::Statement(withClerk, sums)));
+        q.bindValue(0, u"2026-01-01"_s);
+        q.bindValue(1, u"2027-01-01"_s);
+        if (withClerk)
+            q.bindValue(2, u"王"_s);
+        QVERIFY(q.exec());
+        while (q.next())
+            plan << q.value(3).toString();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"tst-records-plan"_s);
+    QVERIFY2(plan.join(u' ').contains(u"USING INDEX 主体表_时间"_s), qPrintable(plan.join(u"; "_s)));
+    for (const QString &step : plan)
+        QVERIFY2(!step.startsWith(u"SCAN 主体表"_s), qPrintable(plan.join(u"; "_s)));
 }
 
 TAVO_TEST_MAIN(tst_Records)
