@@ -20,23 +20,9 @@ Cfindzc::Cfindzc(QWidget *parent)
     setWindowTitle(u"查询窗口"_s);
     Ui::applyDialogColours(this);
 
-    auto makeDate = [this](const QString &id, const QDateTime &value) {
-        auto *edit = new QDateEdit(value.date(), this);
-        edit->setObjectName(id);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-        return edit;
-    };
-    m_dateEditFrom = makeDate(u"1550"_s, m_dateFrom);
-    m_dateEditTo = makeDate(u"1551"_s, m_dateTo);
-
-    m_btnOK = new QPushButton(u"查询"_s, this);
-    m_btnOK->setObjectName(u"1"_s);
-    m_btnOK->setDefault(true);
-    m_btnOK->setAutoDefault(true);
-    m_btnCancel = new QPushButton(u"取消"_s, this);
-    m_btnCancel->setObjectName(u"2"_s);
-    m_btnCancel->setAutoDefault(false);
+    m_dateEditFrom = Ui::dateEdit(u"1550"_s, m_dateFrom.date(), this);
+    m_dateEditTo = Ui::dateEdit(u"1551"_s, m_dateTo.date(), this);
+    QHBoxLayout *buttons = Ui::okCancelRow(this, m_btnOK, u"查询"_s, m_btnCancel, u"取消"_s);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(u"从日期："_s, this), 0, 0);
@@ -45,18 +31,12 @@ Cfindzc::Cfindzc(QWidget *parent)
     grid->addWidget(m_dateEditTo, 1, 1);
     grid->setColumnStretch(1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Cfindzc::OnOK()

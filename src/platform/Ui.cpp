@@ -3,7 +3,10 @@
 #include "DBException.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QEvent>
 #include <QPalette>
 #include <QStringList>
@@ -63,6 +66,33 @@ void applyDialogColours(QWidget *w)
 void installDialogColours(QApplication &app)
 {
     app.installEventFilter(new DialogColourFilter(&app));
+}
+
+QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent)
+{
+    auto *edit = new QDateEdit(date, parent);
+    edit->setObjectName(id);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
+                         const QString &cancelText)
+{
+    ok = new QPushButton(okText, dialog);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    cancel = new QPushButton(cancelText, dialog);
+    cancel->setObjectName(QStringLiteral("2"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)

@@ -5,7 +5,11 @@
 
 #include <functional>
 
+class QDate;
+class QDateEdit;
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 class QApplication;
 
@@ -19,6 +23,13 @@ QColor dialogText();
 void applyDialogColours(QWidget *w);
 // Colours every dialog and message box of the application as it is polished.
 void installDialogColours(QApplication &app);
+
+// A date picker with its calendar pop-up, showing yyyy-MM-dd, named by its resource number.
+QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent);
+// A query dialog's buttons at the right: ok (button 1, the default) and cancel (button 2,
+// which rejects the dialog). The caller connects ok.
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
+                         const QString &cancelText);
 
 // A modal message box titled with the program's name ("tavo", "update").
 QMessageBox::StandardButton messageBox(const QString &text,
