@@ -1,67 +1,14 @@
 #include "mmmodify.h"
 
-#include "AdminParts.h"
 #include "Digest.h"
 #include "Profile.h"
 #include "Ui.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 Cmmmodify::Cmmmodify(QWidget *parent)
-    : QDialog(parent)
-    , m_editAccount(AdminParts::edit(1535, this))
-    , m_editOld(AdminParts::passwordEdit(1536, this))
-    , m_editNew(AdminParts::passwordEdit(1537, this))
-    , m_editAgain(AdminParts::passwordEdit(1538, this))
+    : CPasswordChange({u"146", u"管理员密码更改", u"管理员账号：", {1535, 1536, 1537, 1538}, Qt::AlignRight}, parent)
 {
-    setObjectName(u"146"_s);
-    setWindowTitle(u"管理员密码更改"_s);
-
-    auto *fields = new QGridLayout;
-    fields->setVerticalSpacing(10);
-    const std::pair<const char16_t *, QLineEdit *> rows[] = {
-        {u"管理员账号：", m_editAccount},
-        {u"旧密码：", m_editOld},
-        {u"新密码：", m_editNew},
-        {u"再次输入新密码：", m_editAgain},
-    };
-    int row = 0;
-    for (const auto &[label, edit] : rows) {
-        fields->addWidget(new QLabel(QString::fromUtf16(label), this), row, 0, Qt::AlignRight);
-        fields->addWidget(edit, row++, 1);
-    }
-    fields->setColumnMinimumWidth(1, 180);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 18, 24, 18);
-    layout->setSpacing(14);
-    layout->addLayout(fields);
-    QPushButton *ok = AdminParts::addOkCancel(this, layout, u"确定"_s);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    UpdateData(false);
-}
-
-void Cmmmodify::UpdateData(bool save)
-{
-    if (save) {
-        m_strAccount = m_editAccount->text();
-        m_strOld = m_editOld->text();
-        m_strNew = m_editNew->text();
-        m_strAgain = m_editAgain->text();
-    } else {
-        m_editAccount->setText(m_strAccount);
-        m_editOld->setText(m_strOld);
-        m_editNew->setText(m_strNew);
-        m_editAgain->setText(m_strAgain);
-    }
 }
 
 void Cmmmodify::OnOK()
