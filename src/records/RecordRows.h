@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -64,7 +65,7 @@ public:
     static QString Statement(bool withClerk, bool sums);
 
 private:
-    std::vector<Record> m_records;
+    std::deque<Record> m_records; // grows by chunks without moving what it holds
     std::vector<QString> m_clerks;
     std::optional<Totals> m_totals;
 };
