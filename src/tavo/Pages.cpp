@@ -6,6 +6,7 @@
 #include "TabSheet.h"
 #include "Ui.h"
 #include "denglu.h"
+#include "tongji.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -49,6 +50,8 @@ CTavoView::PageFactory factory()
             return new CADDdlg(view);
         case CTavoView::Records:
             return new CJIBENdlg(view);
+        case CTavoView::Statistics:
+            return new Ctongji(view);
         case CTavoView::Settings:
             return new Cdenglu(view);
         default:
