@@ -139,6 +139,7 @@ void Ctongji::BuildForm()
     m_editCaption->setReadOnly(true);
     m_editCaption->setFocusPolicy(Qt::NoFocus);
     m_editCaption->setMinimumWidth(150);
+    m_editCaption->setMaximumWidth(260);
     m_btnTurnover = button(QString::fromUtf16(kViews[Turnover].button), kViews[Turnover].id, this);
     m_btnExpense = button(QString::fromUtf16(kViews[Expense].button), kViews[Expense].id, this);
     m_btnProfit = button(QString::fromUtf16(kViews[Profit].button), kViews[Profit].id, this);
@@ -329,7 +330,7 @@ void Ctongji::FillChart()
         amount(m_totalTurnover), amount(m_totalExpenses), amount(m_totalProfit)));
     chart->legend()->setAlignment(Qt::AlignBottom);
 
-    // Each day's point stands at its noon, in the middle of its day on the axis.
+    // Each day's point stands at its noon.
     const auto at = [](const QDate &day) { return qreal(QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch()); };
     auto *axisX = new QDateTimeAxis;
     axisX->setFormat(u"yyyy-MM-dd"_s);
@@ -362,10 +363,11 @@ void Ctongji::FillChart()
     addSeries(u"支出金额"_s, [](const Day &d) { return d.expenses; });
     addSeries(u"收益"_s, [](const Day &d) { return d.turnover - d.expenses; });
 
+    // The axis ends at the first and the last day; a single day gets half a day each side.
     if (!m_days.empty()) {
-        const qreal halfDay = 12 * 3600 * 1000.0;
-        axisX->setRange(QDateTime::fromMSecsSinceEpoch(qint64(at(m_days.front().date) - halfDay)),
-                        QDateTime::fromMSecsSinceEpoch(qint64(at(m_days.back().date) + halfDay)));
+        const qreal pad = m_days.size() == 1 ? 12 * 3600 * 1000.0 : 0.0;
+        axisX->setRange(QDateTime::fromMSecsSinceEpoch(qint64(at(m_days.front().date) - pad)),
+                        QDateTime::fromMSecsSinceEpoch(qint64(at(m_days.back().date) + pad)));
     }
     axisY->setRange(low, high > low ? high : low + 1.0);
     axisY->applyNiceNumbers();
