@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ReadBack.h"
 #include "TestEnv.h"
 #include "Workbook.h"
@@ -6,10 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using ReadBack::Reader;
@@ -80,29 +77,6 @@ QStringList strays(const QString &dir, const QStringList &expected)
         names.removeAll(e);
     return names;
 }
-
-// A cap on the size of any file the process writes, lifted when it goes out of scope.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the cap then fails
-        rlimit cap = m_old;
-        cap.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

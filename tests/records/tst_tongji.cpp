@@ -1,4 +1,5 @@
 #include "DailyTotals.h"
+#include "FileSizeLimit.h"
 #include "ReadBack.h"
 #include "ReportList.h"
 #include "TestEnv.h"
@@ -18,11 +19,8 @@
 #include <QTest>
 
 #include <array>
-#include <csignal>
 #include <map>
 #include <memory>
-
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -198,29 +196,6 @@ QByteArray contents(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// A cap on the size of any file the process writes, lifted when it goes out of scope.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the cap then fails
-        rlimit cap = m_old;
-        cap.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
