@@ -7,13 +7,16 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
+    # the profit chart; Qt Charts' CMake files need the OpenGL module's, not pulled in
+    qt6-charts-dev libqt6opengl6-dev
     sqlite3 libsqlite3-dev unixodbc-dev odbcinst libsqliteodbc
     # Chinese text on screen and on paper
     fonts-wqy-zenhei fonts-wqy-microhei
     # receipts: printing through CUPS into PDF files, read back in tests
     cups printer-driver-cups-pdf poppler-utils
-    # workbook export and its independent reader for tests
-    libgsf-1-dev libspreadsheet-parseexcel-perl
+    # workbook export (.xls through libgsf's container, .xlsx through libxlsxwriter)
+    # and the independent readers the tests read it back with
+    libgsf-1-dev libxlsxwriter-dev libspreadsheet-parseexcel-perl python3-xlrd python3-openpyxl
     # a real window for screenshots
     xvfb xauth imagemagick xdotool
     # the Debian package: icons drawn from the SVG, checks of the package and its menu entries

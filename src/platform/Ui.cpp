@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QEvent>
+#include <QFileDialog>
 #include <QPalette>
 #include <QStringList>
+#include <QRegularExpression>
 
 namespace Ui {
 
@@ -31,6 +33,20 @@ QStringList *&heldMessages()
 {
     static QStringList *held = nullptr;
     return held;
+}
+
+SaveFileHandler &saveFileHandler()
+{
+    static SaveFileHandler h;
+    return h;
+}
+
+// The suffix of a filter with one concrete pattern ("xls" for "Excel文件(*.xls)"), else empty.
+QString filterSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)\\)$"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 class DialogColourFilter : public QObject
@@ -146,8 +162,33 @@ void MessageHold::Release()
         messageBox(text);
 }
 
+QString getSaveFileName(const SaveFileRequest &request, QString *selectedFilter, QWidget *parent)
+{
+    if (saveFileHandler())
+        return saveFileHandler()(request, selectedFilter);
+    QFileDialog dialog(parent, request.caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setNameFilters(request.filters);
+    dialog.selectNameFilter(request.selectedFilter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.fileName);
+    // A name typed without a suffix takes the suffix of the filter in use.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString &filter) {
+        const QString suffix = filterSuffix(filter);
+        dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
+}
+
 void setMessageHandler(MessageHandler handler) { messageHandler() = std::move(handler); }
 void setModalHandler(ModalHandler handler) { modalHandler() = std::move(handler); }
+void setSaveFileHandler(SaveFileHandler handler) { saveFileHandler() = std::move(handler); }
 
 bool guarded(const std::function<void()> &body, QWidget *parent)
 {

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,11 +40,30 @@ QMessageBox::StandardButton messageBox(const QString &text,
 // Runs a dialog modally and returns its result.
 int execModal(QDialog *dialog);
 
+// What a file-save dialog asks: its title, the proposed file name, the filters with the
+// one selected first, the suffix added to a name typed without one, and whether an
+// existing file is confirmed before it is chosen.
+struct SaveFileRequest
+{
+    QString caption;
+    QString fileName;
+    QStringList filters;
+    QString selectedFilter;
+    QString defaultSuffix;
+    bool confirmOverwrite = true;
+};
+
+// Runs a file-save dialog. Returns the chosen path, empty when cancelled; *selectedFilter
+// (when given) gets the filter in use when the dialog closed.
+QString getSaveFileName(const SaveFileRequest &request, QString *selectedFilter = nullptr, QWidget *parent = nullptr);
+
 // Test seams: while set, they answer in place of the real modal loops.
 using MessageHandler = std::function<QMessageBox::StandardButton(const QString &text, QMessageBox::StandardButtons)>;
 using ModalHandler = std::function<int(QDialog *)>;
+using SaveFileHandler = std::function<QString(const SaveFileRequest &request, QString *selectedFilter)>;
 void setMessageHandler(MessageHandler handler);
 void setModalHandler(ModalHandler handler);
+void setSaveFileHandler(SaveFileHandler handler);
 
 // While one is in force, message boxes are kept instead of shown (they answer OK):
 // Release() then shows them in order, Drop() forgets them, and so does the end of the scope.

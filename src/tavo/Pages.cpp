@@ -8,39 +8,11 @@
 #include "TabSheet.h"
 #include "Ui.h"
 #include "denglu.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "tongji.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Pages {
-
-namespace {
-
-struct Pending
-{
-    const char16_t *caption;
-    int idd;
-};
-
-// Pages still to be built: they stand under their tabs with their captions.
-constexpr Pending kPending[] = {
-    {u"", 0}, {u"", 0}, {u"", 0}, {u"", 0}, {u"统计报表", 136},
-};
-
-QWidget *pendingPage(const Pending &p, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    page->setObjectName(QString::number(p.idd));
-    auto *caption = new QLabel(QString::fromUtf16(p.caption), page);
-    caption->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(caption);
-    return page;
-}
-
-} // namespace
 
 CTavoView::PageFactory factory()
 {
@@ -55,11 +27,12 @@ CTavoView::PageFactory factory()
             return new CADDdlg1(view);
         case CTavoView::ExpenseRecords:
             return new CJIBENdlg1(view);
+        case CTavoView::Statistics:
+            return new Ctongji(view);
         case CTavoView::Settings:
             return new Cdenglu(view);
-        default:
-            return pendingPage(kPending[tab], view);
         }
+        return new QWidget(view); // no such tab
     };
     f.link = [](CTavoView *view) {
         auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));

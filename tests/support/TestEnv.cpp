@@ -89,12 +89,22 @@ TestEnv::TestEnv(const QString &fixture)
         m_modals.pop_front();
         return handler(dialog);
     });
+    Ui::setSaveFileHandler([this](const Ui::SaveFileRequest &request, QString *selectedFilter) {
+        if (m_saveFiles.empty()) {
+            qWarning("unexpected file-save dialog %s", qPrintable(request.caption));
+            return QString();
+        }
+        auto handler = std::move(m_saveFiles.front());
+        m_saveFiles.pop_front();
+        return handler(request, selectedFilter);
+    });
 }
 
 TestEnv::~TestEnv()
 {
     Ui::setMessageHandler({});
     Ui::setModalHandler({});
+    Ui::setSaveFileHandler({});
 }
 
 QStringList TestEnv::takeMessages()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ui.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -51,6 +53,12 @@ public:
     // Forgets the handlers no dialog came for.
     void dropModals() { m_modals.clear(); }
 
+    // Answers for coming file-save dialogs, each used once, in order: the handler sees
+    // the dialog's request and returns the chosen path (empty: cancelled).
+    using SaveFileAnswer = std::function<QString(const Ui::SaveFileRequest &request, QString *selectedFilter)>;
+    void onSaveFile(SaveFileAnswer handler) { m_saveFiles.push_back(std::move(handler)); }
+    int pendingSaveFiles() const { return int(m_saveFiles.size()); }
+
     // Runs sql on the database file directly (for arranging and checking rows).
     QVariant scalar(const QString &sql) const;
     void exec(const QString &sql) const;
@@ -71,4 +79,5 @@ private:
     QStringList m_messages;
     std::deque<QMessageBox::StandardButton> m_answers;
     std::deque<std::function<int(QDialog *)>> m_modals;
+    std::deque<SaveFileAnswer> m_saveFiles;
 };

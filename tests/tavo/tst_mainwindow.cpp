@@ -6,6 +6,7 @@
 #include "denglu.h"
 #include "tavo.h"
 #include "tavoView.h"
+#include "tongji.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -123,6 +124,7 @@ void tst_MainWindow::tabsAndPages()
         QCOMPARE(view()->page(tab)->palette().color(QPalette::Window), QColor(182, 241, 213));
     }
     QVERIFY(qobject_cast<Cdenglu *>(view()->page(CTavoView::Settings)));
+    QVERIFY(qobject_cast<Ctongji *>(view()->page(CTavoView::Statistics)));
     QCOMPARE(tabs()->currentPage(), 0);
     QCOMPARE(view()->lastSelectedTab(), 0);
     QVERIFY(!view()->adminMode());

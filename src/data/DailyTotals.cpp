@@ -1,0 +1,77 @@
+#include "DailyTotals.h"
+
+#include "Catalogue.h"
+#include "DBException.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString bracket(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+// total() is 0.0 over no rows and skips NULLs, as a recordset reads a NULL as 0.
+QString sumsStatement(const QStringList &terms, const QString &table, const QString &dateColumn,
+                      const QString &totalColumn)
+{
+    QStringList sums;
+    for (const QString &t : terms)
+        sums << QStringLiteral("total(%1)").arg(t);
+    sums << QStringLiteral("total(%1)").arg(bracket(totalColumn));
+    return QStringLiteral("select %1 from %2 where %3>=? and %3<? and %4<>0")
+        .arg(sums.join(QStringLiteral(", ")), bracket(table), bracket(dateColumn), bracket(totalColumn));
+}
+
+std::unique_ptr<QSqlQuery> prepare(const Database::Handle &connection, const QString &sql)
+{
+    auto q = std::make_unique<QSqlQuery>(connection->db());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql))
+        throw CDBException(Database::errorText(q->lastError()));
+    return q;
+}
+
+} // namespace
+
+QString CDailyTotals::TurnoverStatement()
+{
+    QStringList terms;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        terms << bracket(Catalogue::qtyColumn(slot)) + QLatin1Char('*') + bracket(Catalogue::priceColumn(slot));
+    return sumsStatement(terms, QStringLiteral("主体表"), QStringLiteral("时间"), QStringLiteral("合计"));
+}
+
+QString CDailyTotals::ExpenseStatement()
+{
+    QStringList terms;
+    for (int item = 1; item <= Catalogue::kSlots; ++item)
+        terms << bracket(Catalogue::amountColumn(item));
+    return sumsStatement(terms, QStringLiteral("支出表"), QStringLiteral("名称B"), QStringLiteral("其它13"));
+}
+
+CDailyTotals::CDailyTotals(Database::Handle connection)
+    : m_connection(std::move(connection))
+    , m_turnover(prepare(m_connection, TurnoverStatement()))
+    , m_expenses(prepare(m_connection, ExpenseStatement()))
+{
+}
+
+CDailyTotals::~CDailyTotals() = default;
+
+DaySums CDailyTotals::Turnover(const QDate &day) { return run(*m_turnover, day); }
+DaySums CDailyTotals::Expenses(const QDate &day) { return run(*m_expenses, day); }
+
+DaySums CDailyTotals::run(QSqlQuery &query, const QDate &day)
+{
+    query.bindValue(0, Catalogue::formatFilterDate(day));
+    query.bindValue(1, Catalogue::formatFilterDate(day.addDays(1)));
+    if (!query.exec() || !query.next())
+        throw CDBException(Database::errorText(query.lastError()));
+    DaySums sums{};
+    for (int i = 0; i < int(sums.size()); ++i)
+        sums[size_t(i)] = query.value(i).toDouble();
+    // Ends the read at once: an unfinished statement would keep its snapshot of the books.
+    query.finish();
+    return sums;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QSqlQuery;
+
+// The sums of one day of the books, slot by slot: entries 0 to 37 for the 38 menu slots
+// or expense items, entry 38 for the day's total.
+using DaySums = std::array<double, 39>;
+
+// Sums the books one day at a time with two statements prepared once, each reading only
+// that day's rows through the index on its date column, so that a run over years holds
+// no more than one day's sums.
+class CDailyTotals
+{
+public:
+    explicit CDailyTotals(Database::Handle connection);
+    ~CDailyTotals();
+    CDailyTotals(const CDailyTotals &) = delete;
+    CDailyTotals &operator=(const CDailyTotals &) = delete;
+
+    // Settled orders of the day (an open order, 合计 = 0, counts for nothing): quantity ×
+    // price per slot, the discount of slot 38 stored negative, and the sum of 合计.
+    // Throws CDBException.
+    DaySums Turnover(const QDate &day);
+    // Expenses of the day whose total 其它13 is not 0: the amount per item and the total.
+    // Throws CDBException.
+    DaySums Expenses(const QDate &day);
+
+    // The statements, with two parameters: the day and the day after, as "yyyy-MM-dd".
+    static QString TurnoverStatement();
+    static QString ExpenseStatement();
+
+private:
+    DaySums run(QSqlQuery &query, const QDate &day);
+
+    Database::Handle m_connection;
+    std::unique_ptr<QSqlQuery> m_turnover;
+    std::unique_ptr<QSqlQuery> m_expenses;
+};

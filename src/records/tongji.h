@@ -1,0 +1,79 @@
+#pragma once
+
+#include "XMset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CDailyTotals;
+class CReportList;
+class QChartView;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// Tab page "统计报表": for a range of days, the turnover per menu slot, the expenses per
+// item and the daily profit, each with a totals row; a chart of the three; and the three
+// tables saved as one workbook.
+class Ctongji : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Ctongji(QWidget *parent = nullptr);
+    ~Ctongji() override;
+
+    // What stands in the place of the lists: one of the three tables or the chart.
+    enum View { Turnover, Expense, Profit, Chart };
+    View CurrentView() const { return m_view; }
+
+    // "统计报表[YYYYMMDD].xls" for the day.
+    static QString DefaultFileName(const QDate &today);
+
+    CXMset m_setNames;
+    QDateTime m_dateFrom; // first day
+    QDateTime m_dateTo;   // last day
+
+    QDateEdit *m_pickFrom = nullptr;       // 1523
+    QDateEdit *m_pickTo = nullptr;         // 1524
+    QPushButton *m_btnStart = nullptr;     // 1479 "开始统计"
+    QLineEdit *m_editCaption = nullptr;    // 1476
+    QPushButton *m_btnTurnover = nullptr;  // 1477 "营业额统计表"
+    QPushButton *m_btnExpense = nullptr;   // 1478 "支出统计表"
+    QPushButton *m_btnProfit = nullptr;    // 1480 "利润统计表"
+    QPushButton *m_btnChart = nullptr;     // 1482 "利润图表"
+    QPushButton *m_btnSave = nullptr;      // 1525 "保存统计表"
+    CReportList *m_listTurnover = nullptr; // 1474
+    CReportList *m_listExpense = nullptr;  // 1475
+    CReportList *m_listProfit = nullptr;   // 1481
+    QChartView *m_chartView = nullptr;     // 1483
+
+private:
+    void BuildForm();
+    void OnInitDialog();
+    void OnStart();
+    void OnSave();
+    void ShowView(View view);
+    void FillChart();
+
+    // One day of the computed range, for the chart.
+    struct Day
+    {
+        QDate date;
+        double turnover;
+        double expenses;
+    };
+    std::vector<Day> m_days;
+    double m_totalTurnover = 0.0;
+    double m_totalExpenses = 0.0;
+    double m_totalProfit = 0.0;
+    bool m_chartStale = false;
+
+    View m_view = Turnover;
+    std::unique_ptr<CDailyTotals> m_totals;
+};
