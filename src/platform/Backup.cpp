@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Backup {
@@ -68,6 +71,18 @@ bool removeWithJournals(const QString &file)
     return ok;
 }
 
+// Whoever of the books' group works the till next may add and prune copies too: the folder
+// takes the mode (group write, set-group-id) of the folder of the books.
+bool shareLikeParent(const QString &dir)
+{
+    struct stat parent, own;
+    const QByteArray path = native(dir);
+    if (::stat(native(QFileInfo(dir).absolutePath()).constData(), &parent) != 0 || ::stat(path.constData(), &own) != 0)
+        return false;
+    const mode_t wanted = parent.st_mode & 07777;
+    return (own.st_mode & 07777) == wanted || ::chmod(path.constData(), wanted) == 0 || own.st_uid != ::geteuid();
+}
+
 // rename(2): replaces to in one step.
 bool replaceFile(const QString &from, const QString &to)
 {
@@ -78,7 +93,7 @@ bool replaceFile(const QString &from, const QString &to)
 Result checkedCopy(const QString &books, const QString &from, const QString &prefix, const QDateTime &now)
 {
     Result result;
-    if (!QDir().mkpath(folder(books))) {
+    if (!QDir().mkpath(folder(books)) || !shareLikeParent(folder(books))) {
         result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
         return result;
     }
