@@ -1,6 +1,8 @@
 #include "denglu.h"
 
 #include "AdminParts.h"
+#include "Backupdlg.h"
+#include "Changedlg.h"
 #include "Digest.h"
 #include "Fenleidlg.h"
 #include "PWDdlg.h"
@@ -12,6 +14,7 @@
 #include "mmmodify.h"
 #include "modidh.h"
 #include "modidpm.h"
+#include "OrderBook.h"
 #include "tavoView.h"
 #include "yinye.h"
 #include "yyysz.h"
@@ -34,7 +37,7 @@ const QString kLoggedInCaption = u"您已经登录！"_s;
 
 } // namespace
 
-// Two rows of five, in this order.
+// Rows of five, in this order.
 const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1522, u"管理员密码", &Cdenglu::OnAdminPassword},
     {1801, u"店铺名称", &Cdenglu::OnShopName},
@@ -46,6 +49,8 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1806, u"品种设置", &Cdenglu::OnDishNames},
     {1807, u"单价设置", &Cdenglu::OnPrices},
     {1808, u"支出设置", &Cdenglu::OnExpenseItems},
+    {1809, u"备份与恢复", &Cdenglu::OnBackups},
+    {1810, u"操作记录", &Cdenglu::OnChanges},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -240,3 +245,19 @@ void Cdenglu::RunCatalogueDialog()
 void Cdenglu::OnDishNames() { RunCatalogueDialog<Cyinye>(); }
 void Cdenglu::OnPrices() { RunCatalogueDialog<Cdanjia>(); }
 void Cdenglu::OnExpenseItems() { RunCatalogueDialog<Czhichu>(); }
+
+void Cdenglu::OnBackups()
+{
+    CBackupdlg dialog(COrderBook().Connection()->path(), this);
+    Ui::execModal(&dialog);
+    // The chosen copy goes in at the next start, before anything opens the books.
+    if (dialog.restartRequested())
+        window()->close();
+}
+
+void Cdenglu::OnChanges()
+{
+    CChangedlg dialog(COrderBook().Connection(), this);
+    dialog.OnQuery();
+    Ui::execModal(&dialog);
+}

@@ -15,7 +15,8 @@ class Cdenglu : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kAdminButtons = 10;
+    // The ten of the administration dialogs, then the safety net of the books.
+    static constexpr int kAdminButtons = 12;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -42,6 +43,8 @@ private:
     void OnDishNames();
     void OnPrices();
     void OnExpenseItems();
+    void OnBackups();
+    void OnChanges();
     // A dialog of profile texts: written, and confirmed, once it returns Accepted.
     template<class Dialog>
     void RunProfileDialog();

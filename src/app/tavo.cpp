@@ -1,6 +1,7 @@
 #include "tavo.h"
 
 #include "Catalogue.h"
+#include "ChangeLog.h"
 #include "DBException.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -14,6 +15,7 @@
 #include "tavoDoc.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -76,6 +78,54 @@ CTavoApp::~CTavoApp()
     m_pMainWnd.reset();
     m_pDoc.reset();
     m_books.reset();
+    if (m_backup.valid())
+        BackupDone();
+    // The day's work is copied once more while the lock still keeps another tavo off.
+    if (m_booksChecked) {
+        StartBackup();
+        BackupDone();
+    }
+}
+
+void CTavoApp::StartBackup()
+{
+    const QString database = databasePath(m_strProgramDir);
+    m_backup = std::async(std::launch::async, [database] { return Backup::make(database, QDateTime::currentDateTime()); });
+}
+
+void CTavoApp::BackupDone()
+{
+    const Backup::Result result = m_backup.get();
+    if (result.error.isEmpty() || m_backupFailureSaid)
+        return;
+    m_backupFailureSaid = true;
+    Ui::messageBox(u"账本未能备份（以前的备份都还在）：\n%1\n\n原因：%2"_s.arg(
+                       QDir::toNativeSeparators(Backup::folder(databasePath(m_strProgramDir))), result.error),
+                   QMessageBox::Ok);
+}
+
+// A copy chosen in the last run takes the place of the books before anything opens them.
+bool CTavoApp::ApplyStagedRestore(const QString &database)
+{
+    if (!Backup::restorePending(database))
+        return true;
+    QString aside;
+    const QString error = Backup::applyRestore(database, QDateTime::currentDateTime(), &aside);
+    if (!error.isEmpty()) {
+        Ui::messageBox(error, QMessageBox::Ok);
+        return true; // the books stay as they were and serve
+    }
+    Ui::messageBox(u"已用选定的备份恢复账本。\n原来的账本保存在：\n%1"_s.arg(QDir::toNativeSeparators(aside)),
+                   QMessageBox::Ok);
+    // The restored file goes through every check of the start.
+    QString driver;
+    const QString cause = Database::checkFile(database, &driver);
+    if (!cause.isEmpty())
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2\n%3"_s.arg(QDir::toNativeSeparators(database), cause, driver));
+    const QString layout = Catalogue::layoutProblem(database);
+    if (!layout.isEmpty())
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
+    return true;
 }
 
 QString CTavoApp::databasePath(const QString &programDir)
@@ -119,6 +169,8 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
                               .arg(QDir::toNativeSeparators(database)));
         return Refuse(u"无法使用账本文件：\n%1\n\n原因：账本所在的目录不能写入"_s.arg(QDir::toNativeSeparators(database)));
     }
+    if (!ApplyStagedRestore(database))
+        return false;
 
     switch (Profile::state()) {
     case Profile::State::Missing:
@@ -150,6 +202,7 @@ bool CTavoApp::InitInstance()
     Profile::setApplication(u"tavo"_s);
     // Nobody is admitted yet.
     Operator::set(QString());
+    CChangeLog::SetActor(&Operator::current);
     if (!CheckBooksAndProfile(database))
         return false;
     // Reading every page of years of books takes a while: it runs beside the login and the
@@ -218,6 +271,19 @@ bool CTavoApp::ChecksDone()
     } catch (const CDBException &) {
         // Another program reads the books just now: the rollback journal is as safe, if slower.
     }
+    m_booksChecked = true;
+    // Only books that passed their checks are copied: a copy never stands in for good books.
+    StartBackup();
+    auto *poll = new QTimer(m_pMainWnd.get());
+    QObject::connect(poll, &QTimer::timeout, m_pMainWnd.get(), [this, poll] {
+        if (m_backup.valid() && m_backup.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (m_backup.valid())
+            BackupDone();
+    });
+    poll->start(200);
     m_hold->Release();
     m_pMainWnd->centralWidget()->setEnabled(true);
     m_pMainWnd->statusBar()->clearMessage();

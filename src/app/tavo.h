@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backup.h"
 #include "Database.h"
 #include "Ui.h"
 #include "tavoView.h"
@@ -28,6 +29,8 @@ public:
     int exitCode() const { return m_nExitCode; }
     // True while the books' integrity is still being checked behind a shown, closed window.
     bool checking() const { return m_integrity.valid(); }
+    // True while a copy of the books is being written.
+    bool backingUp() const { return m_backup.valid(); }
 
     CMainFrame *mainFrame() const { return m_pMainWnd.get(); }
 
@@ -41,6 +44,10 @@ private:
     void ShowMainWindow();
     // Waits for the integrity check; false, with the message said, when the file failed it.
     bool IntegrityPassed();
+    // A copy of the books, written in a thread of its own; a failure is said once a run.
+    void StartBackup();
+    void BackupDone();
+    bool ApplyStagedRestore(const QString &database);
     bool FirstRunSetup();
     bool Login();
 
@@ -50,6 +57,9 @@ private:
     Database::Handle m_books;
     std::future<std::pair<QString, QString>> m_integrity; // cause and driver text
     std::pair<QString, QString> m_integrityResult;
+    std::future<Backup::Result> m_backup;
+    bool m_backupFailureSaid = false;
+    bool m_booksChecked = false;
     std::unique_ptr<Ui::MessageHold> m_hold;
     std::unique_ptr<CTavoDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainWnd;

@@ -1,9 +1,15 @@
 #include "ExpenseBook.h"
 
 #include "Catalogue.h"
+#include "ChangeLog.h"
 #include "DBException.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+const QString kExpenses = u"支出表"_s;
+const QString kKey = u"名称A"_s;
+} // namespace
 
 double ExpenseForm::Total() const
 {
@@ -97,10 +103,14 @@ std::optional<ExpenseRow> CExpenseBook::Modify(qint64 number, const ExpenseForm 
     CTransaction tx(m_one.Connection());
     if (number <= 0 || !openOne(number))
         return std::nullopt;
+    const CChangeLog log(m_one.Connection());
+    const QJsonObject before = log.Row(kExpenses, kKey, number);
+    const double oldTotal = m_one.m_dTotal;
     m_one.Edit();
     assign(m_one, form);
     m_one.Update();
     ExpenseRow row = RowOf(m_one);
+    log.Write(u"支出修改"_s, kExpenses, number, before, oldTotal, log.Row(kExpenses, kKey, number), row.total);
     tx.Commit();
     return row;
 }
@@ -110,7 +120,11 @@ bool CExpenseBook::Delete(qint64 number)
     CTransaction tx(m_one.Connection());
     if (number <= 0 || !openOne(number))
         return false;
+    const CChangeLog log(m_one.Connection());
+    const QJsonObject before = log.Row(kExpenses, kKey, number);
+    const double oldTotal = m_one.m_dTotal;
     m_one.Delete();
+    log.Write(u"支出删除"_s, kExpenses, number, before, oldTotal, {}, std::nullopt);
     tx.Commit();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "OrderBook.h"
 
 #include "Catalogue.h"
+#include "ChangeLog.h"
 #include "DBException.h"
 #include "DataSource.h"
 
@@ -53,6 +54,20 @@ OrderRow rowFrom(const QSqlQuery &q)
 }
 
 QString idText(qint64 id) { return QString::number(id); }
+
+// What an order comes to: an open order's total is not stored yet.
+double amountOf(const OrderRow &order)
+{
+    if (order.total != 0.0)
+        return order.total;
+    double sum = 0.0;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        sum += order.qty[slot] * order.price[slot];
+    return Catalogue::roundToCent(sum);
+}
+
+const QString kKey = QStringLiteral("编号");
+const QString kTableLabel = QStringLiteral("桌位");
 
 // Negating a zero must not store -0.
 double negated(double value) { return 0.0 - value; }
@@ -291,8 +306,12 @@ OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QS
 std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, const QString &clerk, const QString &table)
 {
     CTransaction tx(m_db);
-    if (!IsOpen(id))
+    const auto old = Find(id);
+    if (!old || old->total != 0.0)
         return std::nullopt;
+    const CChangeLog log(m_db);
+    QJsonObject before = log.Row(kOrders, kKey, id);
+    before.insert(kTableLabel, TableOf(id));
     exec(QStringLiteral("update [PASSWORD] set [USER]=? where rowid=(select max(rowid) from [PASSWORD] where [PASSWORD]=?)"),
          {table, idText(id)});
     const Stored s = stored(form);
@@ -301,6 +320,9 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
     result.order = *Find(id);
     result.table = TableOf(id);
     result.extras = ExtrasOf(id);
+    QJsonObject after = log.Row(kOrders, kKey, id);
+    after.insert(kTableLabel, result.table);
+    log.Write(QStringLiteral("完成修改"), kOrders, id, before, amountOf(*old), after, amountOf(result.order));
     tx.Commit();
     return result;
 }
@@ -308,8 +330,12 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
 bool COrderBook::Delete(qint64 id)
 {
     CTransaction tx(m_db);
-    if (!IsOpen(id))
+    const auto old = Find(id);
+    if (!old || old->total != 0.0)
         return false;
+    const CChangeLog log(m_db);
+    QJsonObject before = log.Row(kOrders, kKey, id);
+    before.insert(kTableLabel, TableOf(id));
     const ExtraPair pair = ExtrasOf(id);
     exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     if (pair.first)
@@ -317,6 +343,7 @@ bool COrderBook::Delete(qint64 id)
     if (pair.second)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {pair.second->number});
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
+    log.Write(QStringLiteral("删除点菜"), kOrders, id, before, amountOf(*old), {}, std::nullopt);
     tx.Commit();
     return true;
 }
@@ -387,9 +414,13 @@ std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, co
     const auto order = Find(id);
     if (!order || order->total == 0.0)
         return std::nullopt;
+    const CChangeLog log(m_db);
+    const QJsonObject before = log.Row(kOrders, kKey, id);
     const Stored s = stored(form);
     writeSlots(kOrders, id, s.qty, s.price, Catalogue::roundToCent(total), &clerk, nullptr);
     auto result = Find(id);
+    log.Write(QStringLiteral("完成修改>>"), kOrders, id, before, amountOf(*order), log.Row(kOrders, kKey, id),
+              amountOf(*result));
     tx.Commit();
     return result;
 }
@@ -400,7 +431,10 @@ bool COrderBook::DeleteSettled(qint64 id)
     const auto order = Find(id);
     if (!order || order->total == 0.0)
         return false;
+    const CChangeLog log(m_db);
+    const QJsonObject before = log.Row(kOrders, kKey, id);
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
+    log.Write(QStringLiteral("删除记录"), kOrders, id, before, amountOf(*order), {}, std::nullopt);
     tx.Commit();
     return true;
 }

@@ -139,6 +139,22 @@ CREATE TABLE PASSWORD (
     ID TEXT DEFAULT ''
 );
 
+-- Every correction and deletion of an order or an expense: when, who, which
+-- row, and the row before and after (JSON text; empty after a deletion).
+CREATE TABLE 操作记录表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    时间 TEXT,
+    操作员 TEXT,
+    操作 TEXT,
+    表名 TEXT,
+    记录 INTEGER,
+    修改前金额 REAL,
+    修改后金额 REAL,
+    修改前 TEXT,
+    修改后 TEXT
+);
+CREATE INDEX 操作记录表_时间 ON 操作记录表 (时间);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);

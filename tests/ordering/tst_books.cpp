@@ -1,10 +1,13 @@
 #include "OrderingFixture.h"
 
+#include "Catalogue.h"
+#include "ChangeLog.h"
 #include "Database.h"
 #include "OrderBook.h"
 #include "addcd2.h"
 
 #include <QDateEdit>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -22,7 +25,7 @@ QStringList dump(const QString &path)
         db.setDatabaseName(path);
         if (!db.open())
             qFatal("cannot open %s", qPrintable(path));
-        for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"sqlite_sequence"_s}) {
+        for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"sqlite_sequence"_s}) {
             QSqlQuery q(db);
             if (!q.exec(u"select * from [%1] order by 1, 2"_s.arg(table)))
                 qFatal("dump %s failed", qPrintable(table));
@@ -45,7 +48,7 @@ void installFaults(const TestEnv &env)
 {
     env.exec(u"create table fault (n integer, at integer)"_s);
     env.exec(u"insert into fault values (0, 0)"_s);
-    for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s}) {
+    for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"操作记录表"_s}) {
         for (const QString &op : {u"insert"_s, u"update"_s, u"delete"_s}) {
             env.exec(u"create trigger [fault %1 %2] before %2 on [%1] begin "
                      "update fault set n = n + 1; "
@@ -53,6 +56,39 @@ void installFaults(const TestEnv &env)
                      "end"_s.arg(table, op));
         }
     }
+}
+
+// A 主体表 row as the change record keeps it, read on a connection of the test's own.
+QJsonObject orderRow(const QString &path, qint64 id)
+{
+    QJsonObject row;
+    const QString name = u"tst-books-row"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        QSqlQuery q(db);
+        q.exec(u"select * from [主体表] where [编号]=%1"_s.arg(id));
+        if (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                row.insert(q.record().fieldName(i), QJsonValue::fromVariant(q.value(i)));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return row;
+}
+
+// What an order comes to: its total once settled, its slots while open.
+double amountOf(const QJsonObject &row)
+{
+    if (row.value(u"合计"_s).toDouble() != 0.0)
+        return row.value(u"合计"_s).toDouble();
+    double sum = 0.0;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        sum += row.value(Catalogue::qtyColumn(slot)).toDouble() * row.value(Catalogue::priceColumn(slot)).toDouble();
+    return sum;
 }
 
 } // namespace
@@ -73,6 +109,9 @@ private slots:
 
     void everyActionIsAllOrNothing_data();
     void everyActionIsAllOrNothing();
+    void correctionsAndDeletionsAreRecorded_data();
+    void correctionsAndDeletionsAreRecorded();
+    void olderBooksGetTheRecordAtTheirFirstChange();
     void newOrderNumberComesFromTheInsert();
     void twoConnectionsGetTheirOwnNumbers();
     void correctionWritesTheLoadedOrder();
@@ -258,6 +297,101 @@ void tst_Books::everyActionIsAllOrNothing()
         QCOMPARE(pageState(), pageBefore);
     }
     QFAIL("the action never ran through");
+}
+
+void tst_Books::correctionsAndDeletionsAreRecorded_data()
+{
+    using Step = BooksStep;
+    QTest::addColumn<Step>("arrange");
+    QTest::addColumn<Step>("act");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("完成修改")
+        << Step([](tst_Books *t) {
+               t->f->enterOrder(u"3号"_s, {{1, 1}});
+               t->f->clickOrder(0);
+               t->f->click(1800);
+               t->f->combo(1543)->setEditText(u"5号"_s);
+               t->f->setQty(2, u"4"_s);
+           })
+        << Step([](tst_Books *t) { t->f->click(1472); }) << u"完成修改"_s << false;
+    QTest::newRow("删除点菜")
+        << Step([](tst_Books *t) {
+               t->enterWithExtras(u"2号"_s);
+               t->f->clickOrder(0);
+           })
+        << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
+    QTest::newRow("完成修改>>")
+        << Step([](tst_Books *t) {
+               t->wireCorrection();
+               t->settledAndLoadedOnRecordsPage();
+               t->f->records->m_btnModify->click();
+               t->f->setQty(1, u"3"_s);
+           })
+        << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
+    QTest::newRow("删除记录")
+        << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
+        << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); }) << u"删除记录"_s << true;
+}
+
+// One change row an action, in its transaction, naming who and the row before and after.
+void tst_Books::correctionsAndDeletionsAreRecorded()
+{
+    QFETCH(BooksStep, arrange);
+    QFETCH(BooksStep, act);
+    QFETCH(QString, action);
+    QFETCH(bool, deleted);
+    CChangeLog::SetActor([] { return u"小王"_s; });
+
+    arrange(this);
+    QCOMPARE(f->count(u"select count(*) from [操作记录表]"_s), 0);
+    const qint64 id = f->env.scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
+    const QJsonObject before = orderRow(f->env.dbPath(), id);
+    act(this);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    const QJsonObject after = orderRow(f->env.dbPath(), id);
+    QCOMPARE(after.isEmpty(), deleted);
+    QVERIFY(before != after);
+
+    const std::vector<ChangeEntry> entries =
+        CChangeLog(Database::open(f->env.dbPath())).List(QDate::currentDate(), QDate::currentDate().addDays(1));
+    QCOMPARE(entries.size(), size_t(1));
+    const ChangeEntry &e = entries.front();
+    QCOMPARE(e.action, action);
+    QCOMPARE(e.who, u"小王"_s);
+    QCOMPARE(e.table, u"主体表"_s);
+    QCOMPARE(e.row, id);
+    QVERIFY(qAbs(e.time.secsTo(QDateTime::currentDateTime())) < 60);
+    // An open order's record also names its table label.
+    QJsonObject recorded = e.before;
+    recorded.remove(u"桌位"_s);
+    QCOMPARE(recorded, before);
+    QCOMPARE(*e.amountBefore, amountOf(before));
+    if (deleted) {
+        QVERIFY(e.after.isEmpty());
+        QVERIFY(!e.amountAfter);
+    } else {
+        recorded = e.after;
+        recorded.remove(u"桌位"_s);
+        QCOMPARE(recorded, after);
+        QCOMPARE(*e.amountAfter, amountOf(after));
+        QVERIFY(*e.amountAfter != *e.amountBefore);
+    }
+}
+
+// Books made before the record existed take their first change and record it.
+void tst_Books::olderBooksGetTheRecordAtTheirFirstChange()
+{
+    f.reset();
+    f = std::make_unique<OrderingFixture>();
+    f->env.exec(u"drop table [操作记录表]"_s);
+    f->build();
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->clickOrder(0);
+    f->click(1473);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->count(u"select count(*) from [操作记录表] where [操作]='删除点菜'"_s), 1);
 }
 
 // The records page was built the day after (the clock set back since): its list of today

@@ -1,0 +1,158 @@
+#include "Backupdlg.h"
+
+#include "Catalogue.h"
+#include "ReportList.h"
+#include "Ui.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <future>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return u"%1 MB"_s.arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    return u"%1 KB"_s.arg((bytes + 1023) / 1024);
+}
+
+QString countText(qint64 n) { return n < 0 ? u"无法读取"_s : QString::number(n); }
+
+// Runs f in a thread of its own while the dialog keeps painting.
+template<class F>
+auto offThread(F f)
+{
+    auto future = std::async(std::launch::async, std::move(f));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::restoreOverrideCursor();
+    return future.get();
+}
+
+} // namespace
+
+CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
+    : QDialog(parent)
+    , m_list(new CReportList)
+    , m_btnBackup(new QPushButton(u"立即备份"_s))
+    , m_btnRestore(new QPushButton(u"恢复所选备份"_s))
+    , m_strBooks(books)
+{
+    setObjectName(u"备份与恢复"_s);
+    setWindowTitle(u"备份与恢复"_s);
+    m_list->setObjectName(u"2001"_s);
+    m_btnBackup->setObjectName(u"2002"_s);
+    m_btnRestore->setObjectName(u"2003"_s);
+    auto *close = new QPushButton(u"关闭"_s);
+    close->setObjectName(u"2"_s);
+
+    m_list->InsertColumn(0, u"备份时间"_s, 160);
+    m_list->InsertColumn(1, u"大小"_s, 90);
+    m_list->InsertColumn(2, u"点菜单数"_s, 90);
+    m_list->InsertColumn(3, u"支出笔数"_s, 90);
+    m_list->InsertColumn(4, u"说明"_s, 150);
+    m_list->setMinimumSize(620, 320);
+
+    auto *where = new QLabel(u"备份目录：%1"_s.arg(QDir::toNativeSeparators(Backup::folder(books))));
+    where->setWordWrap(true);
+    auto *note = new QLabel(u"程序每次启动和退出时自动备份，保留最近 %1 天和 %2 个月的备份。\n"
+                            "恢复时先把现有账本另存一份，程序重新启动时换上所选的备份。"_s
+                                .arg(Backup::kDaily)
+                                .arg(Backup::kMonthly));
+    note->setWordWrap(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_btnBackup);
+    buttons->addWidget(m_btnRestore);
+    buttons->addStretch();
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(where);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+
+    connect(m_btnBackup, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnBackupNow(); }, this); });
+    connect(m_btnRestore, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRestore(); }, this); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    Refresh();
+}
+
+void CBackupdlg::Refresh()
+{
+    const QString books = m_strBooks;
+    m_copies = offThread([books] { return Backup::list(books); });
+    const std::vector<Backup::Copy> copies = m_copies;
+    // Counting reads every copy: years of books take a moment.
+    const auto counts = offThread([copies] {
+        std::vector<std::pair<qint64, qint64>> out;
+        for (const Backup::Copy &c : copies)
+            out.emplace_back(Backup::countRows(c.path, u"主体表"_s), Backup::countRows(c.path, u"支出表"_s));
+        return out;
+    });
+    std::vector<QStringList> rows;
+    std::vector<qint64> keys;
+    for (size_t i = 0; i < m_copies.size(); ++i) {
+        const Backup::Copy &c = m_copies[i];
+        rows.push_back({c.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), sizeText(c.size), countText(counts[i].first),
+                        countText(counts[i].second), c.replaced ? u"恢复前的账本"_s : u"自动备份"_s});
+        keys.push_back(qint64(i));
+    }
+    m_list->SetRows(std::move(rows), std::move(keys));
+}
+
+void CBackupdlg::OnBackupNow()
+{
+    const QString books = m_strBooks;
+    const Backup::Result result = offThread([books] { return Backup::make(books, QDateTime::currentDateTime()); });
+    if (!result.error.isEmpty()) {
+        Ui::messageBox(u"备份失败（以前的备份都还在）：\n%1"_s.arg(result.error), QMessageBox::Ok, this);
+        return;
+    }
+    Refresh();
+    Ui::messageBox(u"备份成功：\n%1"_s.arg(QDir::toNativeSeparators(result.path)), QMessageBox::Ok, this);
+}
+
+void CBackupdlg::OnRestore()
+{
+    const int row = m_list->GetFirstSelected();
+    if (row < 0) {
+        Ui::messageBox(u"请先在列表中选择一个备份。"_s, QMessageBox::Ok, this);
+        return;
+    }
+    const Backup::Copy copy = m_copies.at(size_t(m_list->GetItemData(row)));
+    const QString when = copy.time.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    if (Ui::messageBox(u"用 %1 的备份恢复账本吗？\n\n此后记入的点菜和支出将不在恢复后的账本中；现有账本会先另存一份。"_s.arg(when),
+                       QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    const QString books = m_strBooks;
+    const QString error = offThread([books, path = copy.path]() -> QString {
+        QString cause = Backup::check(path);
+        // Menus are found by row position: a copy of another layout would sell the wrong dishes.
+        if (cause.isEmpty())
+            cause = Catalogue::layoutProblem(path);
+        if (cause.isEmpty())
+            cause = Backup::stageRestore(books, path);
+        return cause;
+    });
+    if (!error.isEmpty()) {
+        Ui::messageBox(u"该备份无法使用，未恢复：\n%1"_s.arg(error), QMessageBox::Ok, this);
+        return;
+    }
+    m_bRestart = true;
+    Ui::messageBox(u"备份已准备好。程序现在退出，请重新启动 tavo，启动时完成恢复。"_s, QMessageBox::Ok, this);
+    accept();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Backup.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <vector>
+
+class CReportList;
+class QPushButton;
+
+// "备份与恢复": the copies of the books with their date, size and counts of orders and
+// expenses; a copy made now; and the restore of a chosen copy, which the next start puts in
+// place after it has copied the books aside.
+class CBackupdlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CBackupdlg(const QString &books, QWidget *parent = nullptr);
+
+    // Lists the copies anew.
+    void Refresh();
+    // A restore waits for the next start: the program should end now.
+    bool restartRequested() const { return m_bRestart; }
+
+    CReportList *m_list;
+    QPushButton *m_btnBackup;
+    QPushButton *m_btnRestore;
+
+private:
+    void OnBackupNow();
+    void OnRestore();
+
+    QString m_strBooks;
+    std::vector<Backup::Copy> m_copies;
+    bool m_bRestart = false;
+};

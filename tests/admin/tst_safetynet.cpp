@@ -1,0 +1,151 @@
+#include "AdminFixture.h"
+
+#include "Backup.h"
+#include "Backupdlg.h"
+#include "ChangeLog.h"
+#include "Changedlg.h"
+#include "OrderBook.h"
+#include "ReportList.h"
+
+#include <QDateEdit>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+// The owner's safety net in administrator mode: the copies of the books and their restore,
+// and the record of corrections and deletions.
+class tst_SafetyNet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { f = std::make_unique<AdminFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void listsCopiesAndMakesOneNow();
+    void restoreStagesTheChosenCopy();
+    void damagedCopyIsRefused();
+    void changeListShowsBeforeAndAfter();
+
+private:
+    QString books() const { return f->env.dbPath(); }
+    std::unique_ptr<AdminFixture> f;
+};
+
+void tst_SafetyNet::listsCopiesAndMakesOneNow()
+{
+    f->env.exec(u"insert into [支出表] ([名称B],[其它13]) values ('2025-01-01 12:00:00', 5)"_s);
+    const Backup::Result first = Backup::make(books(), QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    const int orders = f->env.scalar(u"select count(*) from [主体表]"_s).toInt();
+
+    QStringList rows;
+    QVERIFY(f->open(1809, [&](QDialog *d) {
+        auto *dlg = qobject_cast<CBackupdlg *>(d);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->m_list->GetItemCount(), 1);
+        dlg->m_btnBackup->click();
+        QCOMPARE(dlg->m_list->GetItemCount(), 2);
+        for (int r = 0; r < dlg->m_list->GetItemCount(); ++r)
+            rows << dlg->m_list->GetRow(r).join(u'|');
+    }));
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(u"备份成功"_s), qPrintable(said.first()));
+    // Newest first: the copy of now, then the one of January.
+    QVERIFY2(rows.last().startsWith(u"2025-01-02 08:00:00|"_s), qPrintable(rows.last()));
+    for (const QString &row : std::as_const(rows)) {
+        const QStringList cells = row.split(u'|');
+        QCOMPARE(cells.at(2), QString::number(orders));
+        QCOMPARE(cells.at(3), u"1"_s);
+        QVERIFY(cells.at(1).endsWith(u"KB"_s) || cells.at(1).endsWith(u"MB"_s));
+    }
+}
+
+// The chosen copy waits beside the books, checked, and the program is asked to end; the next
+// start puts it in place.
+void tst_SafetyNet::restoreStagesTheChosenCopy()
+{
+    const Backup::Result older = Backup::make(books(), QDateTime(QDate(2025, 1, 1), QTime(8, 0)));
+    f->env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','a',10)"_s);
+    const Backup::Result newer = Backup::make(books(), QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
+    QVERIFY(older.error.isEmpty() && newer.error.isEmpty());
+    const qint64 inOlder = Backup::countRows(older.path, u"主体表"_s);
+
+    f->env.answerNext(QMessageBox::Yes);
+    QVERIFY(f->open(1809, [&](QDialog *d) {
+        auto *dlg = qobject_cast<CBackupdlg *>(d);
+        dlg->m_list->SelectRow(1); // the older one
+        dlg->m_btnRestore->click();
+    }));
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said.size(), 2);
+    QVERIFY(said.at(0).contains(u"2025-01-01 08:00:00"_s));
+    QVERIFY(said.at(1).contains(u"重新启动"_s));
+    QVERIFY(Backup::restorePending(books()));
+    QVERIFY(!f->view->isVisible()); // the program ends
+
+    f->view.reset();
+    QString aside;
+    QCOMPARE(Backup::applyRestore(books(), QDateTime::currentDateTime(), &aside), QString());
+    QCOMPARE(Backup::countRows(books(), u"主体表"_s), inOlder);
+    QCOMPARE(Backup::countRows(aside, u"主体表"_s), inOlder + 1);
+}
+
+void tst_SafetyNet::damagedCopyIsRefused()
+{
+    const Backup::Result r = Backup::make(books(), QDateTime(QDate(2025, 1, 1), QTime(8, 0)));
+    QVERIFY(r.error.isEmpty());
+    QFile file(r.path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.seek(4096);
+    file.write(QByteArray(4096 * 2, '\x5a'));
+    file.close();
+
+    f->env.answerNext(QMessageBox::Yes);
+    QVERIFY(f->open(1809, [&](QDialog *d) {
+        auto *dlg = qobject_cast<CBackupdlg *>(d);
+        dlg->m_list->SelectRow(0);
+        dlg->m_btnRestore->click();
+        QVERIFY(dlg->isVisible());
+    }));
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said.at(1).startsWith(u"该备份无法使用"_s), qPrintable(said.at(1)));
+    QVERIFY(!Backup::restorePending(books()));
+    QVERIFY(f->view->isVisible());
+}
+
+void tst_SafetyNet::changeListShowsBeforeAndAfter()
+{
+    CChangeLog::SetActor([] { return u"老板"_s; });
+    f->env.exec(u"insert into [主体表] ([时间],[桌号],[扁肉数量],[扁肉单价],[合计]) values ('2025-01-01 12:00:00','老板',2,6,12)"_s);
+    const qint64 id = f->env.scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
+    OrderForm form;
+    form.qty[1] = 3;
+    form.price[1] = 6;
+    {
+        COrderBook book;
+        QVERIFY(book.Correct(id, form, u"老板"_s, 18.0));
+        QVERIFY(book.DeleteSettled(id));
+    }
+
+    QStringList rows;
+    QVERIFY(f->open(1810, [&](QDialog *d) {
+        auto *dlg = qobject_cast<CChangedlg *>(d);
+        QVERIFY(dlg);
+        for (int r = 0; r < dlg->m_list->GetItemCount(); ++r)
+            rows << dlg->m_list->GetRow(r).mid(1).join(u'|');
+        // A range of days before today holds none of them.
+        dlg->m_dateFirst->setDate(QDate::currentDate().addDays(-10));
+        dlg->m_dateLast->setDate(QDate::currentDate().addDays(-1));
+        dlg->m_btnQuery->click();
+        QCOMPARE(dlg->m_list->GetItemCount(), 0);
+    }));
+    QCOMPARE(rows, (QStringList{u"老板|删除记录|%1|18.0||整条删除"_s.arg(id),
+                                u"老板|完成修改>>|%1|12.0|18.0|合计: 12 → 18；扁肉数量: 2 → 3"_s.arg(id)}));
+}
+
+TAVO_TEST_MAIN(tst_SafetyNet)
+
+#include "tst_safetynet.moc"

@@ -1,0 +1,270 @@
+#include "Backup.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows of a table, read on a connection of the test's own.
+qint64 count(const QString &path, const QString &table) { return Backup::countRows(path, table); }
+
+// An empty file under a backup's name: the keeping rule reads names only.
+void touch(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(path));
+}
+
+QString copyName(const QDateTime &t, const QString &prefix = QString())
+{
+    return prefix + u"devov-"_s + t.toString(u"yyyy-MM-dd-HHmmss"_s) + u".uvu"_s;
+}
+
+QStringList names(const QString &dir)
+{
+    QStringList out = QDir(dir).entryList(QDir::Files, QDir::Name);
+    return out;
+}
+
+// Bytes of a file overwritten from offset on with a pattern no page holds.
+void damage(const QString &path, qint64 offset, qint64 length)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(path));
+    f.seek(offset);
+    f.write(QByteArray(int(length), '\x5a'));
+}
+
+} // namespace
+
+class tst_Backup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copyWhileOrdersAreWrittenHoldsWholeOrders();
+    void copyGoesBesideTheRealFile();
+    void keepsFourteenDailyAndTwelveMonthly_data();
+    void keepsFourteenDailyAndTwelveMonthly();
+    void failedCopyLeavesTheGoodOnes();
+    void damagedCopyIsNeverStaged_data();
+    void damagedCopyIsNeverStaged();
+    void restorePutsTheCopyInPlaceAndKeepsTheBooks();
+};
+
+// A writer adds orders of 40 rows each, one transaction an order, while copies are made: every
+// copy holds whole orders only.
+void tst_Backup::copyWhileOrdersAreWrittenHoldsWholeOrders()
+{
+    TestEnv env;
+    env.exec(u"pragma journal_mode=wal"_s);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"writer"_s);
+            db.setDatabaseName(env.dbPath());
+            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+            if (!db.open())
+                qFatal("writer cannot open");
+            QSqlQuery q(db);
+            while (!stop) {
+                q.exec(u"begin immediate"_s);
+                for (int i = 0; i < 40; ++i)
+                    q.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','w',1.5)"_s);
+                if (q.exec(u"commit"_s))
+                    ++written;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"writer"_s);
+    });
+    const qint64 before = count(env.dbPath(), u"主体表"_s);
+    QStringList copies;
+    for (int i = 0; i < 8; ++i) {
+        const Backup::Result r = Backup::make(env.dbPath(), QDateTime(QDate(2025, 1, 1 + i), QTime(12, 0)));
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        copies << r.path;
+        QTest::qWait(20);
+    }
+    stop = true;
+    writer.join();
+    QVERIFY(written > 0);
+    for (const QString &copy : std::as_const(copies)) {
+        const qint64 rows = count(copy, u"主体表"_s) - before;
+        QVERIFY2(rows >= 0 && rows % 40 == 0, qPrintable(u"%1 holds %2 rows"_s.arg(copy).arg(rows)));
+        QVERIFY(!QFileInfo::exists(copy + u"-wal"_s));
+        QCOMPARE(Backup::check(copy), QString());
+    }
+}
+
+// Installed, the program dir links to the books elsewhere: the copies go beside the books.
+void tst_Backup::copyGoesBesideTheRealFile()
+{
+    TestEnv env;
+    const QString programDir = env.dir() + u"/opt"_s;
+    QVERIFY(QDir().mkpath(programDir));
+    const QString link = programDir + u"/devov.uvu"_s;
+    QVERIFY(QFile::link(env.dbPath(), link));
+    const Backup::Result r = Backup::make(link, QDateTime(QDate(2025, 3, 1), QTime(9, 30, 5)));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.path, env.dir() + u"/backups/devov-2025-03-01-093005.uvu"_s);
+    QVERIFY(!QFileInfo::exists(programDir + u"/backups"_s));
+    QCOMPARE(Backup::list(link).size(), size_t(1));
+}
+
+void tst_Backup::keepsFourteenDailyAndTwelveMonthly_data()
+{
+    QTest::addColumn<QList<QDateTime>>("copies");
+    QTest::addColumn<QList<QDateTime>>("kept");
+
+    // Two copies a day (start and end) for 20 days of one month: the later of each of the
+    // last 14 days.
+    QList<QDateTime> twice, twiceKept;
+    for (int day = 1; day <= 20; ++day) {
+        twice << QDateTime(QDate(2025, 6, day), QTime(8, 0)) << QDateTime(QDate(2025, 6, day), QTime(22, 0));
+        if (day > 6)
+            twiceKept << QDateTime(QDate(2025, 6, day), QTime(22, 0));
+    }
+    QTest::newRow("twice a day") << twice << twiceKept;
+
+    // One a day for 400 days up to 30 June: 17..30 June, then the last of each of the 11
+    // months before.
+    QList<QDateTime> daily, dailyKept;
+    const QDate last(2025, 6, 30);
+    for (int back = 0; back < 400; ++back)
+        daily << QDateTime(last.addDays(-back), QTime(12, 0));
+    for (int day = 17; day <= 30; ++day)
+        dailyKept << QDateTime(QDate(2025, 6, day), QTime(12, 0));
+    for (int m = 1; m <= 11; ++m) {
+        const QDate first = QDate(2025, 6, 1).addMonths(-m);
+        dailyKept << QDateTime(QDate(first.year(), first.month(), first.daysInMonth()), QTime(12, 0));
+    }
+    QTest::newRow("daily for 400 days") << daily << dailyKept;
+
+    // A few copies months apart: all kept.
+    const QList<QDateTime> sparse{QDateTime(QDate(2024, 1, 5), QTime(9, 0)), QDateTime(QDate(2024, 7, 5), QTime(9, 0)),
+                                  QDateTime(QDate(2025, 1, 5), QTime(9, 0))};
+    QTest::newRow("sparse") << sparse << sparse;
+}
+
+void tst_Backup::keepsFourteenDailyAndTwelveMonthly()
+{
+    QFETCH(QList<QDateTime>, copies);
+    QFETCH(QList<QDateTime>, kept);
+    TestEnv env;
+    const QString dir = Backup::folder(env.dbPath());
+    QVERIFY(QDir().mkpath(dir));
+    for (const QDateTime &t : std::as_const(copies))
+        touch(dir + u'/' + copyName(t));
+    // Books a restore replaced are the owner's to delete.
+    touch(dir + u'/' + copyName(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u"replaced-"_s));
+    // Neither is anything not named as a copy.
+    touch(dir + u"/notes.txt"_s);
+
+    QCOMPARE(Backup::prune(env.dbPath()), int(copies.size() - kept.size()));
+    QStringList expected{copyName(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u"replaced-"_s), u"notes.txt"_s};
+    for (const QDateTime &t : std::as_const(kept))
+        expected << copyName(t);
+    expected.sort();
+    QCOMPARE(names(dir), expected);
+    QVERIFY(size_t(kept.size()) <= size_t(Backup::kDaily + Backup::kMonthly));
+}
+
+// Books that fail their check give no copy: the copies made before stay, and no half-made
+// file is left.
+void tst_Backup::failedCopyLeavesTheGoodOnes()
+{
+    TestEnv env;
+    const Backup::Result good = Backup::make(env.dbPath(), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+    QVERIFY2(good.error.isEmpty(), qPrintable(good.error));
+    const QByteArray goodBytes = [&] {
+        QFile f(good.path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    damage(env.dbPath(), 4096 * 2, 4096 * 3);
+    const Backup::Result bad = Backup::make(env.dbPath(), QDateTime(QDate(2025, 5, 2), QTime(8, 0)));
+    QVERIFY(!bad.error.isEmpty());
+    QVERIFY(bad.path.isEmpty());
+    QCOMPARE(names(Backup::folder(env.dbPath())), QStringList{QFileInfo(good.path).fileName()});
+    QFile f(good.path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), goodBytes);
+}
+
+void tst_Backup::damagedCopyIsNeverStaged_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("header") << qint64(0) << qint64(100);
+    QTest::newRow("pages inside") << qint64(4096 * 2) << qint64(4096 * 3);
+    QTest::newRow("cut short") << qint64(-1) << qint64(0);
+}
+
+void tst_Backup::damagedCopyIsNeverStaged()
+{
+    QFETCH(qint64, offset);
+    QFETCH(qint64, length);
+    TestEnv env;
+    const Backup::Result r = Backup::make(env.dbPath(), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    if (offset < 0)
+        QVERIFY(QFile::resize(r.path, QFileInfo(r.path).size() / 2));
+    else
+        damage(r.path, offset, length);
+
+    QVERIFY(!Backup::stageRestore(env.dbPath(), r.path).isEmpty());
+    QVERIFY(!Backup::restorePending(env.dbPath()));
+    QCOMPARE(Backup::applyRestore(env.dbPath(), QDateTime::currentDateTime()), QString());
+    QCOMPARE(Backup::check(env.dbPath()), QString());
+}
+
+// The staged copy replaces the books at the next start; the books it replaced are kept, with
+// what was written after the copy.
+void tst_Backup::restorePutsTheCopyInPlaceAndKeepsTheBooks()
+{
+    TestEnv env;
+    env.exec(u"pragma journal_mode=wal"_s);
+    env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','a',10)"_s);
+    const Backup::Result r = Backup::make(env.dbPath(), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    const qint64 inCopy = count(r.path, u"主体表"_s);
+    for (int i = 0; i < 3; ++i)
+        env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-02 12:00:00','b',20)"_s);
+    QCOMPARE(count(env.dbPath(), u"主体表"_s), inCopy + 3);
+
+    QCOMPARE(Backup::stageRestore(env.dbPath(), r.path), QString());
+    QVERIFY(Backup::restorePending(env.dbPath()));
+    // The chosen copy may go before the next start: what waits is a copy of its own.
+    QVERIFY(QFile::remove(r.path));
+
+    QString aside;
+    QCOMPARE(Backup::applyRestore(env.dbPath(), QDateTime(QDate(2025, 5, 2), QTime(9, 0)), &aside), QString());
+    QVERIFY(!Backup::restorePending(env.dbPath()));
+    QCOMPARE(count(env.dbPath(), u"主体表"_s), inCopy);
+    QCOMPARE(Backup::check(env.dbPath()), QString());
+    QCOMPARE(aside, Backup::folder(env.dbPath()) + u"/replaced-devov-2025-05-02-090000.uvu"_s);
+    QCOMPARE(count(aside, u"主体表"_s), inCopy + 3);
+    const std::vector<Backup::Copy> copies = Backup::list(env.dbPath());
+    QCOMPARE(copies.size(), size_t(1));
+    QVERIFY(copies.front().replaced);
+    // The restored books take writes again.
+    env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-03 12:00:00','c',30)"_s);
+    QCOMPARE(count(env.dbPath(), u"主体表"_s), inCopy + 1);
+}
+
+TAVO_TEST_MAIN(tst_Backup)
+
+#include "tst_backup.moc"
