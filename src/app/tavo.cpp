@@ -16,10 +16,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +79,17 @@ CTavoApp::~CTavoApp()
     m_pMainWnd.reset();
     m_pDoc.reset();
     m_books.reset();
+}
+
+void CTavoApp::UseChinese()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Standard buttons, the calendar, the print preview and the file dialog read Chinese
+    // like the rest of the program. Kept for the whole run.
+    static QTranslator qtbase;
+    if (qtbase.isEmpty()
+        && qtbase.load(QLocale(), u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
 }
 
 QString CTavoApp::databasePath(const QString &programDir)

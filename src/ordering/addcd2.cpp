@@ -155,6 +155,7 @@ void Caddcd2::buildControls()
     buttons->addWidget(back);
     outer->addLayout(buttons);
     resize(1180, 640);
+    Ui::fitToScreen(this);
 }
 
 void Caddcd2::showEvent(QShowEvent *event)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
 
 namespace Ui {
@@ -93,6 +94,15 @@ QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okTex
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+void fitToScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    window->resize(window->size().boundedTo(room));
 }
 
 QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)

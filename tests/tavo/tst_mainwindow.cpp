@@ -8,6 +8,12 @@
 #include "tavoView.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QScrollArea>
+#include <QToolButton>
+#include "Ui.h"
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QLabel>
@@ -38,6 +44,7 @@ private slots:
     void loginLandsOnRefusedTab();
     void pagesKeepTheirState();
     void hooksServeTheCorrections();
+    void chineseThroughout();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -118,7 +125,7 @@ void tst_MainWindow::tabsAndPages()
         QCOMPARE(tabs()->tabText(tab), captions[tab]);
         QCOMPARE(tabs()->pageId(tab), dialogs[tab]);
         QCOMPARE(view()->page(tab)->objectName(), QString::number(dialogs[tab]));
-        QCOMPARE(tabs()->widget(tab), view()->page(tab));
+        QCOMPARE(tabs()->scrollArea(tab)->widget(), view()->page(tab));
         QCOMPARE(view()->page(tab)->isVisible(), tab == 0);
         QCOMPARE(view()->page(tab)->palette().color(QPalette::Window), QColor(182, 241, 213));
     }
@@ -219,6 +226,22 @@ void tst_MainWindow::hooksServeTheCorrections()
     view()->ShowExpenseModification();
     QCOMPARE(seen, (QList<int>{0, 2}));
     QVERIFY(view()->page(2)->isVisible());
+}
+
+// The calendar of the date pickers and the standard buttons speak Chinese.
+void tst_MainWindow::chineseThroughout()
+{
+    CTavoApp::UseChinese();
+    std::unique_ptr<QDateEdit> picker(Ui::dateEdit(u"1"_s, QDate(2026, 1, 15), nullptr));
+    QCalendarWidget *calendar = picker->calendarWidget();
+    QVERIFY(calendar);
+    auto *month = calendar->findChild<QToolButton *>(u"qt_calendar_monthbutton"_s);
+    QVERIFY(month);
+    QCOMPARE(month->text(), u"一月"_s);
+    QCOMPARE(QLocale().monthName(12), u"十二月"_s);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), u"确定"_s);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"取消"_s);
 }
 
 TAVO_TEST_MAIN(tst_MainWindow)
