@@ -5,6 +5,7 @@
 
 class CADDdlg;
 class CReportList;
+class QLabel;
 class QLineEdit;
 class QPainter;
 class QPushButton;
@@ -41,6 +42,7 @@ public:
     QPushButton *m_btnPreview = nullptr; // 1052 打印预览
     QPushButton *m_btnPrint = nullptr;   // 1053 打印
     QPushButton *m_btnClose = nullptr;   // 1 关闭
+    QLabel *m_labelShortfall = nullptr;
 
 private:
     void buildControls();
