@@ -109,16 +109,16 @@ void CADDdlg::buildControls()
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
         s.button->setObjectName(id(1871 + slot));
-        s.button->setMinimumWidth(92);
+        s.button->setMinimumWidth(64);
         s.button->setFocusPolicy(Qt::NoFocus);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
-        s.qty = CMyCombo::QuantityBox(this, 58);
+        s.qty = CMyCombo::QuantityBox(this, 52);
         s.qty->setObjectName(id(kQtyIds[slot]));
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kPriceIds[slot]));
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
-        s.price->setFixedWidth(52);
+        s.price->setFixedWidth(46);
         grid->addWidget(s.button, row, 0);
         grid->addWidget(s.qty, row, 1);
         grid->addWidget(s.price, row, 2);
@@ -168,7 +168,7 @@ void CADDdlg::buildControls()
     m_slots[37].price->setObjectName(id(1418));
     m_slots[37].price->setReadOnly(true);
     m_slots[37].price->setFocusPolicy(Qt::NoFocus);
-    m_slots[37].price->setFixedWidth(58);
+    m_slots[37].price->setFixedWidth(52);
     auto *amount37 = new QHBoxLayout;
     amount37->addWidget(m_slots[37].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -180,10 +180,10 @@ void CADDdlg::buildControls()
     m_editName38->setObjectName(id(1409));
     m_editName38->setReadOnly(true);
     m_editName38->setFocusPolicy(Qt::NoFocus);
-    m_editName38->setMinimumWidth(92);
+    m_editName38->setMinimumWidth(64);
     m_slots[38].price = new CMyEdit(this);
     m_slots[38].price->setObjectName(id(1420));
-    m_slots[38].price->setFixedWidth(58);
+    m_slots[38].price->setFixedWidth(52);
     auto *amount38 = new QHBoxLayout;
     amount38->addWidget(m_slots[38].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -204,7 +204,7 @@ void CADDdlg::buildControls()
     m_comboDiscount->setObjectName(id(1796));
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
-    m_comboDiscount->setFixedWidth(58);
+    m_comboDiscount->setFixedWidth(52);
     connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
     discount->addWidget(m_comboDiscount);
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));

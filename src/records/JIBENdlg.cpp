@@ -183,13 +183,13 @@ void CJIBENdlg::BuildForm()
             const SlotIds ids = slotIds(slot);
             const int row = slot - first + 1;
             auto *name = readOnlyEdit(new QLineEdit(frame), ids.name);
-            name->setMinimumWidth(64);
+            name->setMinimumWidth(56);
             auto *qty = new CMyEdit(frame);
             readOnlyEdit(qty, ids.qty);
-            qty->setFixedWidth(46);
+            qty->setFixedWidth(40);
             qty->setAlignment(Qt::AlignRight);
             auto *price = readOnlyEdit(new QLineEdit(frame), ids.price);
-            price->setFixedWidth(62);
+            price->setFixedWidth(52);
             price->setAlignment(Qt::AlignRight);
             grid->addWidget(name, row, 0);
             grid->addWidget(qty, row, 1);
@@ -213,7 +213,7 @@ void CJIBENdlg::BuildForm()
     m_btnModify = button(u"修改记录"_s, 1779, this);
     m_btnDelete = button(u"删除记录"_s, 1204, this);
     m_editCount = readOnlyEdit(new QLineEdit(this), 1206);
-    m_editCount->setMinimumWidth(110);
+    m_editCount->setMinimumWidth(90);
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);

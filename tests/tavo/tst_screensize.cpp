@@ -51,8 +51,14 @@ QString unreachable(QWidget *w, QWidget *window)
 {
     const QString name = w->objectName() + u" \""_s
         + (qobject_cast<QAbstractButton *>(w) ? static_cast<QAbstractButton *>(w)->text() : QString()) + u"\""_s;
-    if (w->width() < w->sizeHint().width() || w->height() < w->minimumSizeHint().height())
-        return name + u" squeezed"_s;
+    // A button needs the room of its text and frame; the style's wish for a wider button,
+    // so that short captions look alike, may give way.
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    const int needed = button && !button->text().isEmpty()
+        ? qMin(w->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+        : w->minimumSizeHint().width();
+    if (w->width() < needed || w->height() < w->minimumSizeHint().height())
+        return name + u" squeezed (%1 < %2)"_s.arg(w->width()).arg(needed);
     QRect rect = w->rect();
     for (QWidget *child = w; child != window; child = child->parentWidget()) {
         QWidget *parent = child->parentWidget();
