@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 
 class tst_Ordering : public QObject
 {
@@ -37,6 +38,7 @@ private slots:
     void liveTotal();
     void unsavedFormAsksBeforeLoading_data();
     void unsavedFormAsksBeforeLoading();
+    void listStaysPut();
     void descriptionOfExtraGroups();
     void correctSettledOrder();
 
@@ -507,6 +509,39 @@ void tst_Ordering::unsavedFormAsksBeforeLoading()
     QCOMPARE(int(stored.size()), 2);
     for (const OpenOrder &o : stored)
         QCOMPARE(o.order.qty[3], 0);
+}
+
+// A click on the long description selects without carrying 桌号 and 日期 out of sight; the
+// description is cut with its whole text as a tool tip; after the order is stored again
+// no row stays highlighted.
+void tst_Ordering::listStaysPut()
+{
+    f->page->resize(1000, 700);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->page.get()));
+    f->click(1711);
+    f->combo(1543)->setEditText(QStringLiteral("3号"));
+    for (int slot = 1; slot <= 32; ++slot)
+        f->setQty(slot, QStringLiteral("2"));
+    f->click(1030);
+    CReportList *list = f->page->m_listOrders;
+    const QModelIndex description = list->model()->index(0, 3);
+    const QString text = description.data().toString();
+    QVERIFY(list->fontMetrics().horizontalAdvance(text) > list->columnWidth(3)); // too long to show whole
+    QCOMPARE(description.data(Qt::ToolTipRole).toString(), text);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(description).center());
+    QCOMPARE(list->GetFirstSelected(), 0);
+    QCOMPARE(list->horizontalScrollBar()->value(), 0);
+    QCOMPARE(list->columnViewportPosition(0), 0);
+    QVERIFY(f->button(1522)->isVisibleTo(f->page.get())); // the order is loaded
+
+    f->click(1800);
+    f->setQty(1, QStringLiteral("1"));
+    f->click(1472);
+    QCOMPARE(list->GetItemCount(), 1);
+    QCOMPARE(list->GetFirstSelected(), -1);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
 }
 
 void tst_Ordering::descriptionOfExtraGroups()
