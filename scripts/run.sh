@@ -21,7 +21,7 @@ xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
     ./build/tavo "$@" &
     pid=$!
     for _ in $(seq 1 60); do
-        if xdotool search --onlyvisible --name "柳塘巷" >/dev/null 2>&1; then
+        if xdotool search --onlyvisible --class tavo >/dev/null 2>&1; then
             sleep 1
             import -window root "$shot" && echo "截图 / screenshot: $shot"
             break
