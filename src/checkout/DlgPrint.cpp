@@ -121,6 +121,12 @@ void CDlgPrint::buildControls()
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void CDlgPrint::SetReprint(const OrderRow &order)
+{
+    m_pOrderPage = nullptr;
+    m_reprint = COrderBook::Settled{order, {}};
+}
+
 void CDlgPrint::setVisible(bool visible)
 {
     // The dialog fills itself as it first shows, like the framework's dialog initialisation:
@@ -147,9 +153,13 @@ void CDlgPrint::OnInitDialog()
 
     // The order as it was settled, with the extra dishes it had: settling removed them
     // from the books in the same step.
-    const OrderRow &order = m_pOrderPage->m_settled.order;
-    const ExtraPair &extras = m_pOrderPage->m_settled.extras;
-    CXMset &names = m_pOrderPage->m_rsNames;
+    const bool reprint = !m_pOrderPage;
+    const COrderBook::Settled &settled = reprint ? m_reprint : m_pOrderPage->m_settled;
+    const OrderRow &order = settled.order;
+    const ExtraPair &extras = settled.extras;
+    if (reprint && !m_rsNames.IsOpen())
+        m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    CXMset &names = reprint ? m_rsNames : m_pOrderPage->m_rsNames;
     m_nRows = 0;
 
     Catalogue::moveToMainNames(names);
@@ -181,7 +191,14 @@ void CDlgPrint::OnInitDialog()
             }
         }
     }
-    m_pOrderPage->m_strExtraKey = u"0"_s;
+    if (!reprint)
+        m_pOrderPage->m_strExtraKey = u"0"_s;
+
+    // A settled order's extra dishes are no longer in the books: a reprint lists their sum.
+    Catalogue::moveToMainNames(names);
+    const QString others = Catalogue::formatAmount(order.price[37]);
+    if (reprint && !extras.first && others != u"0.0"_s)
+        AddRow(names.Name(37), others, QString());
 
     // The discount is stored negative and listed so.
     Catalogue::moveToMainNames(names);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "OrderBook.h"
+#include "XMset.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,6 +30,9 @@ public:
     void OnDrawReceipt(QPainter &painter) const;
 
     CADDdlg *m_pOrderPage = nullptr;
+    // "补打小票": the dialog shows a settled order from the books in place of the order
+    // just settled on the ordering page.
+    void SetReprint(const OrderRow &order);
     QString m_strDue = QStringLiteral("0");
     QString m_strPaid = QStringLiteral("0");
     QString m_strChange = QStringLiteral("0");
@@ -53,5 +59,7 @@ private:
     void OnPrint();
 
     bool m_bInitialised = false;
+    COrderBook::Settled m_reprint;
+    CXMset m_rsNames;
     int m_nRows = 0;
 };

@@ -212,12 +212,14 @@ void CJIBENdlg::BuildForm()
     m_btnFind = button(u"查找统计"_s, 1203, this);
     m_btnModify = button(u"修改记录"_s, 1779, this);
     m_btnDelete = button(u"删除记录"_s, 1204, this);
+    m_btnReprint = new QPushButton(u"补打小票"_s, this);
+    m_btnReprint->setObjectName(u"reprint"_s);
     m_editCount = readOnlyEdit(new QLineEdit(this), 1206);
     m_editCount->setMinimumWidth(90);
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
-    for (QPushButton *b : {m_btnRefresh, m_btnFind, m_btnModify, m_btnDelete}) {
+    for (QPushButton *b : {m_btnRefresh, m_btnFind, m_btnModify, m_btnDelete, m_btnReprint}) {
         b->setMinimumHeight(32);
         actions->addWidget(b);
     }
@@ -241,6 +243,10 @@ void CJIBENdlg::BuildForm()
     connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRefresh(); }, this); });
     connect(m_btnFind, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnFind(); }, this); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDelete(); }, this); });
+    connect(m_btnReprint, &QPushButton::clicked, this, [this] {
+        if (m_nLoadedId != 0 && m_fnReprint)
+            m_fnReprint(m_nLoadedId);
+    });
     connect(m_btnModify, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnModify(); }, this); });
 }
 
@@ -316,6 +322,7 @@ void CJIBENdlg::ClearLoaded()
     m_nLoadedId = 0;
     m_btnDelete->setEnabled(false);
     m_btnModify->setEnabled(false);
+    m_btnReprint->setEnabled(false);
 }
 
 void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
@@ -348,6 +355,7 @@ void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
     m_nLoadedId = id;
     m_btnDelete->setEnabled(true);
     m_btnModify->setEnabled(true);
+    m_btnReprint->setEnabled(true);
 }
 
 void CJIBENdlg::ShowRecord(const OrderRow &order)
