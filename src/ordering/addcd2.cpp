@@ -102,6 +102,7 @@ void Caddcd2::buildControls()
                     s.name = new QLineEdit(frame);
                     s.name->setObjectName(QString::number(nameEditId(slot)));
                     s.name->setReadOnly(true);
+                    s.name->setFocusPolicy(Qt::NoFocus);
                     s.name->setMinimumWidth(64);
                     grid->addWidget(s.name, row, 0);
                     auto *qty = new QComboBox(frame);
@@ -127,6 +128,7 @@ void Caddcd2::buildControls()
                     grid->addWidget(s.qty, row, 1);
                     s.price = new QLineEdit(frame);
                     s.price->setReadOnly(true);
+                    s.price->setFocusPolicy(Qt::NoFocus); // Tab goes from quantity to quantity
                     s.price->setFixedWidth(46);
                     grid->addWidget(s.price, row, 2);
                 }
