@@ -132,6 +132,13 @@ Cdenglu::Cdenglu(QWidget *parent)
     layout->addLayout(centred);
     layout->addStretch();
 
+    // Enter in either field logs in, as the button does.
+    for (QLineEdit *field : {m_editName, m_editPassword}) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (m_btnLogin->isVisible() && m_btnLogin->isEnabled())
+                m_btnLogin->click();
+        });
+    }
     connect(m_btnLogin, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnLogin(); }, this); });
     connect(m_btnLogout, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnLogout(); }, this); });
 

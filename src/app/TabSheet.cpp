@@ -1,6 +1,7 @@
 #include "TabSheet.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabBar>
 
 namespace {
@@ -20,6 +21,12 @@ protected:
         const int text = fontMetrics().horizontalAdvance(tabText(index));
         return {qMax(hint.width(), text + 2 * 58), qMax(hint.height(), 30)};
     }
+    // On a narrow screen the padding gives way before the tabs leave the window.
+    QSize minimumTabSizeHint(int index) const override
+    {
+        const int text = fontMetrics().horizontalAdvance(tabText(index));
+        return {text + 2 * 12, qMax(QTabBar::minimumTabSizeHint(index).height(), 30)};
+    }
 };
 
 } // namespace
@@ -28,6 +35,8 @@ CTabSheet::CTabSheet(QWidget *parent)
     : QTabWidget(parent)
 {
     setTabBar(new TabBar(this));
+    tabBar()->setUsesScrollButtons(false);
+    tabBar()->setElideMode(Qt::ElideNone);
     QPalette p = palette();
     p.setColor(QPalette::Window, kTabBackground);
     setPalette(p);
@@ -60,8 +69,16 @@ bool CTabSheet::AddPage(const QString &title, QWidget *page, int idd)
 void CTabSheet::Show()
 {
     m_bSelecting = true;
-    for (int i = 0; i < m_nNumOfPages; ++i)
-        addTab(m_pPages[i], m_Title[i]);
+    for (int i = 0; i < m_nNumOfPages; ++i) {
+        // A page larger than the window scrolls, so every control stays within reach on
+        // a small screen; a larger screen lets the page grow.
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("scroll%1").arg(m_IDD[i]));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(m_pPages[i]);
+        addTab(scroll, m_Title[i]);
+    }
     m_nCurrentPage = 0;
     setCurrentIndex(0);
     m_bSelecting = false;
@@ -77,6 +94,11 @@ int CTabSheet::SelectPage(int index)
     setCurrentIndex(index);
     m_bSelecting = false;
     return previous;
+}
+
+QScrollArea *CTabSheet::scrollArea(int index) const
+{
+    return index >= 0 && index < count() ? qobject_cast<QScrollArea *>(widget(index)) : nullptr;
 }
 
 QWidget *CTabSheet::page(int index) const

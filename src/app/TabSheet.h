@@ -5,6 +5,8 @@
 
 #include <array>
 
+class QScrollArea;
+
 // The tab control of the main view: up to 16 pages, each with its caption and dialog
 // number. It does not own the pages (the view does).
 class CTabSheet : public QTabWidget
@@ -27,6 +29,8 @@ public:
     int pageCount() const { return m_nNumOfPages; }
     int currentPage() const { return m_nCurrentPage; }
     QWidget *page(int index) const;
+    // The scroll area that holds page index under its tab (after Show).
+    QScrollArea *scrollArea(int index) const;
     int pageId(int index) const;
 
 signals:

@@ -18,10 +18,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -126,6 +129,17 @@ bool CTavoApp::ApplyStagedRestore(const QString &database)
     if (!layout.isEmpty())
         return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
     return true;
+}
+
+void CTavoApp::UseChinese()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Standard buttons, the calendar, the print preview and the file dialog read Chinese
+    // like the rest of the program. Kept for the whole run.
+    static QTranslator qtbase;
+    if (qtbase.isEmpty()
+        && qtbase.load(QLocale(), u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
 }
 
 QString CTavoApp::databasePath(const QString &programDir)

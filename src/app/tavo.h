@@ -35,6 +35,9 @@ public:
     CMainFrame *mainFrame() const { return m_pMainWnd.get(); }
 
     static QString databasePath(const QString &programDir);
+    // Chinese throughout: the locale of dates, numbers and calendars, and Qt's own texts of
+    // the standard dialogs and buttons.
+    static void UseChinese();
 
 private:
     bool CheckBooksAndProfile(const QString &database);

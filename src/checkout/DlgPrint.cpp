@@ -10,6 +10,7 @@
 #include "ReportList.h"
 #include "Ui.h"
 
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ void CDlgPrint::buildControls()
         edit = new QLineEdit(this);
         edit->setObjectName(QString::number(number));
         edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus); // Tab goes between the boxes one types in
     };
     auto makeButton = [this](QPushButton *&b, int number, const QString &text) {
         b = new QPushButton(text, this);
@@ -89,7 +91,16 @@ void CDlgPrint::buildControls()
     money->addWidget(m_btnChange, 1, 3);
     money->addWidget(m_editChange, 1, 4);
     money->addWidget(label(u"元"_s), 1, 5);
-    money->setColumnStretch(6, 1);
+    m_labelShortfall = label(QString());
+    m_labelShortfall->setObjectName(u"shortfall"_s);
+    QPalette red = m_labelShortfall->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_labelShortfall->setPalette(red);
+    QFont bold = m_labelShortfall->font();
+    bold.setBold(true);
+    m_labelShortfall->setFont(bold);
+    money->addWidget(m_labelShortfall, 1, 6);
+    money->setColumnStretch(7, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -108,6 +119,12 @@ void CDlgPrint::buildControls()
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { OnPrint(); });
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CDlgPrint::SetReprint(const OrderRow &order)
+{
+    m_pOrderPage = nullptr;
+    m_reprint = COrderBook::Settled{order, {}};
 }
 
 void CDlgPrint::setVisible(bool visible)
@@ -136,9 +153,13 @@ void CDlgPrint::OnInitDialog()
 
     // The order as it was settled, with the extra dishes it had: settling removed them
     // from the books in the same step.
-    const OrderRow &order = m_pOrderPage->m_settled.order;
-    const ExtraPair &extras = m_pOrderPage->m_settled.extras;
-    CXMset &names = m_pOrderPage->m_rsNames;
+    const bool reprint = !m_pOrderPage;
+    const COrderBook::Settled &settled = reprint ? m_reprint : m_pOrderPage->m_settled;
+    const OrderRow &order = settled.order;
+    const ExtraPair &extras = settled.extras;
+    if (reprint && !m_rsNames.IsOpen())
+        m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    CXMset &names = reprint ? m_rsNames : m_pOrderPage->m_rsNames;
     m_nRows = 0;
 
     Catalogue::moveToMainNames(names);
@@ -170,7 +191,14 @@ void CDlgPrint::OnInitDialog()
             }
         }
     }
-    m_pOrderPage->m_strExtraKey = u"0"_s;
+    if (!reprint)
+        m_pOrderPage->m_strExtraKey = u"0"_s;
+
+    // A settled order's extra dishes are no longer in the books: a reprint lists their sum.
+    Catalogue::moveToMainNames(names);
+    const QString others = Catalogue::formatAmount(order.price[37]);
+    if (reprint && !extras.first && others != u"0.0"_s)
+        AddRow(names.Name(37), others, QString());
 
     // The discount is stored negative and listed so.
     Catalogue::moveToMainNames(names);
@@ -182,13 +210,25 @@ void CDlgPrint::OnInitDialog()
 
     m_strDue = Catalogue::formatAmount(order.total);
     m_editDue->setText(m_strDue);
+
+    // The cashier types the amount paid at once; Enter then works out the change.
+    m_editPaid->setFocus();
+    m_editPaid->selectAll();
 }
 
 void CDlgPrint::OnChange()
 {
     m_strPaid = m_editPaid->text();
-    m_strChange = Catalogue::formatAmount(leadingNumber(m_strPaid) - leadingNumber(m_strDue));
-    m_editChange->setText(m_strChange);
+    const double change = Catalogue::roundToCent(leadingNumber(m_strPaid) - leadingNumber(m_strDue));
+    m_strChange = Catalogue::formatAmount(change);
+    // Too little paid is said plainly, not shown as a negative change.
+    if (change < 0.0) {
+        m_editChange->clear();
+        m_labelShortfall->setText(u"还差 %1 元"_s.arg(Catalogue::formatAmount(-change)));
+    } else {
+        m_editChange->setText(m_strChange);
+        m_labelShortfall->clear();
+    }
 }
 
 void CDlgPrint::OnPreview()
@@ -210,7 +250,7 @@ void CDlgPrint::OnDrawReceipt(QPainter &painter) const
     Receipt::Content c;
     c.shopName = Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s);
     c.phone = Profile::GetProfileString(u"xxx"_s, u"dpdh"_s, QString());
-    c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, u"www.lumingxiaochi.example"_s);
+    c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, QString());
     c.cashier = Operator::current();
     c.time = m_strTime;
     // Column 序号 is not printed; header texts as the list shows them, at most 100 characters.

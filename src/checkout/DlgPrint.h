@@ -1,10 +1,14 @@
 #pragma once
 
+#include "OrderBook.h"
+#include "XMset.h"
+
 #include <QDialog>
 #include <QString>
 
 class CADDdlg;
 class CReportList;
+class QLabel;
 class QLineEdit;
 class QPainter;
 class QPushButton;
@@ -26,6 +30,9 @@ public:
     void OnDrawReceipt(QPainter &painter) const;
 
     CADDdlg *m_pOrderPage = nullptr;
+    // "补打小票": the dialog shows a settled order from the books in place of the order
+    // just settled on the ordering page.
+    void SetReprint(const OrderRow &order);
     QString m_strDue = QStringLiteral("0");
     QString m_strPaid = QStringLiteral("0");
     QString m_strChange = QStringLiteral("0");
@@ -41,6 +48,7 @@ public:
     QPushButton *m_btnPreview = nullptr; // 1052 打印预览
     QPushButton *m_btnPrint = nullptr;   // 1053 打印
     QPushButton *m_btnClose = nullptr;   // 1 关闭
+    QLabel *m_labelShortfall = nullptr;
 
 private:
     void buildControls();
@@ -51,5 +59,7 @@ private:
     void OnPrint();
 
     bool m_bInitialised = false;
+    COrderBook::Settled m_reprint;
+    CXMset m_rsNames;
     int m_nRows = 0;
 };

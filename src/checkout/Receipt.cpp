@@ -83,8 +83,11 @@ void draw(QPainter &painter, const Content &content)
     text(kSumX, 2150 + below, u"实收："_s + content.paid + u" 元"_s);
     text(kSumX, 2350 + below, u"找零："_s + content.change + u" 元"_s);
     text(kSumX, 2750 + below, u"联系电话："_s + content.phone);
-    text(kSumX, 2950 + below, u"欢迎登录鹿鸣小吃网"_s);
-    text(kSumX, 3150 + below, content.web);
+    // A shop without a web address gets no invitation to one.
+    if (!content.web.isEmpty()) {
+        text(kSumX, 2950 + below, u"欢迎登录鹿鸣小吃网"_s);
+        text(kSumX, 3150 + below, content.web);
+    }
     painter.restore();
 }
 

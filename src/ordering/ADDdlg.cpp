@@ -12,6 +12,7 @@
 #include "Ui.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ void CADDdlg::buildControls()
     m_editClerk = new QLineEdit(this);
     m_editClerk->setObjectName(id(1541));
     m_editClerk->setReadOnly(true);
+    m_editClerk->setFocusPolicy(Qt::NoFocus);
     m_editClerk->setFixedWidth(110);
     head->addWidget(m_editClerk);
     head->addSpacing(16);
@@ -90,6 +92,7 @@ void CADDdlg::buildControls()
     m_editTableShown = new QLineEdit(this);
     m_editTableShown->setObjectName(id(1544));
     m_editTableShown->setReadOnly(true);
+    m_editTableShown->setFocusPolicy(Qt::NoFocus);
     m_editTableShown->setFixedWidth(100);
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
@@ -106,15 +109,16 @@ void CADDdlg::buildControls()
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
         s.button->setObjectName(id(1871 + slot));
-        s.button->setMinimumWidth(92);
+        s.button->setMinimumWidth(64);
         s.button->setFocusPolicy(Qt::NoFocus);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
-        s.qty = CMyCombo::QuantityBox(this, 58);
+        s.qty = CMyCombo::QuantityBox(this, 52);
         s.qty->setObjectName(id(kQtyIds[slot]));
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kPriceIds[slot]));
         s.price->setReadOnly(true);
-        s.price->setFixedWidth(52);
+        s.price->setFocusPolicy(Qt::NoFocus);
+        s.price->setFixedWidth(46);
         grid->addWidget(s.button, row, 0);
         grid->addWidget(s.qty, row, 1);
         grid->addWidget(s.price, row, 2);
@@ -134,6 +138,7 @@ void CADDdlg::buildControls()
         m_editCaption[g] = new QLineEdit(captions[g], frame);
         m_editCaption[g]->setObjectName(id(1762 + g));
         m_editCaption[g]->setReadOnly(true);
+        m_editCaption[g]->setFocusPolicy(Qt::NoFocus);
         m_editCaption[g]->setAlignment(Qt::AlignCenter);
         grid->addWidget(m_editCaption[g], 0, 0, 1, 3);
         makeGroupHeader(grid, 1);
@@ -162,7 +167,8 @@ void CADDdlg::buildControls()
     m_slots[37].price = new QLineEdit(this);
     m_slots[37].price->setObjectName(id(1418));
     m_slots[37].price->setReadOnly(true);
-    m_slots[37].price->setFixedWidth(58);
+    m_slots[37].price->setFocusPolicy(Qt::NoFocus);
+    m_slots[37].price->setFixedWidth(52);
     auto *amount37 = new QHBoxLayout;
     amount37->addWidget(m_slots[37].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -173,10 +179,11 @@ void CADDdlg::buildControls()
     m_editName38 = new QLineEdit(this);
     m_editName38->setObjectName(id(1409));
     m_editName38->setReadOnly(true);
-    m_editName38->setMinimumWidth(92);
+    m_editName38->setFocusPolicy(Qt::NoFocus);
+    m_editName38->setMinimumWidth(64);
     m_slots[38].price = new CMyEdit(this);
     m_slots[38].price->setObjectName(id(1420));
-    m_slots[38].price->setFixedWidth(58);
+    m_slots[38].price->setFixedWidth(52);
     auto *amount38 = new QHBoxLayout;
     amount38->addWidget(m_slots[38].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -197,7 +204,7 @@ void CADDdlg::buildControls()
     m_comboDiscount->setObjectName(id(1796));
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
-    m_comboDiscount->setFixedWidth(58);
+    m_comboDiscount->setFixedWidth(52);
     connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
     discount->addWidget(m_comboDiscount);
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));
@@ -205,7 +212,6 @@ void CADDdlg::buildControls()
     grid->addLayout(discount, 9, 0, 1, 3);
     grid->setRowStretch(10, 1);
     groups->addWidget(fifth);
-    groups->addStretch();
     top->addLayout(groups);
 
     // Order buttons.
@@ -226,7 +232,18 @@ void CADDdlg::buildControls()
     makeButton(m_btnShowTotal, 1471, QStringLiteral("查看金额"), &CADDdlg::OnShowTotal);
     makeButton(m_btnSettle, 1522, QStringLiteral("结账打印"), &CADDdlg::OnSettle);
     buttons->addStretch();
+    m_labelTotal = new QLabel(this);
+    m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
+    QFont big = m_labelTotal->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    m_labelTotal->setFont(big);
+    buttons->addWidget(m_labelTotal);
     top->addLayout(buttons);
+    for (int slot = 1; slot <= 38; ++slot) {
+        connect(m_slots[slot].qty, &QComboBox::editTextChanged, this, &CADDdlg::UpdateLiveTotal);
+        connect(m_slots[slot].price, &QLineEdit::textChanged, this, &CADDdlg::UpdateLiveTotal);
+    }
 
     top->addWidget(new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this));
     m_listOrders = new CReportList(this);
@@ -248,9 +265,11 @@ void CADDdlg::OnInitDialog()
     m_listOrders->InsertColumn(2, QStringLiteral("营业员"), 60);
     m_listOrders->InsertColumn(3, QStringLiteral("点菜情况<无单位的数字表示数量>"), 1200);
     m_listOrders->InsertColumn(4, QStringLiteral("编号"), 60);
+    m_listOrders->SetStretchColumn(3);
 
     FillList();
     ResetToIdle();
+    UpdateLiveTotal();
 }
 
 void CADDdlg::LoadNamesAndPrices()
@@ -334,6 +353,40 @@ double CADDdlg::ComputeTotal() const
         total += m_nQty[slot] * m_dPrice[slot];
     // What shows as 0.0 is 0: sums of prices like 3 x 12.3 - 36.9 leave a trace of binary noise.
     return Catalogue::roundToCent(total - m_nQty[38] * m_dPrice[38]);
+}
+
+void CADDdlg::UpdateLiveTotal()
+{
+    // The form as "查看金额" would read it, without its prompts: a text that does not
+    // parse leaves the total blank until it does.
+    double total = 0.0;
+    for (int slot = 1; slot <= 38; ++slot) {
+        qint32 qty = 0;
+        double price = 0.0;
+        if (!Dx::peekInt(m_slots[slot].qty, qty) || !Dx::peekDouble(m_slots[slot].price, price)) {
+            m_labelTotal->setText(QStringLiteral("总计金额：-- 元"));
+            return;
+        }
+        total += (slot == 38 ? -1.0 : 1.0) * qty * price;
+    }
+    m_labelTotal->setText(QStringLiteral("总计金额：%1 元").arg(Catalogue::formatAmount(Catalogue::roundToCent(total))));
+}
+
+QStringList CADDdlg::FormTexts() const
+{
+    QStringList texts{m_comboTable->currentText(), m_strExtraKey};
+    for (int slot = 1; slot <= 38; ++slot)
+        texts << m_slots[slot].qty->currentText() << m_slots[slot].price->text();
+    return texts;
+}
+
+void CADDdlg::MarkFormClean() { m_formAtStart = FormTexts(); }
+
+bool CADDdlg::HasUnsavedChanges() const
+{
+    const bool editing = !m_btnFinish->isHidden() || !m_btnFinishModify->isHidden() || !m_btnFinishCorrection->isHidden()
+        || m_nCorrectionId != 0;
+    return editing && FormTexts() != m_formAtStart;
 }
 
 QString CADDdlg::FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const
@@ -454,6 +507,8 @@ void CADDdlg::ResetForm()
 
 void CADDdlg::ResetToIdle()
 {
+    // Nothing is loaded now, so no row stays highlighted.
+    m_listOrders->clearSelection();
     m_nSelected = -1;
     m_nLoadedId = 0;
     m_nCorrectionId = 0;
@@ -515,6 +570,19 @@ void CADDdlg::OnStart()
     m_btnShowTotal->show();
     ClearDiscount();
     EnableInputs(true, true, true, true);
+    MarkFormClean();
+    FocusFirstQuantity();
+}
+
+void CADDdlg::FocusFirstQuantity()
+{
+    for (int slot = 1; slot <= 36; ++slot) {
+        if (!m_slots[slot].qty->isHidden() && m_slots[slot].qty->isEnabled()) {
+            m_slots[slot].qty->setFocus();
+            m_slots[slot].qty->lineEdit()->selectAll();
+            return;
+        }
+    }
 }
 
 OrderForm CADDdlg::FormOf() const
@@ -566,6 +634,16 @@ void CADDdlg::OnListClick()
     const int row = m_listOrders->GetFirstSelected();
     if (row < 0)
         return;
+    if (HasUnsavedChanges()
+        && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes) {
+        // The form stays as typed, and so does the list.
+        if (m_nSelected >= 0 && m_nSelected < m_listOrders->GetItemCount())
+            m_listOrders->SelectRow(m_nSelected);
+        else
+            m_listOrders->clearSelection();
+        return;
+    }
     const qint64 id = m_listOrders->GetItemData(row);
     m_nSelected = row;
     m_nLoadedId = id;
@@ -610,6 +688,8 @@ void CADDdlg::OnBeginModify()
     ShowTableCombo(true);
     ClearDiscount();
     EnableInputs(true, true, true, true);
+    MarkFormClean();
+    FocusFirstQuantity();
 }
 
 // The loaded order is no longer an open order in the books (another till, or the records
@@ -619,6 +699,7 @@ void CADDdlg::OrderGone()
     Ui::messageBox(QStringLiteral("该记录已不存在！"));
     m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
     m_nLoadedId = 0;
+    m_listOrders->clearSelection();
     HideOrderButtons();
 }
 
@@ -660,6 +741,13 @@ void CADDdlg::OnDelete()
         return;
     }
     const qint64 id = m_nLoadedId;
+    if (!ReadForm())
+        return;
+    const QString question = QStringLiteral("确定删除%1的点菜（编号 %2，金额 %3 元）吗？")
+                                 .arg(m_editTableShown->text(), QString::number(id),
+                                      Catalogue::formatAmount(ComputeTotal()));
+    if (Ui::messageBox(question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
     if (!Book().Delete(id))
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
     m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
@@ -721,6 +809,7 @@ void CADDdlg::LoadSettledOrder()
     m_dPrice[38] = negated(record->price[38]);
     WriteForm();
     EnableInputs(true, false, false, true);
+    MarkFormClean();
     m_btnStart->hide();
     m_btnFinish->hide();
     m_btnFinishModify->hide();

@@ -40,6 +40,10 @@ public:
     QString MainDescription(const OrderRow &order) const;
     QString ExtrasDescription(const OrderRow *first, const OrderRow *second) const;
     void ResetToIdle();
+    // The total of the form as it stands, shown beside the buttons at every change.
+    void UpdateLiveTotal();
+    // The form differs from what was loaded or started, and is not yet stored.
+    bool HasUnsavedChanges() const;
     double SettleOrder();
     // Loads the records page's current settled order for correction.
     void LoadSettledOrder();
@@ -100,6 +104,7 @@ public:
     QPushButton *m_btnShowTotal = nullptr; // 1471 查看金额
     QPushButton *m_btnSettle = nullptr;    // 1522 结账打印
     CReportList *m_listOrders = nullptr;   // 1464
+    QLabel *m_labelTotal = nullptr;
 
     // Names of the three menus, read when the page is built.
     QString m_mainNames[39];
@@ -135,6 +140,11 @@ private:
     void HideOrderButtons();
     void ClearDiscount();
     void ShowTableCombo(bool combo);
+    void FocusFirstQuantity();
+    QStringList FormTexts() const;
+    void MarkFormClean();
+
+    QStringList m_formAtStart;
 
     std::unique_ptr<COrderBook> m_book;
 };

@@ -102,7 +102,8 @@ void Caddcd2::buildControls()
                     s.name = new QLineEdit(frame);
                     s.name->setObjectName(QString::number(nameEditId(slot)));
                     s.name->setReadOnly(true);
-                    s.name->setMinimumWidth(88);
+                    s.name->setFocusPolicy(Qt::NoFocus);
+                    s.name->setMinimumWidth(64);
                     grid->addWidget(s.name, row, 0);
                     auto *qty = new QComboBox(frame);
                     qty->setEditable(true);
@@ -110,7 +111,7 @@ void Caddcd2::buildControls()
                     qty->setEnabled(false);
                     s.qty = qty;
                     s.price = new CMyEdit(frame);
-                    s.price->setFixedWidth(56);
+                    s.price->setFixedWidth(52);
                     auto *amount = new QHBoxLayout;
                     amount->setSpacing(2);
                     amount->addWidget(s.price);
@@ -119,15 +120,16 @@ void Caddcd2::buildControls()
                 } else {
                     s.button = new QPushButton(frame);
                     s.button->setObjectName(QString::number(buttonId(group, slot)));
-                    s.button->setMinimumWidth(88);
+                    s.button->setMinimumWidth(64);
                     s.button->setFocusPolicy(Qt::NoFocus);
                     connect(s.button, &QPushButton::clicked, this, [this, group, slot] { OnNameButton(group, slot); });
                     grid->addWidget(s.button, row, 0);
-                    s.qty = CMyCombo::QuantityBox(frame, 56);
+                    s.qty = CMyCombo::QuantityBox(frame, 52);
                     grid->addWidget(s.qty, row, 1);
                     s.price = new QLineEdit(frame);
                     s.price->setReadOnly(true);
-                    s.price->setFixedWidth(50);
+                    s.price->setFocusPolicy(Qt::NoFocus); // Tab goes from quantity to quantity
+                    s.price->setFixedWidth(46);
                     grid->addWidget(s.price, row, 2);
                 }
                 s.qty->setObjectName(QString::number(qtyId(group, slot)));
@@ -154,7 +156,8 @@ void Caddcd2::buildControls()
     buttons->addWidget(ok);
     buttons->addWidget(back);
     outer->addLayout(buttons);
-    resize(1180, 640);
+    resize(1000, 640);
+    Ui::fitToScreen(this);
 }
 
 void Caddcd2::showEvent(QShowEvent *event)

@@ -66,7 +66,12 @@ QString errorText(const QSqlError &e)
     const int code = e.nativeErrorCode().toInt(&ok);
     if (ok && isBusy(code))
         return busyText() + QLatin1Char('\n') + text;
-    return text;
+    return failureText(text);
+}
+
+QString failureText(const QString &driverText)
+{
+    return QStringLiteral("账本读写出错，本次操作未完成。") + QLatin1Char('\n') + driverText;
 }
 
 Connection::Connection(QString path, JournalMode mode)
@@ -75,7 +80,7 @@ Connection::Connection(QString path, JournalMode mode)
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("tavo-books-%1").arg(++counter);
     if (!QFileInfo::exists(m_path))
-        throw CDBException(QStringLiteral("unable to open database file: %1").arg(m_path));
+        throw CDBException(QStringLiteral("无法打开账本文件。\nunable to open database file: %1").arg(m_path));
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // A file marked read-only is opened read-only, even for root, so writes report the

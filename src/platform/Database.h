@@ -55,6 +55,8 @@ constexpr int kBusyTimeoutMs = 3000;
 // else the driver's own text.
 QString errorText(const QSqlError &error);
 QString busyText();
+// A driver's text under a Chinese first line that says the books could not be read or written.
+QString failureText(const QString &driverText);
 
 // Why the file cannot serve as the books, or empty when it can: missing, unreadable, not a
 // database, or not one with the tables of the books. The driver's text, if any, goes to

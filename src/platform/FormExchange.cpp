@@ -167,6 +167,18 @@ bool readDouble(QWidget *control, double &value, Zero zero)
     return fail(control, QStringLiteral("请键入一个数。"));
 }
 
+bool peekInt(const QWidget *control, qint32 &value) { return parseInt(controlText(control), value); }
+
+bool peekDouble(const QWidget *control, double &value)
+{
+    const QVariant shown = control->property(kShown);
+    if (shown.isValid() && shown.toString() == controlText(control)) {
+        value = control->property(kExact).toDouble();
+        return true;
+    }
+    return parseDouble(controlText(control), value);
+}
+
 bool readText(QWidget *control, QString &value, int maxBytes)
 {
     const QString text = controlText(control);

@@ -28,6 +28,11 @@ void writeText(QWidget *control, const QString &value);
 // exactly, so a stored price never passes through its one-decimal text.
 void showValue(QWidget *control, const QString &text, double value);
 
+// The value a control holds, as readInt/readDouble would take it, without a prompt: false
+// while the text does not parse (a live display then shows nothing).
+bool peekInt(const QWidget *control, qint32 &value);
+bool peekDouble(const QWidget *control, double &value);
+
 // Makes the edit refuse typing or pasting past maxBytes of the double-byte code page.
 // A text set by the program is not cut: readText then refuses it with the prompt.
 void limitBytes(QLineEdit *edit, int maxBytes);

@@ -23,7 +23,7 @@ QString rawErrorText(sqlite3 *h)
     const int code = sqlite3_errcode(h) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return Database::busyText() + QLatin1Char('\n') + text;
-    return text;
+    return Database::failureText(text);
 }
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");

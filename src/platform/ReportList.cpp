@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 // Each row is one string with the cells joined by a unit separator: a fraction of the
 // memory of one QString per cell, and only visible cells are ever split.
@@ -23,7 +24,8 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        // A cell too narrow for its text ends in "…" and shows it whole as a tool tip.
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid())
             return {};
         return cell(index.row(), index.column());
     }
@@ -228,6 +230,20 @@ void CReportList::SetColumnWidth(int column, int width)
     setColumnHidden(column, width <= 0);
     if (width > 0)
         setColumnWidth(column, width);
+}
+
+void CReportList::SetStretchColumn(int column)
+{
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
+void CReportList::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // A click on a wide cell must not carry the first columns out of sight: only rows
+    // scroll into view.
+    const int x = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(x);
 }
 
 int CReportList::GetColumnWidth(int column) const { return isColumnHidden(column) ? 0 : columnWidth(column); }

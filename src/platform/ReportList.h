@@ -35,6 +35,10 @@ public:
     // A width of 0 hides the column while it keeps its place.
     void SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
+    // The column takes the room the others leave, so the list never scrolls sideways.
+    void SetStretchColumn(int column);
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     // Inserts a row whose first column is text and the others empty; returns its index.
     int InsertItem(int row, const QString &text);

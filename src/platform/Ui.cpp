@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
 #include <QRegularExpression>
 
@@ -109,6 +110,15 @@ QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okTex
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+void fitToScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    window->resize(window->size().boundedTo(room));
 }
 
 QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)

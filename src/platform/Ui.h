@@ -32,6 +32,10 @@ QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent);
 QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
                          const QString &cancelText);
 
+// Shrinks a window that would not fit the available area of its screen to that area, so
+// that its buttons stay on a small screen (its content then scrolls).
+void fitToScreen(QWidget *window);
+
 // A modal message box titled with the program's name ("tavo", "update").
 QMessageBox::StandardButton messageBox(const QString &text,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,

@@ -183,13 +183,13 @@ void CJIBENdlg::BuildForm()
             const SlotIds ids = slotIds(slot);
             const int row = slot - first + 1;
             auto *name = readOnlyEdit(new QLineEdit(frame), ids.name);
-            name->setMinimumWidth(64);
+            name->setMinimumWidth(56);
             auto *qty = new CMyEdit(frame);
             readOnlyEdit(qty, ids.qty);
-            qty->setFixedWidth(46);
+            qty->setFixedWidth(40);
             qty->setAlignment(Qt::AlignRight);
             auto *price = readOnlyEdit(new QLineEdit(frame), ids.price);
-            price->setFixedWidth(62);
+            price->setFixedWidth(52);
             price->setAlignment(Qt::AlignRight);
             grid->addWidget(name, row, 0);
             grid->addWidget(qty, row, 1);
@@ -212,12 +212,14 @@ void CJIBENdlg::BuildForm()
     m_btnFind = button(u"查找统计"_s, 1203, this);
     m_btnModify = button(u"修改记录"_s, 1779, this);
     m_btnDelete = button(u"删除记录"_s, 1204, this);
+    m_btnReprint = new QPushButton(u"补打小票"_s, this);
+    m_btnReprint->setObjectName(u"reprint"_s);
     m_editCount = readOnlyEdit(new QLineEdit(this), 1206);
-    m_editCount->setMinimumWidth(110);
+    m_editCount->setMinimumWidth(90);
 
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
-    for (QPushButton *b : {m_btnRefresh, m_btnFind, m_btnModify, m_btnDelete}) {
+    for (QPushButton *b : {m_btnRefresh, m_btnFind, m_btnModify, m_btnDelete, m_btnReprint}) {
         b->setMinimumHeight(32);
         actions->addWidget(b);
     }
@@ -241,6 +243,10 @@ void CJIBENdlg::BuildForm()
     connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRefresh(); }, this); });
     connect(m_btnFind, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnFind(); }, this); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDelete(); }, this); });
+    connect(m_btnReprint, &QPushButton::clicked, this, [this] {
+        if (m_nLoadedId != 0 && m_fnReprint)
+            m_fnReprint(m_nLoadedId);
+    });
     connect(m_btnModify, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnModify(); }, this); });
 }
 
@@ -316,6 +322,7 @@ void CJIBENdlg::ClearLoaded()
     m_nLoadedId = 0;
     m_btnDelete->setEnabled(false);
     m_btnModify->setEnabled(false);
+    m_btnReprint->setEnabled(false);
 }
 
 void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
@@ -348,6 +355,7 @@ void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
     m_nLoadedId = id;
     m_btnDelete->setEnabled(true);
     m_btnModify->setEnabled(true);
+    m_btnReprint->setEnabled(true);
 }
 
 void CJIBENdlg::ShowRecord(const OrderRow &order)
@@ -362,6 +370,12 @@ void CJIBENdlg::OnDelete()
 {
     const qint64 id = m_nLoadedId;
     if (id != 0) {
+        const std::optional<OrderRow> order = COrderBook().Find(id);
+        const QString amount = order ? Catalogue::formatAmount(order->total) : u"--"_s;
+        if (Ui::messageBox(u"确定删除编号为 %1 的营业记录（金额 %2 元）吗？"_s.arg(id).arg(amount),
+                           QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes)
+            return;
         // The order goes first; its rows follow only once it is gone from the books.
         if (!COrderBook().DeleteSettled(id))
             Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);

@@ -56,6 +56,7 @@ public:
     QPushButton *m_btnRefresh = nullptr; // 1205 "刷新今日"
     QPushButton *m_btnModify = nullptr;  // 1779 "修改记录"
     QPushButton *m_btnDelete = nullptr;  // 1204 "删除记录"
+    QPushButton *m_btnReprint = nullptr; // "补打小票"
     QPushButton *m_btnFind = nullptr;    // 1203 "查找统计"
     QLineEdit *m_editCount = nullptr;    // 1206
 
@@ -74,6 +75,8 @@ public:
     // The main view's operation behind "修改记录": the ordering page loads m_setRecord's
     // current record for correction and comes to the front. Set by the view.
     std::function<void()> m_fnCorrectOrder;
+    // "补打小票": shows the checkout of the loaded settled order again, to print its receipt.
+    std::function<void(qint64 id)> m_fnReprint;
 
 private:
     void BuildForm();

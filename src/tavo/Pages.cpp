@@ -5,6 +5,7 @@
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
+#include "OrderBook.h"
 #include "TabSheet.h"
 #include "Ui.h"
 #include "denglu.h"
@@ -45,6 +46,18 @@ CTavoView::PageFactory factory()
             Ui::execModal(&dialog);
         };
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
+        records->m_fnReprint = [records](qint64 id) {
+            Ui::guarded([records, id] {
+                const std::optional<OrderRow> order = COrderBook().Find(id);
+                if (!order || order->total == 0.0) {
+                    Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, records);
+                    return;
+                }
+                CDlgPrint dialog;
+                dialog.SetReprint(*order);
+                Ui::execModal(&dialog);
+            }, records);
+        };
         static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));

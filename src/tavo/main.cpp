@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -13,10 +11,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"tavo"_s);
 
-    // Standard buttons read 确定 / 取消 like the rest of the program.
-    QTranslator qtbase;
-    if (qtbase.load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtbase);
+    CTavoApp::UseChinese();
     QFont::insertSubstitution(u"宋体"_s, u"WenQuanYi Zen Hei"_s);
 
     CTavoApp tavo(Pages::factory());

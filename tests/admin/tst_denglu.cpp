@@ -38,6 +38,7 @@ private slots:
     void startsLoggedOut();
     void refusedLogin_data();
     void refusedLogin();
+    void loginAndLogout_data();
     void loginAndLogout();
     void adminButtonsInTwoRowsOfFive();
 
@@ -50,7 +51,8 @@ private:
             qFatal("no control %s", qPrintable(id));
         return w;
     }
-    void login(const QString &name, const QString &password);
+    // submit: the control that sends the login: "1798" clicked, or Enter in "1532"/"1533".
+    void login(const QString &name, const QString &password, const QString &submit = u"1798"_s);
     void verifyLoggedOut(const QString &name, const QString &password);
 
     std::unique_ptr<TestEnv> m_env;
@@ -88,13 +90,16 @@ void tst_Denglu::cleanup()
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void tst_Denglu::login(const QString &name, const QString &password)
+void tst_Denglu::login(const QString &name, const QString &password, const QString &submit)
 {
     control<QLineEdit>(u"1532"_s)->clear();
     control<QLineEdit>(u"1533"_s)->clear();
     QTest::keyClicks(control(u"1532"_s), name);
     QTest::keyClicks(control(u"1533"_s), password);
-    QTest::mouseClick(control(u"1798"_s), Qt::LeftButton);
+    if (submit == u"1798"_s)
+        QTest::mouseClick(control(submit), Qt::LeftButton);
+    else
+        QTest::keyClick(control(submit), Qt::Key_Return);
 }
 
 void tst_Denglu::verifyLoggedOut(const QString &name, const QString &password)
@@ -156,11 +161,20 @@ void tst_Denglu::refusedLogin()
     QCOMPARE(m_view->tabSheet()->currentPage(), int(CTavoView::Settings));
 }
 
+void tst_Denglu::loginAndLogout_data()
+{
+    QTest::addColumn<QString>("submit");
+    QTest::newRow("登录 clicked") << u"1798"_s;
+    QTest::newRow("Enter in the name") << u"1532"_s;
+    QTest::newRow("Enter in the password") << u"1533"_s;
+}
+
 void tst_Denglu::loginAndLogout()
 {
+    QFETCH(QString, submit);
     Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
     Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
-    login(u"Admin"_s, u"pw"_s);
+    login(u"Admin"_s, u"pw"_s, submit);
     QVERIFY(m_env->takeMessages().isEmpty());
     QVERIFY(m_view->adminMode());
     QVERIFY(!control(u"1532"_s)->isVisible());

@@ -86,7 +86,7 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
     const QString text = PdfText::layout(out).simplified();
     const QStringList lines{u"鹿鸣小吃店管理系统"_s, u"收银员：收银小李"_s, u"品种"_s, f.page->m_mainNames[1],
                             u"总金额"_s, u"16.0元"_s, u"应付：16.0 元"_s, u"实收：20 元"_s, u"找零：4.0 元"_s,
-                            u"联系电话："_s, u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
+                            u"联系电话："_s};
     for (const QString &line : lines)
         QVERIFY2(text.contains(line), qPrintable(line + u" missing from:\n"_s + text));
 }

@@ -7,6 +7,7 @@
 #include "Ui.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QFile>
 #include <QPrintDialog>
@@ -252,29 +253,44 @@ void tst_CheckoutDialog::listsBothExtraGroups()
 void tst_CheckoutDialog::change_data()
 {
     QTest::addColumn<QString>("paid");
-    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("change");    // as kept for the receipt
+    QTest::addColumn<QString>("shown");     // in the change box
+    QTest::addColumn<QString>("shortfall"); // in red beside it
     // Due 16.0.
-    QTest::newRow("more") << u"20"_s << u"4.0"_s;
-    QTest::newRow("exact") << u"16"_s << u"0.0"_s;
-    QTest::newRow("less") << u"10.5"_s << u"-5.5"_s;
-    QTest::newRow("leading number") << u"20元"_s << u"4.0"_s;
-    QTest::newRow("not a number") << u"二十"_s << u"-16.0"_s;
-    QTest::newRow("empty") << QString() << u"-16.0"_s;
+    QTest::newRow("more") << u"20"_s << u"4.0"_s << u"4.0"_s << QString();
+    QTest::newRow("exact") << u"16"_s << u"0.0"_s << u"0.0"_s << QString();
+    QTest::newRow("less") << u"10.5"_s << u"-5.5"_s << QString() << u"还差 5.5 元"_s;
+    QTest::newRow("leading number") << u"20元"_s << u"4.0"_s << u"4.0"_s << QString();
+    QTest::newRow("not a number") << u"二十"_s << u"-16.0"_s << QString() << u"还差 16.0 元"_s;
+    QTest::newRow("empty") << QString() << u"-16.0"_s << QString() << u"还差 16.0 元"_s;
 }
 
+// From the keyboard: the dialog opens with "实收" focused and its text selected, typing
+// replaces it, and Enter works out the change.
 void tst_CheckoutDialog::change()
 {
     QFETCH(QString, paid);
     QFETCH(QString, change);
+    QFETCH(QString, shown);
+    QFETCH(QString, shortfall);
     f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
     f->clickOrder(0);
     checkout([&](CDlgPrint &d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), edit(d, 1278));
+        QCOMPARE(edit(d, 1278)->selectedText(), edit(d, 1278)->text());
         QCOMPARE(edit(d, 1279)->text(), QString());
-        edit(d, 1278)->setText(paid);
-        button(d, 1522)->click();
+        // Typed replaces the selection (the test's keys are ASCII only).
+        if (QStringView(paid).toLatin1() == paid.toUtf8())
+            QTest::keyClicks(edit(d, 1278), paid);
+        else
+            edit(d, 1278)->insert(paid);
+        QTest::keyClick(edit(d, 1278), Qt::Key_Return);
+        QVERIFY(d.isVisible());
         QCOMPARE(d.m_strPaid, paid);
         QCOMPARE(d.m_strChange, change);
-        QCOMPARE(edit(d, 1279)->text(), change);
+        QCOMPARE(edit(d, 1279)->text(), shown);
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
     });
 }
 
@@ -304,8 +320,7 @@ void tst_CheckoutDialog::receiptProfileTexts_data()
     QTest::addColumn<QStringList>("settings"); // key=value pairs of section "xxx"
     QTest::addColumn<QStringList>("lines");    // expected words, in the receipt's order
     QTest::newRow("defaults") << QStringList()
-                              << QStringList{u"鹿鸣小吃店管理系统"_s, u"收银员：小王"_s, u"联系电话："_s,
-                                             u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
+                              << QStringList{u"鹿鸣小吃店管理系统"_s, u"收银员：小王"_s, u"联系电话："_s};
     QTest::newRow("set") << QStringList{u"dpname=柳塘巷小馆"_s, u"dpdh=0591-8765432"_s, u"dpweb=www.liutang.example"_s}
                          << QStringList{u"柳塘巷小馆"_s, u"收银员：小王"_s, u"联系电话：0591-8765432"_s,
                                         u"欢迎登录鹿鸣小吃网"_s, u"www.liutang.example"_s};
@@ -323,7 +338,7 @@ void tst_CheckoutDialog::receiptProfileTexts()
     const QStringList words = texts(printed());
     QStringList found;
     for (const QString &w : words)
-        if (lines.contains(w) || w.startsWith(u"联系电话"_s))
+        if (lines.contains(w) || w.startsWith(u"联系电话"_s) || w.startsWith(u"欢迎登录"_s) || w.startsWith(u"www."_s))
             found << w;
     QCOMPARE(found, lines);
 }

@@ -22,6 +22,7 @@ private slots:
     void positions_data();
     void positions();
     void manyRowsStayOnOnePage();
+    void noWebLinesWithoutAddress();
     void redRules_data();
     void redRules();
     void font();
@@ -129,6 +130,16 @@ void tst_CheckoutReceipt::manyRowsStayOnOnePage()
     const QString pdf = drawPdf(content(60));
     QCOMPARE(PdfText::pages(pdf), 1);
     QVERIFY(!PdfText::layout(pdf).contains(u"欢迎登录鹿鸣小吃网"_s));
+}
+
+// A shop without a web address prints no invitation to one; the phone line stays.
+void tst_CheckoutReceipt::noWebLinesWithoutAddress()
+{
+    Receipt::Content c = content(3);
+    c.web.clear();
+    const QString text = PdfText::layout(drawPdf(c));
+    QVERIFY2(text.contains(u"联系电话：0591-8765432"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"欢迎登录"_s), qPrintable(text));
 }
 
 void tst_CheckoutReceipt::redRules_data()

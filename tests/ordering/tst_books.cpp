@@ -221,7 +221,10 @@ void tst_Books::everyActionIsAllOrNothing_data()
                t->enterWithExtras(u"2号"_s);
                t->f->clickOrder(0);
            })
-        << Step([](tst_Books *t) { t->f->click(1473); });
+        << Step([](tst_Books *t) {
+               t->f->env.answerNext(QMessageBox::Yes);
+               t->f->click(1473);
+           });
     QTest::newRow("结账打印 with its pair")
         << Step([](tst_Books *t) {
                t->enterWithExtras(u"2号"_s);
@@ -258,7 +261,10 @@ void tst_Books::everyActionIsAllOrNothing_data()
         << Step([](tst_Books *t) { t->f->click(1021); });
     QTest::newRow("删除记录")
         << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
-        << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); });
+        << Step([](tst_Books *t) {
+               t->f->env.answerNext(QMessageBox::Yes);
+               t->f->records->m_btnDelete->click();
+           });
 }
 
 // Fails the 1st, 2nd, ... write of the action until it runs through: after every failure
@@ -282,7 +288,9 @@ void tst_Books::everyActionIsAllOrNothing()
 
         f->env.exec(u"update fault set n = 0, at = %1"_s.arg(n));
         act(this);
-        const QStringList messages = f->env.takeMessages();
+        QStringList messages = f->env.takeMessages();
+        // A delete asks first; the question is no failure.
+        messages.removeIf([](const QString &m) { return m.startsWith(u"确定删除"_s); });
         if (messages.isEmpty()) {
             // Ran through: every write before this one was made to fail once.
             QVERIFY2(failures >= 1, "the action wrote nothing");

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QScrollBar>
 
 class tst_Ordering : public QObject
 {
@@ -29,7 +31,14 @@ private slots:
     void finishModifySettle();
     void openOrderWithoutTableMarker();
     void orderDeletedElsewhere();
+    void deleteOpenOrder_data();
     void deleteOpenOrder();
+    void keyboardAfterStart();
+    void liveTotal_data();
+    void liveTotal();
+    void unsavedFormAsksBeforeLoading_data();
+    void unsavedFormAsksBeforeLoading();
+    void listStaysPut();
     void descriptionOfExtraGroups();
     void correctSettledOrder();
 
@@ -140,6 +149,7 @@ void tst_Ordering::zeroTotalIsRefused()
     f->click(1472);
     QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("请重新输入")});
     f->clickOrder(0);
+    QCOMPARE(f->env.takeMessages().size(), 1); // whether to drop the typed change: yes
     f->setQty(1, QStringLiteral("0"));
     f->click(1522);
     QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("请重新输入")});
@@ -355,20 +365,183 @@ void tst_Ordering::orderDeletedElsewhere()
     QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
 }
 
+void tst_Ordering::deleteOpenOrder_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("yes") << QMessageBox::Yes;
+    QTest::newRow("no") << QMessageBox::No;
+}
+
+// "删除点菜" asks first, naming the table, the order and its amount; on no nothing goes.
 void tst_Ordering::deleteOpenOrder()
 {
-    f->enterOrder(QStringLiteral("2号"), {{1, 1}});
+    QFETCH(QMessageBox::StandardButton, answer);
+    f->enterOrder(QStringLiteral("2号"), {{1, 1}, {2, 1}});
     const int id = f->count(QStringLiteral("select 编号 from 主体表"));
     // An extra-dish pair linked to the order goes with it.
     f->env.exec(QStringLiteral("insert into 暂存表 (时间, 桌号, 合计) values ('2026-12-15 08:00:00', '%1', 2.0)").arg(id));
     f->env.exec(QStringLiteral("insert into 暂存表 (时间, 桌号, 合计) select '2026-12-15 08:00:00', 'z' || max(编号), 2.0 from 暂存表"));
     f->clickOrder(0);
+    f->env.answerNext(answer);
     f->click(1473);
+    const QStringList asked = f->env.takeMessages();
+    QCOMPARE(asked.size(), 1);
+    for (const QString &part : {QStringLiteral("2号"), QString::number(id), QStringLiteral("13.0 元")})
+        QVERIFY2(asked.first().contains(part), qPrintable(asked.first()));
+    const int left = answer == QMessageBox::Yes ? 0 : 1;
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), left);
+    QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), left);
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表")), 2 * left);
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), left);
+    // Kept: still loaded, ready to be deleted or settled.
+    QCOMPARE(f->button(1473)->isVisibleTo(f->page.get()), answer == QMessageBox::No);
+    QCOMPARE(f->page->m_listOrders->GetFirstSelected(), left - 1);
+}
+
+// After "开始点菜" the cashier types at once: the first quantity has the focus, and Tab
+// goes to the next quantity, past the read-only price.
+void tst_Ordering::keyboardAfterStart()
+{
+    f->page->show();
+    QApplication::setActiveWindow(f->page.get());
+    QVERIFY(QTest::qWaitForWindowActive(f->page.get()));
+    f->click(1711);
+    QCOMPARE(QApplication::focusWidget(), f->qty(1));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->qty(2));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+    QCOMPARE(f->qty(1)->currentText(), QStringLiteral("2"));
+    QCOMPARE(f->qty(2)->currentText(), QStringLiteral("1"));
+    QCOMPARE(f->page->findChild<QLabel *>(QStringLiteral("liveTotal"))->text(), QStringLiteral("总计金额：16.0 元"));
+    // Nothing read-only takes the focus.
+    for (QLineEdit *e : f->page->findChildren<QLineEdit *>()) {
+        if (e->isReadOnly())
+            QVERIFY2(e->focusPolicy() == Qt::NoFocus, qPrintable(e->objectName()));
+    }
+}
+
+void tst_Ordering::liveTotal_data()
+{
+    // Edits in turn: a control's resource number (or slot for a quantity) and its text.
+    QTest::addColumn<QStringList>("edits"); // "q<slot>=text" quantity, "p<slot>=text" price
+    QTest::addColumn<QString>("shown");
+    // Prices: slot 1 = 3.0, slot 2 = 10.0, slot 3 = 12.3.
+    QTest::newRow("nothing") << QStringList() << QStringLiteral("0.0");
+    QTest::newRow("one quantity") << QStringList{QStringLiteral("q1=2")} << QStringLiteral("6.0");
+    QTest::newRow("three slots") << QStringList{QStringLiteral("q1=1"), QStringLiteral("q2=2"), QStringLiteral("q3=3")}
+                                 << QStringLiteral("59.9");
+    QTest::newRow("quantity lowered") << QStringList{QStringLiteral("q2=5"), QStringLiteral("q2=1")} << QStringLiteral("10.0");
+    QTest::newRow("deduction") << QStringList{QStringLiteral("q2=3"), QStringLiteral("p38=4.5")} << QStringLiteral("25.5");
+    QTest::newRow("extra dishes") << QStringList{QStringLiteral("q1=1"), QStringLiteral("p37=8.5")} << QStringLiteral("11.5");
+    QTest::newRow("to zero") << QStringList{QStringLiteral("q3=3"), QStringLiteral("p38=36.9")} << QStringLiteral("0.0");
+    QTest::newRow("unreadable quantity") << QStringList{QStringLiteral("q1=2"), QStringLiteral("q2=x")} << QStringLiteral("--");
+    QTest::newRow("unreadable then fixed") << QStringList{QStringLiteral("q2=x"), QStringLiteral("q2=2")} << QStringLiteral("20.0");
+}
+
+// The total beside the form follows every edit, as "查看金额" would show it.
+void tst_Ordering::liveTotal()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, shown);
+    f->click(1711);
+    for (const QString &e : edits) {
+        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
+        const QString text = e.section(QLatin1Char('='), 1);
+        if (e.startsWith(QLatin1Char('q')))
+            f->setQty(slot, text);
+        else
+            f->price(slot)->setText(text);
+    }
+    QCOMPARE(f->page->findChild<QLabel *>(QStringLiteral("liveTotal"))->text(), QStringLiteral("总计金额：%1 元").arg(shown));
+    if (shown == QStringLiteral("--"))
+        return;
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总计金额：%1 元").arg(shown)});
+}
+
+void tst_Ordering::unsavedFormAsksBeforeLoading_data()
+{
+    QTest::addColumn<bool>("modifying"); // else entering a new order
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("entering, drop it") << false << QMessageBox::Yes;
+    QTest::newRow("entering, keep it") << false << QMessageBox::No;
+    QTest::newRow("modifying, drop it") << true << QMessageBox::Yes;
+    QTest::newRow("modifying, keep it") << true << QMessageBox::No;
+}
+
+// A click on an open order while the form holds typed changes asks before they go.
+void tst_Ordering::unsavedFormAsksBeforeLoading()
+{
+    QFETCH(bool, modifying);
+    QFETCH(QMessageBox::StandardButton, answer);
+    f->enterOrder(QStringLiteral("1号"), {{1, 1}});
+    f->enterOrder(QStringLiteral("2号"), {{2, 1}});
+    if (modifying) {
+        f->clickOrder(0);
+        f->click(1800);
+    } else {
+        f->click(1711);
+    }
+    // Unchanged: nothing to lose, nothing asked.
+    f->clickOrder(1);
     QCOMPARE(f->env.takeMessages(), QStringList());
-    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), 0);
-    QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), 0);
-    QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表")), 0);
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+    if (modifying)
+        f->click(1800);
+    else
+        f->click(1711);
+    f->setQty(3, QStringLiteral("4"));
+
+    f->env.answerNext(answer);
+    f->clickOrder(modifying ? 1 : 0);
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(f->edit(1544)->text(), modifying ? QStringLiteral("2号") : QStringLiteral("1号"));
+        QCOMPARE(f->qty(3)->currentText(), QStringLiteral("0"));
+        QVERIFY(f->button(1522)->isVisibleTo(f->page.get()));
+    } else {
+        QCOMPARE(f->qty(3)->currentText(), QStringLiteral("4"));
+        QVERIFY(f->button(modifying ? 1472 : 1030)->isVisibleTo(f->page.get()));
+        QCOMPARE(f->page->m_listOrders->GetFirstSelected(), modifying ? 1 : -1);
+    }
+    // Nothing was written by the question.
+    const std::vector<OpenOrder> stored = f->page->Book().OpenOrders();
+    QCOMPARE(int(stored.size()), 2);
+    for (const OpenOrder &o : stored)
+        QCOMPARE(o.order.qty[3], 0);
+}
+
+// A click on the long description selects without carrying 桌号 and 日期 out of sight; the
+// description is cut with its whole text as a tool tip; after the order is stored again
+// no row stays highlighted.
+void tst_Ordering::listStaysPut()
+{
+    f->page->resize(1000, 700);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->page.get()));
+    f->click(1711);
+    f->combo(1543)->setEditText(QStringLiteral("3号"));
+    for (int slot = 1; slot <= 32; ++slot)
+        f->setQty(slot, QStringLiteral("2"));
+    f->click(1030);
+    CReportList *list = f->page->m_listOrders;
+    const QModelIndex description = list->model()->index(0, 3);
+    const QString text = description.data().toString();
+    QVERIFY(list->fontMetrics().horizontalAdvance(text) > list->columnWidth(3)); // too long to show whole
+    QCOMPARE(description.data(Qt::ToolTipRole).toString(), text);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(description).center());
+    QCOMPARE(list->GetFirstSelected(), 0);
+    QCOMPARE(list->horizontalScrollBar()->value(), 0);
+    QCOMPARE(list->columnViewportPosition(0), 0);
+    QVERIFY(f->button(1522)->isVisibleTo(f->page.get())); // the order is loaded
+
+    f->click(1800);
+    f->setQty(1, QStringLiteral("1"));
+    f->click(1472);
+    QCOMPARE(list->GetItemCount(), 1);
+    QCOMPARE(list->GetFirstSelected(), -1);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
 }
 
 void tst_Ordering::descriptionOfExtraGroups()

@@ -335,6 +335,8 @@ void tst_Recordset::readOnlyFileRefusesWrites()
         QFAIL("wrote into a read-only file");
     } catch (const CDBException &e) {
         QVERIFY2(e.m_strError.contains(QStringLiteral("readonly")), qPrintable(e.m_strError));
+        // Said in Chinese first, the driver's text under it.
+        QCOMPARE(e.m_strError.section(QLatin1Char('\n'), 0, 0), QStringLiteral("账本读写出错，本次操作未完成。"));
     }
     QFile::setPermissions(m_env->dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(m_env->scalar(QStringLiteral("select count(*) from 主体表")).toInt(), 0);
@@ -352,6 +354,8 @@ void tst_Recordset::garbageFileReportsDriverText()
         QFAIL("opened a file that is no database");
     } catch (const CDBException &e) {
         QVERIFY2(e.m_strError.contains(QStringLiteral("not a database")), qPrintable(e.m_strError));
+        // Said in Chinese first, the driver's text under it.
+        QCOMPARE(e.m_strError.section(QLatin1Char('\n'), 0, 0), QStringLiteral("账本读写出错，本次操作未完成。"));
     }
     QVERIFY(!names.IsOpen());
 }

@@ -393,8 +393,11 @@ void tst_Records::totalsRowAndCount()
 void tst_Records::clickLoadsDetail_data()
 {
     QTest::addColumn<bool>("fromQuery");
-    QTest::newRow("today's list") << false;
-    QTest::newRow("query list") << true;
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("today's list") << false << QMessageBox::Yes;
+    QTest::newRow("query list") << true << QMessageBox::Yes;
+    QTest::newRow("today's list, kept") << false << QMessageBox::No;
+    QTest::newRow("query list, kept") << true << QMessageBox::No;
 }
 
 void tst_Records::clickLoadsDetail()
@@ -479,13 +482,17 @@ void tst_Records::clickOnTotalsRowIgnored()
 void tst_Records::deleteRemovesRowAndRecord_data()
 {
     QTest::addColumn<bool>("fromQuery");
-    QTest::newRow("today's list") << false;
-    QTest::newRow("query list") << true;
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("today's list") << false << QMessageBox::Yes;
+    QTest::newRow("query list") << true << QMessageBox::Yes;
+    QTest::newRow("today's list, kept") << false << QMessageBox::No;
+    QTest::newRow("query list, kept") << true << QMessageBox::No;
 }
 
 void tst_Records::deleteRemovesRowAndRecord()
 {
     QFETCH(bool, fromQuery);
+    QFETCH(QMessageBox::StandardButton, answer);
     const QDate today = QDate::currentDate();
     const int a = addOrder(at(today, "00:00:01"), u"王"_s, 1.0);
     const int b = addOrder(at(today, "00:00:02"), u"王"_s, 2.0);
@@ -496,8 +503,19 @@ void tst_Records::deleteRemovesRowAndRecord()
     CReportList *list = fromQuery ? m_page->m_listQuery : m_page->m_listToday;
 
     click(list, 1);
+    m_env->answerNext(answer);
     control<QPushButton>(1204)->click();
-    QVERIFY(m_env->takeMessages().isEmpty()); // no question asked
+    // Asked first, naming the order and its amount.
+    const QStringList asked = m_env->takeMessages();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QString::number(b)) && asked.first().contains(u"2.0 元"_s), qPrintable(asked.first()));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(numbers(list), (QList<int>{a, b, c}));
+        QCOMPARE(m_env->scalar(u"select count(*) from 主体表"_s).toInt(), 3);
+        QCOMPARE(int(m_page->LoadedId()), b);
+        QVERIFY(m_page->m_btnDelete->isEnabled());
+        return;
+    }
     QCOMPARE(numbers(list), (QList<int>{a, c}));
     QCOMPARE(m_env->scalar(u"select count(*) from 主体表 where 编号 = %1"_s.arg(b)).toInt(), 0);
     QCOMPARE(m_env->scalar(u"select count(*) from 主体表"_s).toInt(), 2);

@@ -9,6 +9,16 @@
 #include "tongji.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QScrollArea>
+#include <QToolButton>
+#include "Ui.h"
+#include "DlgPrint.h"
+#include "JIBENdlg.h"
+#include "ReportList.h"
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QLabel>
@@ -39,6 +49,8 @@ private slots:
     void loginLandsOnRefusedTab();
     void pagesKeepTheirState();
     void hooksServeTheCorrections();
+    void chineseThroughout();
+    void reprintFromRecords();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -119,7 +131,7 @@ void tst_MainWindow::tabsAndPages()
         QCOMPARE(tabs()->tabText(tab), captions[tab]);
         QCOMPARE(tabs()->pageId(tab), dialogs[tab]);
         QCOMPARE(view()->page(tab)->objectName(), QString::number(dialogs[tab]));
-        QCOMPARE(tabs()->widget(tab), view()->page(tab));
+        QCOMPARE(tabs()->scrollArea(tab)->widget(), view()->page(tab));
         QCOMPARE(view()->page(tab)->isVisible(), tab == 0);
         QCOMPARE(view()->page(tab)->palette().color(QPalette::Window), QColor(182, 241, 213));
     }
@@ -221,6 +233,71 @@ void tst_MainWindow::hooksServeTheCorrections()
     view()->ShowExpenseModification();
     QCOMPARE(seen, (QList<int>{0, 2}));
     QVERIFY(view()->page(2)->isVisible());
+}
+
+// The calendar of the date pickers and the standard buttons speak Chinese.
+void tst_MainWindow::chineseThroughout()
+{
+    CTavoApp::UseChinese();
+    std::unique_ptr<QDateEdit> picker(Ui::dateEdit(u"1"_s, QDate(2026, 1, 15), nullptr));
+    QCalendarWidget *calendar = picker->calendarWidget();
+    QVERIFY(calendar);
+    auto *month = calendar->findChild<QToolButton *>(u"qt_calendar_monthbutton"_s);
+    QVERIFY(month);
+    QCOMPARE(month->text(), u"一月"_s);
+    QCOMPARE(QLocale().monthName(12), u"十二月"_s);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), u"确定"_s);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u"取消"_s);
+}
+
+// "补打小票" on the records page shows the checkout of the selected settled order again,
+// its extra dishes as their sum, ready to print.
+void tst_MainWindow::reprintFromRecords()
+{
+    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    m_env->exec(u"insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 其它5数量, 其它5, 合计) "
+                "values ('%1', '老王', 2, 6.0, 1, 8.5, 20.5)"_s.arg(now));
+    const int id = m_env->scalar(u"select max(编号) from 主体表"_s).toInt();
+    clickTab(1);
+    adminLogin();
+    auto *records = static_cast<CJIBENdlg *>(view()->page(CTavoView::Records));
+    QVERIFY(records->isVisible());
+    QTest::mouseClick(records->findChild<QPushButton *>(u"1205"_s), Qt::LeftButton);
+    auto *reprint = records->findChild<QPushButton *>(u"reprint"_s);
+    QCOMPARE(reprint->text(), u"补打小票"_s);
+    QVERIFY(!reprint->isEnabled()); // nothing loaded yet
+    const int row = records->m_listToday->FindItemData(id);
+    QVERIFY(row >= 0);
+    records->m_listToday->SelectRow(row);
+    emit records->m_listToday->rowClicked();
+    QVERIFY(reprint->isEnabled());
+
+    QList<QStringList> rows;
+    QString due, clerk;
+    m_env->onModal([&](QDialog *dialog) {
+        dialog->show();
+        auto *checkout = qobject_cast<CDlgPrint *>(dialog);
+        if (!checkout)
+            return int(QDialog::Rejected);
+        for (int r = 0; r < checkout->m_listItems->GetItemCount(); ++r)
+            rows << checkout->m_listItems->GetRow(r).mid(1, 3);
+        due = checkout->m_editDue->text();
+        clerk = checkout->m_editClerk->text();
+        checkout->m_btnClose->click();
+        return dialog->result();
+    });
+    QTest::mouseClick(reprint, Qt::LeftButton);
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).mid(1), (QStringList{u"6.0"_s, u"2"_s}));
+    QCOMPARE(rows.at(1).mid(1), (QStringList{u"8.5"_s, QString()}));
+    QCOMPARE(rows.at(2), (QStringList{u"总金额"_s, u"20.5元"_s, QString()}));
+    QCOMPARE(due, u"20.5"_s);
+    QCOMPARE(clerk, u"老王"_s);
+    // Nothing in the books changed.
+    QCOMPARE(m_env->scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 20.5);
 }
 
 TAVO_TEST_MAIN(tst_MainWindow)

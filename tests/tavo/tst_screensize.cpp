@@ -1,0 +1,227 @@
+#include "ADDdlg.h"
+#include "DlgPrint.h"
+#include "FINDdlg.h"
+#include "Fenleidlg.h"
+#include "Login.h"
+#include "MainFrm.h"
+#include "Operator.h"
+#include "PWDdlg.h"
+#include "Pages.h"
+#include "Profile.h"
+#include "TabSheet.h"
+#include "TestEnv.h"
+#include "Zhichudlg.h"
+#include "addcd2.h"
+#include "admininit.h"
+#include "danjia.h"
+#include "findzc.h"
+#include "mmmodify.h"
+#include "modidh.h"
+#include "modidpm.h"
+#include "tavo.h"
+#include "tavoView.h"
+#include "yinye.h"
+#include "yyysz.h"
+#include "zhichu.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize kSmallScreen(1024, 768);
+
+// Why a widget cannot be seen in window, or empty when it can: it lies within each of its
+// parents, or within a scroll area's content that the scroll bars can bring into view,
+// and it has the room its text needs.
+QString unreachable(QWidget *w, QWidget *window)
+{
+    const QString name = w->objectName() + u" \""_s
+        + (qobject_cast<QAbstractButton *>(w) ? static_cast<QAbstractButton *>(w)->text() : QString()) + u"\""_s;
+    // A button needs the room of its text and frame; the style's wish for a wider button,
+    // so that short captions look alike, may give way.
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    const int needed = button && !button->text().isEmpty()
+        ? qMin(w->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+        : w->minimumSizeHint().width();
+    if (w->width() < needed || w->height() < w->minimumSizeHint().height())
+        return name + u" squeezed (%1 < %2)"_s.arg(w->width()).arg(needed);
+    QRect rect = w->rect();
+    for (QWidget *child = w; child != window; child = child->parentWidget()) {
+        QWidget *parent = child->parentWidget();
+        if (!parent)
+            return name + u" outside the window"_s;
+        rect.translate(child->pos());
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent->parentWidget()); scroll && parent == scroll->viewport()) {
+            // Content the scroll bars reach: every part of it can be brought into the viewport.
+            const QRect content = child->geometry();
+            const int reachW = parent->width() + scroll->horizontalScrollBar()->maximum();
+            const int reachH = parent->height() + scroll->verticalScrollBar()->maximum();
+            if (content.width() > reachW || content.height() > reachH)
+                return name + u" beyond the scroll range"_s;
+            rect = parent->rect();
+            continue;
+        }
+        if (!parent->rect().contains(rect))
+            return name + u" clipped by "_s + QString::fromLatin1(parent->metaObject()->className()) + u' ' + parent->objectName();
+    }
+    return {};
+}
+
+QStringList unreachableButtons(QWidget *window)
+{
+    QStringList faults;
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons) {
+        if (!b->isVisibleTo(window))
+            continue;
+        const QString why = unreachable(b, window);
+        if (!why.isEmpty())
+            faults << why;
+    }
+    return faults;
+}
+
+} // namespace
+
+// At 1024 x 768 every page of the main window and every dialog keeps every button in view
+// or within reach of a scroll bar.
+class tst_ScreenSize : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pages_data();
+    void pages();
+    void dialogs_data();
+    void dialogs();
+
+private:
+    CTavoView *view() const { return m_app->mainFrame()->view(); }
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CTavoApp> m_app;
+};
+
+void tst_ScreenSize::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, TestEnv::md5(u"123"_s));
+}
+
+void tst_ScreenSize::cleanup()
+{
+    m_app.reset();
+    m_env.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_ScreenSize::pages_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QSize>("size");
+    const QStringList captions = {u"点菜结账"_s, u"营业情况"_s, u"支出记账"_s, u"支出情况"_s, u"统计报表"_s, u"系统设置"_s};
+    for (QSize size : {kSmallScreen, QSize(1366, 768)}) {
+        for (int tab = 0; tab < CTavoView::kPages; ++tab)
+            QTest::addRow("%s %dx%d", qPrintable(captions[tab]), size.width(), size.height()) << tab << size;
+    }
+}
+
+void tst_ScreenSize::pages()
+{
+    QFETCH(int, tab);
+    QFETCH(QSize, size);
+    m_env->onModal([](QDialog *dlg) {
+        dlg->findChild<QLineEdit *>(u"1014"_s)->setText(u"小王"_s);
+        dlg->findChild<QLineEdit *>(u"1015"_s)->setText(u"123"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    });
+    m_app = std::make_unique<CTavoApp>(Pages::factory(), m_env->dir());
+    QVERIFY(m_app->InitInstance());
+    CMainFrame *frame = m_app->mainFrame();
+    frame->showNormal();
+    frame->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    // The window goes down to the screen's size: nothing holds it wider or taller.
+    QCOMPARE(frame->size(), size);
+
+    view()->setAdminMode(true);
+    view()->tabSheet()->SelectPage(tab);
+    QWidget *page = view()->page(tab);
+    QVERIFY(page->isVisible());
+    // Let the layouts and the scroll bars catch up with the page just shown.
+    QCoreApplication::processEvents();
+    // The tab bar shows every caption in full.
+    for (int t = 0; t < CTavoView::kPages; ++t)
+        QVERIFY(frame->rect().contains(view()->tabSheet()->tabBar()->tabRect(t).translated(
+            view()->tabSheet()->tabBar()->mapTo(frame, QPoint()))));
+    const QStringList faults = unreachableButtons(frame);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+void tst_ScreenSize::dialogs_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
+                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+void tst_ScreenSize::dialogs()
+{
+    QFETCH(QString, name);
+    Operator::set(u"小王"_s);
+    auto orderPage = std::make_unique<CADDdlg>();
+    const std::map<QString, std::function<QDialog *()>> make = {
+        {u"其它菜单"_s, [&] { auto *d = new Caddcd2; d->m_pOrderPage = orderPage.get(); return d; }},
+        {u"结账"_s, [&] { auto *d = new CDlgPrint; d->m_pOrderPage = orderPage.get(); return d; }},
+        {u"登录"_s, [] { return new CLogin; }},
+        {u"初始化"_s, [] { return new Cadmininit; }},
+        {u"查询"_s, [] { return new CFINDdlg; }},
+        {u"支出查询"_s, [] { return new Cfindzc; }},
+        {u"营业员设置"_s, [] { return new Cyyysz; }},
+        {u"营业项目"_s, [] { auto *d = new Cyinye; d->OnInitDialog(); return d; }},
+        {u"单价"_s, [] { auto *d = new Cdanjia; d->OnInitDialog(); return d; }},
+        {u"支出项目"_s, [] { auto *d = new Czhichu; d->OnInitDialog(); return d; }},
+        {u"修改口令"_s, [] { return new CPWDdlg; }},
+        {u"修改密码"_s, [] { return new Cmmmodify; }},
+        {u"店名"_s, [] { return new Cmodidpm; }},
+        {u"电话"_s, [] { return new Cmodidh; }},
+        {u"分类"_s, [] { return new CFenleidlg; }},
+        {u"支出分类"_s, [] { return new CZhichudlg; }},
+    };
+    std::unique_ptr<QDialog> dialog(make.at(name)());
+    dialog->resize(dialog->size().boundedTo(kSmallScreen));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY2(dialog->width() <= kSmallScreen.width() && dialog->height() <= kSmallScreen.height(),
+             qPrintable(u"%1 x %2"_s.arg(dialog->width()).arg(dialog->height())));
+    const QStringList faults = unreachableButtons(dialog.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    dialog.reset();
+    orderPage.reset();
+}
+
+TAVO_TEST_MAIN(tst_ScreenSize)
+
+#include "tst_screensize.moc"
