@@ -357,7 +357,11 @@ void tst_Books::correctionsAndDeletionsAreRecorded()
     const qint64 id = f->env.scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
     const QJsonObject before = orderRow(f->env.dbPath(), id);
     act(this);
-    QCOMPARE(f->env.takeMessages(), QStringList());
+    // A deletion is asked first (and answered yes); nothing else is said.
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said.size(), deleted ? 1 : 0);
+    if (deleted)
+        QVERIFY2(said.first().startsWith(u"确定删除"_s), qPrintable(said.first()));
     const QJsonObject after = orderRow(f->env.dbPath(), id);
     QCOMPARE(after.isEmpty(), deleted);
     QVERIFY(before != after);
@@ -398,7 +402,7 @@ void tst_Books::olderBooksGetTheRecordAtTheirFirstChange()
     f->enterOrder(u"1号"_s, {{1, 1}});
     f->clickOrder(0);
     f->click(1473);
-    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->env.takeMessages().size(), 1); // the question, answered yes
     QCOMPARE(f->count(u"select count(*) from [操作记录表] where [操作]='删除点菜'"_s), 1);
 }
 
