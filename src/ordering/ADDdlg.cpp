@@ -337,6 +337,7 @@ bool CADDdlg::ReadForm()
 
 void CADDdlg::WriteForm()
 {
+    const BulkWrite bulk(this);
     m_editClerk->setText(m_strClerk);
     m_comboTable->setEditText(m_strTable);
     m_editTableShown->setText(m_strTableShown);
@@ -355,8 +356,23 @@ double CADDdlg::ComputeTotal() const
     return Catalogue::roundToCent(total - m_nQty[38] * m_dPrice[38]);
 }
 
+CADDdlg::BulkWrite::BulkWrite(CADDdlg *page)
+    : m_page(page)
+{
+    ++m_page->m_nBulkWrites;
+}
+
+CADDdlg::BulkWrite::~BulkWrite()
+{
+    if (--m_page->m_nBulkWrites == 0)
+        m_page->UpdateLiveTotal();
+}
+
 void CADDdlg::UpdateLiveTotal()
 {
+    // A whole form written at once is totalled once, not once a box.
+    if (m_nBulkWrites > 0)
+        return;
     // The form as "查看金额" would read it, without its prompts: a text that does not
     // parse leaves the total blank until it does.
     double total = 0.0;
@@ -619,6 +635,7 @@ void CADDdlg::OnFinish()
 
 void CADDdlg::ShowOrder(const OrderRow &order)
 {
+    const BulkWrite bulk(this);
     m_editClerk->setText(order.table);
     for (int slot = 1; slot <= 37; ++slot) {
         m_slots[slot].qty->setEditText(Catalogue::formatQty(order.qty[slot]));

@@ -105,6 +105,16 @@ public:
     QPushButton *m_btnSettle = nullptr;    // 1522 结账打印
     CReportList *m_listOrders = nullptr;   // 1464
     QLabel *m_labelTotal = nullptr;
+    int m_nBulkWrites = 0;
+    // While one lives, the live total waits for the last box of the form.
+    struct BulkWrite
+    {
+        explicit BulkWrite(CADDdlg *page);
+        ~BulkWrite();
+        BulkWrite(const BulkWrite &) = delete;
+        BulkWrite &operator=(const BulkWrite &) = delete;
+        CADDdlg *m_page;
+    };
 
     // Names of the three menus, read when the page is built.
     QString m_mainNames[39];
