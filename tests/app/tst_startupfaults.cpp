@@ -226,6 +226,7 @@ void tst_StartupFaults::secondTillRefusedWhileFirstRuns()
     auto first = std::make_unique<CTavoApp>(pages, m_env->dir());
     m_env->onModal(login);
     QVERIFY2(first->InitInstance(), qPrintable(m_env->messages().join(u'\n')));
+    QTRY_VERIFY(!first->checking()); // its window opens once the books passed their check
     {
         CTavoApp second(pages, m_env->dir());
         QVERIFY(!second.InitInstance());
