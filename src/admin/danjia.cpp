@@ -69,36 +69,6 @@ constexpr int kCaptionIds[4] = {1792, 1793, 1794, 1795};
 constexpr int kNameWidth = 104;
 constexpr int kPriceWidth = 64;
 
-void moveToNames(CXMset &names, int band)
-{
-    switch (band) {
-    case Cdanjia::Main:
-        Catalogue::moveToMainNames(names);
-        break;
-    case Cdanjia::FirstExtra:
-        Catalogue::moveToFirstExtraNames(names);
-        break;
-    default:
-        Catalogue::moveToSecondExtraNames(names);
-        break;
-    }
-}
-
-void moveToPrices(Cdanjiaset &prices, int band)
-{
-    switch (band) {
-    case Cdanjia::Main:
-        Catalogue::moveToMainPrices(prices);
-        break;
-    case Cdanjia::FirstExtra:
-        Catalogue::moveToFirstExtraPrices(prices);
-        break;
-    default:
-        Catalogue::moveToSecondExtraPrices(prices);
-        break;
-    }
-}
-
 } // namespace
 
 Cdanjia::Cdanjia(QWidget *parent)
@@ -159,7 +129,7 @@ bool Cdanjia::OnInitDialog()
         m_rsNames.Close();
     m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
     for (int band = 0; band < kBands; ++band) {
-        moveToNames(m_rsNames, band);
+        Catalogue::moveToNames(m_rsNames, Catalogue::Menu(band));
         for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
             m_strName[band][slot] = m_rsNames.Name(slot);
             if (m_strName[band][slot].isEmpty())
@@ -170,7 +140,7 @@ bool Cdanjia::OnInitDialog()
         m_rsPrices.Close();
     m_rsPrices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
     for (int band = 0; band < kBands; ++band) {
-        moveToPrices(m_rsPrices, band);
+        Catalogue::moveToPrices(m_rsPrices, Catalogue::Menu(band));
         for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
             m_dPrice[band][slot] = m_rsPrices.Price(slot);
     }
@@ -211,7 +181,7 @@ bool Cdanjia::ReadPrices()
 
 void Cdanjia::WriteRow(Band band)
 {
-    moveToPrices(m_rsPrices, band);
+    Catalogue::moveToPrices(m_rsPrices, Catalogue::Menu(band));
     m_rsPrices.Edit();
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
         m_rsPrices.Price(slot) = m_dPrice[band][slot];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "XMset.h"
 #include "danjiaset.h"
 
@@ -17,7 +18,8 @@ class Cdanjia : public QDialog
     Q_OBJECT
 
 public:
-    enum Band { Main, FirstExtra, SecondExtra, kBands };
+    // In the catalogue's order of the menus.
+    enum Band { Main = Catalogue::MainMenu, FirstExtra = Catalogue::FirstExtraMenu, SecondExtra = Catalogue::SecondExtraMenu, kBands };
 
     explicit Cdanjia(QWidget *parent = nullptr);
 

@@ -71,22 +71,6 @@ constexpr int kNameWidth = 104;
 const QString kOtherDishes = u"其它"_s;
 const QString kDeduction = u"折让"_s;
 
-// The row of 项目表 that holds a list.
-void moveToList(CXMset &names, int list)
-{
-    switch (list) {
-    case Cyinye::Main:
-        Catalogue::moveToMainNames(names);
-        break;
-    case Cyinye::FirstExtra:
-        Catalogue::moveToFirstExtraNames(names);
-        break;
-    default:
-        Catalogue::moveToSecondExtraNames(names);
-        break;
-    }
-}
-
 } // namespace
 
 Cyinye::Cyinye(QWidget *parent)
@@ -178,7 +162,7 @@ bool Cyinye::OnInitDialog()
         m_rsNames.Close();
     m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
     for (int list = 0; list < kLists; ++list) {
-        moveToList(m_rsNames, list);
+        Catalogue::moveToNames(m_rsNames, Catalogue::Menu(list));
         for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
             m_strName[list][slot] = m_rsNames.Name(slot);
     }
@@ -204,7 +188,7 @@ void Cyinye::WriteRow(List list)
         m_strName[Main][37] = kOtherDishes;
         m_strName[Main][38] = kDeduction;
     }
-    moveToList(m_rsNames, list);
+    Catalogue::moveToNames(m_rsNames, Catalogue::Menu(list));
     m_rsNames.Edit();
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
         m_rsNames.Name(slot) = m_strName[list][slot];

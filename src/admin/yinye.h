@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "XMset.h"
 
 #include <QDialog>
@@ -15,7 +16,8 @@ class Cyinye : public QDialog
     Q_OBJECT
 
 public:
-    enum List { Main, FirstExtra, SecondExtra, kLists };
+    // In the catalogue's order of the menus.
+    enum List { Main = Catalogue::MainMenu, FirstExtra = Catalogue::FirstExtraMenu, SecondExtra = Catalogue::SecondExtraMenu, kLists };
 
     explicit Cyinye(QWidget *parent = nullptr);
 

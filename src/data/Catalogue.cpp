@@ -97,6 +97,36 @@ void moveToMainPrices(Cdanjiaset &prices)
 
 void moveToSecondExtraPrices(Cdanjiaset &prices) { prices.MoveLast(); }
 
+void moveToNames(CXMset &names, Menu menu)
+{
+    switch (menu) {
+    case MainMenu:
+        moveToMainNames(names);
+        break;
+    case FirstExtraMenu:
+        moveToFirstExtraNames(names);
+        break;
+    case SecondExtraMenu:
+        moveToSecondExtraNames(names);
+        break;
+    }
+}
+
+void moveToPrices(Cdanjiaset &prices, Menu menu)
+{
+    switch (menu) {
+    case MainMenu:
+        moveToMainPrices(prices);
+        break;
+    case FirstExtraMenu:
+        moveToFirstExtraPrices(prices);
+        break;
+    case SecondExtraMenu:
+        moveToSecondExtraPrices(prices);
+        break;
+    }
+}
+
 double roundToCent(double value)
 {
     const double r = std::round(value * 100.0) / 100.0;

@@ -44,6 +44,10 @@ void moveToExpenseNames(CXMset &names);      // first row
 void moveToFirstExtraNames(CXMset &names);   // second row
 void moveToMainNames(CXMset &names);         // second from last
 void moveToSecondExtraNames(CXMset &names);  // last
+// The three menus, and the name or price row that holds each.
+enum Menu { MainMenu, FirstExtraMenu, SecondExtraMenu };
+void moveToNames(CXMset &names, Menu menu);
+void moveToPrices(Cdanjiaset &prices, Menu menu);
 // Price rows of 单价表. The recordset must be open on pricesStatement().
 void moveToFirstExtraPrices(Cdanjiaset &prices); // first row
 void moveToMainPrices(Cdanjiaset &prices);       // second from last
