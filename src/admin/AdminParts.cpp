@@ -1,6 +1,8 @@
 #include "AdminParts.h"
 
 #include "Catalogue.h"
+#include "Ui.h"
+#include "XMset.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -72,6 +74,31 @@ QPushButton *addOkCancel(QDialog *dialog, QBoxLayout *into, const QString &okTex
     row->addWidget(cancel);
     into->addLayout(row);
     return ok;
+}
+
+bool openNames(QDialog *dialog, CXMset &names)
+{
+    const QString problem = Catalogue::checkLayout();
+    if (!problem.isEmpty()) {
+        Ui::messageBox(problem, QMessageBox::Ok, dialog);
+        return false;
+    }
+    if (names.IsOpen())
+        names.Close();
+    names.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    return true;
+}
+
+CScrollPane *scrolledForm(QDialog *dialog, QWidget *content, const QString &okText, std::function<void()> onOk)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(6, 6, 6, 8);
+    auto *scroll = new CScrollPane(content, dialog);
+    layout->addWidget(scroll, 1);
+    QPushButton *ok = addOkCancel(dialog, layout, okText);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, onOk = std::move(onOk)] { Ui::guarded(onOk, dialog); });
+    fitScreen(dialog);
+    return scroll;
 }
 
 void fitScreen(QDialog *dialog)

@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+class CScrollPane;
+class CXMset;
 class QBoxLayout;
 class QDialog;
 class QGridLayout;
@@ -34,9 +36,17 @@ void keepPlace(QWidget *w);
 // the dialog. Returns button 1 for the caller to connect.
 QPushButton *addOkCancel(QDialog *dialog, QBoxLayout *into, const QString &okText);
 
+// Refuses books of another row layout with its message, else opens names on the 项目表 rows.
+// False when refused.
+bool openNames(QDialog *dialog, CXMset &names);
+
 // Sizes a large dialog to its content, no larger than the screen it opens on and never
 // larger than 1366 x 768 with its window frame.
 void fitScreen(QDialog *dialog);
+
+// The body of a large dialog: its content in a scrolling pane above buttons 1 (okText,
+// running onOk with database errors shown) and 2 "取消", the whole sized to the screen.
+CScrollPane *scrolledForm(QDialog *dialog, QWidget *content, const QString &okText, std::function<void()> onOk);
 
 } // namespace AdminParts
 

@@ -108,26 +108,13 @@ Cdanjia::Cdanjia(QWidget *parent)
     }
     top->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 8);
-    m_scroll = new CScrollPane(content, this);
-    layout->addWidget(m_scroll, 1);
-    QPushButton *ok = AdminParts::addOkCancel(this, layout, u"确定"_s);
-    connect(ok, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOK(); }, this); });
-
-    AdminParts::fitScreen(this);
+    m_scroll = AdminParts::scrolledForm(this, content, u"确定"_s, [this] { OnOK(); });
 }
 
 bool Cdanjia::OnInitDialog()
 {
-    const QString problem = Catalogue::checkLayout();
-    if (!problem.isEmpty()) {
-        Ui::messageBox(problem, QMessageBox::Ok, this);
+    if (!AdminParts::openNames(this, m_rsNames))
         return false;
-    }
-    if (m_rsNames.IsOpen())
-        m_rsNames.Close();
-    m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
     for (int band = 0; band < kBands; ++band) {
         Catalogue::moveToNames(m_rsNames, Catalogue::Menu(band));
         for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {

@@ -141,26 +141,13 @@ Cyinye::Cyinye(QWidget *parent)
     top->addWidget(extraFrame);
     top->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 8);
-    m_scroll = new CScrollPane(content, this);
-    layout->addWidget(m_scroll, 1);
-    QPushButton *ok = AdminParts::addOkCancel(this, layout, u"保存全部"_s);
-    connect(ok, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOK(); }, this); });
-
-    AdminParts::fitScreen(this);
+    m_scroll = AdminParts::scrolledForm(this, content, u"保存全部"_s, [this] { OnOK(); });
 }
 
 bool Cyinye::OnInitDialog()
 {
-    const QString problem = Catalogue::checkLayout();
-    if (!problem.isEmpty()) {
-        Ui::messageBox(problem, QMessageBox::Ok, this);
+    if (!AdminParts::openNames(this, m_rsNames))
         return false;
-    }
-    if (m_rsNames.IsOpen())
-        m_rsNames.Close();
-    m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
     for (int list = 0; list < kLists; ++list) {
         Catalogue::moveToNames(m_rsNames, Catalogue::Menu(list));
         for (int slot = 1; slot <= Catalogue::kSlots; ++slot)

@@ -91,28 +91,15 @@ Czhichu::Czhichu(QWidget *parent)
     top->addWidget(columns);
     top->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 8);
-    m_scroll = new CScrollPane(content, this);
-    layout->addWidget(m_scroll, 1);
-    QPushButton *ok = AdminParts::addOkCancel(this, layout, u"确定"_s);
-    connect(ok, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOK(); }, this); });
-
-    AdminParts::fitScreen(this);
+    m_scroll = AdminParts::scrolledForm(this, content, u"确定"_s, [this] { OnOK(); });
 }
 
 bool Czhichu::OnInitDialog()
 {
     // The expense row is the first either way, but a file of another layout is not to be
     // written into until it is upgraded.
-    const QString problem = Catalogue::checkLayout();
-    if (!problem.isEmpty()) {
-        Ui::messageBox(problem, QMessageBox::Ok, this);
+    if (!AdminParts::openNames(this, m_rsNames))
         return false;
-    }
-    if (m_rsNames.IsOpen())
-        m_rsNames.Close();
-    m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
     Catalogue::moveToExpenseNames(m_rsNames);
     for (int item = 1; item <= Catalogue::kSlots; ++item)
         m_strName[item] = m_rsNames.Name(item);
