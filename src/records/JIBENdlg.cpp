@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <array>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -81,17 +79,7 @@ CJIBENdlg::CJIBENdlg(QWidget *parent)
 
 CJIBENdlg::~CJIBENdlg() { StopQuery(); }
 
-QStringList CJIBENdlg::FormatRecordRow(const CTavoSet &record)
-{
-    QStringList row;
-    row.reserve(kColumns);
-    row << Catalogue::formatQty(record.m_nNumber) << Catalogue::formatTime(record.m_time) << record.m_strTable;
-    for (int slot = 1; slot <= kQtyColumns; ++slot)
-        row << Catalogue::formatQty(record.Qty(slot));
-    row << Catalogue::formatAmount(record.Price(37)) << Catalogue::formatAmount(record.Price(38))
-        << Catalogue::formatAmount(record.m_dTotal);
-    return row;
-}
+QStringList CJIBENdlg::FormatRecordRow(const CTavoSet &record) { return FormatRecordRow(OrderRow::from(record)); }
 
 QStringList CJIBENdlg::FormatRecordRow(const OrderRow &order)
 {

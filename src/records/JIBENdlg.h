@@ -72,8 +72,8 @@ public:
     int m_nGeneration = 0;
     QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
 
-    // The main view's operation behind "修改记录": the ordering page loads m_setRecord's
-    // current record for correction and comes to the front. Set by the view.
+    // The main view's operation behind "修改记录": the ordering page loads the order of
+    // LoadedId() for correction and comes to the front. Set by the view.
     std::function<void()> m_fnCorrectOrder;
     // "补打小票": shows the checkout of the loaded settled order again, to print its receipt.
     std::function<void(qint64 id)> m_fnReprint;
