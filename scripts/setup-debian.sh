@@ -21,6 +21,10 @@ packages=(
     xvfb xauth imagemagick xdotool
     # the Debian package: icons drawn from the SVG, checks of the package and its menu entries
     librsvg2-bin lintian desktop-file-utils
+    # compressed backups, salted password digests
+    libzstd-dev zstd libsodium-dev
+    # books on a PostgreSQL server: Qt's driver, and a throw-away server for the tests
+    libqt6sql6-psql postgresql
 )
 
 missing=()
