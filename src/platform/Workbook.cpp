@@ -36,7 +36,29 @@ bool syncFile(const QString &path, QString *error)
 
 } // namespace
 
-void CWorkbook::AddSheet(const QString &name, std::vector<QStringList> rows)
+QString CWorkbook::Cell::shown() const
+{
+    switch (kind) {
+    case Kind::Amount:
+        return QString::number(number, 'f', 1);
+    case Kind::Count:
+        return QString::number(number, 'f', 0);
+    case Kind::Text:
+        break;
+    }
+    return text;
+}
+
+void CWorkbook::AddSheet(const QString &name, const std::vector<QStringList> &rows)
+{
+    std::vector<Row> cells;
+    cells.reserve(rows.size());
+    for (const QStringList &row : rows)
+        cells.emplace_back(row.begin(), row.end());
+    AddCells(name, std::move(cells));
+}
+
+void CWorkbook::AddCells(const QString &name, std::vector<Row> rows)
 {
     m_sheets.push_back({name, std::move(rows)});
 }
@@ -59,14 +81,14 @@ QString CWorkbook::CheckSheets(int maxRows, int maxColumns) const
                 .arg(sheet.name)
                 .arg(sheet.rows.size())
                 .arg(maxRows);
-        for (const QStringList &row : sheet.rows) {
-            if (row.size() > maxColumns)
+        for (const Row &row : sheet.rows) {
+            if (row.size() > size_t(maxColumns))
                 return QStringLiteral("工作表“%1”有%2列，超过此文件格式的%3列上限")
                     .arg(sheet.name)
                     .arg(row.size())
                     .arg(maxColumns);
-            for (const QString &text : row) {
-                if (text.size() > kMaxTextLength)
+            for (const Cell &cell : row) {
+                if (!cell.isNumber() && cell.text.size() > kMaxTextLength)
                     return QStringLiteral("工作表“%1”中有超过%2个字符的单元格").arg(sheet.name).arg(kMaxTextLength);
             }
         }
@@ -89,6 +111,10 @@ QString CWorkbook::WriteXlsx(const QString &path) const
     lxw_format *header = workbook_add_format(book);
     format_set_num_format(header, "@");
     format_set_bold(header);
+    lxw_format *amount = workbook_add_format(book);
+    format_set_num_format(amount, kAmountFormat);
+    lxw_format *count = workbook_add_format(book);
+    format_set_num_format(count, kCountFormat);
 
     lxw_error failed = LXW_NO_ERROR;
     for (const Sheet &sheet : m_sheets) {
@@ -99,19 +125,24 @@ QString CWorkbook::WriteXlsx(const QString &path) const
         }
         std::vector<int> widths;
         for (size_t r = 0; r < sheet.rows.size() && failed == LXW_NO_ERROR; ++r) {
-            const QStringList &row = sheet.rows[r];
-            if (widths.size() < size_t(row.size()))
-                widths.resize(size_t(row.size()), 0);
-            for (int c = 0; c < row.size() && failed == LXW_NO_ERROR; ++c) {
-                const QString &cell = row.at(c);
+            const Row &row = sheet.rows[r];
+            if (widths.size() < row.size())
+                widths.resize(row.size(), 0);
+            for (size_t c = 0; c < row.size() && failed == LXW_NO_ERROR; ++c) {
+                const Cell &cell = row[c];
                 int w = 0;
-                for (QChar ch : cell)
+                for (QChar ch : cell.shown())
                     w += ch.unicode() >= 0x1100 ? 2 : 1;
-                widths[size_t(c)] = std::max(widths[size_t(c)], w);
-                // An empty text is an empty cell.
-                if (cell.isEmpty())
+                widths[c] = std::max(widths[c], w);
+                if (cell.isNumber()) {
+                    failed = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), cell.number,
+                                                    cell.kind == Cell::Kind::Amount ? amount : count);
                     continue;
-                failed = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.toUtf8().constData(),
+                }
+                // An empty text is an empty cell.
+                if (cell.text.isEmpty())
+                    continue;
+                failed = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(),
                                                 r == 0 ? header : text);
             }
         }

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -34,15 +35,22 @@ enum : quint16 {
     kColInfo = 0x007D,
     kDimensions = 0x0200,
     kLabelSst = 0x00FD,
+    kNumber = 0x0203,
+    kFormat = 0x041E,
     kWindow2 = 0x023E,
 };
 
 // Data bytes of one record at most; longer data goes on in CONTINUE records.
 constexpr int kMaxRecordData = 8224;
 
-// Cell formats: 15 style formats, the default cell format, text, bold text.
+// Cell formats: 15 style formats, the default cell format, text, bold text, amount, count.
 constexpr int kXfText = 16;
 constexpr int kXfHeader = 17;
+constexpr int kXfAmount = 18;
+constexpr int kXfCount = 19;
+// Number formats of our own start at 164; below are the built-in ones.
+constexpr int kFormatAmount = 164;
+constexpr int kFormatCount = 165;
 // Fonts 0 to 3 are the normal font; index 4 does not exist in BIFF, so bold is 5.
 constexpr int kFontBold = 5;
 
@@ -247,13 +255,13 @@ QByteArray sheetStream(const CWorkbook::Sheet &sheet, bool first, const QHash<QS
     record(out, kDefColWidth, defWidth.data());
 
     int columns = 0;
-    for (const QStringList &row : sheet.rows)
+    for (const CWorkbook::Row &row : sheet.rows)
         columns = std::max(columns, int(row.size()));
     for (int c = 0; c < columns; ++c) {
         int width = 0;
-        for (const QStringList &row : sheet.rows) {
-            if (c < row.size())
-                width = std::max(width, textWidth(row.at(c)));
+        for (const CWorkbook::Row &row : sheet.rows) {
+            if (size_t(c) < row.size())
+                width = std::max(width, textWidth(row[size_t(c)].shown()));
         }
         Bytes info;
         info.u16(c);
@@ -274,16 +282,27 @@ QByteArray sheetStream(const CWorkbook::Sheet &sheet, bool first, const QHash<QS
     record(out, kDimensions, dim.data());
 
     for (size_t r = 0; r < sheet.rows.size(); ++r) {
-        const QStringList &row = sheet.rows[r];
-        for (int c = 0; c < row.size(); ++c) {
-            // An empty text is an empty cell.
-            if (row.at(c).isEmpty())
-                continue;
+        const CWorkbook::Row &row = sheet.rows[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            const CWorkbook::Cell &value = row[c];
             Bytes cell;
             cell.u16(int(r));
-            cell.u16(c);
+            cell.u16(int(c));
+            if (value.isNumber()) {
+                cell.u16(value.kind == CWorkbook::Cell::Kind::Amount ? kXfAmount : kXfCount);
+                quint64 bits = 0;
+                static_assert(sizeof bits == sizeof value.number);
+                std::memcpy(&bits, &value.number, sizeof bits);
+                cell.u32(quint32(bits & 0xffffffffu));
+                cell.u32(quint32(bits >> 32));
+                record(out, kNumber, cell.data());
+                continue;
+            }
+            // An empty text is an empty cell.
+            if (value.text.isEmpty())
+                continue;
             cell.u16(r == 0 ? kXfHeader : kXfText);
-            cell.u32(quint32(sst.value(row.at(c))));
+            cell.u32(quint32(sst.value(value.text)));
             record(out, kLabelSst, cell.data());
         }
     }
@@ -361,10 +380,11 @@ QByteArray CWorkbook::XlsBytes(QString *error) const
     QStringList strings;
     int refs = 0;
     for (const Sheet &sheet : m_sheets) {
-        for (const QStringList &row : sheet.rows) {
-            for (const QString &text : row) {
-                if (text.isEmpty())
+        for (const Row &row : sheet.rows) {
+            for (const Cell &cell : row) {
+                if (cell.isNumber() || cell.text.isEmpty())
                     continue;
+                const QString &text = cell.text;
                 ++refs;
                 if (!index.contains(text)) {
                     index.insert(text, int(strings.size()));
@@ -405,11 +425,24 @@ QByteArray CWorkbook::XlsBytes(QString *error) const
     for (int i = 0; i < 4; ++i)
         record(globals, kFont, font(false));
     record(globals, kFont, font(true));
+    const std::pair<int, const char *> formats[] = {{kFormatAmount, CWorkbook::kAmountFormat},
+                                                    {kFormatCount, CWorkbook::kCountFormat}};
+    for (const auto &[number, code] : formats) {
+        Bytes f;
+        f.u16(number);
+        const QString text = QString::fromLatin1(code);
+        f.u16(int(text.size()));
+        f.u8(0); // one byte per character
+        f.raw(characters(text, true));
+        record(globals, kFormat, f.data());
+    }
     for (int i = 0; i < 15; ++i)
         record(globals, kXf, xf(0, 0, true, i == 0 ? 0 : 0xF4));
     record(globals, kXf, xf(0, 0, false, 0));
     record(globals, kXf, xf(0, 49, false, 0x04));          // text, "@"
     record(globals, kXf, xf(kFontBold, 49, false, 0x0C)); // header: bold text
+    record(globals, kXf, xf(0, kFormatAmount, false, 0x04));
+    record(globals, kXf, xf(0, kFormatCount, false, 0x04));
     {
         Bytes s;
         s.u16(0x8000); // built-in style on format 0

@@ -56,6 +56,14 @@ CWorkbook sampleBook()
     return book;
 }
 
+QStringList textsOf(const CWorkbook::Row &row)
+{
+    QStringList texts;
+    for (const CWorkbook::Cell &cell : row)
+        texts << cell.text;
+    return texts;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile f(path);
@@ -94,6 +102,8 @@ class tst_Workbook : public QObject
 private slots:
     void readsBack_data();
     void readsBack();
+    void numbersAreNumbers_data();
+    void numbersAreNumbers();
     void stringTableSplits_data();
     void stringTableSplits();
     void refused_data();
@@ -136,9 +146,63 @@ void tst_Workbook::readsBack()
         QCOMPARE(read.sheets[s].name, written.name);
         QCOMPARE(read.sheets[s].rows.size(), qsizetype(written.rows.size()));
         for (int r = 0; r < read.sheets[s].rows.size(); ++r)
-            QCOMPARE(read.sheets[s].rows[r], ReadBack::trimmed(written.rows[size_t(r)]));
+            QCOMPARE(read.sheets[s].rows[r], ReadBack::trimmed(textsOf(written.rows[size_t(r)])));
     }
     QCOMPARE(strays(dir.path(), {u"三表.bin"_s}), QStringList());
+}
+
+void tst_Workbook::numbersAreNumbers_data()
+{
+    QTest::addColumn<CWorkbook::Format>("format");
+    QTest::addColumn<Reader>("reader");
+    QTest::newRow("xls by xlrd") << CWorkbook::Format::Xls << Reader::Xlrd;
+    QTest::newRow("xlsx by openpyxl") << CWorkbook::Format::Xlsx << Reader::Openpyxl;
+}
+
+void tst_Workbook::numbersAreNumbers()
+{
+    QFETCH(CWorkbook::Format, format);
+    QFETCH(Reader, reader);
+    using Cell = CWorkbook::Cell;
+    // Amounts that binary fractions cannot hold exactly, a negative one, zero, large
+    // ones; counts; a text that looks like a number stays text.
+    const QList<double> amounts{0.1, 0.2, 12.34, -3.0, 0.0, 123456.7, 0.3};
+    std::vector<CWorkbook::Row> rows{{u"序号"_s, u"日期"_s, u"金额"_s}};
+    for (int i = 0; i < amounts.size(); ++i)
+        rows.push_back({Cell::count(i + 1), u"2024-03-0%1"_s.arg(i + 1), Cell::amount(amounts[i])});
+    rows.push_back({u"合计"_s, QString(), u"123.4"_s});
+    CWorkbook book;
+    book.AddCells(u"营业额统计表"_s, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"数.bin"_s);
+    QCOMPARE(book.Save(path, format).status, CWorkbook::Status::Written);
+
+    ReadBack::Book read;
+    READ_BACK(path, reader, read);
+    QCOMPARE(read.warnings, QString());
+    QCOMPARE(read.sheets.size(), 1);
+    const ReadBack::Sheet &sheet = read.sheets[0];
+    QCOMPARE(sheet.cells.size(), amounts.size() + 2);
+    for (const ReadBack::Cell &c : sheet.cells[0])
+        QCOMPARE(c.kind, ReadBack::Cell::Kind::Text);
+    double sum = 0.0;
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QList<ReadBack::Cell> &row = sheet.cells[i + 1];
+        QCOMPARE(row.size(), 3);
+        QCOMPARE(row[0].kind, ReadBack::Cell::Kind::Number);
+        QCOMPARE(row[0].number, double(i + 1));
+        QCOMPARE(row[0].format, u"0"_s);
+        QCOMPARE(row[1].kind, ReadBack::Cell::Kind::Text);
+        QCOMPARE(row[2].kind, ReadBack::Cell::Kind::Number);
+        QCOMPARE(row[2].number, amounts[i]); // the same double, bit for bit
+        QCOMPARE(row[2].format, u"0.0"_s);
+        sum += row[2].number;
+    }
+    QCOMPARE(QString::number(sum, 'f', 1), u"123466.6"_s);
+    QCOMPARE(sheet.cells.last()[2].kind, ReadBack::Cell::Kind::Text);
+    QCOMPARE(sheet.shown()[1], (QStringList{u"1"_s, u"2024-03-01"_s, u"0.1"_s}));
+    QCOMPARE(sheet.shown()[3], (QStringList{u"3"_s, u"2024-03-03"_s, u"12.3"_s}));
+    QCOMPARE(sheet.shown()[4], (QStringList{u"4"_s, u"2024-03-04"_s, u"-3.0"_s}));
 }
 
 void tst_Workbook::stringTableSplits_data()

@@ -54,19 +54,53 @@ QString read(const QString &path, Reader reader, Book *book)
         sheet.name = s.toObject().value(QStringLiteral("name")).toString();
         for (const QJsonValue &r : s.toObject().value(QStringLiteral("rows")).toArray()) {
             QStringList row;
-            for (const QJsonValue &cell : r.toArray()) {
-                if (cell.isString())
-                    row << cell.toString();
-                else if (cell.isNull())
+            QList<Cell> cells;
+            for (const QJsonValue &value : r.toArray()) {
+                Cell cell;
+                if (value.isString()) {
+                    cell.kind = Cell::Kind::Text;
+                    cell.text = value.toString();
+                    row << cell.text;
+                } else if (value.isNull()) {
                     row << QString();
-                else
-                    row << QStringLiteral("<not text: %1>").arg(cell.toObject().value(QStringLiteral("value")).toString());
+                } else {
+                    const QJsonObject o = value.toObject();
+                    cell.text = o.value(QStringLiteral("value")).toString();
+                    cell.kind = o.contains(QStringLiteral("number")) ? Cell::Kind::Number : Cell::Kind::Other;
+                    cell.number = o.value(QStringLiteral("number")).toDouble();
+                    cell.format = o.value(QStringLiteral("format")).toString();
+                    row << QStringLiteral("<not text: %1>").arg(cell.text);
+                }
+                cells << cell;
             }
+            while (!cells.isEmpty() && cells.constLast().kind == Cell::Kind::Empty)
+                cells.removeLast();
             sheet.rows << trimmed(row);
+            sheet.cells << cells;
         }
         book->sheets << sheet;
     }
     return {};
+}
+
+QList<QStringList> Sheet::shown() const
+{
+    QList<QStringList> out;
+    for (const QList<Cell> &row : cells) {
+        QStringList texts;
+        for (const Cell &c : row) {
+            if (c.kind != Cell::Kind::Number)
+                texts << c.text;
+            else if (c.format == QStringLiteral("0.0"))
+                texts << QString::number(c.number, 'f', 1);
+            else if (c.format == QStringLiteral("0"))
+                texts << QString::number(c.number, 'f', 0);
+            else
+                texts << QStringLiteral("<format %1: %2>").arg(c.format, c.text);
+        }
+        out << trimmed(texts);
+    }
+    return out;
 }
 
 QString formatOf(const QString &path)

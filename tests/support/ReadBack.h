@@ -10,12 +10,27 @@ namespace ReadBack {
 
 enum class Reader { Xlrd, ParseExcel, Openpyxl };
 
+// One cell as the reader saw it.
+struct Cell
+{
+    enum class Kind { Empty, Text, Number, Other };
+    Kind kind = Kind::Empty;
+    QString text;   // a text cell's text, else the reader's text of the value
+    double number = 0.0;
+    QString format; // a number cell's number format
+};
+
 struct Sheet
 {
     QString name;
     // Text cells as read, empty cells as empty texts, trailing empty cells dropped; a cell
     // that is not text reads as "<not text: value>".
     QList<QStringList> rows;
+    // Every cell with its kind, row by row, trailing empty cells dropped.
+    QList<QList<Cell>> cells;
+    // The rows as a spreadsheet shows them: number cells in their format ("0.0" with one
+    // decimal, "0" whole); a number in any other format reads as "<format f: value>".
+    QList<QStringList> shown() const;
 };
 
 struct Book

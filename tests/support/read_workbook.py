@@ -4,7 +4,8 @@ tavo: xlrd for .xls, openpyxl for .xlsx.
 
     read_workbook.py xlrd|openpyxl FILE
 
-Text cells are strings, empty cells null, any other cell {"value": text}. For .xls the
+Text cells are strings, empty cells null, a number cell {"value": text, "number": its
+value, "format": its number format}, any other cell {"value": text}. For .xls the
 output also tells whether the EXTSST record (the string index that Excel uses and the
 readers ignore) points at the start of every bucket's first string."""
 
@@ -73,7 +74,7 @@ def main():
     out = {}
     if reader == 'xlrd':
         import xlrd
-        book = xlrd.open_workbook(path, logfile=sys.stderr)
+        book = xlrd.open_workbook(path, logfile=sys.stderr, formatting_info=True)
         for sh in book.sheets():
             rows = []
             for r in range(sh.nrows):
@@ -84,6 +85,10 @@ def main():
                         row.append(cell.value)
                     elif cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                         row.append(None)
+                    elif cell.ctype == xlrd.XL_CELL_NUMBER:
+                        key = book.xf_list[cell.xf_index].format_key
+                        row.append({'value': str(cell.value), 'number': cell.value,
+                                    'format': book.format_map[key].format_str})
                     else:
                         row.append({'value': str(cell.value)})
                 rows.append(row)
@@ -95,8 +100,17 @@ def main():
         book = openpyxl.load_workbook(open(path, 'rb'), read_only=True)
         for ws in book.worksheets:
             rows = []
-            for values in ws.iter_rows(values_only=True):
-                rows.append([v if v is None or isinstance(v, str) else {'value': str(v)} for v in values])
+            for cells in ws.iter_rows():
+                row = []
+                for cell in cells:
+                    v = cell.value
+                    if v is None or isinstance(v, str):
+                        row.append(v)
+                    elif isinstance(v, (int, float)) and not isinstance(v, bool):
+                        row.append({'value': str(v), 'number': float(v), 'format': cell.number_format})
+                    else:
+                        row.append({'value': str(v)})
+                rows.append(row)
             sheets.append({'name': ws.title, 'rows': rows})
     else:
         sys.exit('unknown reader ' + reader)
