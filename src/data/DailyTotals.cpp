@@ -3,8 +3,10 @@
 #include "Catalogue.h"
 #include "DBException.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -23,9 +25,9 @@ QString sumsStatement(const QStringList &terms, const QString &table, const QStr
         .arg(sums.join(QStringLiteral(", ")), bracket(table), bracket(dateColumn), bracket(totalColumn));
 }
 
-std::unique_ptr<QSqlQuery> prepare(const Database::Handle &connection, const QString &sql)
+std::unique_ptr<QSqlQuery> prepare(const QSqlDatabase &db, const QString &sql)
 {
-    auto q = std::make_unique<QSqlQuery>(connection->db());
+    auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
     if (!q->prepare(sql))
         throw CDBException(Database::errorText(q->lastError()));
@@ -52,9 +54,69 @@ QString CDailyTotals::ExpenseStatement()
 
 CDailyTotals::CDailyTotals(Database::Handle connection)
     : m_connection(std::move(connection))
-    , m_turnover(prepare(m_connection, TurnoverStatement()))
-    , m_expenses(prepare(m_connection, ExpenseStatement()))
+    , m_turnover(prepare(m_connection->db(), TurnoverStatement()))
+    , m_expenses(prepare(m_connection->db(), ExpenseStatement()))
 {
+}
+
+CDailyTotals::CDailyTotals(const QSqlDatabase &db)
+    : m_turnover(prepare(db, TurnoverStatement()))
+    , m_expenses(prepare(db, ExpenseStatement()))
+{
+}
+
+RangeSums CDailyTotals::Range(const QDate &first, const QDate &last, const std::atomic_bool *stop)
+{
+    RangeSums r;
+    const size_t days = first <= last ? size_t(first.daysTo(last)) + 1 : 0;
+    r.turnover.reserve(days);
+    r.expenses.reserve(days);
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (stop && stop->load()) {
+            r.stopped = true;
+            break;
+        }
+        const DaySums turnover = Turnover(day);
+        const DaySums expenses = Expenses(day);
+        for (size_t i = 0; i < turnover.size(); ++i) {
+            r.turnoverTotal[i] += turnover[i];
+            r.expenseTotal[i] += expenses[i];
+        }
+        r.profitTotal += turnover[Catalogue::kSlots] - expenses[Catalogue::kSlots];
+        r.turnover.push_back(turnover);
+        r.expenses.push_back(expenses);
+    }
+    return r;
+}
+
+RangeSums CDailyTotals::ReadRange(const QString &path, const QDate &first, const QDate &last,
+                                  const std::atomic_bool *stop)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("tavo-sums-%1").arg(++counter);
+    RangeSums sums;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(Database::kBusyTimeoutMs));
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        if (!db.open()) {
+            error = Database::errorText(db.lastError());
+        } else {
+            try {
+                CDailyTotals totals(db);
+                sums = totals.Range(first, last, stop);
+            } catch (const CDBException &e) {
+                error = e.m_strError;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty())
+        throw CDBException(error);
+    return sums;
 }
 
 CDailyTotals::~CDailyTotals() = default;

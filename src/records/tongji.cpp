@@ -1,6 +1,7 @@
 #include "tongji.h"
 
 #include "Catalogue.h"
+#include "DBException.h"
 #include "DailyTotals.h"
 #include "ReportList.h"
 #include "Ui.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QThread>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -69,33 +71,6 @@ QDateEdit *datePicker(int id, const QDate &date, QWidget *parent)
     return edit;
 }
 
-// The list's rows as a sheet: the header and every row, without the columns whose
-// header is empty (the unnamed slots, width 0 on screen).
-std::vector<QStringList> sheetRows(const CReportList *list)
-{
-    std::vector<int> kept;
-    QStringList header;
-    for (int c = 0; c < list->GetColumnCount(); ++c) {
-        const QString h = list->GetColumnHeader(c);
-        if (h.isEmpty())
-            continue;
-        kept.push_back(c);
-        header << h;
-    }
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(list->GetItemCount()) + 1);
-    rows.push_back(header);
-    for (int r = 0; r < list->GetItemCount(); ++r) {
-        const QStringList cells = list->GetRow(r);
-        QStringList row;
-        row.reserve(int(kept.size()));
-        for (int c : kept)
-            row << cells.value(c);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The suffix of the chosen name decides; a name without a known one follows the filter.
 CWorkbook::Format formatFor(const QString &path, const QString &filter)
 {
@@ -109,6 +84,76 @@ CWorkbook::Format formatFor(const QString &path, const QString &filter)
 
 } // namespace
 
+// One table of the page as numbers: a row per day, then the totals row. The list shows it
+// and the workbook is written from it.
+class StatTable : public ReportRows
+{
+public:
+    struct Column
+    {
+        QString header;
+        bool inWorkbook; // an unnamed slot keeps its place in the list, but not in the workbook
+    };
+    struct Row
+    {
+        int number; // 0 for the totals row
+        QDate date;
+        std::vector<double> amounts; // the columns from the third on
+    };
+
+    explicit StatTable(std::vector<Column> columns)
+        : m_columns(std::move(columns))
+    {
+    }
+
+    const std::vector<Column> &Columns() const { return m_columns; }
+    void SetRows(std::vector<Row> rows) { m_rows = std::move(rows); }
+
+    int Count() const override { return int(m_rows.size()); }
+    QString Cell(int row, int column) const override
+    {
+        const Row &r = m_rows[size_t(row)];
+        if (column == 0)
+            return r.number ? QString::number(r.number) : u"合计"_s;
+        if (column == 1)
+            return r.number ? Catalogue::formatFilterDate(r.date) : QString();
+        const size_t i = size_t(column - 2);
+        return i < r.amounts.size() ? amount(r.amounts[i]) : QString();
+    }
+    qint64 Key(int row) const override { return row; }
+    void Remove(int row) override { m_rows.erase(m_rows.begin() + row); }
+
+    // The header and every row as a sheet: numbers as number cells, shown as in the list.
+    std::vector<CWorkbook::Row> Sheet() const
+    {
+        using Cell = CWorkbook::Cell;
+        std::vector<CWorkbook::Row> out;
+        out.reserve(m_rows.size() + 1);
+        CWorkbook::Row header;
+        for (const Column &c : m_columns) {
+            if (c.inWorkbook)
+                header.emplace_back(c.header);
+        }
+        out.push_back(std::move(header));
+        for (const Row &r : m_rows) {
+            CWorkbook::Row row;
+            row.reserve(m_columns.size());
+            row.push_back(r.number ? Cell::count(r.number) : Cell(u"合计"_s));
+            row.push_back(r.number ? Cell(Catalogue::formatFilterDate(r.date)) : Cell());
+            for (size_t i = 0; i < r.amounts.size() && i + 2 < m_columns.size(); ++i) {
+                if (m_columns[i + 2].inWorkbook)
+                    row.push_back(Cell::amount(Catalogue::roundToCent(r.amounts[i])));
+            }
+            out.push_back(std::move(row));
+        }
+        return out;
+    }
+
+private:
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
+};
+
 Ctongji::Ctongji(QWidget *parent)
     : QWidget(parent)
     , m_dateFrom(QDateTime::currentDateTime())
@@ -120,7 +165,15 @@ Ctongji::Ctongji(QWidget *parent)
     Ui::guarded([this] { OnInitDialog(); }, this);
 }
 
-Ctongji::~Ctongji() = default;
+Ctongji::~Ctongji()
+{
+    if (m_busy) {
+        m_busy->disconnect(this);
+        m_stop = true;
+        m_busy->wait();
+        delete m_busy;
+    }
+}
 
 QString Ctongji::DefaultFileName(const QDate &today)
 {
@@ -206,24 +259,31 @@ void Ctongji::OnInitDialog()
         m_setNames.Close();
     m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
 
-    const auto addColumns = [](CReportList *list, const QString &totalHeader, CXMset &names) {
-        list->InsertColumn(0, u"序号"_s, 60);
-        list->InsertColumn(1, u"日期"_s, 110);
-        list->InsertColumn(2, totalHeader, 100);
+    const auto slotColumns = [](const QString &totalHeader, CXMset &names) {
+        std::vector<StatTable::Column> columns{{u"序号"_s, true}, {u"日期"_s, true}, {totalHeader, true}};
         for (int slot = 1; slot <= kSlotColumns; ++slot) {
             const QString &name = names.Name(slot);
-            list->InsertColumn(kFirstSlotColumn + slot - 1, name, name.isEmpty() ? 0 : 80);
+            columns.push_back({name, !name.isEmpty()});
         }
+        return columns;
     };
     Catalogue::moveToMainNames(m_setNames);
-    addColumns(m_listTurnover, u"营业额"_s, m_setNames);
+    m_turnover = std::make_shared<StatTable>(slotColumns(u"营业额"_s, m_setNames));
     Catalogue::moveToExpenseNames(m_setNames);
-    addColumns(m_listExpense, u"支出金额"_s, m_setNames);
-    m_listProfit->InsertColumn(0, u"序号"_s, 60);
-    m_listProfit->InsertColumn(1, u"日期"_s, 110);
-    m_listProfit->InsertColumn(2, u"营业额"_s, 100);
-    m_listProfit->InsertColumn(3, u"支出金额"_s, 100);
-    m_listProfit->InsertColumn(4, u"收益"_s, 100);
+    m_expenses = std::make_shared<StatTable>(slotColumns(u"支出金额"_s, m_setNames));
+    m_profit = std::make_shared<StatTable>(std::vector<StatTable::Column>{
+        {u"序号"_s, true}, {u"日期"_s, true}, {u"营业额"_s, true}, {u"支出金额"_s, true}, {u"收益"_s, true}});
+    const std::pair<CReportList *, const StatTable *> lists[] = {
+        {m_listTurnover, m_turnover.get()}, {m_listExpense, m_expenses.get()}, {m_listProfit, m_profit.get()}};
+    for (const auto &[list, table] : lists) {
+        const std::vector<StatTable::Column> &columns = table->Columns();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const int width = c == 0 ? 60 : c == 1 ? 110 : c == 2 || table == m_profit.get() ? 100
+                            : columns[c].inWorkbook                                          ? 80
+                                                                                             : 0;
+            list->InsertColumn(int(c), columns[c].header, width);
+        }
+    }
 
     m_listExpense->hide();
     m_listProfit->hide();
@@ -232,6 +292,8 @@ void Ctongji::OnInitDialog()
 
 void Ctongji::OnStart()
 {
+    if (m_busy)
+        return;
     // The pickers choose whole days; the time of day the members started with stays.
     m_dateFrom.setDate(m_pickFrom->date());
     m_dateTo.setDate(m_pickTo->date());
@@ -242,67 +304,96 @@ void Ctongji::OnStart()
         return;
     }
 
-    if (!m_totals)
-        m_totals = std::make_unique<CDailyTotals>(m_setNames.Connection());
-
-    // The rows are made apart from the lists, so that a database error on the way leaves
-    // the tables as they were.
-    const size_t days = size_t(first.daysTo(last)) + 1;
-    std::vector<QStringList> turnoverRows, expenseRows, profitRows;
-    turnoverRows.reserve(days + 1);
-    expenseRows.reserve(days + 1);
-    profitRows.reserve(days + 1);
-    std::vector<Day> chartDays;
-    chartDays.reserve(days);
-    DaySums turnoverTotal{}, expenseTotal{};
-    double profitTotal = 0.0;
-
-    const auto slotRow = [](const QString &number, const QString &date, const DaySums &sums) {
-        QStringList row;
-        row.reserve(kFirstSlotColumn + kSlotColumns);
-        row << number << date << amount(sums[kSlotColumns]);
-        for (int i = 0; i < kSlotColumns; ++i)
-            row << amount(sums[size_t(i)]);
-        return row;
+    // Read on a connection of the thread's own, so that years of days never hold up the
+    // window; the tables change only once every sum is in, so an error leaves them as they were.
+    struct Outcome
+    {
+        RangeSums sums;
+        QString error;
     };
+    auto outcome = std::make_shared<Outcome>();
+    const QString path = m_setNames.Connection()->path();
+    RunInThread(
+        [outcome, path, first, last, stop = &m_stop] {
+            try {
+                outcome->sums = CDailyTotals::ReadRange(path, first, last, stop);
+            } catch (const CDBException &e) {
+                outcome->error = e.m_strError;
+            }
+        },
+        [this, outcome, first] {
+            if (!outcome->error.isEmpty())
+                throw CDBException(outcome->error);
+            const RangeSums &sums = outcome->sums;
+            if (sums.stopped)
+                return;
+            const size_t days = sums.turnover.size();
+            const auto slotAmounts = [](const DaySums &day) {
+                std::vector<double> amounts;
+                amounts.reserve(kSlotColumns + 1);
+                amounts.push_back(day[kSlotColumns]);
+                amounts.insert(amounts.end(), day.begin(), day.begin() + kSlotColumns);
+                return amounts;
+            };
+            std::vector<StatTable::Row> turnoverRows, expenseRows, profitRows;
+            turnoverRows.reserve(days + 1);
+            expenseRows.reserve(days + 1);
+            profitRows.reserve(days + 1);
+            std::vector<Day> chartDays;
+            chartDays.reserve(days);
+            for (size_t i = 0; i < days; ++i) {
+                const QDate day = first.addDays(qint64(i));
+                const int number = int(i) + 1;
+                const double turnover = sums.turnover[i][kSlotColumns];
+                const double expenses = sums.expenses[i][kSlotColumns];
+                turnoverRows.push_back({number, day, slotAmounts(sums.turnover[i])});
+                expenseRows.push_back({number, day, slotAmounts(sums.expenses[i])});
+                profitRows.push_back({number, day, {turnover, expenses, turnover - expenses}});
+                chartDays.push_back({day, turnover, expenses});
+            }
+            turnoverRows.push_back({0, {}, slotAmounts(sums.turnoverTotal)});
+            expenseRows.push_back({0, {}, slotAmounts(sums.expenseTotal)});
+            profitRows.push_back(
+                {0, {}, {sums.turnoverTotal[kSlotColumns], sums.expenseTotal[kSlotColumns], sums.profitTotal}});
 
-    int number = 1;
-    for (QDate day = first;; day = day.addDays(1), ++number) {
-        const DaySums turnover = m_totals->Turnover(day);
-        const DaySums expenses = m_totals->Expenses(day);
-        for (size_t i = 0; i < turnover.size(); ++i) {
-            turnoverTotal[i] += turnover[i];
-            expenseTotal[i] += expenses[i];
-        }
-        const double profit = turnover[kSlotColumns] - expenses[kSlotColumns];
-        profitTotal += profit;
+            const std::pair<CReportList *, std::shared_ptr<StatTable> *> tables[] = {
+                {m_listTurnover, &m_turnover}, {m_listExpense, &m_expenses}, {m_listProfit, &m_profit}};
+            std::vector<StatTable::Row> *rows[] = {&turnoverRows, &expenseRows, &profitRows};
+            for (size_t t = 0; t < 3; ++t) {
+                auto table = std::make_shared<StatTable>((*tables[t].second)->Columns());
+                table->SetRows(std::move(*rows[t]));
+                *tables[t].second = table;
+                tables[t].first->SetSource(table);
+            }
+            m_days = std::move(chartDays);
+            m_totalTurnover = sums.turnoverTotal[kSlotColumns];
+            m_totalExpenses = sums.expenseTotal[kSlotColumns];
+            m_totalProfit = sums.profitTotal;
+            m_chartStale = true;
 
-        const QString n = QString::number(number);
-        const QString d = Catalogue::formatFilterDate(day);
-        turnoverRows.push_back(slotRow(n, d, turnover));
-        expenseRows.push_back(slotRow(n, d, expenses));
-        profitRows.push_back({n, d, amount(turnover[kSlotColumns]), amount(expenses[kSlotColumns]), amount(profit)});
-        chartDays.push_back({day, turnover[kSlotColumns], expenses[kSlotColumns]});
-        if (day == last)
-            break;
-    }
-    const QString sum = u"合计"_s;
-    turnoverRows.push_back(slotRow(sum, QString(), turnoverTotal));
-    expenseRows.push_back(slotRow(sum, QString(), expenseTotal));
-    profitRows.push_back({sum, QString(), amount(turnoverTotal[kSlotColumns]), amount(expenseTotal[kSlotColumns]),
-                          amount(profitTotal)});
+            ShowView(Turnover);
+            m_btnSave->setEnabled(true);
+        });
+}
 
-    m_listTurnover->SetRows(std::move(turnoverRows));
-    m_listExpense->SetRows(std::move(expenseRows));
-    m_listProfit->SetRows(std::move(profitRows));
-    m_days = std::move(chartDays);
-    m_totalTurnover = turnoverTotal[kSlotColumns];
-    m_totalExpenses = expenseTotal[kSlotColumns];
-    m_totalProfit = profitTotal;
-    m_chartStale = true;
-
-    ShowView(Turnover);
-    m_btnSave->setEnabled(true);
+void Ctongji::RunInThread(std::function<void()> work, std::function<void()> done)
+{
+    m_stop = false;
+    m_btnStart->setEnabled(false);
+    m_btnSave->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    m_busy = QThread::create(std::move(work));
+    connect(m_busy, &QThread::finished, this, [this, done = std::move(done)] {
+        m_busy->wait();
+        delete m_busy;
+        m_busy = nullptr;
+        unsetCursor();
+        m_btnStart->setEnabled(true);
+        m_btnSave->setEnabled(m_turnover && m_turnover->Count() > 0);
+        Ui::guarded(done, this);
+        emit finished();
+    });
+    m_busy->start();
 }
 
 void Ctongji::ShowView(View view)
@@ -379,6 +470,8 @@ void Ctongji::FillChart()
 
 void Ctongji::OnSave()
 {
+    if (m_busy)
+        return;
     // The workbook writer is part of the program, so there is no driver to look for.
     Ui::SaveFileRequest request;
     request.caption = u"导出"_s;
@@ -394,29 +487,35 @@ void Ctongji::OnSave()
 
     CWorkbook book;
     QStringList written;
-    const std::pair<const char16_t *, CReportList *> sheets[] = {
-        {u"营业额统计表", m_listTurnover}, {u"支出统计表", m_listExpense}, {u"利润统计表", m_listProfit}};
-    for (const auto &[name, list] : sheets) {
-        // A list without rows is left out.
-        if (list->GetItemCount() == 0)
+    const std::pair<const char16_t *, const StatTable *> sheets[] = {
+        {u"营业额统计表", m_turnover.get()}, {u"支出统计表", m_expenses.get()}, {u"利润统计表", m_profit.get()}};
+    for (const auto &[name, table] : sheets) {
+        // A table without rows is left out.
+        if (!table || table->Count() == 0)
             continue;
-        book.AddSheet(QString::fromUtf16(name), sheetRows(list));
+        book.AddCells(QString::fromUtf16(name), table->Sheet());
         written << QString::fromUtf16(name);
     }
     if (written.isEmpty())
         return;
 
-    const CWorkbook::Result result = book.Save(path, formatFor(path, filter));
-    switch (result.status) {
-    case CWorkbook::Status::CannotReplace:
-        Ui::messageBox(u"覆盖文件时出错！"_s, QMessageBox::Ok, this);
-        return;
-    case CWorkbook::Status::Failed:
-        Ui::messageBox(result.error, QMessageBox::Ok, this);
-        return;
-    case CWorkbook::Status::Written:
-        break;
-    }
-    for (const QString &name : std::as_const(written))
-        Ui::messageBox(u"导出%1,保存于:%2!"_s.arg(name, QDir::toNativeSeparators(path)), QMessageBox::Ok, this);
+    // Writing and syncing a long range takes a while: in a thread, with the page busy.
+    auto result = std::make_shared<CWorkbook::Result>();
+    auto shared = std::make_shared<CWorkbook>(std::move(book));
+    const CWorkbook::Format format = formatFor(path, filter);
+    RunInThread([result, shared, path, format] { *result = shared->Save(path, format); },
+                [this, result, written, path] {
+                    switch (result->status) {
+                    case CWorkbook::Status::CannotReplace:
+                        Ui::messageBox(u"覆盖文件时出错！"_s, QMessageBox::Ok, this);
+                        return;
+                    case CWorkbook::Status::Failed:
+                        Ui::messageBox(result->error, QMessageBox::Ok, this);
+                        return;
+                    case CWorkbook::Status::Written:
+                        break;
+                    }
+                    Ui::messageBox(u"导出%1,保存于:%2!"_s.arg(written.join(u"、"_s), QDir::toNativeSeparators(path)),
+                                   QMessageBox::Ok, this);
+                });
 }

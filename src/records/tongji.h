@@ -7,11 +7,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+#include <functional>
+#include <atomic>
 #include <memory>
 #include <vector>
 
-class CDailyTotals;
 class CReportList;
+class QThread;
+class StatTable;
 class QChartView;
 class QDateEdit;
 class QLineEdit;
@@ -26,6 +30,7 @@ class Ctongji : public QWidget
 
 public:
     explicit Ctongji(QWidget *parent = nullptr);
+    // Stops a run still reading and waits for it.
     ~Ctongji() override;
 
     // What stands in the place of the lists: one of the three tables or the chart.
@@ -53,6 +58,13 @@ public:
     CReportList *m_listProfit = nullptr;   // 1481
     QChartView *m_chartView = nullptr;     // 1483
 
+    // Whether a run or a save is still working in its thread.
+    bool IsBusy() const { return m_busy != nullptr; }
+
+signals:
+    // A run's sums are in the lists, or a save has ended (with its message shown).
+    void finished();
+
 private:
     void BuildForm();
     void OnInitDialog();
@@ -60,6 +72,8 @@ private:
     void OnSave();
     void ShowView(View view);
     void FillChart();
+    // Runs work in a thread of its own with the page busy; then, back on this thread, done.
+    void RunInThread(std::function<void()> work, std::function<void()> done);
 
     // One day of the computed range, for the chart.
     struct Day
@@ -74,6 +88,15 @@ private:
     double m_totalProfit = 0.0;
     bool m_chartStale = false;
 
+    // The computed tables as numbers: what the lists show and the workbook writes.
+    std::shared_ptr<StatTable> m_turnover;
+    std::shared_ptr<StatTable> m_expenses;
+    std::shared_ptr<StatTable> m_profit;
+    // Which of the 38 slots and items have a name: only these go into the workbook.
+    std::array<bool, 38> m_slotNamed{};
+    std::array<bool, 38> m_itemNamed{};
+
     View m_view = Turnover;
-    std::unique_ptr<CDailyTotals> m_totals;
+    QThread *m_busy = nullptr;
+    std::atomic_bool m_stop{false};
 };

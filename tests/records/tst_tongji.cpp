@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "DailyTotals.h"
 #include "FileSizeLimit.h"
 #include "ReadBack.h"
@@ -16,7 +17,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <array>
 #include <map>
@@ -224,11 +227,16 @@ private slots:
     void failedExportKeepsTheOldFile_data();
     void failedExportKeepsTheOldFile();
     void cancelledExportWritesNothing();
+    void windowKeepsWorkingDuringARun_data();
+    void windowKeepsWorkingDuringARun();
+    void closingDuringARunStopsIt();
 
 private:
     void addBooks();
     Ctongji *makePage();
     void run(const QDate &first, const QDate &last);
+    // Clicks the button and, when the page went to work in its thread, waits until it is done.
+    void press(int id);
     // Answers the next file-save dialog with path and filter; the request is kept.
     void answerSave(const QString &path, const QString &filter);
     template<class T>
@@ -304,7 +312,16 @@ void tst_Tongji::run(const QDate &first, const QDate &last)
 {
     control<QDateEdit>(1523)->setDate(first);
     control<QDateEdit>(1524)->setDate(last);
-    QTest::mouseClick(control<QPushButton>(1479), Qt::LeftButton);
+    press(1479);
+}
+
+void tst_Tongji::press(int id)
+{
+    QSignalSpy done(m_page.get(), &Ctongji::finished);
+    QTest::mouseClick(control<QPushButton>(id), Qt::LeftButton);
+    if (done.isEmpty() && m_page->IsBusy())
+        QVERIFY(done.wait(120000));
+    QVERIFY(!m_page->IsBusy());
 }
 
 void tst_Tongji::answerSave(const QString &path, const QString &filter)
@@ -601,7 +618,7 @@ void tst_Tongji::exportWorkbook()
     run(kDay1, kDay3);
     const QString path = QDir(m_env->dir()).filePath(name);
     answerSave(path, filter);
-    QTest::mouseClick(control<QPushButton>(1525), Qt::LeftButton);
+    press(1525);
 
     QCOMPARE(m_request.caption, u"导出"_s);
     QCOMPARE(m_request.fileName, u"统计报表[%1].xls"_s.arg(QDate::currentDate().toString(u"yyyyMMdd"_s)));
@@ -610,10 +627,9 @@ void tst_Tongji::exportWorkbook()
     QCOMPARE(m_request.selectedFilter, u"Excel文件(*.xls)"_s);
     QCOMPARE(m_request.defaultSuffix, u"xls"_s);
     QVERIFY(m_request.confirmOverwrite);
-    const QString shown = QDir::toNativeSeparators(path);
-    QCOMPARE(m_env->takeMessages(), (QStringList{u"导出营业额统计表,保存于:%1!"_s.arg(shown),
-                                                 u"导出支出统计表,保存于:%1!"_s.arg(shown),
-                                                 u"导出利润统计表,保存于:%1!"_s.arg(shown)}));
+    // One message names the file and its three sheets.
+    QCOMPARE(m_env->takeMessages(),
+             QStringList{u"导出营业额统计表、支出统计表、利润统计表,保存于:%1!"_s.arg(QDir::toNativeSeparators(path))});
 
     QCOMPARE(ReadBack::formatOf(path), format);
     ReadBack::Book book;
@@ -623,9 +639,40 @@ void tst_Tongji::exportWorkbook()
     QCOMPARE(book.sheets[0].name, u"营业额统计表"_s);
     QCOMPARE(book.sheets[1].name, u"支出统计表"_s);
     QCOMPARE(book.sheets[2].name, u"利润统计表"_s);
-    QCOMPARE(book.sheets[0].rows, asSheet(control<CReportList>(1474)));
-    QCOMPARE(book.sheets[1].rows, asSheet(control<CReportList>(1475)));
-    QCOMPARE(book.sheets[2].rows, asSheet(control<CReportList>(1481)));
+    // Each sheet shows what its list shows.
+    QCOMPARE(book.sheets[0].shown(), asSheet(control<CReportList>(1474)));
+    QCOMPARE(book.sheets[1].shown(), asSheet(control<CReportList>(1475)));
+    QCOMPARE(book.sheets[2].shown(), asSheet(control<CReportList>(1481)));
+    // Numbers are number cells: 序号 a whole number, every amount with one decimal; dates,
+    // names and 合计 are text; the day rows of each amount column add up to its 合计.
+    for (int s = 0; s < 3; ++s) {
+        const QList<QList<ReadBack::Cell>> &cells = book.sheets[s].cells;
+        const int columns = int(cells[0].size());
+        for (const ReadBack::Cell &c : cells[0])
+            QCOMPARE(c.kind, ReadBack::Cell::Kind::Text);
+        std::vector<double> sums(size_t(columns), 0.0);
+        for (int r = 1; r < cells.size(); ++r) {
+            const bool totals = r == cells.size() - 1;
+            QCOMPARE(cells[r].size(), columns);
+            QCOMPARE(cells[r][0].kind, totals ? ReadBack::Cell::Kind::Text : ReadBack::Cell::Kind::Number);
+            if (totals)
+                QCOMPARE(cells[r][0].text, u"合计"_s);
+            else
+                QCOMPARE(cells[r][0].format, u"0"_s);
+            QCOMPARE(cells[r][1].kind, totals ? ReadBack::Cell::Kind::Empty : ReadBack::Cell::Kind::Text);
+            for (int c = 2; c < columns; ++c) {
+                QCOMPARE(cells[r][c].kind, ReadBack::Cell::Kind::Number);
+                QCOMPARE(cells[r][c].format, u"0.0"_s);
+                if (!totals)
+                    sums[size_t(c)] += cells[r][c].number;
+                else
+                    QCOMPARE(QString::number(sums[size_t(c)], 'f', 2), QString::number(cells[r][c].number, 'f', 2));
+            }
+        }
+    }
+    QCOMPARE(book.sheets[0].cells[1][2].number, 51.0);
+    QCOMPARE(book.sheets[2].cells[3][4].number, -51.7);
+    QCOMPARE(book.sheets[2].cells.last()[4].number, -30.2);
     // Unnamed slots and items are left out: one column fewer for each.
     for (int s = 0; s < 2; ++s) {
         const QStringList headers = headersOf(control<CReportList>(s == 0 ? 1474 : 1475));
@@ -634,9 +681,9 @@ void tst_Tongji::exportWorkbook()
     }
     QCOMPARE(book.sheets[2].rows[0],
              (QStringList{u"序号"_s, u"日期"_s, u"营业额"_s, u"支出金额"_s, u"收益"_s}));
-    QCOMPARE(book.sheets[2].rows.last(), (QStringList{u"合计"_s, QString(), u"51.3"_s, u"81.5"_s, u"-30.2"_s}));
+    QCOMPARE(book.sheets[2].shown().last(), (QStringList{u"合计"_s, QString(), u"51.3"_s, u"81.5"_s, u"-30.2"_s}));
     // Slot 5's column is gone; slot 6 follows slot 4.
-    QCOMPARE(book.sheets[0].rows[1].mid(3, 5),
+    QCOMPARE(book.sheets[0].shown()[1].mid(3, 5),
              (QStringList{u"12.0"_s, u"0.0"_s, u"0.0"_s, u"0.0"_s, u"0.0"_s}));
     QCOMPARE(book.sheets[0].rows[0].value(7), control<CReportList>(1474)->GetColumnHeader(8));
 }
@@ -650,19 +697,19 @@ void tst_Tongji::exportTwiceReplacesTheFile()
 
     run(kDay1, kDay3);
     answerSave(path, u"Excel文件(*.xls)"_s);
-    QTest::mouseClick(control<QPushButton>(1525), Qt::LeftButton);
-    QCOMPARE(m_env->takeMessages().size(), 3);
+    press(1525);
+    QCOMPARE(m_env->takeMessages().size(), 1);
 
     run(kDay3, kDay3);
     answerSave(path, u"Excel文件(*.xls)"_s);
-    QTest::mouseClick(control<QPushButton>(1525), Qt::LeftButton);
-    QCOMPARE(m_env->takeMessages().size(), 3);
+    press(1525);
+    QCOMPARE(m_env->takeMessages().size(), 1);
 
     ReadBack::Book book;
     const QString error = ReadBack::read(path, ReadBack::Reader::Xlrd, &book);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(book.sheets.size(), 3);
-    QCOMPARE(book.sheets[2].rows, (QList<QStringList>{{u"序号"_s, u"日期"_s, u"营业额"_s, u"支出金额"_s, u"收益"_s},
+    QCOMPARE(book.sheets[2].shown(), (QList<QStringList>{{u"序号"_s, u"日期"_s, u"营业额"_s, u"支出金额"_s, u"收益"_s},
                                                        {u"1"_s, u"2024-03-03"_s, u"0.3"_s, u"52.0"_s, u"-51.7"_s},
                                                        {u"合计"_s, QString(), u"0.3"_s, u"52.0"_s, u"-51.7"_s}}));
     // Nothing else is left in the folder.
@@ -711,7 +758,7 @@ void tst_Tongji::failedExportKeepsTheOldFile()
         std::unique_ptr<FileSizeLimit> limit;
         if (failure == u"full"_s)
             limit = std::make_unique<FileSizeLimit>(4096);
-        QTest::mouseClick(control<QPushButton>(1525), Qt::LeftButton);
+        press(1525);
     }
     const QStringList said = m_env->takeMessages();
     QCOMPARE(said.size(), 1);
@@ -730,9 +777,102 @@ void tst_Tongji::cancelledExportWritesNothing()
     const QDir dir(m_env->dir());
     const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     answerSave(QString(), u"Excel文件(*.xls)"_s);
-    QTest::mouseClick(control<QPushButton>(1525), Qt::LeftButton);
+    press(1525);
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_Tongji::windowKeepsWorkingDuringARun_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("开始统计") << 1479;
+    QTest::newRow("保存统计表") << 1525;
+}
+
+void tst_Tongji::windowKeepsWorkingDuringARun()
+{
+    QFETCH(int, button);
+    addBooks();
+    makePage();
+    // Decades of days: far more work than one turn of the event loop.
+    const QDate first(2000, 1, 1);
+    const QDate last(2024, 12, 31);
+    if (button == 1525) {
+        run(first, last);
+        QCOMPARE(m_env->takeMessages(), QStringList());
+        answerSave(QDir(m_env->dir()).filePath(u"长.xls"_s), u"Excel文件(*.xls)"_s);
+    } else {
+        control<QDateEdit>(1523)->setDate(first);
+        control<QDateEdit>(1524)->setDate(last);
+    }
+
+    // A timer ticks while the page works: the window keeps handling its events, shows the
+    // busy cursor, and takes no second press.
+    int busyTicks = 0;
+    QStringList seen;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (!m_page->IsBusy())
+            return;
+        ++busyTicks;
+        if (m_page->cursor().shape() != Qt::BusyCursor)
+            seen << u"no busy cursor"_s;
+        for (int id : {1479, 1525}) {
+            if (control<QPushButton>(id)->isEnabled())
+                seen << u"%1 enabled"_s.arg(id);
+        }
+    });
+    ticker.start(0);
+    QSignalSpy done(m_page.get(), &Ctongji::finished);
+    QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
+    QVERIFY(m_page->IsBusy());
+    QVERIFY(done.wait(300000));
+    ticker.stop();
+    QVERIFY(busyTicks > 0);
+    seen.removeDuplicates();
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(m_page->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(control<QPushButton>(1479)->isEnabled());
+    QVERIFY(control<QPushButton>(1525)->isEnabled());
+
+    if (button == 1525) {
+        // What the sheets hold is read back by the export tests above; here: it was written.
+        QCOMPARE(m_env->takeMessages().size(), 1);
+        QCOMPARE(ReadBack::formatOf(QDir(m_env->dir()).filePath(u"长.xls"_s)), u"xls"_s);
+        return;
+    }
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    // The same sums as read day by day on the program's own connection, in this thread.
+    CDailyTotals totals(m_page->m_setNames.Connection());
+    const RangeSums direct = totals.Range(first, last);
+    CReportList *turnover = control<CReportList>(1474);
+    CReportList *profit = control<CReportList>(1481);
+    QCOMPARE(turnover->GetItemCount(), int(direct.turnover.size()) + 1);
+    for (size_t d = 0; d < direct.turnover.size(); ++d) {
+        const int r = int(d);
+        QCOMPARE(turnover->GetItemText(r, 2), Catalogue::formatAmount(Catalogue::roundToCent(direct.turnover[d][38])));
+        QCOMPARE(profit->GetItemText(r, 3), Catalogue::formatAmount(Catalogue::roundToCent(direct.expenses[d][38])));
+    }
+    const Tables expected = expectedTables(first, last);
+    QCOMPARE(rowsOf(turnover).last(), expected.turnover.last());
+    QCOMPARE(rowsOf(control<CReportList>(1475)).last(), expected.expenses.last());
+    QCOMPARE(rowsOf(profit), expected.profit);
+}
+
+void tst_Tongji::closingDuringARunStopsIt()
+{
+    addBooks();
+    makePage();
+    control<QDateEdit>(1523)->setDate(QDate(1900, 1, 1));
+    control<QDateEdit>(1524)->setDate(QDate(2099, 12, 31));
+    QTest::mouseClick(control<QPushButton>(1479), Qt::LeftButton);
+    QVERIFY(m_page->IsBusy());
+    // Closing the page stops the run and waits for its thread; nothing is said after.
+    m_page.reset();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    for (const QString &name : QSqlDatabase::connectionNames())
+        QVERIFY2(!name.startsWith(u"tavo-sums"_s), qPrintable(name));
 }
 
 TAVO_TEST_MAIN(tst_Tongji)
