@@ -28,12 +28,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QSqlDriver>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,6 +51,12 @@ double median(std::vector<double> v)
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+QString loadAverage()
+{
+    QFile f(u"/proc/loadavg"_s);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString();
+}
 
 // VmRSS or VmHWM of this process in MB.
 double memoryMb(const char *field)
@@ -77,7 +85,8 @@ struct Copy
     QString path;
 };
 
-// Start-up to the main window, the login answered at once.
+// Start-up to a usable main window, the login answered at once: the window shown, the
+// checks of the books passed and the pages enabled, not merely the first paint.
 double startUp(const QString &database)
 {
     Copy copy(database);
@@ -94,6 +103,8 @@ double startUp(const QString &database)
     if (!app.InitInstance())
         qFatal("start-up failed");
     QApplication::processEvents();
+    while (app.checking() || !app.mainFrame() || !app.mainFrame()->centralWidget()->isEnabled())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
     const double elapsed = ms(t);
     Ui::setModalHandler({});
     return elapsed;
@@ -106,68 +117,226 @@ void exec(sqlite3 *db, const char *sql)
         qFatal("%s: %s", sql, error);
 }
 
-// The writes of "完成点菜" and "结账打印" done by bare SQLite with the same durability.
-double bareFinishAndSettle(const QString &database)
+// What SQLite does during one action of the page, from its own trace: statements run and
+// the time SQLite spent in them.
+// Installed on every connection the process opens (Qt's driver uses the same SQLite), so
+// that it sees the page's own statements, also on connections of its threads.
+struct Trace
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    exec(db, "pragma journal_mode=wal");
-    exec(db, "pragma synchronous=full");
-    QStringList columns, marks, sets;
-    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        for (const QString &c : {Catalogue::qtyColumn(slot), Catalogue::priceColumn(slot)}) {
-            columns << u"["_s + c + u"]"_s;
-            marks << u"1"_s;
-            sets << u"["_s + c + u"]=2"_s;
-        }
+    std::mutex lock;
+    bool on = false;
+    int statements = 0;
+    int commits = 0;
+    double sqliteMs = 0.0;
+    QStringList texts;    // the statements run, as prepared
+    QStringList expanded; // the same with their bound values written in
+};
+Trace g_trace;
+
+int traced(unsigned type, void *, void *p, void *x)
+{
+    std::lock_guard<std::mutex> hold(g_trace.lock);
+    if (!g_trace.on)
+        return 0;
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    if (type == SQLITE_TRACE_PROFILE) {
+        g_trace.sqliteMs += double(*static_cast<sqlite3_int64 *>(x)) / 1e6;
+        return 0;
     }
-    const QByteArray insert = u"insert into 主体表 (时间, 桌号, 合计, %1) values ('2026-12-15 12:00:00', 'bench', 0, %2)"_s
-                                  .arg(columns.join(u','), marks.join(u','))
-                                  .toUtf8();
-    QElapsedTimer t;
-    t.start();
-    exec(db, "begin immediate");
-    exec(db, insert.constData());
-    const QByteArray id = QByteArray::number(sqlite3_last_insert_rowid(db));
-    exec(db, ("insert into PASSWORD (USER, PASSWORD, ID) values ('1号', '" + id + "', '')").constData());
-    exec(db, "commit");
-    exec(db, "begin immediate");
-    exec(db, (u"update 主体表 set 桌号='bench', 合计=20, %1 where 编号="_s.arg(sets.join(u',')).toUtf8() + id).constData());
-    exec(db, ("delete from PASSWORD where PASSWORD='" + id + "'").constData());
-    exec(db, "commit");
-    const double elapsed = ms(t);
-    sqlite3_close(db);
-    return elapsed;
+    ++g_trace.statements;
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt)).simplified();
+    if (sql.compare(u"commit"_s, Qt::CaseInsensitive) == 0)
+        ++g_trace.commits;
+    g_trace.texts << sql;
+    char *full = sqlite3_expanded_sql(stmt);
+    g_trace.expanded << QString::fromUtf8(full);
+    sqlite3_free(full);
+    return 0;
 }
 
-// The records query of a range read by bare SQLite: every column of its orders in order,
-// and their totals.
-double bareQuery(const QString &database, const QDate &from)
+int installTrace(sqlite3 *db, const char **, const void *)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray range = "where 时间>='" + from.toString(u"yyyy-MM-dd"_s).toUtf8() + "' and 时间<'"
-                             + QDate::currentDate().addDays(1).toString(u"yyyy-MM-dd"_s).toUtf8() + "'";
-    QElapsedTimer t;
-    t.start();
-    for (const QByteArray &sql : {"select rowid, * from 主体表 " + range + " order by 编号",
-                                  "select count(*), sum(合计), sum(其它5), sum(其它6) from 主体表 " + range}) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        double sink = 0.0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                sink += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
-                                                                    : sqlite3_column_double(stmt, c);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, traced, nullptr);
+    return SQLITE_OK;
+}
+
+void traceOn()
+{
+    std::lock_guard<std::mutex> hold(g_trace.lock);
+    g_trace.on = true;
+    g_trace.statements = g_trace.commits = 0;
+    g_trace.sqliteMs = 0.0;
+    g_trace.texts.clear();
+    g_trace.expanded.clear();
+}
+
+void traceOff()
+{
+    std::lock_guard<std::mutex> hold(g_trace.lock);
+    g_trace.on = false;
+}
+
+// The fair reference of "完成点菜" then "结账打印": the SQLite C API doing what the action
+// needs of the books, with the page's durability (WAL, synchronous=FULL), statements
+// prepared once with the same columns bound, and warm: one untimed round first, as the
+// page has served an order before. Opening: in one transaction, the order inserted with
+// its 79 columns and its table marker. Settling: in one transaction, the order's columns
+// written while it is still open (the write tells whether it was), its marker deleted and
+// its extra-dish pair looked up.
+class FairSettle
+{
+public:
+    explicit FairSettle(const QString &database)
+    {
+        if (sqlite3_open_v2(database.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(database));
+        sqlite3_busy_timeout(m_db, 3000);
+        exec(m_db, "pragma journal_mode=wal");
+        exec(m_db, "pragma synchronous=full");
+        QStringList columns, marks, sets;
+        for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+            for (const QString &c : {Catalogue::qtyColumn(slot), Catalogue::priceColumn(slot)}) {
+                columns << u"["_s + c + u"]"_s;
+                marks << u"?"_s;
+                sets << u"["_s + c + u"]=?"_s;
+            }
         }
-        sqlite3_finalize(stmt);
+        m_insert = prepare(u"insert into [主体表] ([时间],[桌号],%1,[合计]) values (?,?,%2,?)"_s.arg(
+            columns.join(u','), marks.join(u',')));
+        m_mark = prepare(u"insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"_s);
+        m_settle = prepare(u"update [主体表] set [桌号]=?,%1,[合计]=? where [编号]=? and [合计]=0"_s.arg(sets.join(u',')));
+        m_unmark = prepare(u"delete from [PASSWORD] where [PASSWORD]=?"_s);
+        m_extras = prepare(u"select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"_s);
+        m_begin = prepare(u"begin immediate"_s);
+        m_commit = prepare(u"commit"_s);
+        round(); // warm
+    }
+    ~FairSettle()
+    {
+        for (sqlite3_stmt *s : {m_insert, m_mark, m_settle, m_unmark, m_extras, m_begin, m_commit})
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    double timed()
+    {
+        QElapsedTimer t;
+        t.start();
+        round();
+        return ms(t);
+    }
+
+private:
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(m_db));
+        return s;
+    }
+    void step(sqlite3_stmt *s)
+    {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        sqlite3_reset(s);
+    }
+    void text(sqlite3_stmt *s, int i, const QByteArray &v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); }
+    void bindSlots(sqlite3_stmt *s, int from, int qty)
+    {
+        for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+            sqlite3_bind_int(s, from++, slot == 2 ? qty : 0);
+            sqlite3_bind_double(s, from++, slot == 2 ? 6.0 : 0.0);
+        }
+    }
+    void round()
+    {
+        step(m_begin);
+        text(m_insert, 1, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8());
+        text(m_insert, 2, "bench");
+        bindSlots(m_insert, 3, 2);
+        sqlite3_bind_double(m_insert, 3 + 2 * Catalogue::kSlots, 0.0);
+        step(m_insert);
+        const QByteArray id = QByteArray::number(sqlite3_last_insert_rowid(m_db));
+        text(m_mark, 1, "1号");
+        text(m_mark, 2, id);
+        step(m_mark);
+        step(m_commit);
+
+        step(m_begin);
+        text(m_settle, 1, "bench");
+        bindSlots(m_settle, 2, 2);
+        sqlite3_bind_double(m_settle, 2 + 2 * Catalogue::kSlots, 12.0);
+        sqlite3_bind_int64(m_settle, 3 + 2 * Catalogue::kSlots, id.toLongLong());
+        step(m_settle);
+        if (sqlite3_changes(m_db) != 1)
+            qFatal("the order was not open");
+        text(m_unmark, 1, id);
+        step(m_unmark);
+        text(m_extras, 1, id);
+        step(m_extras);
+        step(m_commit);
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert, *m_mark, *m_settle, *m_unmark, *m_extras, *m_begin, *m_commit;
+};
+
+// The fair reference of a records query: the page's own read statements, as its trace
+// shows them with their values, prepared once on a read-only connection and run warm (one
+// untimed round first), every column of every row stepped and read.
+class FairQuery
+{
+public:
+    FairQuery(const QString &database, const QStringList &statements)
+    {
+        sqlite3_open_v2(database.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        for (const QString &sql : statements) {
+            if (!sql.startsWith(u"select"_s, Qt::CaseInsensitive) && !sql.startsWith(u"with"_s, Qt::CaseInsensitive))
+                continue;
+            sqlite3_stmt *stmt = nullptr;
+            if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+                qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(m_db));
+            m_statements.push_back(stmt);
+        }
+        round();
+    }
+    ~FairQuery()
+    {
+        for (sqlite3_stmt *s : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    int count() const { return int(m_statements.size()); }
+    double timed()
+    {
+        QElapsedTimer t;
+        t.start();
+        round();
+        return ms(t);
+    }
+
+private:
+    void round()
+    {
+        double sink = 0.0;
+        for (sqlite3_stmt *stmt : m_statements) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    sink += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
+                                                                        : sqlite3_column_double(stmt, c);
+            }
+            sqlite3_reset(stmt);
+        }
         if (sink < 0)
             std::puts("");
     }
-    const double elapsed = ms(t);
-    sqlite3_close(db);
-    return elapsed;
-}
+
+    sqlite3 *m_db = nullptr;
+    std::vector<sqlite3_stmt *> m_statements;
+};
 
 struct QueryFigures
 {
@@ -242,14 +411,23 @@ int main(int argc, char **argv)
     const QDate yearFrom = QDate::currentDate().addYears(-1).addDays(1);
     const QDate fiveYearsFrom = QDate::currentDate().addYears(-5);
 
-    std::vector<double> startBooks, startDelivered, settlePage, settleBare, queryPage, queryBare, stall;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(installTrace));
+    std::vector<double> startBooks, startDelivered, settlePage, settleFair, queryPage, queryFair, stall;
     QueryFigures five;
     double rssYear = 0.0;
     int yearRows = 0;
+    int fairQueryStatements = 0;
+    Trace settleTrace, queryTrace;
     startUp(delivered); // warms the libraries and fonts for both
     for (int run = 0; run < runs; ++run) {
-        startDelivered.push_back(startUp(delivered));
-        startBooks.push_back(startUp(books));
+        // Paired and interleaved: which goes first alternates.
+        if (run % 2 == 0) {
+            startDelivered.push_back(startUp(delivered));
+            startBooks.push_back(startUp(books));
+        } else {
+            startBooks.push_back(startUp(books));
+            startDelivered.push_back(startUp(delivered));
+        }
 
         Copy pageCopy(books);
         DataSource::registerUserDsn(u"rovaze"_s, pageCopy.path, pageCopy.dir.path());
@@ -268,19 +446,58 @@ int main(int argc, char **argv)
         };
         // The page serves the whole day: its first order prepares what the others reuse.
         finishAndSettle();
-        QElapsedTimer t;
-        t.start();
-        finishAndSettle();
-        settlePage.push_back(ms(t));
-        Copy bareCopy(books);
-        settleBare.push_back(bareFinishAndSettle(bareCopy.path));
+        Copy fairCopy(books);
+        FairSettle fair(fairCopy.path); // warm: its first round is done
+        if (run == 0) {
+            traceOn();
+            finishAndSettle();
+            traceOff();
+            std::lock_guard<std::mutex> hold(g_trace.lock);
+            settleTrace.statements = g_trace.statements;
+            settleTrace.commits = g_trace.commits;
+            settleTrace.sqliteMs = g_trace.sqliteMs;
+            settleTrace.texts = g_trace.texts;
+        }
+        for (int pair = 0; pair < 9; ++pair) {
+            const bool pageFirst = (run + pair) % 2 == 0;
+            if (!pageFirst)
+                settleFair.push_back(fair.timed());
+            QElapsedTimer t;
+            t.start();
+            finishAndSettle();
+            settlePage.push_back(ms(t));
+            if (pageFirst)
+                settleFair.push_back(fair.timed());
+        }
 
-        const QueryFigures year = pageQuery(*records, yearFrom);
-        queryPage.push_back(year.ms);
-        stall.push_back(year.longestStall);
-        yearRows = year.rows;
+        // The page's statements of a year's query, from its trace; the reference runs them.
+        traceOn();
+        const QueryFigures first = pageQuery(*records, yearFrom);
+        traceOff();
+        QStringList statements;
+        {
+            std::lock_guard<std::mutex> hold(g_trace.lock);
+            statements = g_trace.expanded;
+            if (run == 0) {
+                queryTrace.statements = g_trace.statements;
+                queryTrace.sqliteMs = g_trace.sqliteMs;
+                queryTrace.texts = g_trace.texts;
+            }
+        }
+        yearRows = first.rows;
+        FairQuery fairQuery(pageCopy.path, statements); // warm: its first round is done
+        fairQueryStatements = fairQuery.count();
+        for (int pair = 0; pair < 3; ++pair) {
+            const bool pageFirst = (run + pair) % 2 == 0;
+            if (!pageFirst)
+                queryFair.push_back(fairQuery.timed());
+            const QueryFigures year = pageQuery(*records, yearFrom);
+            queryPage.push_back(year.ms);
+            stall.push_back(year.longestStall);
+            if (pageFirst)
+                queryFair.push_back(fairQuery.timed());
+        }
         rssYear = std::max(rssYear, memoryMb("VmRSS:"));
-        queryBare.push_back(bareQuery(pageCopy.path, yearFrom));
         if (run == 0)
             five = pageQuery(*records, fiveYearsFrom);
     }
@@ -295,9 +512,26 @@ int main(int argc, char **argv)
                    .arg(goal);
     };
     out << "books: " << books << ", " << runs << " paired runs, medians; one-year query " << yearRows << " rows\n";
-    row(u"start-up to the main window, books / delivered"_s, median(startBooks), median(startDelivered), u"<= 1.2x"_s);
-    row(u"finish + settle, page / bare SQLite"_s, median(settlePage), median(settleBare), u"<= 2x"_s);
-    row(u"one-year records query, page / bare SQLite"_s, median(queryPage), median(queryBare), u"<= 2x"_s);
+    out << "load average at the end: " << loadAverage() << "\n";
+    row(u"start-up to a usable window, books / delivered"_s, median(startBooks), median(startDelivered), u"<= 1.1x"_s);
+    row(u"finish + settle, page / fair SQLite reference"_s, median(settlePage), median(settleFair), u"<= 1.5x"_s);
+    row(u"one-year records query, page / fair reference"_s, median(queryPage), median(queryFair), u"<= 1.2x"_s);
+    out << QStringLiteral("  finish + settle on the page: %1 statements, %2 commits, %3 ms inside SQLite\n")
+               .arg(settleTrace.statements)
+               .arg(settleTrace.commits)
+               .arg(settleTrace.sqliteMs, 0, 'f', 2);
+    if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+        for (const QString &t : std::as_const(settleTrace.texts))
+            out << "    " << t.left(100) << "\n";
+    }
+    out << QStringLiteral("  one-year query on the page: %1 statements (%2 reads replayed by the reference), %3 ms inside SQLite\n")
+               .arg(queryTrace.statements)
+               .arg(fairQueryStatements)
+               .arg(queryTrace.sqliteMs, 0, 'f', 1);
+    if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+        for (const QString &t : std::as_const(queryTrace.texts))
+            out << "    " << t.left(160) << "\n";
+    }
     out << QStringLiteral("  %1  %2 ms   (goal <= 100 ms)\n").arg(u"longest stall of the window, one-year query"_s, -44).arg(median(stall), 8, 'f', 1);
     out << QStringLiteral("  %1  %2 ms   (%3 rows in %4 ms)\n")
                .arg(u"longest stall of the window, five-year query"_s, -44)

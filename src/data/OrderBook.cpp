@@ -90,6 +90,21 @@ Stored stored(const OrderForm &form)
     return s;
 }
 
+// An order's row as it reads once written with these values: the time to the second.
+OrderRow written(qint64 id, const QDateTime &time, const QString &owner, const Stored &s, double total)
+{
+    OrderRow row;
+    row.number = qint32(id);
+    row.time = parseTime(time.toString(kTimeFormat));
+    row.table = owner;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        row.qty[slot] = s.qty[slot];
+        row.price[slot] = s.price[slot];
+    }
+    row.total = total;
+    return row;
+}
+
 } // namespace
 
 double PickedExtras::Sum() const
@@ -296,7 +311,8 @@ OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QS
     if (extraKey > 0)
         exec(QStringLiteral("update [暂存表] set [桌号]=? where [编号]=?"), {idText(id), extraKey});
     OpenOrder result;
-    result.order = *Find(id);
+    // The row as written: reading it back would only give the same values.
+    result.order = written(id, now, clerk, s, 0.0);
     result.table = table;
     result.extras = PairAt(extraKey);
     tx.Commit();
@@ -351,13 +367,36 @@ bool COrderBook::Delete(qint64 id)
 std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm &form, const QString &cashier, double total)
 {
     CTransaction tx(m_db);
-    if (!IsOpen(id))
-        return std::nullopt;
     const Stored s = stored(form);
-    writeSlots(kOrders, id, s.qty, s.price, Catalogue::roundToCent(total), &cashier, nullptr);
+    const double settled = Catalogue::roundToCent(total);
+    // One statement writes the order only while it is open, and its returned time tells
+    // that it was: no read before the write, and none after it for what was just written.
+    QStringList sets{QStringLiteral("[桌号]=?")};
+    QVariantList values{cashier};
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        sets << bracket(Catalogue::qtyColumn(slot)) + QStringLiteral("=?")
+             << bracket(Catalogue::priceColumn(slot)) + QStringLiteral("=?");
+        values << s.qty[slot] << s.price[slot];
+    }
+    sets << QStringLiteral("[合计]=?");
+    values << settled << id;
+    // An open order's total is 0; a missing one reads as 0 too (NULL).
+    QSqlQuery &q = prepared(QStringLiteral("update [主体表] set %1 where [编号]=? and ifnull([合计],0)=0 returning [时间]")
+                                .arg(sets.join(QLatin1Char(','))));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    const bool ok = q.exec();
+    const bool wasOpen = ok && q.next();
+    const QString time = wasOpen ? q.value(0).toString() : QString();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!ok)
+        throw CDBException(Database::errorText(error));
+    if (!wasOpen)
+        return std::nullopt;
     exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     Settled result;
-    result.order = *Find(id);
+    result.order = written(id, parseTime(time), cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
