@@ -114,6 +114,8 @@ private slots:
     void olderBooksGetTheRecordAtTheirFirstChange();
     void newOrderNumberComesFromTheInsert();
     void twoConnectionsGetTheirOwnNumbers();
+    void openAndSettleGiveWhatTheBooksHold_data();
+    void openAndSettleGiveWhatTheBooksHold();
     void correctionWritesTheLoadedOrder();
     void loadedPricesSettleExactly();
     void totalShownAsZeroIsZero();
@@ -458,6 +460,58 @@ void tst_Books::twoConnectionsGetTheirOwnNumbers()
     QCOMPARE(b.extras.first->number, pickTwo->key);
     QCOMPARE(f->env.scalar(u"select 桌号 from 暂存表 where 编号 = %1"_s.arg(pickTwo->key)).toString(),
              QString::number(b.order.number));
+}
+
+void tst_Books::openAndSettleGiveWhatTheBooksHold_data()
+{
+    QTest::addColumn<QString>("before"); // what another till did to the order first
+    QTest::newRow("open") << QString();
+    QTest::newRow("settled elsewhere") << u"update 主体表 set 合计 = 9, 桌号 = '丁' where 编号 = %1"_s;
+    QTest::newRow("deleted elsewhere") << u"delete from 主体表 where 编号 = %1"_s;
+    QTest::newRow("total never written") << u"update 主体表 set 合计 = null where 编号 = %1"_s;
+}
+
+void tst_Books::openAndSettleGiveWhatTheBooksHold()
+{
+    QFETCH(QString, before);
+    COrderBook book(std::make_shared<Database::Connection>(f->env.dbPath()));
+    const auto same = [](const OrderRow &a, const OrderRow &b) {
+        QCOMPARE(a.number, b.number);
+        QCOMPARE(a.time, b.time);
+        QCOMPARE(a.table, b.table);
+        for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+            QCOMPARE(a.qty[slot], b.qty[slot]);
+            QCOMPARE(a.price[slot], b.price[slot]);
+        }
+        QCOMPARE(a.total, b.total);
+    };
+    OrderForm form;
+    form.qty[1] = 2;
+    form.price[1] = 7.33;
+    form.qty[38] = 1;
+    form.price[38] = 0.5; // a deduction, stored negative
+    const QDateTime now(QDate(2024, 3, 1), QTime(12, 30, 15, 678));
+    const OpenOrder opened = book.Open(form, u"甲"_s, u"1号"_s, 0, now);
+    same(opened.order, *book.Find(opened.order.number));
+    QCOMPARE(opened.order.time, QDateTime(QDate(2024, 3, 1), QTime(12, 30, 15)));
+
+    const qint64 id = opened.order.number;
+    if (!before.isEmpty())
+        f->env.exec(before.arg(id));
+    const QStringList books = dump(f->env.dbPath());
+    form.qty[1] = 3;
+    const auto settled = book.Settle(id, form, u"乙"_s, 21.49);
+    if (before.isEmpty() || before.contains(u"null"_s)) {
+        QVERIFY(settled);
+        same(settled->order, *book.Find(id));
+        QCOMPARE(settled->order.total, 21.49);
+        QCOMPARE(settled->order.table, u"乙"_s);
+        QCOMPARE(f->env.scalar(u"select count(*) from PASSWORD where PASSWORD = '%1'"_s.arg(id)).toInt(), 0);
+    } else {
+        // Nothing is written to an order that is no longer open.
+        QVERIFY(!settled);
+        QCOMPARE(dump(f->env.dbPath()), books);
+    }
 }
 
 // Order A loaded for correction; B clicked, a query run, today refreshed: "完成修改>>" still
