@@ -12,6 +12,7 @@
 #include "FINDdlg.h"
 #include "JIBENdlg.h"
 #include "MainFrm.h"
+#include "OrderBook.h"
 #include "Operator.h"
 #include "Pages.h"
 #include "Profile.h"
@@ -413,6 +414,7 @@ int main(int argc, char **argv)
 
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(installTrace));
     std::vector<double> startBooks, startDelivered, settlePage, settleFair, queryPage, queryFair, stall;
+    std::vector<double> settleBook, settleFair2;
     QueryFigures five;
     double rssYear = 0.0;
     int yearRows = 0;
@@ -469,6 +471,31 @@ int main(int argc, char **argv)
             if (pageFirst)
                 settleFair.push_back(fair.timed());
         }
+        // The books' part alone: the order book's open and settle on a connection of its own,
+        // warm, paired with the reference; the rest of the page's time is the page's.
+        {
+            COrderBook book(std::make_shared<Database::Connection>(fairCopy.path));
+            OrderForm form;
+            form.qty[2] = 2;
+            form.price[2] = 6.0;
+            const auto bookRound = [&] {
+                const OpenOrder o = book.Open(form, u"bench"_s, u"1号"_s, 0, QDateTime::currentDateTime());
+                if (!book.Settle(o.order.number, form, u"bench"_s, 12.0))
+                    qFatal("settle refused");
+            };
+            bookRound();
+            for (int pair = 0; pair < 9; ++pair) {
+                const bool bookFirst = (run + pair) % 2 == 0;
+                if (!bookFirst)
+                    settleFair2.push_back(fair.timed());
+                QElapsedTimer t;
+                t.start();
+                bookRound();
+                settleBook.push_back(ms(t));
+                if (bookFirst)
+                    settleFair2.push_back(fair.timed());
+            }
+        }
 
         // The page's statements of a year's query, from its trace; the reference runs them.
         traceOn();
@@ -515,6 +542,7 @@ int main(int argc, char **argv)
     out << "load average at the end: " << loadAverage() << "\n";
     row(u"start-up to a usable window, books / delivered"_s, median(startBooks), median(startDelivered), u"<= 1.1x"_s);
     row(u"finish + settle, page / fair SQLite reference"_s, median(settlePage), median(settleFair), u"<= 1.5x"_s);
+    row(u"finish + settle, order book alone / fair reference"_s, median(settleBook), median(settleFair2), u""_s);
     row(u"one-year records query, page / fair reference"_s, median(queryPage), median(queryFair), u"<= 1.2x"_s);
     out << QStringLiteral("  finish + settle on the page: %1 statements, %2 commits, %3 ms inside SQLite\n")
                .arg(settleTrace.statements)

@@ -250,21 +250,28 @@ std::vector<OpenOrder> COrderBook::OpenOrders() const
 qint64 COrderBook::insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                              const double *price, double total) const
 {
-    QStringList columns{QStringLiteral("[时间]"), QStringLiteral("[桌号]")};
-    QVariantList values{time.toString(kTimeFormat), owner};
+    // The statement's text is made once per table: it is long, and the lookup of the
+    // prepared statement hashes it at every action.
+    static const auto statement = [](const QString &t) {
+        QStringList columns{QStringLiteral("[时间]"), QStringLiteral("[桌号]")};
+        for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+            columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
+        columns << QStringLiteral("[合计]");
+        return QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(bracket(t), columns.join(QLatin1Char(',')),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    };
+    static const QString intoOrders = statement(kOrders);
+    static const QString intoExtras = statement(kExtras);
+    QSqlQuery &q = prepared(table == kOrders ? intoOrders : table == kExtras ? intoExtras : statement(table));
+    int i = 0;
+    q.bindValue(i++, time.toString(kTimeFormat));
+    q.bindValue(i++, owner);
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
-        values << qty[slot] << price[slot];
+        q.bindValue(i++, qty[slot]);
+        q.bindValue(i++, price[slot]);
     }
-    columns << QStringLiteral("[合计]");
-    values << total;
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery &q = prepared(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(bracket(table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
+    q.bindValue(i++, total);
     const bool ok = q.exec();
     // The counter the database gave this row, never one read back from a list.
     const qint64 id = q.lastInsertId().toLongLong();
@@ -371,20 +378,26 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     const double settled = Catalogue::roundToCent(total);
     // One statement writes the order only while it is open, and its returned time tells
     // that it was: no read before the write, and none after it for what was just written.
-    QStringList sets{QStringLiteral("[桌号]=?")};
-    QVariantList values{cashier};
+    // An open order's total is 0; one never written (NULL) reads as 0 too.
+    static const QString statement = [] {
+        QStringList sets{QStringLiteral("[桌号]=?")};
+        for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+            sets << bracket(Catalogue::qtyColumn(slot)) + QStringLiteral("=?")
+                 << bracket(Catalogue::priceColumn(slot)) + QStringLiteral("=?");
+        }
+        sets << QStringLiteral("[合计]=?");
+        return QStringLiteral("update [主体表] set %1 where [编号]=? and ifnull([合计],0)=0 returning [时间]")
+            .arg(sets.join(QLatin1Char(',')));
+    }();
+    QSqlQuery &q = prepared(statement);
+    int i = 0;
+    q.bindValue(i++, cashier);
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        sets << bracket(Catalogue::qtyColumn(slot)) + QStringLiteral("=?")
-             << bracket(Catalogue::priceColumn(slot)) + QStringLiteral("=?");
-        values << s.qty[slot] << s.price[slot];
+        q.bindValue(i++, s.qty[slot]);
+        q.bindValue(i++, s.price[slot]);
     }
-    sets << QStringLiteral("[合计]=?");
-    values << settled << id;
-    // An open order's total is 0; a missing one reads as 0 too (NULL).
-    QSqlQuery &q = prepared(QStringLiteral("update [主体表] set %1 where [编号]=? and ifnull([合计],0)=0 returning [时间]")
-                                .arg(sets.join(QLatin1Char(','))));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
+    q.bindValue(i++, settled);
+    q.bindValue(i++, id);
     const bool ok = q.exec();
     const bool wasOpen = ok && q.next();
     const QString time = wasOpen ? q.value(0).toString() : QString();
