@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,15 +44,37 @@ long statusKiB(const char *field)
     return -1;
 }
 
-// One run of the page over the days ending today; returns the milliseconds it took.
-double pageRun(Ctongji &page, const QDate &first, const QDate &last)
+// One run of the page over the days ending today, from the click to the filled lists;
+// returns the milliseconds it took, and in *stall the longest time the window's event loop
+// could not run meanwhile (a ticker every 2 ms).
+double pageRun(Ctongji &page, const QDate &first, const QDate &last, double *stall = nullptr)
 {
     page.m_pickFrom->setDate(first);
     page.m_pickTo->setDate(last);
+    double longest = 0.0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    bool done = false;
+    const QMetaObject::Connection finished = QObject::connect(&page, &Ctongji::finished, [&done] { done = true; });
     QElapsedTimer t;
     t.start();
-    page.m_btnStart->click();
-    return double(t.nsecsElapsed()) / 1e6;
+    sinceTick.start();
+    ticker.start();
+    // The click arrives as a queued event, as a person's click does.
+    QTimer::singleShot(0, page.m_btnStart, [&page] { page.m_btnStart->click(); });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double elapsed = double(t.nsecsElapsed()) / 1e6;
+    longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+    QObject::disconnect(finished);
+    if (stall)
+        *stall = longest;
+    return elapsed;
 }
 
 // The sums alone, as the page reads them, without the lists.
@@ -126,12 +149,14 @@ int memoryRun(const QDate &first, const QDate &last)
     double check = 0.0;
     const double ms = sumsRun(totals, first, last, &check);
     const long sumsPeak = statusKiB("VmHWM:");
-    const double pageMs = pageRun(page, first, last);
+    double stall = 0.0;
+    const double pageMs = pageRun(page, first, last, &stall);
     const long pagePeak = statusKiB("VmHWM:");
     std::printf("%lld days: resident after start-up %ld KiB; peak after the sums alone %ld KiB (+%ld KiB, %.0f ms); "
-                "peak after the page's run %ld KiB (+%ld KiB, %.0f ms, %d rows per list)\n",
+                "peak after the page's run %ld KiB (+%ld KiB, %.0f ms, %d rows per list); "
+                "longest stall of the window during the page's run %.1f ms\n",
                 qint64(first.daysTo(last) + 1), base, sumsPeak, sumsPeak - base, ms, pagePeak, pagePeak - base, pageMs,
-                page.m_listTurnover->GetItemCount());
+                page.m_listTurnover->GetItemCount(), stall);
     return 0;
 }
 
@@ -182,7 +207,7 @@ int main(int argc, char **argv)
     const QByteArray script = shellScript(first, last);
     const QByteArray grouped = groupedScript(first, last);
 
-    std::vector<double> page, sums, shell, shellGrouped;
+    std::vector<double> page, sums, shell, shellGrouped, stalls, own;
     double check = 0.0;
     int rows = 0;
     {
@@ -191,9 +216,24 @@ int main(int argc, char **argv)
         // One run unmeasured, so that every measured run finds the file in the cache.
         pageRun(tongji, first, last);
         shellRun(sqlite3, db, script);
+        sumsRun(totals, first, last, &check);
         for (int i = 0; i < runs; ++i) {
-            page.push_back(pageRun(tongji, first, last));
-            sums.push_back(sumsRun(totals, first, last, &check));
+            // Paired and interleaved: which goes first alternates.
+            double stall = 0.0;
+            if (i % 2)
+                sums.push_back(sumsRun(totals, first, last, &check));
+            page.push_back(pageRun(tongji, first, last, &stall));
+            stalls.push_back(stall);
+            {
+                QElapsedTimer t;
+                t.start();
+                const RangeSums r = CDailyTotals::ReadRange(db, first, last);
+                own.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (r.turnover.size() != size_t(days))
+                    std::fprintf(stderr, "wrong number of days\n");
+            }
+            if (i % 2 == 0)
+                sums.push_back(sumsRun(totals, first, last, &check));
             shell.push_back(shellRun(sqlite3, db, script));
             shellGrouped.push_back(shellRun(sqlite3, db, grouped));
         }
@@ -205,6 +245,9 @@ int main(int argc, char **argv)
     std::printf("  the per-day sums alone (%d statements)            %8.1f ms\n", 2 * days, median(sums));
     std::printf("  sqlite3 shell, the same statements on the same file  %8.1f ms\n", median(shell));
     std::printf("  sqlite3 shell, one statement per table grouped by day %8.1f ms\n", median(shellGrouped));
+    std::printf("  the sums on a read-only connection of their own, opened for the run %8.1f ms\n", median(own));
+    std::printf("  longest stall of the window during the page's run        %8.1f ms\n", median(stalls));
+    std::printf("  page / sums alone %.2f\n", median(page) / median(sums));
     std::printf("  page / sqlite3 %.2f (%.2f against the grouped statements), sums / sqlite3 %.2f\n",
                 median(page) / median(shell), median(page) / median(shellGrouped), median(sums) / median(shell));
     std::fflush(stdout);
