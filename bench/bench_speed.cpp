@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,9 +104,23 @@ double startUp(const QString &database)
     CTavoApp app(Pages::factory(), copy.dir.path());
     if (!app.InitInstance())
         qFatal("start-up failed");
+    // Waits in a real event loop, which sleeps between events, so that the wait takes no core
+    // from the check's thread.
+    const auto usable = [&app] {
+        return !app.checking() && app.mainFrame() && app.mainFrame()->centralWidget()->isEnabled();
+    };
     QApplication::processEvents();
-    while (app.checking() || !app.mainFrame() || !app.mainFrame()->centralWidget()->isEnabled())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    if (!usable()) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (usable())
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+    }
     const double elapsed = ms(t);
     Ui::setModalHandler({});
     return elapsed;
@@ -371,9 +386,17 @@ QueryFigures pageQuery(CJIBENdlg &records, const QDate &from)
     ticker.start();
     // The click arrives as a queued event, as a person's click does.
     QTimer::singleShot(0, records.m_btnFind, [&records] { records.m_btnFind->click(); });
-    QApplication::processEvents();
-    while (!records.QueryComplete())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // A real event loop, which sleeps between events as the program's does (processEvents
+    // with a time limit spins, and would take a core from the page's query thread).
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&records, &loop] {
+        if (records.QueryComplete())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
     f.ms = ms(t);
     f.longestStall = std::max(f.longestStall, ms(sinceTick));
     ticker.stop();

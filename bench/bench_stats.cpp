@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -59,16 +60,17 @@ double pageRun(Ctongji &page, const QDate &first, const QDate &last, double *sta
         longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
     });
-    bool done = false;
-    const QMetaObject::Connection finished = QObject::connect(&page, &Ctongji::finished, [&done] { done = true; });
+    // A real event loop, which sleeps between events as the program's does (processEvents
+    // with a time limit spins, and would take a core from the page's thread).
+    QEventLoop loop;
+    const QMetaObject::Connection finished = QObject::connect(&page, &Ctongji::finished, &loop, &QEventLoop::quit);
     QElapsedTimer t;
     t.start();
     sinceTick.start();
     ticker.start();
     // The click arrives as a queued event, as a person's click does.
     QTimer::singleShot(0, page.m_btnStart, [&page] { page.m_btnStart->click(); });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    loop.exec();
     const double elapsed = double(t.nsecsElapsed()) / 1e6;
     longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
     QObject::disconnect(finished);
