@@ -10,6 +10,9 @@
 #                                     first stops a server an earlier run left there.
 #   start-postgres.sh stop STATE|ROOT stops that server at once and removes its folder.
 #
+# With TAVO_PG_OWNER=<pid>, a later start stops this server once that process is gone.
+# Exit code 77: the server programs are not installed.
+#
 # The URL is postgresql:///tavo?host=<socket folder>&port=<port>. A test makes a database of
 # its own with "create database" (the role may create databases).
 set -euo pipefail
@@ -50,11 +53,23 @@ stop() {
 
 start() {
     local state=${1:-}
-    [ -x "$bindir/initdb" ] || die "no PostgreSQL server programs in $bindir (Debian package postgresql)"
+    if [ ! -x "$bindir/initdb" ]; then
+        # Tests skip on this exit code; where the server is installed they must run.
+        echo "start-postgres.sh: no PostgreSQL server programs in $bindir (Debian package postgresql)" >&2
+        exit 77
+    fi
     if [ -n "$state" ]; then
         mkdir -p "$state"
         stop "$state"
     fi
+
+    # Servers whose owner died without stopping them (a test that crashed) go first.
+    local old
+    for old in "${TMPDIR:-/tmp}"/tavo-pg.*; do
+        if [ -f "$old/owner" ] && ! kill -0 "$(cat "$old/owner")" 2>/dev/null; then
+            stop_root "$old"
+        fi
+    done
 
     local root
     root=$(mktemp -d "${TMPDIR:-/tmp}/tavo-pg.XXXXXX")
@@ -86,6 +101,9 @@ start() {
     as_owner "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h "$root/sock" -p "$port" -d postgres \
         -c "create database $dbname owner \"$user\"" >/dev/null
     trap - ERR
+    if [ -n "${TAVO_PG_OWNER:-}" ]; then
+        echo "$TAVO_PG_OWNER" >"$root/owner"
+    fi
 
     local url="postgresql:///$dbname?host=$root/sock&port=$port"
     if [ -n "$state" ]; then

@@ -146,6 +146,14 @@ public:
         m_inTransaction = false;
     }
 
+    // Gives up the transaction at once, so that statements still prepared can be freed.
+    void rollback() const
+    {
+        if (m_inTransaction)
+            db().rollback();
+        m_inTransaction = false;
+    }
+
     QStringList tableNames() const
     {
         QSqlQuery q = isServer() ? run(u"select table_name from information_schema.tables "
@@ -165,7 +173,7 @@ private:
 
     BooksLocation m_location;
     QString m_name;
-    bool m_inTransaction = false;
+    mutable bool m_inTransaction = false;
 };
 
 QString fileType(Kind kind)
@@ -291,9 +299,13 @@ QString layoutProblem(const Books &books)
 qint64 nextNumber(const Books &books, const Table &table)
 {
     if (books.isServer()) {
-        const QVariant last = books.scalar(u"select pg_sequence_last_value(pg_get_serial_sequence(?, ?)::regclass)"_s,
-                                           {quoted(table.name), table.key});
-        return last.isNull() ? 1 : last.toLongLong() + 1;
+        const QString sequence =
+            books.scalar(u"select pg_get_serial_sequence(?, ?)"_s, {quoted(table.name), table.key}).toString();
+        if (sequence.isEmpty())
+            throw Refused(u"%1 的表 %2 的列 %3 不是自动编号的。"_s.arg(books.what(), table.name, table.key));
+        // The server's own quoting of the name it gave.
+        return books.scalar(u"select case when is_called then last_value + 1 else last_value end from %1"_s.arg(sequence))
+            .toLongLong();
     }
     if (table.hiddenKey)
         return 1; // the rowid follows the rows
@@ -342,8 +354,7 @@ qint64 copyRows(const Books &from, const Books &to, const Table &table, qint64 *
     const int keyColumn = table.keyIndex();
 
     QSqlQuery fullInsert(to.db());
-    if (!fullInsert.prepare(insertStatement(table, kBatch)))
-        to.run(insertStatement(table, kBatch)); // reports the driver's error
+    fullInsert.prepare(insertStatement(table, kBatch));
     qint64 count = 0;
     std::optional<qint64> after;
     for (;;) {
@@ -366,13 +377,16 @@ qint64 copyRows(const Books &from, const Books &to, const Table &table, qint64 *
         rows.finish();
         if (n == 0)
             break;
-        if (n == kBatch) {
-            for (int i = 0; i < values.size(); ++i)
-                fullInsert.bindValue(i, values.at(i));
-            if (!fullInsert.exec())
-                throw Refused(u"写入 %1 的表 %2 时出错：\n%3"_s.arg(to.what(), table.name, driverText(fullInsert.lastError())));
-        } else {
-            to.run(insertStatement(table, n), values);
+        QSqlQuery partInsert(to.db());
+        QSqlQuery &insert = n == kBatch ? fullInsert : partInsert;
+        if (n < kBatch)
+            insert.prepare(insertStatement(table, n));
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values.at(i));
+        if (!insert.exec()) {
+            const QString text = driverText(insert.lastError());
+            to.rollback();
+            throw Refused(u"写入 %1 的表 %2 时出错：\n%3"_s.arg(to.what(), table.name, text));
         }
         count += n;
         if (n < kBatch)
