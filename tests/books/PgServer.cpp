@@ -1,0 +1,139 @@
+#include "PgServer.h"
+
+#include "BooksLocation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs f on a connection of its own to url; a statement that fails stops the test program.
+template<typename R>
+R withDb(const QString &url, const std::function<R(QSqlDatabase &)> &f)
+{
+    static std::atomic<int> counter{0};
+    const QString name = u"pg-test-%1"_s.arg(++counter);
+    R result{};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        BooksLocation::parse(url, QDir::currentPath()).configure(db);
+        if (!db.open())
+            qFatal("%s: %s", qPrintable(url), qPrintable(db.lastError().text()));
+        result = f(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+QSqlQuery run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+QString script() { return QStringLiteral(TAVO_START_POSTGRES); }
+
+} // namespace
+
+PgServer::~PgServer() { stop(); }
+
+bool PgServer::start(QString *skip, QString *failure)
+{
+    if (!m_adminUrl.isEmpty())
+        return true;
+    m_state = std::make_unique<QTemporaryDir>();
+    QProcess p;
+    // A test that dies without stopping its server has it stopped by the next one.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TAVO_PG_OWNER"_s, QString::number(QCoreApplication::applicationPid()));
+    p.setProcessEnvironment(env);
+    p.start(u"bash"_s, {script(), u"start"_s, m_state->path()});
+    p.waitForFinished(120000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 77) {
+        *skip = u"没有 PostgreSQL 服务器程序：%1"_s.arg(QString::fromUtf8(p.readAllStandardError()).trimmed());
+        return false;
+    }
+    QFile url(m_state->filePath(u"url"_s));
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !url.open(QIODevice::ReadOnly)) {
+        *failure = u"PostgreSQL 服务器没有启动：%1"_s.arg(QString::fromUtf8(p.readAllStandardError()));
+        return false;
+    }
+    m_adminUrl = QString::fromUtf8(url.readAll()).trimmed();
+    return true;
+}
+
+void PgServer::stop()
+{
+    if (!m_state)
+        return;
+    QProcess::execute(u"bash"_s, {script(), u"stop"_s, m_state->path()});
+    m_state.reset();
+    m_adminUrl.clear();
+}
+
+QString PgServer::url(const QString &database) const
+{
+    BooksLocation l = BooksLocation::parse(m_adminUrl, QDir::currentPath());
+    l.database = database;
+    return l.uri();
+}
+
+QString PgServer::socketFolder() const { return BooksLocation::parse(m_adminUrl, QDir::currentPath()).host; }
+
+QString PgServer::createDatabase(const QString &name)
+{
+    dropDatabase(name);
+    exec(u"tavo"_s, u"create database \"%1\""_s.arg(name));
+    return url(name);
+}
+
+void PgServer::dropDatabase(const QString &name)
+{
+    exec(u"tavo"_s, u"drop database if exists \"%1\" with (force)"_s.arg(name));
+}
+
+QVariant PgServer::scalar(const QString &database, const QString &sql) const
+{
+    return withDb<QVariant>(url(database), [&](QSqlDatabase &db) {
+        QSqlQuery q = run(db, sql);
+        return q.next() ? q.value(0) : QVariant();
+    });
+}
+
+void PgServer::exec(const QString &database, const QString &sql) const
+{
+    withDb<bool>(url(database), [&](QSqlDatabase &db) {
+        run(db, sql);
+        return true;
+    });
+}
+
+QList<QVariantList> PgServer::rows(const QString &database, const QString &sql) const
+{
+    return withDb<QList<QVariantList>>(url(database), [&](QSqlDatabase &db) {
+        QSqlQuery q = run(db, sql);
+        QList<QVariantList> result;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            result << row;
+        }
+        return result;
+    });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+// A throw-away PostgreSQL server for one test program, started by scripts/start-postgres.sh
+// in a folder of its own and stopped when the object goes. Where the server programs are not
+// installed the tests skip; anywhere else a server that does not start is a failure.
+class PgServer
+{
+public:
+    PgServer() = default;
+    ~PgServer();
+    PgServer(const PgServer &) = delete;
+    PgServer &operator=(const PgServer &) = delete;
+
+    // Starts the server; false with *skip set (not installed) or *failure set (did not start).
+    bool start(QString *skip, QString *failure);
+    void stop();
+
+    // A new empty database and its URL (a name already taken is dropped first).
+    QString createDatabase(const QString &name);
+    void dropDatabase(const QString &name);
+    QString url(const QString &database) const;
+    // The socket folder, for URLs of databases that do not exist.
+    QString socketFolder() const;
+
+    // One statement on database, its first value (rows of a query through rows()).
+    QVariant scalar(const QString &database, const QString &sql) const;
+    void exec(const QString &database, const QString &sql) const;
+    QList<QVariantList> rows(const QString &database, const QString &sql) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_state;
+    QString m_adminUrl;
+};
+
+// The test's body skips or fails as the server says, then goes on.
+#define REQUIRE_PG(server)                                                        \
+    do {                                                                          \
+        QString skip_, failure_;                                                  \
+        if (!(server).start(&skip_, &failure_)) {                                 \
+            if (!skip_.isEmpty())                                                 \
+                QSKIP(qPrintable(skip_));                                         \
+            QFAIL(qPrintable(failure_));                                          \
+        }                                                                         \
+    } while (false)
