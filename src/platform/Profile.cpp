@@ -1,9 +1,11 @@
 #include "Profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -32,10 +34,14 @@ QString path(const QString &section, const QString &key)
     return encode(section) + QLatin1Char('/') + encode(key);
 }
 
-void restrictToOwner(QSettings &s)
+// Syncs, keeps the file its owner's, and says whether the change reached the file.
+bool store(QSettings &s)
 {
     s.sync();
-    QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool stored = s.status() == QSettings::NoError;
+    if (QFile::exists(s.fileName()))
+        QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return stored;
 }
 
 QSettings *open()
@@ -98,11 +104,11 @@ QString GetProfileString(const QString &section, const QString &key, const QStri
     return v.isValid() ? v.toString() : def;
 }
 
-void WriteProfileString(const QString &section, const QString &key, const QString &value)
+bool WriteProfileString(const QString &section, const QString &key, const QString &value)
 {
     std::unique_ptr<QSettings> s(open());
     s->setValue(path(section, key), value);
-    restrictToOwner(*s);
+    return store(*s);
 }
 
 int GetProfileInt(const QString &section, const QString &key, int def)
@@ -114,11 +120,46 @@ int GetProfileInt(const QString &section, const QString &key, int def)
     return v.isValid() && ok ? n : def;
 }
 
-void WriteProfileInt(const QString &section, const QString &key, int value)
+bool WriteProfileInt(const QString &section, const QString &key, int value)
 {
     std::unique_ptr<QSettings> s(open());
     s->setValue(path(section, key), value);
-    restrictToOwner(*s);
+    return store(*s);
+}
+
+QStringList Keys(const QString &section)
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kVendor, application());
+    s.beginGroup(encode(section));
+    QStringList names;
+    for (const QString &k : s.childKeys())
+        names << QString::fromUtf8(QByteArray::fromPercentEncoding(k.toLatin1()));
+    return names;
+}
+
+bool Remove(const QList<std::pair<QString, QString>> &entries)
+{
+    std::unique_ptr<QSettings> s(open());
+    for (const auto &[section, key] : entries)
+        s->remove(key.isEmpty() ? encode(section) : path(section, key));
+    return store(*s);
+}
+
+bool writable()
+{
+    const QFileInfo info(fileName());
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    // The store writes a new file beside the old one and renames it into place.
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.probe-XXXXXX"));
+    if (!probe.open())
+        return false;
+    if (info.exists()) {
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Profile
