@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <functional>
 #include <memory>
 
 namespace Profile {
@@ -55,6 +56,24 @@ QSettings *open()
         QFile::setPermissions(s->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     return s;
+}
+
+// Makes a change and writes it. Qt keeps a change it could not write and writes it at some
+// later sync, after the person was told it failed: then what the file holds is put back.
+bool write(const std::function<void(QSettings &)> &change)
+{
+    std::unique_ptr<QSettings> s(open());
+    QList<std::pair<QString, QVariant>> before;
+    for (const QString &k : s->allKeys())
+        before.append({k, s->value(k)});
+    change(*s);
+    if (store(*s))
+        return true;
+    s->clear();
+    for (const auto &[k, v] : before)
+        s->setValue(k, v);
+    s->sync();
+    return false;
 }
 
 } // namespace
@@ -106,9 +125,7 @@ QString GetProfileString(const QString &section, const QString &key, const QStri
 
 bool WriteProfileString(const QString &section, const QString &key, const QString &value)
 {
-    std::unique_ptr<QSettings> s(open());
-    s->setValue(path(section, key), value);
-    return store(*s);
+    return write([&](QSettings &s) { s.setValue(path(section, key), value); });
 }
 
 int GetProfileInt(const QString &section, const QString &key, int def)
@@ -122,9 +139,7 @@ int GetProfileInt(const QString &section, const QString &key, int def)
 
 bool WriteProfileInt(const QString &section, const QString &key, int value)
 {
-    std::unique_ptr<QSettings> s(open());
-    s->setValue(path(section, key), value);
-    return store(*s);
+    return write([&](QSettings &s) { s.setValue(path(section, key), value); });
 }
 
 QStringList Keys(const QString &section)
@@ -139,10 +154,10 @@ QStringList Keys(const QString &section)
 
 bool Remove(const QList<std::pair<QString, QString>> &entries)
 {
-    std::unique_ptr<QSettings> s(open());
-    for (const auto &[section, key] : entries)
-        s->remove(key.isEmpty() ? encode(section) : path(section, key));
-    return store(*s);
+    return write([&](QSettings &s) {
+        for (const auto &[section, key] : entries)
+            s.remove(key.isEmpty() ? encode(section) : path(section, key));
+    });
 }
 
 bool writable()
