@@ -104,7 +104,9 @@ Start prepare(const Database::Handle &books, const std::function<bool()> &booksU
     try {
         return CAccountBook(books).HasAdministrator() ? Start::Login : Start::FirstRun;
     } catch (const CDBException &e) {
-        Ui::messageBox(Database::failureText(e.m_strError), QMessageBox::Ok);
+        // Damaged books are named by their check; only books that pass it hear the driver.
+        if (booksUsable())
+            Ui::messageBox(Database::failureText(e.m_strError), QMessageBox::Ok);
         return Start::Refused;
     }
 }

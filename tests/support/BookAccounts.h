@@ -1,7 +1,8 @@
 #pragma once
 
 // For tests that link the application: accounts put into, and read out of, the books of a
-// test as the program keeps them.
+// test as the program keeps them. The file keeps its journal mode: a test of a file that
+// must not be written before its check sees it as delivered.
 
 #include "AccountBook.h"
 #include "Database.h"
@@ -15,22 +16,22 @@ namespace BookAccounts {
 
 inline void setAdministrator(const QString &db, const QString &name, const QString &password)
 {
-    CAccountBook(Database::open(db)).AddAdministrator({name, Digest::digest(password)});
+    CAccountBook(Database::open(db, Database::JournalMode::Keep)).AddAdministrator({name, Digest::digest(password)});
 }
 
 inline void setClerk(const QString &db, const QString &account, const QString &password)
 {
-    CAccountBook(Database::open(db)).SetClerk(account, Digest::digest(password));
+    CAccountBook(Database::open(db, Database::JournalMode::Keep)).SetClerk(account, Digest::digest(password));
 }
 
 inline std::optional<CAccountBook::Account> administrator(const QString &db)
 {
-    return CAccountBook(Database::open(db)).Administrator();
+    return CAccountBook(Database::open(db, Database::JournalMode::Keep)).Administrator();
 }
 
 inline std::optional<QString> clerk(const QString &db, const QString &account)
 {
-    return CAccountBook(Database::open(db)).ClerkDigest(account);
+    return CAccountBook(Database::open(db, Database::JournalMode::Keep)).ClerkDigest(account);
 }
 
 // True when the stored digest is of password, in the current form.
