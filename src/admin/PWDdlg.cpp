@@ -1,7 +1,8 @@
 #include "PWDdlg.h"
 
+#include "AccountBook.h"
 #include "Digest.h"
-#include "Profile.h"
+#include "OrderBook.h"
 #include "Ui.h"
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,11 @@ void CPWDdlg::OnOK()
         Ui::messageBox(u"两次密码输入不一样"_s, QMessageBox::Ok, this);
         return;
     }
-    // An account that does not exist reads "noinit", which no digest equals.
-    if (Digest::verify(Profile::GetProfileString(u"yyy"_s, m_strAccount, u"noinit"_s), m_strOld)) {
-        Profile::WriteProfileString(u"yyy"_s, m_strAccount, Digest::digest(m_strNew));
+    // An account that does not exist is never a clerk here: this dialog creates none.
+    const CAccountBook book(COrderBook().Connection());
+    const std::optional<QString> stored = book.ClerkDigest(m_strAccount);
+    if (stored && Digest::verify(*stored, m_strOld)) {
+        book.SetClerk(m_strAccount, Digest::digest(m_strNew));
         Ui::messageBox(u"修改成功！"_s, QMessageBox::Ok, this);
         accept();
     } else {

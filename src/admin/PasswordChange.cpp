@@ -1,6 +1,7 @@
 #include "PasswordChange.h"
 
 #include "AdminParts.h"
+#include "Ui.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ CPasswordChange::CPasswordChange(const Form &form, QWidget *parent)
     layout->setSpacing(14);
     layout->addLayout(fields);
     QPushButton *ok = AdminParts::addOkCancel(this, layout, u"确定"_s);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(ok, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOK(); }, this); });
     layout->setSizeConstraint(QLayout::SetFixedSize);
     UpdateData(false);
 }

@@ -81,8 +81,10 @@ void CProfileTextsDlg::accept()
     QDialog::accept();
 }
 
-void CProfileTextsDlg::WriteProfile() const
+bool CProfileTextsDlg::WriteProfile() const
 {
+    bool stored = true;
     for (int i = 0; i < m_fields.size(); ++i)
-        Profile::WriteProfileString(u"xxx"_s, QString::fromUtf16(m_fields[i].key), m_strTexts.value(i));
+        stored = Profile::WriteProfileString(u"xxx"_s, QString::fromUtf16(m_fields[i].key), m_strTexts.value(i)) && stored;
+    return stored;
 }

@@ -25,8 +25,9 @@ public:
     // The texts, in the order of the fields.
     QStringList m_strTexts;
 
-    // Writes every key of the dialog, changed or not, in the order of the fields.
-    void WriteProfile() const;
+    // Writes every key of the dialog, changed or not, in the order of the fields. False
+    // when a write did not reach the profile file.
+    bool WriteProfile() const;
 
     void accept() override;
 

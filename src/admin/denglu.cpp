@@ -1,12 +1,13 @@
 #include "denglu.h"
 
+#include "AccountBook.h"
+#include "Accounts.h"
 #include "AdminParts.h"
 #include "Backupdlg.h"
 #include "Changedlg.h"
 #include "Digest.h"
 #include "Fenleidlg.h"
 #include "PWDdlg.h"
-#include "Profile.h"
 #include "TabSheet.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
@@ -172,16 +173,20 @@ void Cdenglu::setLoggedIn(bool in)
 void Cdenglu::OnLogin()
 {
     UpdateData(true);
-    const QString name = Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s);
-    const QString mima = Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s);
-    if (m_strName != name) {
+    bool nameMatches = false;
+    const Accounts::Admission admission =
+        Accounts::admitAdministrator(COrderBook().Connection(), m_strName, m_strPassword, &nameMatches);
+    if (!nameMatches) {
         Ui::messageBox(u"管理员账号不正确!"_s, QMessageBox::Ok, this);
         return;
     }
-    if (Digest::digest(m_strPassword) != mima) {
+    if (!admission.admitted) {
         Ui::messageBox(u"管理员账号或密码不正确!"_s, QMessageBox::Ok, this);
         return;
     }
+    // A digest of the earlier form is replaced now that the password is known.
+    if (admission.upgrade)
+        admission.upgrade();
 
     m_pMainView->setAdminMode(true);
     m_strName.clear();
@@ -216,7 +221,7 @@ void Cdenglu::OnClerk()
         return;
     }
     // A new account adds a clerk; an existing one (in any letter case) gets the password.
-    Profile::WriteProfileString(u"yyy"_s, dialog.m_strAccount, Digest::digest(dialog.m_strPassword));
+    CAccountBook(COrderBook().Connection()).SetClerk(dialog.m_strAccount, Digest::digest(dialog.m_strPassword));
     Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
 }
 
@@ -232,8 +237,11 @@ void Cdenglu::RunProfileDialog()
     Dialog dialog(this);
     if (Ui::execModal(&dialog) != QDialog::Accepted)
         return;
-    dialog.WriteProfile();
-    Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+    // Said done only once the profile holds it.
+    if (dialog.WriteProfile())
+        Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+    else
+        Ui::messageBox(u"设置失败！\n"_s + Accounts::profileNotWrittenText(), QMessageBox::Ok, this);
 }
 
 void Cdenglu::OnShopName() { RunProfileDialog<Cmodidpm>(); }

@@ -1,7 +1,9 @@
 #include "mmmodify.h"
 
+#include "AccountBook.h"
+#include "Accounts.h"
 #include "Digest.h"
-#include "Profile.h"
+#include "OrderBook.h"
 #include "Ui.h"
 
 using namespace Qt::StringLiterals;
@@ -19,12 +21,15 @@ void Cmmmodify::OnOK()
         Ui::messageBox(u"两次密码输入不一样"_s, QMessageBox::Ok, this);
         return;
     }
-    if (Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s) != m_strAccount) {
+    const Database::Handle books = COrderBook().Connection();
+    bool nameMatches = false;
+    const Accounts::Admission admission = Accounts::admitAdministrator(books, m_strAccount, m_strOld, &nameMatches);
+    if (!nameMatches) {
         Ui::messageBox(u"管理员账号不正确！"_s, QMessageBox::Ok, this);
         return;
     }
-    if (Digest::verify(Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s), m_strOld)) {
-        Profile::WriteProfileString(u"xxx"_s, u"mima"_s, Digest::digest(m_strNew));
+    if (admission.admitted) {
+        CAccountBook(books).SetAdministratorDigest(Digest::digest(m_strNew));
         Ui::messageBox(u"修改成功！"_s, QMessageBox::Ok, this);
         accept();
     } else {

@@ -1,5 +1,7 @@
 #include "tavo.h"
 
+#include "AccountBook.h"
+#include "Accounts.h"
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "DBException.h"
@@ -32,10 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDsn = u"rovaze"_s;
-const QString kSettings = u"xxx"_s;
-const QString kClerks = u"yyy"_s;
-const QString kNoInit = u"noinit"_s;
-
 // Cancelling the first-run or the login dialog ends the process with this code.
 constexpr int kCancelled = 1;
 // Books or profile that cannot be used end it with this one, before anything is built.
@@ -228,8 +226,13 @@ bool CTavoApp::InitInstance()
     });
     DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
 
-    const int initdata = Profile::GetProfileInt(kSettings, u"initdata"_s, 0);
-    const bool admitted = (initdata == 0 || initdata == 1) ? FirstRunSetup() : Login();
+    // The accounts are the books': a first run only for books without an administrator.
+    const Accounts::Start start = Accounts::prepare(m_books, [this] { return IntegrityPassed(); });
+    if (start == Accounts::Start::Refused) {
+        m_nExitCode = kUnusable;
+        return false;
+    }
+    const bool admitted = start == Accounts::Start::FirstRun ? FirstRunSetup() : Login();
     if (!admitted) {
         if (m_nExitCode == 0)
             m_nExitCode = kCancelled;
@@ -327,9 +330,13 @@ bool CTavoApp::FirstRunSetup()
     // The administrator is stored only for books that can be used.
     if (!IntegrityPassed())
         return false;
-    Profile::WriteProfileString(kSettings, u"name"_s, dlg.name());
-    Profile::WriteProfileString(kSettings, u"mima"_s, Digest::digest(dlg.password()));
-    Profile::WriteProfileInt(kSettings, u"initdata"_s, 2);
+    try {
+        // Another till may have set one up meanwhile: then its administrator logs in.
+        if (!CAccountBook(m_books).AddAdministrator({dlg.name(), Digest::digest(dlg.password())}))
+            return Login();
+    } catch (const CDBException &e) {
+        return Refuse(Database::failureText(e.m_strError));
+    }
     Ui::messageBox(welcomeText(), QMessageBox::Ok);
     Operator::set(dlg.name());
     return true;
@@ -341,12 +348,19 @@ bool CTavoApp::Login()
     for (;;) {
         if (Ui::execModal(&dlg) != QDialog::Accepted)
             return false;
-        const QString admin = Profile::GetProfileString(kSettings, u"name"_s, kNoInit);
-        const QString clerk = Profile::GetProfileString(kClerks, dlg.account(), kNoInit);
-        const QString mima = Profile::GetProfileString(kSettings, u"mima"_s, kNoInit);
-        const QString typed = Digest::digest(dlg.password());
-        // A missing clerk entry reads "noinit", which no digest equals.
-        if (clerk == typed || (dlg.account() == admin && typed == mima)) {
+        Accounts::Admission admission;
+        try {
+            admission = Accounts::admit(m_books, dlg.account(), dlg.password());
+        } catch (const CDBException &e) {
+            return Refuse(Database::failureText(e.m_strError));
+        }
+        if (admission.admitted) {
+            // A digest of the earlier form is replaced, in books that passed their check.
+            if (admission.upgrade) {
+                if (!IntegrityPassed())
+                    return false;
+                admission.upgrade();
+            }
             Operator::set(dlg.account());
             return true;
         }

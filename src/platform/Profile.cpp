@@ -1,10 +1,13 @@
 #include "Profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 
+#include <functional>
 #include <memory>
 
 namespace Profile {
@@ -32,10 +35,14 @@ QString path(const QString &section, const QString &key)
     return encode(section) + QLatin1Char('/') + encode(key);
 }
 
-void restrictToOwner(QSettings &s)
+// Syncs, keeps the file its owner's, and says whether the change reached the file.
+bool store(QSettings &s)
 {
     s.sync();
-    QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool stored = s.status() == QSettings::NoError;
+    if (QFile::exists(s.fileName()))
+        QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return stored;
 }
 
 QSettings *open()
@@ -49,6 +56,24 @@ QSettings *open()
         QFile::setPermissions(s->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     return s;
+}
+
+// Makes a change and writes it. Qt keeps a change it could not write and writes it at some
+// later sync, after the person was told it failed: then what the file holds is put back.
+bool write(const std::function<void(QSettings &)> &change)
+{
+    std::unique_ptr<QSettings> s(open());
+    QList<std::pair<QString, QVariant>> before;
+    for (const QString &k : s->allKeys())
+        before.append({k, s->value(k)});
+    change(*s);
+    if (store(*s))
+        return true;
+    s->clear();
+    for (const auto &[k, v] : before)
+        s->setValue(k, v);
+    s->sync();
+    return false;
 }
 
 } // namespace
@@ -98,11 +123,9 @@ QString GetProfileString(const QString &section, const QString &key, const QStri
     return v.isValid() ? v.toString() : def;
 }
 
-void WriteProfileString(const QString &section, const QString &key, const QString &value)
+bool WriteProfileString(const QString &section, const QString &key, const QString &value)
 {
-    std::unique_ptr<QSettings> s(open());
-    s->setValue(path(section, key), value);
-    restrictToOwner(*s);
+    return write([&](QSettings &s) { s.setValue(path(section, key), value); });
 }
 
 int GetProfileInt(const QString &section, const QString &key, int def)
@@ -114,11 +137,44 @@ int GetProfileInt(const QString &section, const QString &key, int def)
     return v.isValid() && ok ? n : def;
 }
 
-void WriteProfileInt(const QString &section, const QString &key, int value)
+bool WriteProfileInt(const QString &section, const QString &key, int value)
 {
-    std::unique_ptr<QSettings> s(open());
-    s->setValue(path(section, key), value);
-    restrictToOwner(*s);
+    return write([&](QSettings &s) { s.setValue(path(section, key), value); });
+}
+
+QStringList Keys(const QString &section)
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kVendor, application());
+    s.beginGroup(encode(section));
+    QStringList names;
+    for (const QString &k : s.childKeys())
+        names << QString::fromUtf8(QByteArray::fromPercentEncoding(k.toLatin1()));
+    return names;
+}
+
+bool Remove(const QList<std::pair<QString, QString>> &entries)
+{
+    return write([&](QSettings &s) {
+        for (const auto &[section, key] : entries)
+            s.remove(key.isEmpty() ? encode(section) : path(section, key));
+    });
+}
+
+bool writable()
+{
+    const QFileInfo info(fileName());
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    // The store writes a new file beside the old one and renames it into place.
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.probe-XXXXXX"));
+    if (!probe.open())
+        return false;
+    if (info.exists()) {
+        QFile f(info.filePath());
+        if (!f.open(QIODevice::ReadWrite))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Profile

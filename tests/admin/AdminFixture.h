@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BookAccounts.h"
+#include "Digest.h"
 #include "Profile.h"
 #include "TabSheet.h"
 #include "TestEnv.h"
@@ -18,8 +20,8 @@
 #include <functional>
 #include <memory>
 
-// The settings page under its tab in a main view, logged in as the administrator, on a
-// fresh copy of a database file and an empty profile. Its buttons open the dialogs; the
+// The settings page under its tab in a main view, logged in as the administrator Admin
+// (pw) of the books, on a fresh copy of a database file and an empty profile. Its buttons open the dialogs; the
 // test acts in them through the modal seam.
 struct AdminFixture
 {
@@ -39,8 +41,8 @@ struct AdminFixture
         QTabBar *bar = view->tabSheet()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CTavoView::Settings).center());
 
-        Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("name"), QStringLiteral("Admin"));
-        Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("mima"), TestEnv::md5(QStringLiteral("pw")));
+        Digest::useTestCost();
+        BookAccounts::setAdministrator(env.dbPath(), QStringLiteral("Admin"), QStringLiteral("pw"));
         page->findChild<QLineEdit *>(QStringLiteral("1532"))->setText(QStringLiteral("Admin"));
         page->findChild<QLineEdit *>(QStringLiteral("1533"))->setText(QStringLiteral("pw"));
         page->findChild<QPushButton *>(QStringLiteral("1798"))->click();

@@ -1,5 +1,8 @@
 #include "AdminFixture.h"
 
+#include "FileSizeLimit.h"
+
+#include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -10,16 +13,33 @@ namespace {
 const QString kOld = u"Old-pass-5521"_s;
 const QString kNew = u"New-pass-8830"_s;
 
-QString stored(const QString &section, const QString &key)
+QByteArray fileBytes(const QString &path)
 {
-    return Profile::GetProfileString(section, key, u"noinit"_s);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray profileBytes()
+QByteArray profileBytes() { return fileBytes(Profile::fileName()); }
+
+// The books with their log: where the accounts are kept.
+QByteArray booksBytes(const TestEnv &env) { return fileBytes(env.dbPath()) + fileBytes(env.dbPath() + u"-wal"_s); }
+
+// Neither a password nor its MD5 digest reaches a file.
+void verifyNoPasswordStored(const TestEnv &env)
 {
-    QFile f(Profile::fileName());
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    const QByteArray books = booksBytes(env);
+    const QByteArray profile = profileBytes();
+    for (const QString &password : {kOld, kNew}) {
+        for (const QByteArray &text : {password.toUtf8(), TestEnv::md5(password).toLatin1()}) {
+            QVERIFY(!books.contains(text));
+            QVERIFY(!profile.contains(text));
+        }
+    }
+}
+
+int clerkCount(const TestEnv &env)
+{
+    return env.scalar(u"select count(*) from [账户表] where [管理员]=0"_s).toInt();
 }
 
 } // namespace
@@ -45,6 +65,7 @@ private slots:
     void clerkPassword_data();
     void clerkPassword();
     void correctedRepetitionSucceedsInTheSameDialog();
+    void settingNotStoredIsSaid();
 
 private:
     std::unique_ptr<AdminFixture> m_fx;
@@ -122,12 +143,9 @@ void tst_Accounts::adminPassword()
     QFETCH(QString, message);
     QFETCH(bool, closes);
     QFETCH(QString, mima);
-    if (hasAccount) {
-        Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Boss"_s);
-        Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(kOld));
-    } else {
-        m_fx->env.clearProfile();
-    }
+    m_fx->env.exec(u"delete from [账户表]"_s);
+    if (hasAccount)
+        BookAccounts::setAdministrator(m_fx->env.dbPath(), u"Boss"_s, kOld);
 
     QVERIFY(m_fx->open(1522, [&](QDialog *d) {
         type(control<QLineEdit>(d, 1535), account);
@@ -138,14 +156,14 @@ void tst_Accounts::adminPassword()
         QCOMPARE(d->isVisible(), !closes);
     }));
     QCOMPARE(m_fx->env.takeMessages(), QStringList{message});
-    if (hasAccount)
-        QCOMPARE(stored(u"xxx"_s, u"mima"_s), TestEnv::md5(mima));
-    else
-        QCOMPARE(stored(u"xxx"_s, u"mima"_s), u"noinit"_s);
-    QCOMPARE(stored(u"xxx"_s, u"name"_s), hasAccount ? u"Boss"_s : u"noinit"_s);
-    // Only digests reach the file.
-    QVERIFY(!profileBytes().contains(kNew.toUtf8()));
-    QVERIFY(!profileBytes().contains(kOld.toUtf8()));
+    const auto admin = BookAccounts::administrator(m_fx->env.dbPath());
+    QCOMPARE(admin.has_value(), hasAccount);
+    if (hasAccount) {
+        QCOMPARE(admin->name, u"Boss"_s);
+        QVERIFY(BookAccounts::isCurrentDigestOf(admin->digest, mima));
+    }
+    // Only salted digests reach the books.
+    verifyNoPasswordStored(m_fx->env);
 }
 
 void tst_Accounts::clerkSetting_data()
@@ -155,19 +173,18 @@ void tst_Accounts::clerkSetting_data()
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("lookUp"); // the account as the login would type it
-    QTest::addColumn<QString>("expected"); // the stored digest, or noinit
-    QTest::addColumn<int>("clerks");       // entries in the section afterwards
+    QTest::addColumn<QString>("expected"); // the password the clerk has afterwards; none: no clerk
+    QTest::addColumn<int>("clerks");       // clerks in the books afterwards
 
     const QString ok = u"设置成功!"_s;
     const QString empty = u"输入不能为空！设置失败！"_s;
-    QTest::newRow("new clerk") << u"小王"_s << kNew << true << ok << u"小王"_s << TestEnv::md5(kNew) << 2;
-    QTest::newRow("existing clerk, no old password asked") << u"AB"_s << kNew << true << ok << u"ab"_s
-                                                           << TestEnv::md5(kNew) << 1;
-    QTest::newRow("account with slashes stays one entry") << u"a/b\\c"_s << kNew << true << ok << u"A/B\\C"_s
-                                                          << TestEnv::md5(kNew) << 2;
-    QTest::newRow("empty password refused") << u"小李"_s << QString() << true << empty << u"小李"_s << u"noinit"_s << 1;
-    QTest::newRow("empty account refused") << QString() << kNew << true << empty << QString() << u"noinit"_s << 1;
-    QTest::newRow("cancelled") << u"小赵"_s << kNew << false << QString() << u"小赵"_s << u"noinit"_s << 1;
+    const QString none = u"none"_s;
+    QTest::newRow("new clerk") << u"小王"_s << kNew << true << ok << u"小王"_s << kNew << 2;
+    QTest::newRow("existing clerk, no old password asked") << u"AB"_s << kNew << true << ok << u"ab"_s << kNew << 1;
+    QTest::newRow("account with slashes stays one entry") << u"a/b\\c"_s << kNew << true << ok << u"A/B\\C"_s << kNew << 2;
+    QTest::newRow("empty password refused") << u"小李"_s << QString() << true << empty << u"小李"_s << none << 1;
+    QTest::newRow("empty account refused") << QString() << kNew << true << empty << QString() << none << 1;
+    QTest::newRow("cancelled") << u"小赵"_s << kNew << false << QString() << u"小赵"_s << none << 1;
 }
 
 void tst_Accounts::clerkSetting()
@@ -180,7 +197,7 @@ void tst_Accounts::clerkSetting()
     QFETCH(QString, expected);
     QFETCH(int, clerks);
     // A clerk "ab" exists already.
-    Profile::WriteProfileString(u"yyy"_s, u"ab"_s, TestEnv::md5(kOld));
+    BookAccounts::setClerk(m_fx->env.dbPath(), u"ab"_s, kOld);
 
     QVERIFY(m_fx->open(1802, [&](QDialog *d) {
         type(control<QLineEdit>(d, 1530), account);
@@ -189,12 +206,18 @@ void tst_Accounts::clerkSetting()
         QVERIFY(!d->isVisible());
     }));
     QCOMPARE(m_fx->env.takeMessages(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(stored(u"yyy"_s, lookUp), expected);
-    QCOMPARE(profileKeys(u"yyy"_s).size(), clerks);
+    const auto stored = BookAccounts::clerk(m_fx->env.dbPath(), lookUp);
+    if (expected == u"none"_s)
+        QVERIFY(!stored);
+    else
+        QVERIFY(BookAccounts::isCurrentDigestOf(stored, expected));
+    QCOMPARE(clerkCount(m_fx->env), clerks);
     // Another clerk keeps its password.
     if (lookUp.compare(u"ab"_s, Qt::CaseInsensitive) != 0)
-        QCOMPARE(stored(u"yyy"_s, u"AB"_s), TestEnv::md5(kOld));
-    QVERIFY(!profileBytes().contains(kNew.toUtf8()));
+        QVERIFY(BookAccounts::isCurrentDigestOf(BookAccounts::clerk(m_fx->env.dbPath(), u"AB"_s), kOld));
+    // The clerks are the books', not the profile's.
+    QVERIFY(profileKeys(u"yyy"_s).isEmpty());
+    verifyNoPasswordStored(m_fx->env);
 }
 
 void tst_Accounts::clerkPassword_data()
@@ -205,20 +228,17 @@ void tst_Accounts::clerkPassword_data()
     QTest::addColumn<QString>("again");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("closes");
-    QTest::addColumn<QString>("expected"); // digest of ab afterwards
+    QTest::addColumn<QString>("expected"); // the password of ab afterwards
 
-    QTest::newRow("changed, account in other case") << u"AB"_s << kOld << kNew << kNew << u"修改成功！"_s << true
-                                                    << TestEnv::md5(kNew);
+    QTest::newRow("changed, account in other case") << u"AB"_s << kOld << kNew << kNew << u"修改成功！"_s << true << kNew;
     QTest::newRow("repetition checked first") << u"nobody"_s << u"wrong"_s << kNew << u"other"_s
-                                              << u"两次密码输入不一样"_s << false << TestEnv::md5(kOld);
-    QTest::newRow("wrong old password") << u"ab"_s << u"wrong"_s << kNew << kNew << u"密码不正确！"_s << true
-                                        << TestEnv::md5(kOld);
+                                              << u"两次密码输入不一样"_s << false << kOld;
+    QTest::newRow("wrong old password") << u"ab"_s << u"wrong"_s << kNew << kNew << u"密码不正确！"_s << true << kOld;
     QTest::newRow("empty new password accepted") << u"ab"_s << kOld << QString() << QString() << u"修改成功！"_s << true
-                                                 << TestEnv::md5(QString());
-    QTest::newRow("no such clerk") << u"nobody"_s << u"noinit"_s << kNew << kNew << u"密码不正确！"_s << true
-                                   << TestEnv::md5(kOld);
-    QTest::newRow("empty account") << QString() << QString() << kNew << kNew << u"密码不正确！"_s << true
-                                   << TestEnv::md5(kOld);
+                                                 << QString();
+    QTest::newRow("no such clerk") << u"nobody"_s << u"noinit"_s << kNew << kNew << u"密码不正确！"_s << true << kOld;
+    QTest::newRow("empty account") << QString() << QString() << kNew << kNew << u"密码不正确！"_s << true << kOld;
+    QTest::newRow("earlier digest, changed") << u"old"_s << kOld << kNew << kNew << u"修改成功！"_s << true << kNew;
 }
 
 void tst_Accounts::clerkPassword()
@@ -230,7 +250,12 @@ void tst_Accounts::clerkPassword()
     QFETCH(QString, message);
     QFETCH(bool, closes);
     QFETCH(QString, expected);
-    Profile::WriteProfileString(u"yyy"_s, u"ab"_s, TestEnv::md5(kOld));
+    BookAccounts::setClerk(m_fx->env.dbPath(), u"ab"_s, kOld);
+    // A clerk moved from an earlier profile keeps an MD5 digest until it changes.
+    if (account == u"old"_s) {
+        CAccountBook(Database::open(m_fx->env.dbPath())).SetClerk(u"ab"_s, TestEnv::md5(kOld));
+        account = u"ab"_s;
+    }
 
     QVERIFY(m_fx->open(1803, [&](QDialog *d) {
         QVERIFY(!(d->windowFlags() & Qt::WindowSystemMenuHint));
@@ -242,16 +267,18 @@ void tst_Accounts::clerkPassword()
         QCOMPARE(d->isVisible(), !closes);
     }));
     QCOMPARE(m_fx->env.takeMessages(), QStringList{message});
-    QCOMPARE(stored(u"yyy"_s, u"ab"_s), expected);
+    QVERIFY(Digest::verify(*BookAccounts::clerk(m_fx->env.dbPath(), u"ab"_s), expected));
+    if (expected == newPassword)
+        QVERIFY(BookAccounts::isCurrentDigestOf(BookAccounts::clerk(m_fx->env.dbPath(), u"ab"_s), expected));
     // This dialog never creates a clerk.
-    QCOMPARE(profileKeys(u"yyy"_s).size(), 1);
-    QVERIFY(!profileBytes().contains(kNew.toUtf8()));
+    QCOMPARE(clerkCount(m_fx->env), 1);
+    verifyNoPasswordStored(m_fx->env);
 }
 
 // A dialog left open by the repetition check takes the corrected texts.
 void tst_Accounts::correctedRepetitionSucceedsInTheSameDialog()
 {
-    Profile::WriteProfileString(u"yyy"_s, u"ab"_s, TestEnv::md5(kOld));
+    BookAccounts::setClerk(m_fx->env.dbPath(), u"ab"_s, kOld);
     QVERIFY(m_fx->open(1803, [&](QDialog *d) {
         type(control<QLineEdit>(d, 1005), u"ab"_s);
         type(control<QLineEdit>(d, 1004), kOld);
@@ -264,7 +291,37 @@ void tst_Accounts::correctedRepetitionSucceedsInTheSameDialog()
         QVERIFY(!d->isVisible());
     }));
     QCOMPARE(m_fx->env.takeMessages(), (QStringList{u"两次密码输入不一样"_s, u"修改成功！"_s}));
-    QCOMPARE(stored(u"yyy"_s, u"ab"_s), TestEnv::md5(kNew));
+    QVERIFY(BookAccounts::isCurrentDigestOf(BookAccounts::clerk(m_fx->env.dbPath(), u"ab"_s), kNew));
+}
+
+// A shop setting the profile file does not take is said, never confirmed; the profile keeps
+// what it had. One that does reach the file is confirmed.
+void tst_Accounts::settingNotStoredIsSaid()
+{
+    QVERIFY(Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"小店"_s));
+    const QByteArray before = profileBytes();
+    const QString name = u"柳塘巷餐饮管理系统一号分店"_s.repeated(8);
+    {
+        // The file can grow no more, as on a full disk.
+        FileSizeLimit full(before.size());
+        QVERIFY(m_fx->open(1801, [&](QDialog *d) {
+            control<QLineEdit>(d, 1547)->setText(name);
+            click(d, 1);
+        }));
+    }
+    const QStringList messages = m_fx->env.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(u"设置失败！\n本系统的设置文件不能写入："_s), qPrintable(messages[0]));
+    QVERIFY(messages[0].contains(QDir::toNativeSeparators(Profile::fileName())));
+    QCOMPARE(profileBytes(), before);
+    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"dpname"_s, QString()), u"小店"_s);
+
+    QVERIFY(m_fx->open(1801, [&](QDialog *d) {
+        control<QLineEdit>(d, 1547)->setText(name);
+        click(d, 1);
+    }));
+    QCOMPARE(m_fx->env.takeMessages(), QStringList{u"设置成功!"_s});
+    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"dpname"_s, QString()), name);
 }
 
 TAVO_TEST_MAIN(tst_Accounts)

@@ -1,3 +1,5 @@
+#include "BookAccounts.h"
+#include "Digest.h"
 #include "Profile.h"
 #include "TabSheet.h"
 #include "TestEnv.h"
@@ -32,6 +34,7 @@ class tst_Denglu : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Digest::useTestCost(); }
     void init();
     void cleanup();
 
@@ -41,6 +44,8 @@ private slots:
     void loginAndLogout_data();
     void loginAndLogout();
     void adminButtonsInTwoRowsOfFive();
+    void earlierDigestReplacedAtLogin_data();
+    void earlierDigestReplacedAtLogin();
 
 private:
     template<class T = QWidget>
@@ -151,10 +156,8 @@ void tst_Denglu::refusedLogin()
     QFETCH(QString, name);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    if (stored) {
-        Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-        Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
-    }
+    if (stored)
+        BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
     login(name, password);
     QCOMPARE(m_env->takeMessages(), QStringList{message});
     verifyLoggedOut(name, password);
@@ -172,8 +175,7 @@ void tst_Denglu::loginAndLogout_data()
 void tst_Denglu::loginAndLogout()
 {
     QFETCH(QString, submit);
-    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
     login(u"Admin"_s, u"pw"_s, submit);
     QVERIFY(m_env->takeMessages().isEmpty());
     QVERIFY(m_view->adminMode());
@@ -197,8 +199,7 @@ void tst_Denglu::loginAndLogout()
 
 void tst_Denglu::adminButtonsInTwoRowsOfFive()
 {
-    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
     login(u"Admin"_s, u"pw"_s);
     for (int i = 0; i < kAdminIds.size(); ++i) {
         auto *button = control<QPushButton>(kAdminIds[i]);
@@ -209,6 +210,38 @@ void tst_Denglu::adminButtonsInTwoRowsOfFive()
             QVERIFY(button->geometry().left() > control(kAdminIds[i - 1])->geometry().right());
         if (i >= 5)
             QVERIFY(button->geometry().top() > control(kAdminIds[i - 5])->geometry().bottom());
+    }
+}
+
+void tst_Denglu::earlierDigestReplacedAtLogin_data()
+{
+    QTest::addColumn<bool>("wrapped"); // as moved from an earlier profile
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("md5, right") << false << u"pw"_s << true;
+    QTest::newRow("md5, wrong") << false << u"Pw"_s << false;
+    QTest::newRow("wrapped md5, right") << true << u"pw"_s << true;
+    QTest::newRow("wrapped md5, wrong") << true << u"Pw"_s << false;
+}
+
+// The administrator with a digest of the earlier form logs in here once with the right
+// password, which replaces it; a wrong one is refused and changes nothing.
+void tst_Denglu::earlierDigestReplacedAtLogin()
+{
+    QFETCH(bool, wrapped);
+    QFETCH(QString, password);
+    QFETCH(bool, admitted);
+    const QString stored = wrapped ? Digest::wrapMd5(TestEnv::md5(u"pw"_s)) : TestEnv::md5(u"pw"_s);
+    QVERIFY(CAccountBook(Database::open(m_env->dbPath())).AddAdministrator({u"Admin"_s, stored}));
+    login(u"Admin"_s, password);
+    QCOMPARE(m_view->adminMode(), admitted);
+    const QString now = BookAccounts::administrator(m_env->dbPath())->digest;
+    if (admitted) {
+        QVERIFY(m_env->takeMessages().isEmpty());
+        QVERIFY(BookAccounts::isCurrentDigestOf(now, u"pw"_s));
+    } else {
+        QCOMPARE(m_env->takeMessages(), QStringList{u"管理员账号或密码不正确!"_s});
+        QCOMPARE(now, stored);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Digest.h"
 #include "Profile.h"
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include <QFile>
@@ -10,11 +11,17 @@ class tst_Profile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Digest::useTestCost(); }
     void init() { QFile::remove(Profile::fileName()); }
 
     void rfc1321_data();
     void rfc1321();
     void verifyIsExact();
+    void digestIsSaltedAndSlow();
+    void earlierFormsVerifyAndAskForUpgrade_data();
+    void earlierFormsVerifyAndAskForUpgrade();
+    void failedWriteIsSaidAndUndone();
+    void removeTakesKeysAndSections();
     void freshProfileDefaults();
     void namesIgnoreCase();
     void oddAccountNamesStayOneEntry_data();
@@ -41,8 +48,11 @@ void tst_Profile::rfc1321()
 {
     QFETCH(QString, text);
     QFETCH(QString, digest);
-    QCOMPARE(Digest::digest(text), digest);
+    // The earlier form, still accepted from an earlier profile.
+    QCOMPARE(Digest::md5(text), digest);
+    QVERIFY(Digest::isMd5(digest));
     QVERIFY(Digest::verify(digest, text));
+    QVERIFY(Digest::needsUpgrade(digest));
 }
 
 void tst_Profile::verifyIsExact()
@@ -50,9 +60,92 @@ void tst_Profile::verifyIsExact()
     const QString stored = Digest::digest(QStringLiteral("secret"));
     QVERIFY(Digest::verify(stored, QStringLiteral("secret")));
     QVERIFY(!Digest::verify(stored.toUpper(), QStringLiteral("secret")));
+    QVERIFY(!Digest::verify(Digest::md5(QStringLiteral("secret")).toUpper(), QStringLiteral("secret")));
     QVERIFY(!Digest::verify(stored, QStringLiteral("Secret")));
     QVERIFY(!Digest::verify(QStringLiteral("noinit"), QStringLiteral("noinit")));
     QVERIFY(!Digest::verify(QStringLiteral("secret"), QStringLiteral("secret"))); // never in clear
+}
+
+void tst_Profile::digestIsSaltedAndSlow()
+{
+    const QString first = Digest::digest(QStringLiteral("pw"));
+    const QString second = Digest::digest(QStringLiteral("pw"));
+    QVERIFY(first.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(first != second); // a salt of its own each time
+    QVERIFY(Digest::verify(first, QStringLiteral("pw")) && Digest::verify(second, QStringLiteral("pw")));
+    QVERIFY(!first.contains(Digest::md5(QStringLiteral("pw"))));
+    QVERIFY(!Digest::needsUpgrade(first));
+    QVERIFY(Digest::verify(Digest::digest(QString()), QString()));
+    QVERIFY(Digest::verify(Digest::digest(QStringLiteral("收银员甲")), QStringLiteral("收银员甲")));
+    QVERIFY(!Digest::verify(Digest::digest(QStringLiteral("收银员甲")), QStringLiteral("收银员乙")));
+    // A digest of another cost (the program's own) verifies and asks to be made anew.
+    const QString other = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$1WgURl2kZjr6ziOOwkK8IQ$"
+                                         "Ea9Bh14HKIPZsQkswvcAiDfw7iPEwdimWoblroOQ1Po");
+    QVERIFY(Digest::verify(other, QStringLiteral("pw")));
+    QVERIFY(!Digest::verify(other, QStringLiteral("pW")));
+    QVERIFY(Digest::needsUpgrade(other));
+}
+
+void tst_Profile::earlierFormsVerifyAndAskForUpgrade_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("verifies");
+    const QString md5 = QStringLiteral("900150983cd24fb0d6963f7d28e17f72"); // abc
+    QTest::newRow("md5") << md5 << QStringLiteral("abc") << true;
+    QTest::newRow("md5, wrong") << md5 << QStringLiteral("abd") << false;
+    QTest::newRow("wrapped md5") << Digest::wrapMd5(md5) << QStringLiteral("abc") << true;
+    QTest::newRow("wrapped md5, wrong") << Digest::wrapMd5(md5) << QStringLiteral("ABC") << false;
+    QTest::newRow("wrapped md5, typed as its digits") << Digest::wrapMd5(md5) << md5 << false;
+    QTest::newRow("noinit") << QStringLiteral("noinit") << QStringLiteral("noinit") << false;
+    QTest::newRow("empty") << QString() << QString() << false;
+}
+
+// Forms an earlier profile holds verify, and ask to be replaced.
+void tst_Profile::earlierFormsVerifyAndAskForUpgrade()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, verifies);
+    QCOMPARE(Digest::verify(stored, typed), verifies);
+    QVERIFY(Digest::needsUpgrade(stored));
+    QVERIFY(!stored.contains(QStringLiteral("abc")));
+}
+
+// A write that does not reach the file says so, and the store keeps what the file holds:
+// the refused value does not turn up at a later write.
+void tst_Profile::failedWriteIsSaidAndUndone()
+{
+    QVERIFY(Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("dpdh"), QStringLiteral("123")));
+    QFile f(Profile::fileName());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        FileSizeLimit full(before.size());
+        QVERIFY(!Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("dpname"), QString(300, QLatin1Char('x'))));
+        QVERIFY(!Profile::WriteProfileInt(QStringLiteral("xxx"), QStringLiteral("count"), 123456789));
+    }
+    QVERIFY(Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("dpweb"), QStringLiteral("w")));
+    QCOMPARE(Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("dpname"), QStringLiteral("none")),
+             QStringLiteral("none"));
+    QCOMPARE(Profile::GetProfileInt(QStringLiteral("xxx"), QStringLiteral("count"), -1), -1);
+    QCOMPARE(Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("dpdh"), QString()), QStringLiteral("123"));
+    QCOMPARE(Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("dpweb"), QString()), QStringLiteral("w"));
+}
+
+void tst_Profile::removeTakesKeysAndSections()
+{
+    Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("name"), QStringLiteral("Admin"));
+    Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("dpdh"), QStringLiteral("123"));
+    Profile::WriteProfileString(QStringLiteral("yyy"), QStringLiteral("A/B"), QStringLiteral("d"));
+    Profile::WriteProfileString(QStringLiteral("yyy"), QStringLiteral("小王"), QStringLiteral("d"));
+    QStringList clerks = Profile::Keys(QStringLiteral("yyy"));
+    clerks.sort();
+    QCOMPARE(clerks, (QStringList{QStringLiteral("a/b"), QStringLiteral("小王")}));
+    QVERIFY(Profile::Remove({{QStringLiteral("XXX"), QStringLiteral("Name")}, {QStringLiteral("yyy"), QString()}}));
+    QCOMPARE(Profile::Keys(QStringLiteral("xxx")), QStringList{QStringLiteral("dpdh")});
+    QCOMPARE(Profile::Keys(QStringLiteral("yyy")), QStringList());
 }
 
 void tst_Profile::freshProfileDefaults()
@@ -93,7 +186,7 @@ void tst_Profile::oddAccountNamesStayOneEntry_data()
 void tst_Profile::oddAccountNamesStayOneEntry()
 {
     QFETCH(QString, account);
-    const QString digest = Digest::digest(account + QStringLiteral("pw"));
+    const QString digest = Digest::md5(account + QStringLiteral("pw"));
     Profile::WriteProfileString(QStringLiteral("yyy"), QStringLiteral("neighbour"), QStringLiteral("n"));
     Profile::WriteProfileString(QStringLiteral("yyy"), account, digest);
     QCOMPARE(Profile::GetProfileString(QStringLiteral("yyy"), account, QStringLiteral("noinit")), digest);

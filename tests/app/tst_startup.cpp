@@ -1,4 +1,6 @@
+#include "BookAccounts.h"
 #include "DataSource.h"
+#include "Digest.h"
 #include "MainFrm.h"
 #include "Operator.h"
 #include "Profile.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -56,11 +60,12 @@ class tst_Startup : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Digest::useTestCost(); }
     void init();
     void cleanup();
 
-    void dialogByInitdata_data();
-    void dialogByInitdata();
+    void dialogByBooks_data();
+    void dialogByBooks();
     void firstRunSetsUpAdministrator();
     void emptyAdministratorAdmitsLater();
     void login_data();
@@ -69,6 +74,12 @@ private slots:
     void attributeList_data();
     void attributeList();
     void registersProgramDirectory();
+    void secondProfileMeetsTheLogin();
+    void profileAccountsMoveOnce();
+    void profileAdministratorMeetsBooksWithOne();
+    void earlierDigestsReplacedAtLogin_data();
+    void earlierDigestsReplacedAtLogin();
+    void unwritableProfileSaid();
 
 private:
     void storeAccounts();
@@ -90,31 +101,33 @@ void tst_Startup::cleanup()
 
 void tst_Startup::storeAccounts()
 {
-    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
-    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, TestEnv::md5(u"123"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"admin"_s, TestEnv::md5(u"x"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"ab"_s, TestEnv::md5(u"abpw"_s));
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    BookAccounts::setClerk(m_env->dbPath(), u"小王"_s, u"123"_s);
+    BookAccounts::setClerk(m_env->dbPath(), u"admin"_s, u"x"_s);
+    BookAccounts::setClerk(m_env->dbPath(), u"ab"_s, u"abpw"_s);
 }
 
-void tst_Startup::dialogByInitdata_data()
+void tst_Startup::dialogByBooks_data()
 {
-    QTest::addColumn<int>("initdata"); // -1: not in the profile
+    QTest::addColumn<bool>("administrator"); // the books have one
+    QTest::addColumn<int>("initdata");       // the earlier profile's flag; -1: not there
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("missing") << -1 << u"138"_s;
-    QTest::newRow("0") << 0 << u"138"_s;
-    QTest::newRow("1") << 1 << u"138"_s;
-    QTest::newRow("2") << 2 << u"134"_s;
-    QTest::newRow("5") << 5 << u"134"_s;
+    QTest::newRow("fresh books") << false << -1 << u"138"_s;
+    QTest::newRow("fresh books, profile set up earlier") << false << 2 << u"138"_s;
+    QTest::newRow("administrator") << true << -1 << u"134"_s;
+    QTest::newRow("administrator, profile not set up") << true << 0 << u"134"_s;
+    QTest::newRow("administrator, profile flag 1") << true << 1 << u"134"_s;
 }
 
-// Whichever dialog comes, cancelling it ends start-up with code 1, writes nothing and
-// leaves no window.
-void tst_Startup::dialogByInitdata()
+// The books decide between the first run and the login, whatever the profile says.
+// Cancelling either ends start-up with code 1, adds no account and leaves no window.
+void tst_Startup::dialogByBooks()
 {
+    QFETCH(bool, administrator);
     QFETCH(int, initdata);
     QFETCH(QString, dialog);
+    if (administrator)
+        BookAccounts::setAdministrator(m_env->dbPath(), u"Boss"_s, u"pw"_s);
     if (initdata >= 0)
         Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, initdata);
 
@@ -129,8 +142,12 @@ void tst_Startup::dialogByInitdata()
     QCOMPARE(shown, dialog);
     QVERIFY(!app.mainFrame());
     QVERIFY(!mainWindowExists());
-    QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, -1), initdata);
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"noinit"_s);
+    const auto admin = BookAccounts::administrator(m_env->dbPath());
+    QCOMPARE(admin.has_value(), administrator);
+    if (admin)
+        QCOMPARE(admin->name, u"Boss"_s);
+    // The earlier flag is gone with the accounts' old home.
+    QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, -1), -1);
     QCOMPARE(Operator::current(), QString());
     QVERIFY(m_env->takeMessages().isEmpty());
 }
@@ -146,9 +163,13 @@ void tst_Startup::firstRunSetsUpAdministrator()
         CTavoApp app({}, m_env->dir());
         QVERIFY(app.InitInstance());
         QCOMPARE(app.exitCode(), 0);
-        QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, 0), 2);
-        QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"Admin"_s);
-        QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s), TestEnv::md5(u"pw"_s));
+        // The administrator is the books', with a salted digest; the profile holds none.
+        const auto admin = BookAccounts::administrator(m_env->dbPath());
+        QVERIFY(admin);
+        QCOMPARE(admin->name, u"Admin"_s);
+        QVERIFY(BookAccounts::isCurrentDigestOf(admin->digest, u"pw"_s));
+        QVERIFY(!Digest::verify(admin->digest, u"PW"_s));
+        QCOMPARE(Profile::Keys(u"xxx"_s), QStringList());
         const QString welcome = u"\n您好，管理员!\n\n您是初次登录本系统，点击\"确认\"后您将进入系统主界面\n\n"
                                 u"请选择系统主界面的\"系统设置\"标签，进入\"管理员登录\"页面\n\n"
                                 u"输入您刚才设置的账号，登录后即可进行各项系统初始设置"_s;
@@ -176,8 +197,10 @@ void tst_Startup::emptyAdministratorAdmitsLater()
         CTavoApp app({}, m_env->dir());
         QVERIFY(app.InitInstance());
     }
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), QString());
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"mima"_s, u"noinit"_s), u"d41d8cd98f00b204e9800998ecf8427e"_s);
+    const auto admin = BookAccounts::administrator(m_env->dbPath());
+    QVERIFY(admin);
+    QCOMPARE(admin->name, QString());
+    QVERIFY(BookAccounts::isCurrentDigestOf(admin->digest, QString()));
     m_env->takeMessages();
 
     QString shown;
@@ -302,6 +325,220 @@ void tst_Startup::registersProgramDirectory()
     QVERIFY(lines.contains("[rovaze]"));
     QVERIFY(lines.contains("DBQ=" + (dir + u"/devov.uvu"_s).toUtf8()));
     QVERIFY(lines.contains("DEFAULTDIR=" + dir.toUtf8()));
+}
+
+namespace {
+
+// A Linux account of its own: the profile of every QSettings made from now on lies under
+// dir, until the object ends.
+class OtherProfile
+{
+public:
+    explicit OtherProfile(const QString &dir)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    }
+    ~OtherProfile()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
+    }
+};
+
+// An earlier version's profile: the administrator Admin (pw) and three clerks, MD5 digests.
+void storeEarlierProfile()
+{
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, TestEnv::md5(u"123"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"AB"_s, TestEnv::md5(u"abpw"_s));
+    Profile::WriteProfileString(u"yyy"_s, u"a/b"_s, TestEnv::md5(u"slash"_s));
+    Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"小店"_s);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Two Linux accounts of the group on one books: the first sets up the administrator, the
+// second meets the login and that administrator logs in there.
+void tst_Startup::secondProfileMeetsTheLogin()
+{
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"138"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"Admin"_s, u"pw"_s, true);
+    });
+    {
+        CTavoApp app({}, m_env->dir());
+        QVERIFY(app.InitInstance());
+    }
+    m_env->takeMessages();
+
+    QTemporaryDir otherHome;
+    OtherProfile other(otherHome.path());
+    QVERIFY(Profile::fileName().startsWith(otherHome.path()));
+    QVERIFY(!QFile::exists(Profile::fileName()));
+    QStringList shown;
+    m_env->onModal([&](QDialog *dlg) {
+        shown << dlg->objectName();
+        return answer(dlg, u"Admin"_s, u"wrong"_s, true);
+    });
+    m_env->onModal([&](QDialog *dlg) {
+        shown << dlg->objectName();
+        return answer(dlg, u"Admin"_s, u"pw"_s, true);
+    });
+    CTavoApp app({}, m_env->dir());
+    QVERIFY(app.InitInstance());
+    QCOMPARE(shown, (QStringList{u"134"_s, u"134"_s}));
+    QCOMPARE(m_env->takeMessages(), QStringList{kRefused});
+    QCOMPARE(Operator::current(), u"Admin"_s);
+    // This account's profile holds no account.
+    QCOMPARE(Profile::Keys(u"xxx"_s), QStringList());
+}
+
+// The accounts of an earlier profile go into the books at the first start, once: the
+// profile keeps only its own settings, the books no bare MD5 digest.
+void tst_Startup::profileAccountsMoveOnce()
+{
+    storeEarlierProfile();
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"134"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"小王"_s, u"123"_s, true);
+    });
+    {
+        CTavoApp app({}, m_env->dir());
+        QVERIFY(app.InitInstance());
+        QCOMPARE(Operator::current(), u"小王"_s);
+    }
+    QVERIFY(m_env->takeMessages().isEmpty());
+    QCOMPARE(Profile::Keys(u"xxx"_s), QStringList{u"dpname"_s});
+    QCOMPARE(Profile::Keys(u"yyy"_s), QStringList());
+    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"dpname"_s, QString()), u"小店"_s);
+    QCOMPARE(BookAccounts::administrator(m_env->dbPath())->name, u"Admin"_s);
+    QCOMPARE(m_env->scalar(u"select count(*) from [账户表] where [管理员]=0"_s).toInt(), 3);
+    // Who logged in has the current form; the others keep theirs wrapped until they do.
+    QVERIFY(BookAccounts::isCurrentDigestOf(BookAccounts::clerk(m_env->dbPath(), u"小王"_s), u"123"_s));
+    QVERIFY(Digest::verify(*BookAccounts::clerk(m_env->dbPath(), u"Ab"_s), u"abpw"_s));
+    QVERIFY(Digest::verify(*BookAccounts::clerk(m_env->dbPath(), u"A/B"_s), u"slash"_s));
+    const QByteArray books = fileBytes(m_env->dbPath()) + fileBytes(m_env->dbPath() + u"-wal"_s);
+    for (const QString &password : {u"pw"_s, u"abpw"_s, u"slash"_s, u"123"_s})
+        QVERIFY2(!books.contains(TestEnv::md5(password).toLatin1()), qPrintable(password));
+
+    // The next start moves nothing and says nothing; every moved account logs in.
+    const QStringList logins[] = {{u"Admin"_s, u"pw"_s}, {u"ab"_s, u"abpw"_s}, {u"a/b"_s, u"slash"_s}};
+    for (const QStringList &login : logins) {
+        m_env->onModal([&](QDialog *dlg) { return answer(dlg, login[0], login[1], true); });
+        CTavoApp app({}, m_env->dir());
+        QVERIFY(app.InitInstance());
+        QCOMPARE(Operator::current(), login[0]);
+        QVERIFY(m_env->takeMessages().isEmpty());
+    }
+    QCOMPARE(m_env->scalar(u"select count(*) from [账户表]"_s).toInt(), 4);
+    QVERIFY(BookAccounts::isCurrentDigestOf(BookAccounts::administrator(m_env->dbPath())->digest, u"pw"_s));
+}
+
+// A second account's earlier profile on books that have their administrator: the books'
+// administrator and clerks stand, the profile's new clerks join, its administrator of
+// another name is not taken and the person hears so.
+void tst_Startup::profileAdministratorMeetsBooksWithOne()
+{
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Boss"_s, u"boss"_s);
+    BookAccounts::setClerk(m_env->dbPath(), u"小王"_s, u"books"_s);
+    storeEarlierProfile();
+    m_env->onModal([](QDialog *dlg) { return answer(dlg, u"Admin"_s, u"pw"_s, true); });
+    m_env->onModal([](QDialog *dlg) { return answer(dlg, u"小王"_s, u"123"_s, true); });
+    m_env->onModal([](QDialog *dlg) { return answer(dlg, u"Boss"_s, u"boss"_s, true); });
+    CTavoApp app({}, m_env->dir());
+    QVERIFY(app.InitInstance());
+    QCOMPARE(Operator::current(), u"Boss"_s);
+    const QString dropped = u"本机设置中的管理员“Admin”没有迁入账本：账本已有管理员“Boss”。\n请用账本中的账号登录。"_s;
+    QCOMPARE(m_env->takeMessages(), (QStringList{dropped, kRefused, kRefused}));
+    QCOMPARE(BookAccounts::administrator(m_env->dbPath())->name, u"Boss"_s);
+    QVERIFY(Digest::verify(*BookAccounts::clerk(m_env->dbPath(), u"小王"_s), u"books"_s));
+    QVERIFY(Digest::verify(*BookAccounts::clerk(m_env->dbPath(), u"ab"_s), u"abpw"_s));
+    QCOMPARE(Profile::Keys(u"yyy"_s), QStringList());
+}
+
+void tst_Startup::earlierDigestsReplacedAtLogin_data()
+{
+    QTest::addColumn<QString>("form"); // of the stored digest
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("admitted");
+    for (const QString &form : {u"md5"_s, u"wrapped md5"_s, u"current"_s}) {
+        for (bool admin : {true, false}) {
+            const char *who = admin ? "administrator" : "clerk";
+            QTest::addRow("%s %s, right", qPrintable(form), who) << form << admin << u"Geheim-1"_s << true;
+            QTest::addRow("%s %s, wrong", qPrintable(form), who) << form << admin << u"geheim-1"_s << false;
+        }
+    }
+}
+
+// A digest of the earlier form admits its password once and is then replaced by the
+// current form; a wrong password is refused and changes nothing.
+void tst_Startup::earlierDigestsReplacedAtLogin()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, administrator);
+    QFETCH(QString, typed);
+    QFETCH(bool, admitted);
+    const QString password = u"Geheim-1"_s;
+    const QString stored = form == u"md5"_s           ? TestEnv::md5(password)
+                           : form == u"wrapped md5"_s ? Digest::wrapMd5(TestEnv::md5(password))
+                                                      : Digest::digest(password);
+    const QString account = administrator ? u"Admin"_s : u"kasse"_s;
+    {
+        const CAccountBook book(Database::open(m_env->dbPath()));
+        QVERIFY(book.AddAdministrator({u"Admin"_s, administrator ? stored : Digest::digest(u"other"_s)}));
+        if (!administrator)
+            book.SetClerk(account, stored);
+    }
+    const auto digest = [&] {
+        return administrator ? std::optional(BookAccounts::administrator(m_env->dbPath())->digest)
+                             : BookAccounts::clerk(m_env->dbPath(), account);
+    };
+    m_env->onModal([&](QDialog *dlg) { return answer(dlg, account, typed, true); });
+    if (!admitted)
+        m_env->onModal([&](QDialog *dlg) { return answer(dlg, account, typed, false); });
+    CTavoApp app({}, m_env->dir());
+    QCOMPARE(app.InitInstance(), admitted);
+    if (admitted) {
+        QCOMPARE(Operator::current(), account);
+        QVERIFY(BookAccounts::isCurrentDigestOf(digest(), password));
+        QVERIFY(!Digest::isMd5(*digest()));
+    } else {
+        QCOMPARE(m_env->takeMessages(), QStringList{kRefused});
+        QCOMPARE(*digest(), stored);
+    }
+}
+
+// A profile that cannot be written is said at start; the till still starts, its accounts
+// being the books'.
+void tst_Startup::unwritableProfileSaid()
+{
+    QTemporaryDir otherHome;
+    // The profile's folder cannot be made: a file stands where it would be.
+    const QString blocked = otherHome.path() + u"/config"_s;
+    QFile block(blocked);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    OtherProfile other(blocked);
+    m_env->onModal([](QDialog *dlg) { return answer(dlg, u"Admin"_s, u"pw"_s, true); });
+    CTavoApp app({}, m_env->dir());
+    QVERIFY(app.InitInstance());
+    const QStringList messages = m_env->takeMessages();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[0].startsWith(u"本系统的设置文件不能写入：\n"_s + QDir::toNativeSeparators(Profile::fileName())),
+             qPrintable(messages[0]));
+    QVERIFY(messages[1].contains(u"您好，管理员!"_s));
+    QCOMPARE(BookAccounts::administrator(m_env->dbPath())->name, u"Admin"_s);
 }
 
 TAVO_TEST_MAIN(tst_Startup)

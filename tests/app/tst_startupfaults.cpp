@@ -1,3 +1,5 @@
+#include "BookAccounts.h"
+#include "Digest.h"
 #include "MainFrm.h"
 #include "Profile.h"
 #include "TestEnv.h"
@@ -60,6 +62,7 @@ class tst_StartupFaults : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Digest::useTestCost(); }
     void init() { m_env = std::make_unique<TestEnv>(); }
     void cleanup()
     {
@@ -102,11 +105,10 @@ void tst_StartupFaults::refused()
     QFETCH(bool, namesProfile);
     QFETCH(QString, cause);
 
-    // A shop with an administrator and a clerk.
-    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
-    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
-    Profile::WriteProfileString(u"yyy"_s, u"小王"_s, TestEnv::md5(u"123"_s));
+    // A shop with an administrator and a clerk in its books, and a name in the profile.
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    BookAccounts::setClerk(m_env->dbPath(), u"小王"_s, u"123"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"小店"_s);
 
     const QString db = m_env->dbPath();
     const QString profile = Profile::fileName();
@@ -162,6 +164,7 @@ void tst_StartupFaults::refused()
         writeFile(profile, readFile(profile) + QByteArray("\n\x01\xfe garbage ]]] \n", 17));
         break;
     case Fault::GarbledInitdata:
+        Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2); // as an earlier version left it
         writeFile(profile, readFile(profile).replace("initdata=2", "initdata=zwei"));
         QVERIFY(readFile(profile).contains("initdata=zwei"));
         break;
@@ -209,9 +212,7 @@ void tst_StartupFaults::refused()
 // refused, and a third after the first has ended is not.
 void tst_StartupFaults::secondTillRefusedWhileFirstRuns()
 {
-    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
-    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
     auto login = [](QDialog *dlg) {
         const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
         edits[0]->setText(u"Admin"_s);

@@ -1,3 +1,4 @@
+#include "BookAccounts.h"
 #include "Profile.h"
 #include "TestEnv.h"
 
@@ -78,6 +79,8 @@ void tst_ExitCode::init()
 {
     m_env = new TestEnv;
     m_tavo = new QProcess;
+    // The program beside the test's books: it keeps its accounts in them.
+    QVERIFY(QFile::copy(TestEnv::buildFile(u"tavo"_s), m_env->dir() + u"/tavo"_s));
 }
 
 void tst_ExitCode::cleanup()
@@ -143,37 +146,39 @@ void tst_ExitCode::startTavo()
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     m_tavo->setProcessEnvironment(env);
     m_tavo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_tavo->start(TestEnv::buildFile(u"tavo"_s), {});
+    m_tavo->start(m_env->dir() + u"/tavo"_s, {});
     QVERIFY(m_tavo->waitForStarted());
 }
 
 void tst_ExitCode::cancelEndsWithCodeOne_data()
 {
-    QTest::addColumn<int>("initdata"); // -1: not in the profile
+    QTest::addColumn<bool>("administrator"); // the books have one
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("first run, Escape") << -1 << QStringList{kFirstRun, u"key Escape"_s};
+    QTest::newRow("first run, Escape") << false << QStringList{kFirstRun, u"key Escape"_s};
     // Focus runs name, password, 确定, 取消.
-    QTest::newRow("first run, 取消") << 1 << QStringList{kFirstRun, u"key Tab Tab Tab space"_s};
-    QTest::newRow("login, Escape") << 2 << QStringList{kLogin, u"key Escape"_s};
-    QTest::newRow("login, 离开") << 2 << QStringList{kLogin, u"key Tab Tab Tab space"_s};
+    QTest::newRow("first run, 取消") << false << QStringList{kFirstRun, u"key Tab Tab Tab space"_s};
+    QTest::newRow("login, Escape") << true << QStringList{kLogin, u"key Escape"_s};
+    QTest::newRow("login, 离开") << true << QStringList{kLogin, u"key Tab Tab Tab space"_s};
     QTest::newRow("login, second attempt")
-        << 5 << QStringList{kLogin, u"type nobody"_s, u"key Tab"_s, u"type secret"_s, u"key Return"_s,
-                            kMessage, u"key Return"_s, kLogin, u"key Escape"_s};
+        << true << QStringList{kLogin, u"type nobody"_s, u"key Tab"_s, u"type secret"_s, u"key Return"_s,
+                               kMessage, u"key Return"_s, kLogin, u"key Escape"_s};
 }
 
 void tst_ExitCode::cancelEndsWithCodeOne()
 {
-    QFETCH(int, initdata);
+    QFETCH(bool, administrator);
     QFETCH(QStringList, steps);
-    if (initdata >= 0)
-        Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, initdata);
+    if (administrator)
+        BookAccounts::setAdministrator(m_env->dbPath(), u"Boss"_s, u"pw"_s);
     startTavo();
     QVERIFY(play(steps));
     QVERIFY(m_tavo->waitForFinished(kGuardMs));
     QCOMPARE(m_tavo->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_tavo->exitCode(), 1);
-    QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, -1), initdata);
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"noinit"_s);
+    const auto admin = BookAccounts::administrator(m_env->dbPath());
+    QCOMPARE(admin.has_value(), administrator);
+    if (admin)
+        QCOMPARE(admin->name, u"Boss"_s);
 }
 
 void tst_ExitCode::firstRunOpensMainWindow()
@@ -182,8 +187,10 @@ void tst_ExitCode::firstRunOpensMainWindow()
     QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage,
                   u"key Return"_s, u"wait 柳塘巷餐饮管理系统 - 无标题"_s}));
     QCOMPARE(m_tavo->state(), QProcess::Running);
-    QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, 0), 2);
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"Admin"_s);
+    const auto admin = BookAccounts::administrator(m_env->dbPath());
+    QVERIFY(admin);
+    QCOMPARE(admin->name, u"Admin"_s);
+    QVERIFY(BookAccounts::isCurrentDigestOf(admin->digest, u"pw"_s));
 }
 
 TAVO_TEST_MAIN(tst_ExitCode)
