@@ -119,7 +119,7 @@ void tst_Backup::copyGoesBesideTheRealFile()
     QVERIFY(QFile::link(env.dbPath(), link));
     const Backup::Result r = Backup::make(link, QDateTime(QDate(2025, 3, 1), QTime(9, 30, 5)));
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-    QCOMPARE(r.path, env.dir() + u"/backups/devov-2025-03-01-093005.uvu"_s);
+    QCOMPARE(r.path, env.dir() + u"/backups/devov-2025-03-01-093005.uvu.zst"_s);
     QVERIFY(!QFileInfo::exists(programDir + u"/backups"_s));
     QCOMPARE(Backup::list(link).size(), size_t(1));
 }
@@ -255,7 +255,7 @@ void tst_Backup::restorePutsTheCopyInPlaceAndKeepsTheBooks()
     QVERIFY(!Backup::restorePending(env.dbPath()));
     QCOMPARE(count(env.dbPath(), u"主体表"_s), inCopy);
     QCOMPARE(Backup::check(env.dbPath()), QString());
-    QCOMPARE(aside, Backup::folder(env.dbPath()) + u"/replaced-devov-2025-05-02-090000.uvu"_s);
+    QCOMPARE(aside, Backup::folder(env.dbPath()) + u"/replaced-devov-2025-05-02-090000.uvu.zst"_s);
     QCOMPARE(count(aside, u"主体表"_s), inCopy + 3);
     const std::vector<Backup::Copy> copies = Backup::list(env.dbPath());
     QCOMPARE(copies.size(), size_t(1));
