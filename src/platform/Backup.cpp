@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "CleanClose.h"
 #include "Database.h"
 
 #include <QDir>
@@ -295,9 +296,14 @@ QString compareWithDecompressed(const QString &compressed, const QString &plain)
 
 QString realPath(const QString &books)
 {
-    const QFileInfo info(books);
+    QFileInfo info(books);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    // Books that are gone behind a link (the package's): where the link points.
+    for (int hops = 0; hops < 8 && info.isSymLink(); ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
 }
 
 QString folder(const QString &books) { return QFileInfo(realPath(books)).absolutePath() + u"/backups"_s; }
@@ -534,8 +540,11 @@ Result make(const QString &books, const QDateTime &now)
 {
     removeStale(books);
     Result result = checkedCopy(books, realPath(books), QString(), now);
-    if (result.error.isEmpty())
+    if (result.error.isEmpty()) {
+        // Every page of the copy was read and found sound: so were the books it copied.
+        CleanClose::checked(books, now);
         prune(books);
+    }
     return result;
 }
 
