@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
@@ -341,6 +342,8 @@ bool CTavoApp::ChecksDone()
         // Another program reads the books just now: the rollback journal is as safe, if slower.
     }
     m_booksChecked = true;
+    // A first read opens the log, so that the watch knows the log this run writes.
+    QSqlQuery(m_books->db()).exec(u"select count(*) from sqlite_master"_s);
     Backup::shareLogsLikeBooks(database);
     m_watch = std::make_unique<CBooksWatch>(database);
     QObject::connect(m_watch.get(), &CBooksWatch::vanished, m_pMainWnd.get(), [this] { BooksVanished(); });

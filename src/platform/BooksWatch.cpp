@@ -40,6 +40,7 @@ CBooksWatch::Identity CBooksWatch::identify(const QString &path)
 
 bool CBooksWatch::intact() const
 {
+
     auto same = [](const Identity &was, const Identity &now) {
         return !was.present || (now.present && now.dev == was.dev && now.ino == was.ino);
     };
@@ -48,6 +49,13 @@ bool CBooksWatch::intact() const
 
 void CBooksWatch::look()
 {
+    // The log appears with the first transaction after the books were opened: it is the one
+    // this run writes from then on.
+    if (!m_log.present) {
+        m_log = identify(m_real + u"-wal"_s);
+        if (m_log.present)
+            m_watcher.addPath(m_real + u"-wal"_s);
+    }
     if (m_told || intact())
         return;
     m_told = true;
