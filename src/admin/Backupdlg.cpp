@@ -74,7 +74,7 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
 
     auto *where = new QLabel(u"备份目录：%1"_s.arg(QDir::toNativeSeparators(Backup::folder(books))));
     where->setWordWrap(true);
-    auto *note = new QLabel(u"程序每次启动和退出时自动备份，保留最近 %1 天和 %2 个月的备份。\n"
+    auto *note = new QLabel(u"程序每次启动和退出时自动备份（压缩保存），保留最近 %1 天和 %2 个月的备份。\n"
                             "恢复时先把现有账本另存一份，程序重新启动时换上所选的备份。"_s
                                 .arg(Backup::kDaily)
                                 .arg(Backup::kMonthly));
