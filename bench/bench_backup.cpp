@@ -33,9 +33,23 @@ int main(int argc, char **argv)
         out << "cannot copy " << args.at(1) << "\n";
         return 1;
     }
-    std::vector<qint64> times;
+    std::vector<qint64> times, plainTimes;
     qint64 size = 0;
     for (int run = 0; run < runs; ++run) {
+        // Paired: a plain copy with its check (what a copy cost before compression), then
+        // the program's compressed copy.
+        const QString plain = dir.filePath(u"plain.uvu"_s);
+        QElapsedTimer plainTimer;
+        plainTimer.start();
+        QString plainError = Backup::copyFile(books, plain);
+        if (plainError.isEmpty())
+            plainError = Backup::check(plain);
+        plainTimes.push_back(plainTimer.elapsed());
+        QFile::remove(plain);
+        if (!plainError.isEmpty()) {
+            out << "plain copy failed: " << plainError << "\n";
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
         const Backup::Result r = Backup::make(books, QDateTime::currentDateTime().addDays(run));
@@ -47,6 +61,8 @@ int main(int argc, char **argv)
         size = QFileInfo(r.path).size();
     }
     std::sort(times.begin(), times.end());
+    std::sort(plainTimes.begin(), plainTimes.end());
+    out << "plain copy with its check: median " << plainTimes[plainTimes.size() / 2] << " ms\n";
     const qint64 booksSize = QFileInfo(books).size();
     out << "books " << booksSize / 1024 << " KB, copy " << size / 1024 << " KB ("
         << QString::number(100.0 * double(size) / double(booksSize), 'f', 1) << " %), "
