@@ -621,7 +621,8 @@ Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now
     QSaveFile note(rescueNote(books));
     if (note.open(QIODevice::WriteOnly)) {
         note.write(QFileInfo(target).fileName().toUtf8());
-        note.commit();
+        if (note.commit())
+            shareCopy(books, rescueNote(books)); // whoever of the group starts next is asked
     }
     return result;
 }
@@ -656,6 +657,9 @@ QString stageRestore(const QString &books, const QString &copy)
     }
     if (error.isEmpty())
         error = check(part);
+    // Whoever of the group starts next puts it in place.
+    if (error.isEmpty())
+        shareCopy(books, part);
     if (error.isEmpty() && !replaceFile(part, staged))
         error = u"文件无法改名"_s;
     if (!error.isEmpty())
