@@ -50,6 +50,7 @@ class tst_Rescue : public QObject
 private slots:
     void vanishedBooksAreRescued_data();
     void vanishedBooksAreRescued();
+    void killedTillMeansEveryPageIsRead();
 };
 
 void tst_Rescue::vanishedBooksAreRescued_data()
@@ -138,6 +139,61 @@ void tst_Rescue::vanishedBooksAreRescued()
     QCOMPARE(openOrders(books), openBefore + acknowledged);
     // Asked once: the start after does not ask again.
     QCOMPARE(Backup::rescueOffered(books), QString());
+}
+
+// A till killed with SIGKILL never records its close: the next start reads every page, and
+// finds the acknowledged orders.
+void tst_Rescue::killedTillMeansEveryPageIsRead()
+{
+    TestEnv env;
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    const QList<qint64> openBefore = openOrders(env.dbPath());
+    auto login = [](QDialog *dlg) {
+        const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+        edits.value(0)->setText(u"Admin"_s);
+        edits.value(1)->setText(u"pw"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    };
+    CTavoView::PageFactory pages;
+    pages.create = [](int, CTavoView *view) { return new QWidget(view); };
+    pages.link = [](CTavoView *) {};
+    // A run that closes cleanly first: alone, the next start would trust it.
+    {
+        CTavoApp first(pages, env.dir());
+        env.onModal(login);
+        QVERIFY(first.InitInstance());
+        QTRY_VERIFY(!first.checking());
+    }
+
+    QProcess till;
+    till.start(TestEnv::buildFile(u"tavo_rescuechild"_s), {env.dir()});
+    QVERIFY(till.waitForStarted());
+    QByteArray out;
+    while (!out.contains("ready\n") && till.waitForReadyRead(kGuardMs))
+        out += till.readAllStandardOutput();
+    QVERIFY2(out.contains("ready\n"), out.constData());
+    till.kill();
+    QVERIFY(till.waitForFinished(kGuardMs));
+    QList<qint64> acknowledged;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("open "))
+            acknowledged << line.mid(5).toLongLong();
+    }
+    QCOMPARE(acknowledged.size(), 3);
+
+    {
+        CTavoApp next(pages, env.dir());
+        env.onModal(login);
+        QVERIFY2(next.InitInstance(), qPrintable(env.messages().join(u'\n')));
+        QVERIFY(next.fullCheck());
+        QTRY_VERIFY(!next.checking());
+        QVERIFY(next.mainFrame()->centralWidget()->isEnabled());
+    }
+    QCOMPARE(env.takeMessages(), QStringList());
+    QCOMPARE(openOrders(env.dbPath()), openBefore + acknowledged);
 }
 
 TAVO_TEST_MAIN(tst_Rescue)
