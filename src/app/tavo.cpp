@@ -103,7 +103,8 @@ void CTavoApp::StartBackup()
 void CTavoApp::BackupDone()
 {
     const Backup::Result result = m_backup.get();
-    if (result.error.isEmpty() || m_backupFailureSaid)
+    // Books that vanished were said once, with their rescue.
+    if (result.error.isEmpty() || m_backupFailureSaid || m_vanished)
         return;
     m_backupFailureSaid = true;
     Ui::messageBox(u"账本未能备份（以前的备份都还在）：\n%1\n\n原因：%2"_s.arg(
@@ -271,12 +272,13 @@ bool CTavoApp::InitInstance()
     // building of the pages, and the window shows only once it has passed. Books closed
     // cleanly, untouched since and checked within a day are not read again.
     m_fullCheck = CleanClose::fullCheckNeeded(database, QDateTime::currentDateTime()) != CleanClose::Need::None;
-    if (m_fullCheck)
+    if (m_fullCheck) {
         m_integrity = std::async(std::launch::async, [database] {
-        QString driver;
-        const QString cause = Database::checkIntegrity(database, &driver);
-        return std::make_pair(cause, driver);
-    });
+            QString driver;
+            const QString cause = Database::checkIntegrity(database, &driver);
+            return std::make_pair(cause, driver);
+        });
+    }
     DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
 
     const int initdata = Profile::GetProfileInt(kSettings, u"initdata"_s, 0);
