@@ -30,6 +30,8 @@
 #include <QTranslator>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -97,7 +99,11 @@ CTavoApp::~CTavoApp()
 void CTavoApp::StartBackup()
 {
     const QString database = databasePath(m_strProgramDir);
-    m_backup = std::async(std::launch::async, [database] { return Backup::make(database, QDateTime::currentDateTime()); });
+    m_backup = std::async(std::launch::async, [database] {
+        // The copy yields the two cores to the pages and the person at the till.
+        [[maybe_unused]] const int rc = ::setpriority(PRIO_PROCESS, 0, 10);
+        return Backup::make(database, QDateTime::currentDateTime());
+    });
 }
 
 void CTavoApp::BackupDone()
