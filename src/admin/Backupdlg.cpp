@@ -27,6 +27,15 @@ QString sizeText(qint64 bytes)
 
 QString countText(qint64 n) { return n < 0 ? u"无法读取"_s : QString::number(n); }
 
+QString kindText(const Backup::Copy &c)
+{
+    if (c.rescue)
+        return u"抢救出的账本"_s;
+    if (c.replaced)
+        return u"恢复前的账本"_s;
+    return c.compressed ? u"自动备份（压缩）"_s : u"自动备份"_s;
+}
+
 // Runs f in a thread of its own while the dialog keeps painting.
 template<class F>
 auto offThread(F f)
@@ -65,7 +74,7 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
 
     auto *where = new QLabel(u"备份目录：%1"_s.arg(QDir::toNativeSeparators(Backup::folder(books))));
     where->setWordWrap(true);
-    auto *note = new QLabel(u"程序每次启动和退出时自动备份，保留最近 %1 天和 %2 个月的备份。\n"
+    auto *note = new QLabel(u"程序每次启动和退出时自动备份（压缩保存），保留最近 %1 天和 %2 个月的备份。\n"
                             "恢复时先把现有账本另存一份，程序重新启动时换上所选的备份。"_s
                                 .arg(Backup::kDaily)
                                 .arg(Backup::kMonthly));
@@ -107,7 +116,7 @@ void CBackupdlg::Refresh()
     for (size_t i = 0; i < m_copies.size(); ++i) {
         const Backup::Copy &c = m_copies[i];
         rows.push_back({c.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), sizeText(c.size), countText(counts[i].first),
-                        countText(counts[i].second), c.replaced ? u"恢复前的账本"_s : u"自动备份"_s});
+                        countText(counts[i].second), kindText(c)});
         keys.push_back(qint64(i));
     }
     m_list->SetRows(std::move(rows), std::move(keys));
@@ -140,12 +149,14 @@ void CBackupdlg::OnRestore()
         return;
     const QString books = m_strBooks;
     const QString error = offThread([books, path = copy.path]() -> QString {
-        QString cause = Backup::check(path);
+        // Decompressed (when it is compressed) and checked where the next start finds it.
+        QString cause = Backup::stageRestore(books, path);
         // Menus are found by row position: a copy of another layout would sell the wrong dishes.
-        if (cause.isEmpty())
-            cause = Catalogue::layoutProblem(path);
-        if (cause.isEmpty())
-            cause = Backup::stageRestore(books, path);
+        if (!cause.isEmpty())
+            return cause;
+        cause = Catalogue::layoutProblem(Backup::stagedPath(books));
+        if (!cause.isEmpty())
+            Backup::cancelRestore(books);
         return cause;
     });
     if (!error.isEmpty()) {

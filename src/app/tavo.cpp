@@ -2,8 +2,10 @@
 
 #include "AccountBook.h"
 #include "Accounts.h"
+#include "BooksWatch.h"
 #include "Catalogue.h"
 #include "ChangeLog.h"
+#include "CleanClose.h"
 #include "DBException.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -24,10 +26,13 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
 #include <QStringList>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -82,27 +87,72 @@ CTavoApp::~CTavoApp()
     if (m_backup.valid())
         BackupDone();
     // The day's work is copied once more while the lock still keeps another tavo off.
-    if (m_booksChecked) {
+    if (m_booksChecked && !m_vanished) {
         StartBackup();
         BackupDone();
+        CleanClose::closed(databasePath(m_strProgramDir));
     }
 }
 
 void CTavoApp::StartBackup()
 {
     const QString database = databasePath(m_strProgramDir);
-    m_backup = std::async(std::launch::async, [database] { return Backup::make(database, QDateTime::currentDateTime()); });
+    m_backup = std::async(std::launch::async, [database] {
+        // The copy yields the two cores to the pages and the person at the till.
+        [[maybe_unused]] const int rc = ::setpriority(PRIO_PROCESS, 0, 10);
+        return Backup::make(database, QDateTime::currentDateTime());
+    });
 }
 
 void CTavoApp::BackupDone()
 {
     const Backup::Result result = m_backup.get();
-    if (result.error.isEmpty() || m_backupFailureSaid)
+    // Books that vanished were said once, with their rescue.
+    if (result.error.isEmpty() || m_backupFailureSaid || m_vanished)
         return;
     m_backupFailureSaid = true;
     Ui::messageBox(u"账本未能备份（以前的备份都还在）：\n%1\n\n原因：%2"_s.arg(
                        QDir::toNativeSeparators(Backup::folder(databasePath(m_strProgramDir))), result.error),
                    QMessageBox::Ok);
+}
+
+// What the last run saved of books that vanished under it is offered before anything else:
+// yes stages it like a copy chosen for restoring.
+void CTavoApp::OfferRescue(const QString &database)
+{
+    const QString rescued = Backup::rescueOffered(database);
+    if (rescued.isEmpty())
+        return;
+    Backup::forgetRescue(database);
+    if (Ui::messageBox(u"上次运行时账本文件被删除或替换，tavo 已把当时的全部账目抢救到：\n%1\n\n现在用它恢复账本吗？"_s.arg(
+                           QDir::toNativeSeparators(rescued)),
+                       QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QString error = Backup::stageRestore(database, rescued);
+    if (!error.isEmpty())
+        Ui::messageBox(u"抢救出的账本无法使用，未恢复：\n%1"_s.arg(error), QMessageBox::Ok);
+}
+
+// The books or their log are no longer the files this run opened: nothing more is taken,
+// and what the open connection still holds is saved for the next start to restore.
+void CTavoApp::BooksVanished()
+{
+    if (m_vanished)
+        return;
+    m_vanished = true;
+    const QString database = databasePath(m_strProgramDir);
+    m_pMainWnd->centralWidget()->setEnabled(false);
+    const Backup::Result saved = Backup::rescue(database, m_books->db(), QDateTime::currentDateTime());
+    if (saved.error.isEmpty())
+        Ui::messageBox(u"账本文件已被删除或替换，tavo 不再记账。\n本次运行的全部账目已抢救到：\n%1\n\n程序现在退出；下次启动时可以用它恢复账本。"_s.arg(
+                           QDir::toNativeSeparators(saved.path)),
+                       QMessageBox::Ok);
+    else
+        Ui::messageBox(u"账本文件已被删除或替换，tavo 不再记账。\n抢救账目失败：%1\n\n请不要关闭本窗口，先联系维护人员。"_s.arg(saved.error),
+                       QMessageBox::Ok);
+    if (saved.error.isEmpty())
+        QCoreApplication::exit(kUnusable);
 }
 
 // A copy chosen in the last run takes the place of the books before anything opens them.
@@ -112,13 +162,14 @@ bool CTavoApp::ApplyStagedRestore(const QString &database)
         return true;
     QString aside;
     const QString error = Backup::applyRestore(database, QDateTime::currentDateTime(), &aside);
-    if (!error.isEmpty()) {
-        Ui::messageBox(error, QMessageBox::Ok);
-        return true; // the books stay as they were and serve
-    }
-    Ui::messageBox(u"已用选定的备份恢复账本。\n原来的账本保存在：\n%1"_s.arg(QDir::toNativeSeparators(aside)),
-                   QMessageBox::Ok);
-    // The restored file goes through every check of the start.
+    if (!error.isEmpty())
+        Ui::messageBox(error, QMessageBox::Ok); // the books stay as they were and serve
+    else if (aside.isEmpty())
+        Ui::messageBox(u"已用选定的备份恢复账本。"_s, QMessageBox::Ok);
+    else
+        Ui::messageBox(u"已用选定的备份恢复账本。\n原来的账本保存在：\n%1"_s.arg(QDir::toNativeSeparators(aside)),
+                       QMessageBox::Ok);
+    // The books, restored or not, go through every check of the start.
     QString driver;
     const QString cause = Database::checkFile(database, &driver);
     if (!cause.isEmpty())
@@ -156,21 +207,25 @@ bool CTavoApp::Refuse(const QString &text)
 // and pass the integrity check; no other tavo has them open; the profile can be trusted.
 bool CTavoApp::CheckBooksAndProfile(const QString &database)
 {
-    QString driver;
-    const QString cause = Database::checkFile(database, &driver);
-    if (!cause.isEmpty()) {
-        QString text = u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), cause);
-        if (!driver.isEmpty())
-            text += u"\n"_s + driver;
-        return Refuse(text);
+    OfferRescue(database);
+    // Books about to be replaced (or gone) are checked once the copy is in their place.
+    if (!Backup::restorePending(database)) {
+        QString driver;
+        const QString cause = Database::checkFile(database, &driver);
+        if (!cause.isEmpty()) {
+            QString text = u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), cause);
+            if (!driver.isEmpty())
+                text += u"\n"_s + driver;
+            return Refuse(text);
+        }
+
+        // Menus are found by row position: books of another layout would sell the wrong dishes.
+        const QString layout = Catalogue::layoutProblem(database);
+        if (!layout.isEmpty())
+            return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
     }
 
-    // Menus are found by row position: books of another layout would sell the wrong dishes.
-    const QString layout = Catalogue::layoutProblem(database);
-    if (!layout.isEmpty())
-        return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
-
-    const QString canonical = QFileInfo(database).canonicalFilePath();
+    const QString canonical = Backup::realPath(database);
     m_lock = std::make_unique<QLockFile>(canonical + u".lock"_s);
     m_lock->setStaleLockTime(0); // only a lock whose program has died is taken over
     if (!m_lock->tryLock(0)) {
@@ -218,12 +273,16 @@ bool CTavoApp::InitInstance()
     if (!CheckBooksAndProfile(database))
         return false;
     // Reading every page of years of books takes a while: it runs beside the login and the
-    // building of the pages, and the window shows only once it has passed.
-    m_integrity = std::async(std::launch::async, [database] {
-        QString driver;
-        const QString cause = Database::checkIntegrity(database, &driver);
-        return std::make_pair(cause, driver);
-    });
+    // building of the pages, and the window shows only once it has passed. Books closed
+    // cleanly, untouched since and checked within a day are not read again.
+    m_fullCheck = CleanClose::fullCheckNeeded(database, QDateTime::currentDateTime()) != CleanClose::Need::None;
+    if (m_fullCheck) {
+        m_integrity = std::async(std::launch::async, [database] {
+            QString driver;
+            const QString cause = Database::checkIntegrity(database, &driver);
+            return std::make_pair(cause, driver);
+        });
+    }
     DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
 
     // The accounts are the books': a first run only for books without an administrator.
@@ -283,12 +342,22 @@ bool CTavoApp::ChecksDone()
         m_pDoc.reset();
         return IntegrityPassed(); // says why
     }
+    const QString database = databasePath(m_strProgramDir);
+    if (m_fullCheck)
+        CleanClose::checked(database, QDateTime::currentDateTime());
+    // From the first write on, a start that finds no clean close reads every page.
+    CleanClose::opened(database);
     try {
         m_books->UseWal();
     } catch (const CDBException &) {
         // Another program reads the books just now: the rollback journal is as safe, if slower.
     }
     m_booksChecked = true;
+    // A first read opens the log, so that the watch knows the log this run writes.
+    QSqlQuery(m_books->db()).exec(u"select count(*) from sqlite_master"_s);
+    Backup::shareLogsLikeBooks(database);
+    m_watch = std::make_unique<CBooksWatch>(database);
+    QObject::connect(m_watch.get(), &CBooksWatch::vanished, m_pMainWnd.get(), [this] { BooksVanished(); });
     // Only books that passed their checks are copied: a copy never stands in for good books.
     StartBackup();
     auto *poll = new QTimer(m_pMainWnd.get());

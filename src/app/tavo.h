@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+class CBooksWatch;
 class CMainFrame;
 class QLockFile;
 class CTavoDoc;
@@ -29,6 +30,8 @@ public:
     int exitCode() const { return m_nExitCode; }
     // True while the books' integrity is still being checked behind a shown, closed window.
     bool checking() const { return m_integrity.valid(); }
+    // Whether this start read every page of the books (else their clean close was trusted).
+    bool fullCheck() const { return m_fullCheck; }
     // True while a copy of the books is being written.
     bool backingUp() const { return m_backup.valid(); }
 
@@ -51,6 +54,8 @@ private:
     void StartBackup();
     void BackupDone();
     bool ApplyStagedRestore(const QString &database);
+    void OfferRescue(const QString &database);
+    void BooksVanished();
     bool FirstRunSetup();
     bool Login();
 
@@ -63,6 +68,9 @@ private:
     std::future<Backup::Result> m_backup;
     bool m_backupFailureSaid = false;
     bool m_booksChecked = false;
+    bool m_fullCheck = true;
+    bool m_vanished = false;
+    std::unique_ptr<CBooksWatch> m_watch;
     std::unique_ptr<Ui::MessageHold> m_hold;
     std::unique_ptr<CTavoDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainWnd;

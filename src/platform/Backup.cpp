@@ -1,18 +1,27 @@
 #include "Backup.h"
 
+#include "CleanClose.h"
 #include "Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +34,13 @@ namespace {
 
 const QString kTimeFormat = u"yyyy-MM-dd-HHmmss"_s;
 const QString kReplacedPrefix = u"replaced-"_s;
+const QString kRescuePrefix = u"rescue-"_s;
 const QString kPartSuffix = u".part"_s;
+const QString kZstSuffix = u".zst"_s;
+// Level 3: a sixth of the size in well under a second for years of books.
+constexpr int kZstdLevel = 3;
+// A skippable zstd frame (magic 0x184D2A50..5F) ahead of the data: decompressors pass it by.
+constexpr quint32 kSkippableMagic = 0x184D2A5A;
 
 QString baseName(const QString &books) { return QFileInfo(realPath(books)).completeBaseName(); }
 QString suffix(const QString &books)
@@ -34,24 +49,34 @@ QString suffix(const QString &books)
     return s.isEmpty() ? QString() : u"."_s + s;
 }
 
-// <base>-2025-01-31-120501[-n].<suffix>, or replaced-<base>-... for books a restore replaced.
+// <base>-2025-01-31-120501[-n].<suffix>[.zst], or replaced-<base>-... for books a restore
+// replaced, rescue-<base>-... for what a running tavo saved of books that vanished.
 QRegularExpression namePattern(const QString &books)
 {
-    return QRegularExpression(u"^(%1)?%2-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(-\\d+)?%3$"_s.arg(
-        QRegularExpression::escape(kReplacedPrefix), QRegularExpression::escape(baseName(books)),
-        QRegularExpression::escape(suffix(books))));
+    return QRegularExpression(u"^(%1|%2)?%3-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(-\\d+)?%4(%5)?$"_s.arg(
+        QRegularExpression::escape(kReplacedPrefix), QRegularExpression::escape(kRescuePrefix),
+        QRegularExpression::escape(baseName(books)), QRegularExpression::escape(suffix(books)),
+        QRegularExpression::escape(kZstSuffix)));
 }
 
-// A name in the folder not taken yet, for a copy made at now.
-QString freshName(const QString &books, const QString &prefix, const QDateTime &now)
+// A name in the folder not taken yet (compressed or not), for a copy made at now.
+QString freshName(const QString &books, const QString &prefix, const QDateTime &now, const QString &extra)
 {
     const QDir dir(folder(books));
     const QString stem = prefix + baseName(books) + u'-' + now.toString(kTimeFormat);
+    auto taken = [&](const QString &plain) {
+        for (const QString &name : {plain, plain + kZstSuffix})
+            if (dir.exists(name) || dir.exists(name + kPartSuffix))
+                return true;
+        return false;
+    };
     QString name = stem + suffix(books);
-    for (int n = 2; dir.exists(name) || dir.exists(name + kPartSuffix); ++n)
+    for (int n = 2; taken(name); ++n)
         name = stem + u'-' + QString::number(n) + suffix(books);
-    return dir.filePath(name);
+    return dir.filePath(name + extra);
 }
+
+QString rescueNote(const QString &books) { return realPath(books) + u".rescued"_s; }
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
@@ -83,13 +108,95 @@ bool shareLikeParent(const QString &dir)
     return (own.st_mode & 07777) == wanted || ::chmod(path.constData(), wanted) == 0 || own.st_uid != ::geteuid();
 }
 
+struct Owner
+{
+    bool known = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+};
+
+Owner ownerOf(const QString &path)
+{
+    Owner o;
+    struct stat st;
+    if (::stat(native(path).constData(), &st) == 0) {
+        o.known = true;
+        o.uid = st.st_uid;
+        o.gid = st.st_gid;
+        o.mode = st.st_mode & 07777;
+    }
+    return o;
+}
+
+// The file takes the group (and, for root, the owner) and the mode given. A person may give
+// a file of theirs to a group they belong to; other refusals leave it as it is.
+void adopt(const QString &path, const Owner &o, mode_t mode)
+{
+    if (!o.known)
+        return;
+    const QByteArray p = native(path);
+    if (::geteuid() == 0)
+        [[maybe_unused]] int rc = ::chown(p.constData(), o.uid, o.gid);
+    else
+        [[maybe_unused]] int rc = ::chown(p.constData(), uid_t(-1), o.gid);
+    ::chmod(p.constData(), mode);
+}
+
+// A copy is readable by the books' group whatever the umask: whoever works the till next
+// may list and restore it.
+void shareCopy(const QString &books, const QString &copy)
+{
+    const Owner o = ownerOf(realPath(books));
+    Owner group = o;
+    group.uid = ::geteuid();
+    adopt(copy, group, (o.mode & 0660) | 0440);
+}
+
 // rename(2): replaces to in one step.
 bool replaceFile(const QString &from, const QString &to)
 {
     return std::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
-// Copies, checks and names a copy of from in the folder of books; the path or an error.
+bool startsWithSkippable(const QByteArray &head)
+{
+    if (head.size() < 8)
+        return false;
+    const quint32 magic = quint32(uchar(head[0])) | quint32(uchar(head[1])) << 8 | quint32(uchar(head[2])) << 16
+        | quint32(uchar(head[3])) << 24;
+    return (magic & 0xFFFFFFF0u) == 0x184D2A50u;
+}
+
+// The counts stored ahead of a compressed copy ("主体表=n" a line).
+QHash<QString, qint64> storedCounts(const QString &file)
+{
+    QHash<QString, qint64> counts;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return counts;
+    const QByteArray head = f.read(8);
+    if (!startsWithSkippable(head))
+        return counts;
+    const quint32 length = quint32(uchar(head[4])) | quint32(uchar(head[5])) << 8 | quint32(uchar(head[6])) << 16
+        | quint32(uchar(head[7])) << 24;
+    if (length > 4096)
+        return counts;
+    for (const QString &line : QString::fromUtf8(f.read(length)).split(u'\n', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 n = line.section(u'=', 1).toLongLong(&ok);
+        if (ok)
+            counts.insert(line.section(u'=', 0, 0), n);
+    }
+    return counts;
+}
+
+// Reads every byte of two files side by side: empty when they are equal.
+QString compareWithDecompressed(const QString &compressed, const QString &plain);
+
+// Copies, checks, compresses and names a copy of from in the folder of books; the path or
+// an error. The compressed file is decompressed again and compared with the checked copy
+// before it takes its name: what is kept is proven to restore to a file that passed.
 Result checkedCopy(const QString &books, const QString &from, const QString &prefix, const QDateTime &now)
 {
     Result result;
@@ -97,14 +204,24 @@ Result checkedCopy(const QString &books, const QString &from, const QString &pre
         result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
         return result;
     }
-    const QString target = freshName(books, prefix, now);
+    const QString target = freshName(books, prefix, now, kZstSuffix);
     const QString part = target + kPartSuffix;
+    const QString plain = target.chopped(kZstSuffix.size()) + kPartSuffix;
     removeWithJournals(part);
-    QString error = copyFile(from, part);
+    removeWithJournals(plain);
+    QString error = copyFile(from, plain);
     if (error.isEmpty())
-        error = check(part);
-    if (error.isEmpty() && !replaceFile(part, target))
-        error = u"备份文件无法改名"_s;
+        error = check(plain);
+    if (error.isEmpty())
+        error = compressFile(plain, part);
+    if (error.isEmpty())
+        error = compareWithDecompressed(part, plain);
+    if (error.isEmpty()) {
+        shareCopy(books, part);
+        if (!replaceFile(part, target))
+            error = u"备份文件无法改名"_s;
+    }
+    removeWithJournals(plain);
     if (!error.isEmpty()) {
         removeWithJournals(part);
         result.error = error;
@@ -114,13 +231,79 @@ Result checkedCopy(const QString &books, const QString &from, const QString &pre
     return result;
 }
 
+// Streams a zstd file through f(chunk) as it decompresses; empty on success.
+template<class F>
+QString decompressStream(const QString &from, F f)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return u"备份文件无法读取"_s;
+    ZSTD_DCtx *dctx = ZSTD_createDCtx();
+    std::vector<char> inBuf(ZSTD_DStreamInSize()), outBuf(ZSTD_DStreamOutSize());
+    QString error;
+    size_t last = 0;
+    bool any = false;
+    for (;;) {
+        const qint64 got = in.read(inBuf.data(), qint64(inBuf.size()));
+        if (got < 0) {
+            error = u"备份文件无法读取"_s;
+            break;
+        }
+        if (got == 0)
+            break;
+        any = true;
+        ZSTD_inBuffer input{inBuf.data(), size_t(got), 0};
+        while (input.pos < input.size) {
+            ZSTD_outBuffer output{outBuf.data(), outBuf.size(), 0};
+            last = ZSTD_decompressStream(dctx, &output, &input);
+            if (ZSTD_isError(last)) {
+                error = u"备份文件已损坏（%1）"_s.arg(QString::fromUtf8(ZSTD_getErrorName(last)));
+                break;
+            }
+            if (output.pos && !f(outBuf.data(), output.pos)) {
+                error = u"解压后的备份无法写入"_s;
+                break;
+            }
+        }
+        if (!error.isEmpty())
+            break;
+    }
+    ZSTD_freeDCtx(dctx);
+    if (error.isEmpty() && (!any || last != 0))
+        error = u"备份文件不完整"_s;
+    return error;
+}
+
+QString compareWithDecompressed(const QString &compressed, const QString &plain)
+{
+    QFile reference(plain);
+    if (!reference.open(QIODevice::ReadOnly))
+        return u"备份文件无法读取"_s;
+    QByteArray expected;
+    bool same = true;
+    QString error = decompressStream(compressed, [&](const char *data, size_t size) {
+        expected = reference.read(qint64(size));
+        if (expected.size() != qint64(size) || memcmp(expected.constData(), data, size) != 0)
+            same = false;
+        return true;
+    });
+    if (error.isEmpty() && (!same || !reference.atEnd()))
+        error = u"压缩后的备份与账本不一致"_s;
+    return error;
+}
+
 } // namespace
 
 QString realPath(const QString &books)
 {
-    const QFileInfo info(books);
+    QFileInfo info(books);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    // Books that are gone behind a link (the package's): where the link points.
+    for (int hops = 0; hops < 8 && info.isSymLink(); ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
 }
 
 QString folder(const QString &books) { return QFileInfo(realPath(books)).absolutePath() + u"/backups"_s; }
@@ -140,7 +323,9 @@ std::vector<Copy> list(const QString &books)
         copy.path = info.absoluteFilePath();
         copy.time = QDateTime::fromString(m.captured(2), kTimeFormat);
         copy.size = info.size();
-        copy.replaced = !m.captured(1).isEmpty();
+        copy.replaced = m.captured(1) == kReplacedPrefix;
+        copy.rescue = m.captured(1) == kRescuePrefix;
+        copy.compressed = !m.captured(4).isEmpty();
         if (copy.time.isValid())
             copies.push_back(copy);
     }
@@ -154,7 +339,7 @@ std::vector<Copy> surplus(const std::vector<Copy> &copies)
 {
     std::vector<Copy> sorted;
     for (const Copy &c : copies) {
-        if (!c.replaced)
+        if (!c.replaced && !c.rescue)
             sorted.push_back(c);
     }
     std::sort(sorted.begin(), sorted.end(), [](const Copy &a, const Copy &b) {
@@ -193,6 +378,17 @@ int prune(const QString &books)
 
 QString check(const QString &file)
 {
+    if (isCompressed(file)) {
+        // Beside the copy, so that a folder of its own holds its temporary files.
+        QTemporaryFile plain(QFileInfo(file).absolutePath() + u"/check-XXXXXX"_s + kPartSuffix);
+        if (!plain.open())
+            return u"无法建立临时文件"_s;
+        plain.close();
+        QString error = decompressFile(file, plain.fileName());
+        if (error.isEmpty())
+            error = check(plain.fileName());
+        return error;
+    }
     QString driver;
     QString cause = Database::checkFile(file, &driver);
     if (cause.isEmpty())
@@ -242,8 +438,90 @@ QString copyFile(const QString &from, const QString &to)
     return error;
 }
 
+bool isCompressed(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(8);
+    return startsWithSkippable(head) || head.startsWith(QByteArray("\x28\xb5\x2f\xfd", 4));
+}
+
+QString compressFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly))
+        return u"账本副本无法读取"_s;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return u"备份文件无法写入"_s;
+    // The counts the backup list shows, so that it need not decompress every copy.
+    QByteArray meta;
+    for (const QString &table : {u"主体表"_s, u"支出表"_s})
+        meta += (table + u'=' + QString::number(countRows(from, table)) + u'\n').toUtf8();
+    QByteArray frame(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        frame[i] = char((kSkippableMagic >> (8 * i)) & 0xff);
+        frame[4 + i] = char((quint32(meta.size()) >> (8 * i)) & 0xff);
+    }
+    if (out.write(frame + meta) != frame.size() + meta.size())
+        return u"备份文件无法写入"_s;
+
+    ZSTD_CCtx *cctx = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kZstdLevel);
+    // A damaged copy is told by its checksum, not restored as wrong pages.
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_setPledgedSrcSize(cctx, quint64(in.size()));
+    std::vector<char> inBuf(ZSTD_CStreamInSize()), outBuf(ZSTD_CStreamOutSize());
+    QString error;
+    for (bool last = false; !last && error.isEmpty();) {
+        const qint64 got = in.read(inBuf.data(), qint64(inBuf.size()));
+        if (got < 0) {
+            error = u"账本副本无法读取"_s;
+            break;
+        }
+        last = got < qint64(inBuf.size());
+        const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
+        ZSTD_inBuffer input{inBuf.data(), size_t(got), 0};
+        for (bool finished = false; !finished;) {
+            ZSTD_outBuffer output{outBuf.data(), outBuf.size(), 0};
+            const size_t remaining = ZSTD_compressStream2(cctx, &output, &input, mode);
+            if (ZSTD_isError(remaining)) {
+                error = QString::fromUtf8(ZSTD_getErrorName(remaining));
+                break;
+            }
+            if (out.write(outBuf.data(), qint64(output.pos)) != qint64(output.pos)) {
+                error = u"备份文件无法写入"_s;
+                break;
+            }
+            finished = last ? remaining == 0 : input.pos == input.size;
+        }
+    }
+    ZSTD_freeCCtx(cctx);
+    if (error.isEmpty() && (!out.flush() || ::fsync(out.handle()) != 0))
+        error = u"备份文件无法写入"_s;
+    return error;
+}
+
+QString decompressFile(const QString &from, const QString &to)
+{
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return u"无法建立解压文件"_s;
+    QString error = decompressStream(from, [&](const char *data, size_t size) {
+        return out.write(data, qint64(size)) == qint64(size);
+    });
+    if (error.isEmpty() && (!out.flush() || ::fsync(out.handle()) != 0))
+        error = u"解压后的备份无法写入"_s;
+    return error;
+}
+
 qint64 countRows(const QString &file, const QString &table)
 {
+    if (isCompressed(file)) {
+        const QHash<QString, qint64> counts = storedCounts(file);
+        return counts.value(table, -1);
+    }
     sqlite3 *db = nullptr;
     qint64 count = -1;
     const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=ro"_s;
@@ -260,29 +538,136 @@ qint64 countRows(const QString &file, const QString &table)
 
 Result make(const QString &books, const QDateTime &now)
 {
+    removeStale(books);
     Result result = checkedCopy(books, realPath(books), QString(), now);
-    if (result.error.isEmpty())
+    if (result.error.isEmpty()) {
+        // Every page of the copy was read and found sound: so were the books it copied.
+        CleanClose::checked(books, now);
         prune(books);
+    }
     return result;
 }
 
+int removeStale(const QString &books)
+{
+    // Only this books' own half-made copies and check files: another program's files stay.
+    const QString base = baseName(books);
+    int removed = 0;
+    const QDir dir(folder(books));
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = info.fileName();
+        const bool ours = name.contains(base) || name.startsWith(u"check-"_s);
+        const bool part = name.endsWith(kPartSuffix) || name.contains(kPartSuffix + u'-');
+        if (ours && part && QFile::remove(info.absoluteFilePath()))
+            ++removed;
+    }
+    const QString staged = stagedPath(books) + kPartSuffix;
+    for (const QString &extra : {QString(), u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
+        if (QFileInfo::exists(staged + extra) && QFile::remove(staged + extra))
+            ++removed;
+    }
+    return removed;
+}
+
+Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now)
+{
+    Result result;
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3 *source = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!source) {
+        result.error = u"账本连接不可用"_s;
+        return result;
+    }
+    if (!QDir().mkpath(folder(books))) {
+        result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
+        return result;
+    }
+    const QString target = freshName(books, kRescuePrefix, now, QString());
+    const QString part = target + kPartSuffix;
+    removeWithJournals(part);
+    // Through the connection that still holds the files open: what they hold is read from
+    // there, not from names in the folder.
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(native(part).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString error;
+    if (rc != SQLITE_OK) {
+        error = sqliteText(copy, rc);
+    } else if (sqlite3_backup *b = sqlite3_backup_init(copy, "main", source, "main")) {
+        rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            error = sqliteText(copy, rc);
+    } else {
+        error = sqliteText(copy, SQLITE_ERROR);
+    }
+    if (error.isEmpty() && sqlite3_exec(copy, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
+        error = sqliteText(copy, SQLITE_ERROR);
+    sqlite3_close(copy);
+    if (error.isEmpty())
+        error = check(part);
+    if (error.isEmpty()) {
+        shareCopy(books, part);
+        if (!replaceFile(part, target))
+            error = u"备份文件无法改名"_s;
+    }
+    if (!error.isEmpty()) {
+        removeWithJournals(part);
+        result.error = error;
+        return result;
+    }
+    result.path = target;
+    QSaveFile note(rescueNote(books));
+    if (note.open(QIODevice::WriteOnly)) {
+        note.write(QFileInfo(target).fileName().toUtf8());
+        if (note.commit())
+            shareCopy(books, rescueNote(books)); // whoever of the group starts next is asked
+    }
+    return result;
+}
+
+QString rescueOffered(const QString &books)
+{
+    QFile note(rescueNote(books));
+    if (!note.open(QIODevice::ReadOnly))
+        return QString();
+    const QString name = QString::fromUtf8(note.readAll()).trimmed();
+    // Only a name of the folder: the note never points elsewhere.
+    if (name.isEmpty() || name.contains(u'/') || !name.startsWith(kRescuePrefix))
+        return QString();
+    const QString path = QDir(folder(books)).filePath(name);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+void forgetRescue(const QString &books) { QFile::remove(rescueNote(books)); }
+
 QString stageRestore(const QString &books, const QString &copy)
 {
-    QString error = check(copy);
-    if (!error.isEmpty())
-        return error;
     const QString staged = stagedPath(books);
     const QString part = staged + kPartSuffix;
     removeWithJournals(part);
-    error = copyFile(copy, part);
+    QString error;
+    if (isCompressed(copy)) {
+        error = decompressFile(copy, part);
+    } else {
+        error = check(copy);
+        if (error.isEmpty())
+            error = copyFile(copy, part);
+    }
     if (error.isEmpty())
         error = check(part);
+    // Whoever of the group starts next puts it in place.
+    if (error.isEmpty())
+        shareCopy(books, part);
     if (error.isEmpty() && !replaceFile(part, staged))
         error = u"文件无法改名"_s;
     if (!error.isEmpty())
         removeWithJournals(part);
     return error;
 }
+
+void cancelRestore(const QString &books) { removeWithJournals(stagedPath(books)); }
 
 bool restorePending(const QString &books) { return QFileInfo::exists(stagedPath(books)); }
 
@@ -298,6 +683,19 @@ QString applyRestore(const QString &books, const QDateTime &now, QString *aside)
         removeWithJournals(staged);
         return u"待恢复的备份已损坏，未恢复：\n"_s + error;
     }
+    if (!QFileInfo::exists(real)) {
+        // Books that are gone: their log, if any is left, belongs to them, not to the copy.
+        QFile::remove(real + u"-wal"_s);
+        QFile::remove(real + u"-shm"_s);
+        Owner dir = ownerOf(QFileInfo(real).absolutePath());
+        dir.uid = ::geteuid();
+        const mode_t mode = (dir.mode & 0020) ? 0660 : 0600;
+        if (!replaceFile(staged, real))
+            return u"备份无法放到账本的位置，未恢复。"_s;
+        adopt(real, dir, mode);
+        return QString();
+    }
+    const Owner owner = ownerOf(real);
     const Result kept = checkedCopy(books, real, kReplacedPrefix, now);
     if (!kept.error.isEmpty())
         return u"现有账本无法先备份，未恢复：\n"_s + kept.error;
@@ -318,9 +716,25 @@ QString applyRestore(const QString &books, const QDateTime &now, QString *aside)
         return u"现有账本正被使用，未恢复：\n"_s + error;
     QFile::remove(real + u"-wal"_s);
     QFile::remove(real + u"-shm"_s);
+    // Whoever restored, the books stay the shop's: owner, group and mode as before.
     if (!replaceFile(staged, real))
         return u"备份无法放到账本的位置，未恢复。"_s;
+    adopt(real, owner, owner.mode);
     return QString();
+}
+
+void shareLogsLikeBooks(const QString &books)
+{
+    const QString real = realPath(books);
+    const Owner owner = ownerOf(real);
+    for (const QString &extra : {u"-wal"_s, u"-shm"_s}) {
+        const Owner own = ownerOf(real + extra);
+        if (!own.known || (own.gid == owner.gid && own.mode == (owner.mode & 0666)))
+            continue;
+        Owner wanted = owner;
+        wanted.uid = own.uid;
+        adopt(real + extra, wanted, owner.mode & 0666);
+    }
 }
 
 } // namespace Backup

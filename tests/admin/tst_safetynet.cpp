@@ -8,6 +8,7 @@
 #include "ReportList.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,7 @@ private slots:
 
     void listsCopiesAndMakesOneNow();
     void restoreStagesTheChosenCopy();
+    void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
     void changeListShowsBeforeAndAfter();
 
@@ -35,6 +37,10 @@ private:
 void tst_SafetyNet::listsCopiesAndMakesOneNow()
 {
     f->env.exec(u"insert into [支出表] ([名称B],[其它13]) values ('2025-01-01 12:00:00', 5)"_s);
+    // A plain copy an earlier version made, beside the compressed ones of now.
+    const QString plain = Backup::folder(books()) + u"/devov-2024-12-31-210000.uvu"_s;
+    QVERIFY(QDir().mkpath(Backup::folder(books())));
+    QCOMPARE(Backup::copyFile(books(), plain), QString());
     const Backup::Result first = Backup::make(books(), QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
     QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
     const int orders = f->env.scalar(u"select count(*) from [主体表]"_s).toInt();
@@ -43,17 +49,20 @@ void tst_SafetyNet::listsCopiesAndMakesOneNow()
     QVERIFY(f->open(1809, [&](QDialog *d) {
         auto *dlg = qobject_cast<CBackupdlg *>(d);
         QVERIFY(dlg);
-        QCOMPARE(dlg->m_list->GetItemCount(), 1);
-        dlg->m_btnBackup->click();
         QCOMPARE(dlg->m_list->GetItemCount(), 2);
+        dlg->m_btnBackup->click();
+        QCOMPARE(dlg->m_list->GetItemCount(), 3);
         for (int r = 0; r < dlg->m_list->GetItemCount(); ++r)
             rows << dlg->m_list->GetRow(r).join(u'|');
     }));
     const QStringList said = f->env.takeMessages();
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().startsWith(u"备份成功"_s), qPrintable(said.first()));
-    // Newest first: the copy of now, then the one of January.
-    QVERIFY2(rows.last().startsWith(u"2025-01-02 08:00:00|"_s), qPrintable(rows.last()));
+    // Newest first: the copy of now, then the one of January, then the plain one.
+    QVERIFY2(rows.at(1).startsWith(u"2025-01-02 08:00:00|"_s), qPrintable(rows.at(1)));
+    QVERIFY2(rows.at(1).endsWith(u"|自动备份（压缩）"_s), qPrintable(rows.at(1)));
+    QVERIFY2(rows.last().startsWith(u"2024-12-31 21:00:00|"_s), qPrintable(rows.last()));
+    QVERIFY2(rows.last().endsWith(u"|自动备份"_s), qPrintable(rows.last()));
     for (const QString &row : std::as_const(rows)) {
         const QStringList cells = row.split(u'|');
         QCOMPARE(cells.at(2), QString::number(orders));
@@ -92,14 +101,30 @@ void tst_SafetyNet::restoreStagesTheChosenCopy()
     QCOMPARE(Backup::countRows(aside, u"主体表"_s), inOlder + 1);
 }
 
+void tst_SafetyNet::damagedCopyIsRefused_data()
+{
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("compressed") << true;
+    QTest::newRow("plain") << false;
+}
+
 void tst_SafetyNet::damagedCopyIsRefused()
 {
-    const Backup::Result r = Backup::make(books(), QDateTime(QDate(2025, 1, 1), QTime(8, 0)));
+    QFETCH(bool, compressed);
+    Backup::Result r;
+    if (compressed) {
+        r = Backup::make(books(), QDateTime(QDate(2025, 1, 1), QTime(8, 0)));
+    } else {
+        r.path = Backup::folder(books()) + u"/devov-2025-01-01-080000.uvu"_s;
+        QVERIFY(QDir().mkpath(Backup::folder(books())));
+        r.error = Backup::copyFile(books(), r.path);
+    }
     QVERIFY(r.error.isEmpty());
     QFile file(r.path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    file.seek(4096);
-    file.write(QByteArray(4096 * 2, '\x5a'));
+    // Inside the compressed data; the pages after the first of a plain copy.
+    file.seek(compressed ? file.size() / 2 : 4096);
+    file.write(QByteArray(compressed ? 64 : 4096 * 2, '\x5a'));
     file.close();
 
     f->env.answerNext(QMessageBox::Yes);

@@ -8,6 +8,13 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +68,11 @@ private slots:
     void damagedCopyIsNeverStaged_data();
     void damagedCopyIsNeverStaged();
     void restorePutsTheCopyInPlaceAndKeepsTheBooks();
+    void copiesAreCompressedAndRestoreByHand();
+    void plainCopiesOfEarlierRunsStillRestore();
+    void halfMadeCopiesGoAtTheNextCopy_data();
+    void halfMadeCopiesGoAtTheNextCopy();
+    void restoreKeepsTheShopsOwnerGroupAndMode();
 };
 
 // A writer adds orders of 40 rows each, one transaction an order, while copies are made: every
@@ -119,7 +131,7 @@ void tst_Backup::copyGoesBesideTheRealFile()
     QVERIFY(QFile::link(env.dbPath(), link));
     const Backup::Result r = Backup::make(link, QDateTime(QDate(2025, 3, 1), QTime(9, 30, 5)));
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-    QCOMPARE(r.path, env.dir() + u"/backups/devov-2025-03-01-093005.uvu"_s);
+    QCOMPARE(r.path, env.dir() + u"/backups/devov-2025-03-01-093005.uvu.zst"_s);
     QVERIFY(!QFileInfo::exists(programDir + u"/backups"_s));
     QCOMPARE(Backup::list(link).size(), size_t(1));
 }
@@ -255,7 +267,7 @@ void tst_Backup::restorePutsTheCopyInPlaceAndKeepsTheBooks()
     QVERIFY(!Backup::restorePending(env.dbPath()));
     QCOMPARE(count(env.dbPath(), u"主体表"_s), inCopy);
     QCOMPARE(Backup::check(env.dbPath()), QString());
-    QCOMPARE(aside, Backup::folder(env.dbPath()) + u"/replaced-devov-2025-05-02-090000.uvu"_s);
+    QCOMPARE(aside, Backup::folder(env.dbPath()) + u"/replaced-devov-2025-05-02-090000.uvu.zst"_s);
     QCOMPARE(count(aside, u"主体表"_s), inCopy + 3);
     const std::vector<Backup::Copy> copies = Backup::list(env.dbPath());
     QCOMPARE(copies.size(), size_t(1));
@@ -263,6 +275,153 @@ void tst_Backup::restorePutsTheCopyInPlaceAndKeepsTheBooks()
     // The restored books take writes again.
     env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-03 12:00:00','c',30)"_s);
     QCOMPARE(count(env.dbPath(), u"主体表"_s), inCopy + 1);
+}
+
+// A copy is a zstd file a sixth of the books' size or less; the zstd tool alone gives back a
+// file that passes its check with the same rows, as the hand restore in the README does.
+void tst_Backup::copiesAreCompressedAndRestoreByHand()
+{
+    TestEnv env;
+    for (int i = 0; i < 200; ++i)
+        env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','a',%1)"_s.arg(i + 1));
+    const Backup::Result r = Backup::make(env.dbPath(), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QVERIFY(r.path.endsWith(u".uvu.zst"_s));
+    QVERIFY(Backup::isCompressed(r.path));
+    QVERIFY(QFileInfo(r.path).size() * 6 < QFileInfo(env.dbPath()).size());
+    const std::vector<Backup::Copy> copies = Backup::list(env.dbPath());
+    QCOMPARE(copies.size(), size_t(1));
+    QVERIFY(copies.front().compressed);
+    // Counted from what was stored with the copy.
+    QCOMPARE(Backup::countRows(r.path, u"主体表"_s), count(env.dbPath(), u"主体表"_s));
+    QCOMPARE(Backup::countRows(r.path, u"支出表"_s), count(env.dbPath(), u"支出表"_s));
+    // No temporary file is left beside it.
+    QCOMPARE(names(Backup::folder(env.dbPath())), QStringList{QFileInfo(r.path).fileName()});
+
+    const QString zstd = QStandardPaths::findExecutable(u"zstd"_s);
+    if (zstd.isEmpty())
+        QSKIP("needs the zstd tool (scripts/setup-debian.sh installs it)");
+    const QString restored = env.dir() + u"/by-hand.uvu"_s;
+    QProcess tool;
+    tool.start(zstd, {u"-q"_s, u"-d"_s, r.path, u"-o"_s, restored});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(Backup::check(restored), QString());
+    QCOMPARE(count(restored, u"主体表"_s), count(env.dbPath(), u"主体表"_s));
+}
+
+// Copies made before compression are plain SQLite files: listed, counted and restored.
+void tst_Backup::plainCopiesOfEarlierRunsStillRestore()
+{
+    TestEnv env;
+    env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','a',10)"_s);
+    const QString plain = Backup::folder(env.dbPath()) + u'/' + copyName(QDateTime(QDate(2024, 12, 1), QTime(21, 0)));
+    QVERIFY(QDir().mkpath(Backup::folder(env.dbPath())));
+    QCOMPARE(Backup::copyFile(env.dbPath(), plain), QString());
+    const qint64 inPlain = count(plain, u"主体表"_s);
+    env.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-02 12:00:00','b',20)"_s);
+    const Backup::Result newer = Backup::make(env.dbPath(), QDateTime(QDate(2025, 1, 2), QTime(8, 0)));
+    QVERIFY2(newer.error.isEmpty(), qPrintable(newer.error));
+
+    const std::vector<Backup::Copy> copies = Backup::list(env.dbPath());
+    QCOMPARE(copies.size(), size_t(2));
+    QCOMPARE(copies.back().path, plain);
+    QVERIFY(!copies.back().compressed);
+    QVERIFY(copies.front().compressed);
+    QCOMPARE(Backup::countRows(plain, u"主体表"_s), inPlain);
+
+    QCOMPARE(Backup::stageRestore(env.dbPath(), plain), QString());
+    QCOMPARE(Backup::applyRestore(env.dbPath(), QDateTime(QDate(2025, 1, 3), QTime(9, 0))), QString());
+    QCOMPARE(count(env.dbPath(), u"主体表"_s), inPlain);
+}
+
+void tst_Backup::halfMadeCopiesGoAtTheNextCopy_data()
+{
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("compressed part") << QStringList{u"devov-2025-01-01-080000.uvu.zst.part"_s} << QStringList{};
+    QTest::newRow("plain part and its journal")
+        << QStringList{u"devov-2025-01-01-080000.uvu.part"_s, u"devov-2025-01-01-080000.uvu.part-journal"_s} << QStringList{};
+    QTest::newRow("check and rescue parts")
+        << QStringList{u"check-a1B2c3.part"_s, u"rescue-devov-2025-01-01-080000.uvu.part"_s} << QStringList{};
+    // Another program's files, and finished copies, stay.
+    QTest::newRow("not ours")
+        << QStringList{u"other-2025-01-01-080000.uvu.part"_s, u"notes.txt"_s, u"devov-2024-01-01-080000.uvu.zst"_s}
+        << QStringList{u"devov-2024-01-01-080000.uvu.zst"_s, u"notes.txt"_s, u"other-2025-01-01-080000.uvu.part"_s};
+}
+
+void tst_Backup::halfMadeCopiesGoAtTheNextCopy()
+{
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, kept);
+    TestEnv env;
+    const QString dir = Backup::folder(env.dbPath());
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &name : std::as_const(left))
+        touch(dir + u'/' + name);
+    touch(Backup::stagedPath(env.dbPath()) + u".part"_s);
+    const Backup::Result r = Backup::make(env.dbPath(), QDateTime(QDate(2025, 6, 1), QTime(8, 0)));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QStringList expected = kept;
+    expected << QFileInfo(r.path).fileName();
+    expected.sort();
+    QCOMPARE(names(dir), expected);
+    QVERIFY(!QFileInfo::exists(Backup::stagedPath(env.dbPath()) + u".part"_s));
+}
+
+// Books of the shop's group and mode stay so through a restore by anyone, and their copies
+// are readable by the group whatever the umask. Needs root, to give files away.
+void tst_Backup::restoreKeepsTheShopsOwnerGroupAndMode()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to give files to another owner and group");
+    const struct passwd *nobody = ::getpwnam("nobody");
+    const struct group *nogroup = ::getgrnam("nogroup");
+    if (!nobody || !nogroup)
+        QSKIP("needs the user nobody and the group nogroup");
+    const uid_t shopUser = nobody->pw_uid;
+    const gid_t shopGroup = nogroup->gr_gid;
+    TestEnv env;
+    const QByteArray books = QFile::encodeName(env.dbPath());
+    QCOMPARE(::chown(books.constData(), shopUser, shopGroup), 0);
+    QCOMPARE(::chmod(books.constData(), 0660), 0);
+    auto attributes = [](const QString &path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return QString();
+        return u"%1:%2:%3"_s.arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QChar(u'0'));
+    };
+    const QString shop = u"%1:%2:0660"_s.arg(shopUser).arg(shopGroup);
+
+    const mode_t oldMask = ::umask(077);
+    const Backup::Result r = Backup::make(env.dbPath(), QDateTime(QDate(2025, 5, 1), QTime(8, 0)));
+    ::umask(oldMask);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    struct stat copy {};
+    QCOMPARE(::stat(QFile::encodeName(r.path).constData(), &copy), 0);
+    QCOMPARE(copy.st_gid, shopGroup);
+    QVERIFY(copy.st_mode & S_IRGRP);
+
+    QCOMPARE(Backup::stageRestore(env.dbPath(), r.path), QString());
+    QVERIFY(attributes(Backup::stagedPath(env.dbPath())) != shop); // made by root
+    QCOMPARE(Backup::applyRestore(env.dbPath(), QDateTime(QDate(2025, 5, 2), QTime(8, 0))), QString());
+    QCOMPARE(attributes(env.dbPath()), shop);
+
+    // The log and shared memory a root run makes are the shop's too.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"root-run"_s);
+        db.setDatabaseName(env.dbPath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"pragma journal_mode=wal"_s));
+        QVERIFY(q.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','a',10)"_s));
+        Backup::shareLogsLikeBooks(env.dbPath());
+        QCOMPARE(attributes(env.dbPath() + u"-wal"_s).section(u':', 1), shop.section(u':', 1));
+        QCOMPARE(attributes(env.dbPath() + u"-shm"_s).section(u':', 1), shop.section(u':', 1));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"root-run"_s);
 }
 
 TAVO_TEST_MAIN(tst_Backup)

@@ -1,0 +1,201 @@
+#include "Backup.h"
+#include "MainFrm.h"
+#include "Profile.h"
+#include "TestEnv.h"
+#include "tavo.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A guard against a hang, not a measure of speed.
+constexpr int kGuardMs = 60000;
+
+// The numbers of the open orders in a file, read on a connection of the test's own.
+QList<qint64> openOrders(const QString &file)
+{
+    QList<qint64> ids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reader"_s);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(u"select [编号] from [主体表] where [合计] = 0 order by [编号]"_s);
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"reader"_s);
+    return ids;
+}
+
+} // namespace
+
+// The books or their log removed while a till runs: the till notices, says so once, saves
+// everything it acknowledged through its open connection, and the next start restores it.
+class tst_Rescue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void vanishedBooksAreRescued_data();
+    void vanishedBooksAreRescued();
+    void killedTillMeansEveryPageIsRead();
+};
+
+void tst_Rescue::vanishedBooksAreRescued_data()
+{
+    QTest::addColumn<QString>("removed"); // appended to the books' name
+    QTest::newRow("log removed") << u"-wal"_s;
+    QTest::newRow("books removed") << QString();
+}
+
+void tst_Rescue::vanishedBooksAreRescued()
+{
+    QFETCH(QString, removed);
+    const QString child = TestEnv::buildFile(u"tavo_rescuechild"_s);
+    QVERIFY(QFile::exists(child));
+    TestEnv env;
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    const QString books = env.dbPath();
+    const QList<qint64> openBefore = openOrders(books);
+
+    QProcess till;
+    till.start(child, {env.dir()});
+    QVERIFY(till.waitForStarted());
+    QByteArray out;
+    while (!out.contains("ready\n") && till.waitForReadyRead(kGuardMs))
+        out += till.readAllStandardOutput();
+    QVERIFY2(out.contains("ready\n"), out.constData());
+    QList<qint64> acknowledged;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("open "))
+            acknowledged << line.mid(5).toLongLong();
+    }
+    QCOMPARE(acknowledged.size(), 3);
+    QVERIFY(QFileInfo(books + u"-wal"_s).size() > 0); // the orders are in the log
+
+    QVERIFY(QFile::remove(books + removed));
+    QVERIFY(till.waitForFinished(kGuardMs));
+    out += till.readAllStandardOutput();
+    QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(till.exitCode(), 2);
+
+    // Told once, with where the rescue went.
+    QStringList said;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("said "))
+            said << QString::fromUtf8(line.mid(5));
+    }
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(u"账本文件已被删除或替换"_s), qPrintable(said.first()));
+    const QString rescued = Backup::rescueOffered(books);
+    QVERIFY(!rescued.isEmpty());
+    QVERIFY2(said.first().contains(QFileInfo(rescued).fileName()), qPrintable(said.first()));
+    QVERIFY(QFileInfo(rescued).fileName().startsWith(u"rescue-devov-"_s));
+    QCOMPARE(Backup::check(rescued), QString());
+    QCOMPARE(openOrders(rescued), openBefore + acknowledged);
+    // A rescue is never pruned, and the list shows it.
+    const std::vector<Backup::Copy> copies = Backup::list(books);
+    QVERIFY(std::any_of(copies.begin(), copies.end(), [&](const Backup::Copy &c) { return c.rescue && c.path == rescued; }));
+    QVERIFY(Backup::surplus(copies).empty() || std::none_of(Backup::surplus(copies).begin(), Backup::surplus(copies).end(),
+                                                            [](const Backup::Copy &c) { return c.rescue; }));
+
+    // The next start asks, and yes puts the rescued books in place.
+    env.answerNext(QMessageBox::Yes);
+    env.onModal([](QDialog *dlg) {
+        const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+        edits.value(0)->setText(u"Admin"_s);
+        edits.value(1)->setText(u"pw"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    });
+    {
+        CTavoView::PageFactory pages;
+        pages.create = [](int, CTavoView *view) { return new QWidget(view); };
+        pages.link = [](CTavoView *) {};
+        CTavoApp next(pages, env.dir());
+        QVERIFY2(next.InitInstance(), qPrintable(env.messages().join(u'\n')));
+        QTRY_VERIFY(!next.checking());
+        QTRY_VERIFY(!next.backingUp());
+        QVERIFY(next.mainFrame()->centralWidget()->isEnabled());
+    }
+    const QStringList atStart = env.takeMessages();
+    QCOMPARE(atStart.size(), 2);
+    QVERIFY2(atStart.at(0).contains(u"现在用它恢复账本吗"_s), qPrintable(atStart.at(0)));
+    QVERIFY2(atStart.at(1).startsWith(u"已用选定的备份恢复账本"_s), qPrintable(atStart.at(1)));
+    QCOMPARE(openOrders(books), openBefore + acknowledged);
+    // Asked once: the start after does not ask again.
+    QCOMPARE(Backup::rescueOffered(books), QString());
+}
+
+// A till killed with SIGKILL never records its close: the next start reads every page, and
+// finds the acknowledged orders.
+void tst_Rescue::killedTillMeansEveryPageIsRead()
+{
+    TestEnv env;
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    const QList<qint64> openBefore = openOrders(env.dbPath());
+    auto login = [](QDialog *dlg) {
+        const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+        edits.value(0)->setText(u"Admin"_s);
+        edits.value(1)->setText(u"pw"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    };
+    CTavoView::PageFactory pages;
+    pages.create = [](int, CTavoView *view) { return new QWidget(view); };
+    pages.link = [](CTavoView *) {};
+    // A run that closes cleanly first: alone, the next start would trust it.
+    {
+        CTavoApp first(pages, env.dir());
+        env.onModal(login);
+        QVERIFY(first.InitInstance());
+        QTRY_VERIFY(!first.checking());
+    }
+
+    QProcess till;
+    till.start(TestEnv::buildFile(u"tavo_rescuechild"_s), {env.dir()});
+    QVERIFY(till.waitForStarted());
+    QByteArray out;
+    while (!out.contains("ready\n") && till.waitForReadyRead(kGuardMs))
+        out += till.readAllStandardOutput();
+    QVERIFY2(out.contains("ready\n"), out.constData());
+    till.kill();
+    QVERIFY(till.waitForFinished(kGuardMs));
+    QList<qint64> acknowledged;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("open "))
+            acknowledged << line.mid(5).toLongLong();
+    }
+    QCOMPARE(acknowledged.size(), 3);
+
+    {
+        CTavoApp next(pages, env.dir());
+        env.onModal(login);
+        QVERIFY2(next.InitInstance(), qPrintable(env.messages().join(u'\n')));
+        QVERIFY(next.fullCheck());
+        QTRY_VERIFY(!next.checking());
+        QVERIFY(next.mainFrame()->centralWidget()->isEnabled());
+    }
+    QCOMPARE(env.takeMessages(), QStringList());
+    QCOMPARE(openOrders(env.dbPath()), openBefore + acknowledged);
+}
+
+TAVO_TEST_MAIN(tst_Rescue)
+
+#include "tst_rescue.moc"
