@@ -62,7 +62,9 @@ QString CUpdateDoc::FileProblem() const
     const QString cause = Database::checkFile(m_strBooksPath, &driver);
     if (cause.isEmpty())
         return {};
-    if (!QFileInfo::exists(m_strBooksPath))
+    // Only a file that is truly not there gets the advice about the program's folder: one
+    // that may not be read is there all the same.
+    if (cause == QStringLiteral("文件不存在"))
         return QStringLiteral("找不到数据库文件：\n%1\n升级程序要放在数据库 devov.uvu 所在的文件夹里。").arg(m_strBooksPath);
     QString text = QStringLiteral("数据库文件不能使用：\n%1\n%2。").arg(m_strBooksPath, cause);
     if (!driver.isEmpty())
@@ -81,7 +83,8 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     Cupdanjiaset prices;
     // Counted under the write lock when the file can be written, so that nothing is
     // appended between counting and appending.
-    const bool writable = isWritable(m_strBooksPath);
+    const QString unwritable = Database::checkWritable(m_strBooksPath);
+    const bool writable = unwritable.isEmpty();
     std::optional<CTransaction> tx;
     if (writable)
         tx.emplace(names.Connection());
@@ -111,6 +114,12 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     const bool pricesDue = priceRows == kEarlierPriceRows;
     if (!namesDue && !pricesDue)
         return outcome;
+    if (!tx && isWritable(m_strBooksPath)) {
+        // The file may be written, its folder (which takes the journal) may not.
+        outcome.refusal = QStringLiteral("数据库不能写入，无法升级：\n%1\n原因：%2。\n数据库没有改动。")
+                              .arg(m_strBooksPath, unwritable);
+        return outcome;
+    }
     if (!tx) {
         outcome.refusal = QStringLiteral("数据库文件是只读的，无法升级：\n%1\n"
                                          "请先去掉它的只读属性（或换一个能写这个文件的账号），再运行升级程序。数据库没有改动。")
