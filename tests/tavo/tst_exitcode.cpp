@@ -2,9 +2,14 @@
 #include "TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -23,13 +28,16 @@ private slots:
     void cancelEndsWithCodeOne_data();
     void cancelEndsWithCodeOne();
     void firstRunOpensMainWindow();
+    void signalEndsLikeClosingTheWindow_data();
+    void signalEndsLikeClosingTheWindow();
 
 private:
     // Steps: "wait <title>" (until a window of that exact title shows, then focus it),
     // "type <text>", "key <keys>".
     bool play(const QStringList &steps);
     bool xdotool(const QStringList &args);
-    void startTavo();
+    // In the test's folder (a copy of the program beside its own books) or the build's.
+    void startTavo(bool inTestFolder = false);
 
     QProcess m_xvfb;
     QString m_display;
@@ -136,14 +144,20 @@ bool tst_ExitCode::play(const QStringList &steps)
     return true;
 }
 
-void tst_ExitCode::startTavo()
+void tst_ExitCode::startTavo(bool inTestFolder)
 {
+    QString program = TestEnv::buildFile(u"tavo"_s);
+    if (inTestFolder) {
+        const QString copy = m_env->dir() + u"/tavo"_s;
+        QVERIFY(QFile::copy(program, copy));
+        program = copy;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, m_display);
     env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     m_tavo->setProcessEnvironment(env);
     m_tavo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_tavo->start(TestEnv::buildFile(u"tavo"_s), {});
+    m_tavo->start(program, {});
     QVERIFY(m_tavo->waitForStarted());
 }
 
@@ -184,6 +198,86 @@ void tst_ExitCode::firstRunOpensMainWindow()
     QCOMPARE(m_tavo->state(), QProcess::Running);
     QCOMPARE(Profile::GetProfileInt(u"xxx"_s, u"initdata"_s, 0), 2);
     QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"name"_s, u"noinit"_s), u"Admin"_s);
+}
+
+namespace {
+
+QStringList backups(const QString &dir)
+{
+    return QDir(dir + u"/backups"_s).entryList({u"devov-*.uvu"_s}, QDir::Files, QDir::Name);
+}
+
+QString quickCheck(const QString &path)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(u"pragma quick_check"_s, db);
+            if (q.next())
+                result = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+    return result;
+}
+
+} // namespace
+
+// Logout, shutdown and Ctrl+C end tavo as closing its window does: exit code 0, the books
+// whole, the lock gone, and a copy made at the exit once the books had passed their checks.
+void tst_ExitCode::signalEndsLikeClosingTheWindow_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("at"); // main window, login, a message box of the start
+    for (const auto &[sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
+        QTest::newRow(QByteArray(name) + " at the main window") << sig << u"main window"_s;
+    QTest::newRow("SIGTERM at the login") << int(SIGTERM) << u"login"_s;
+    QTest::newRow("SIGTERM at the welcome message") << int(SIGTERM) << u"welcome"_s;
+}
+
+void tst_ExitCode::signalEndsLikeClosingTheWindow()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, at);
+    const QString books = m_env->dir() + u"/devov.uvu"_s;
+    const QString lock = books + u".lock"_s;
+    if (at == u"login"_s) {
+        Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+        Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    }
+    startTavo(true);
+    QStringList before;
+    if (at == u"main window"_s) {
+        QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage,
+                      u"key Return"_s, u"wait 柳塘巷餐饮管理系统 - 无标题"_s}));
+        // The copy of the start is there; the one of the exit must be another.
+        QTRY_VERIFY_WITH_TIMEOUT(backups(m_env->dir()).size() == 1, kGuardMs);
+        before = backups(m_env->dir());
+        const QDateTime next = QDateTime::currentDateTime().addSecs(1);
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > next, kGuardMs);
+    } else if (at == u"login"_s) {
+        QVERIFY(play({kLogin}));
+    } else {
+        QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage}));
+    }
+    QVERIFY(QFileInfo::exists(lock));
+    QVERIFY(::kill(pid_t(m_tavo->processId()), signal) == 0);
+    QVERIFY(m_tavo->waitForFinished(kGuardMs));
+    QCOMPARE(m_tavo->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_tavo->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(lock));
+    QCOMPARE(quickCheck(books), u"ok"_s);
+    if (at == u"login"_s) {
+        // Nobody was admitted: nothing was checked, nothing copied.
+        QCOMPARE(backups(m_env->dir()), QStringList());
+    } else {
+        const QStringList after = backups(m_env->dir());
+        QVERIFY2(!after.isEmpty(), "no copy at the exit");
+        QVERIFY2(!before.contains(after.last()), qPrintable(after.join(u' ')));
+        QCOMPARE(quickCheck(m_env->dir() + u"/backups/"_s + after.last()), u"ok"_s);
+    }
 }
 
 TAVO_TEST_MAIN(tst_ExitCode)
