@@ -79,12 +79,20 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     if (!outcome.refusal.isEmpty())
         return outcome;
 
+    // A file that may be written in a folder that may not (which takes the journal):
+    // named before the driver fails on it.
+    const QString unwritable = Database::checkWritable(m_strBooksPath);
+    const bool writable = unwritable.isEmpty();
+    if (!writable && isWritable(m_strBooksPath)) {
+        outcome.refusal = QStringLiteral("数据库不能写入，无法升级：\n%1\n原因：%2。\n数据库没有改动。")
+                              .arg(m_strBooksPath, unwritable);
+        return outcome;
+    }
+
     CUpdateSet names;
     Cupdanjiaset prices;
     // Counted under the write lock when the file can be written, so that nothing is
     // appended between counting and appending.
-    const QString unwritable = Database::checkWritable(m_strBooksPath);
-    const bool writable = unwritable.isEmpty();
     std::optional<CTransaction> tx;
     if (writable)
         tx.emplace(names.Connection());
@@ -114,12 +122,6 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     const bool pricesDue = priceRows == kEarlierPriceRows;
     if (!namesDue && !pricesDue)
         return outcome;
-    if (!tx && isWritable(m_strBooksPath)) {
-        // The file may be written, its folder (which takes the journal) may not.
-        outcome.refusal = QStringLiteral("数据库不能写入，无法升级：\n%1\n原因：%2。\n数据库没有改动。")
-                              .arg(m_strBooksPath, unwritable);
-        return outcome;
-    }
     if (!tx) {
         outcome.refusal = QStringLiteral("数据库文件是只读的，无法升级：\n%1\n"
                                          "请先去掉它的只读属性（或换一个能写这个文件的账号），再运行升级程序。数据库没有改动。")

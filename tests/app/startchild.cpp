@@ -3,6 +3,7 @@
 //
 //   tavo_startchild tavo <folder>      starts tavo on the books there; any dialog is cancelled
 //   tavo_startchild update <folder>    what update says of the books there
+//   tavo_startchild upgrade <folder>   what update's "开始升级" says of them
 //   tavo_startchild hold <folder>      holds the books' lock until killed
 //
 // Output: "message <base64>" lines, "dialog <class>" for a dialog reached, "held" once the
@@ -11,7 +12,9 @@
 #include "BooksLock.h"
 #include "Ui.h"
 #include "tavo.h"
+#include "DataSource.h"
 #include "updateDoc.h"
+#include "updateSet.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -60,6 +63,15 @@ int main(int argc, char **argv)
         const QString problem = doc.FileProblem();
         if (!problem.isEmpty())
             say("message " + problem.toUtf8().toBase64());
+    } else if (mode == "upgrade") {
+        const QString books = folder + QStringLiteral("/devov.uvu");
+        DataSource::registerUserDsn(UpdateTool::dataSourceName(), books, folder);
+        UpdateTool::CUpdateDoc doc(books);
+        const UpdateTool::CUpdateDoc::Outcome outcome = doc.Upgrade();
+        if (!outcome.refusal.isEmpty())
+            say("message " + outcome.refusal.toUtf8().toBase64());
+        else if (outcome.names || outcome.prices)
+            say("upgraded");
     } else if (mode == "hold") {
         BooksLock lock(QFileInfo(folder + QStringLiteral("/devov.uvu")).canonicalFilePath() + QStringLiteral(".lock"));
         if (lock.tryLock() != BooksLock::Status::Taken) {

@@ -399,6 +399,8 @@ void tst_StartupFaults::refusalNamesPermission_data()
     }
     QTest::newRow("tavo, folder read-only") << u"tavo"_s << 5 << 6 << u"没有权限写入账本所在的文件夹"_s;
     QTest::newRow("tavo, file read-only") << u"tavo"_s << 7 << 4 << u"没有权限写入文件"_s;
+    // update reads books in a read-only folder; "开始升级" then names what stops the writing.
+    QTest::newRow("update's press, folder read-only") << u"upgrade"_s << 5 << 6 << u"没有权限写入账本所在的文件夹"_s;
 }
 
 void tst_StartupFaults::refusalNamesPermission()
@@ -414,6 +416,10 @@ void tst_StartupFaults::refusalNamesPermission()
     const QByteArray db = QFile::encodeName(m_env->dbPath());
     if (fileRights < 0)
         QVERIFY(QFile::remove(m_env->dbPath()));
+    if (program == u"upgrade"_s) {
+        QVERIFY(QFile::remove(m_env->dbPath()));
+        QVERIFY(QFile::copy(TestEnv::buildFile(u"old-layout.uvu"_s), m_env->dbPath()));
+    }
     const QByteArray before = fingerprint(m_env->dbPath());
     QVERIFY(::chmod(QFile::encodeName(m_childHome.path()).constData(), 0777) == 0);
     // As root the starter is "other" to the root-owned folder and books; else it is their owner.
@@ -432,6 +438,7 @@ void tst_StartupFaults::refusalNamesPermission()
     QVERIFY2(text.contains(cause), qPrintable(text));
     // The advice about update's folder only when the books are truly not there.
     QCOMPARE(text.contains(u"升级程序要放在数据库"_s), program == u"update"_s && fileRights < 0);
+    QVERIFY2(!text.contains(u"只读"_s) || program == u"tavo"_s, qPrintable(text));
     QCOMPARE(run.exitCode, program == u"tavo"_s ? 2 : 0);
     QCOMPARE(fingerprint(m_env->dbPath()), before);
     QVERIFY(!QFileInfo::exists(m_env->dbPath() + u".lock"_s));
