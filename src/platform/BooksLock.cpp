@@ -133,15 +133,27 @@ BooksLock::Status BooksLock::tryLock()
         // Who holds it, for the next one's message. The content only informs: it never
         // decides anything, so a failed write matters only when the disk is full.
         const QByteArray owner = ownerLine();
-        if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR) {
-            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) != owner.size()
-                || ::fsync(fd) != 0) {
-                const int err = errno;
-                if (err == ENOSPC || err == EDQUOT) {
-                    ::ftruncate(fd, 0);
-                    ::close(fd);
-                    return fail(err);
-                }
+        int out = fd;
+        if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+            // Locked read-only; now that its rights are the group's it may open for writing.
+            out = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat again;
+            if (out >= 0 && (::fstat(out, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
+                ::close(out);
+                out = -1;
+            }
+        }
+        if (out >= 0) {
+            const bool written = ::ftruncate(out, 0) == 0
+                && ::pwrite(out, owner.constData(), size_t(owner.size()), 0) == owner.size() && ::fsync(out) == 0;
+            const int err = errno;
+            if (!written)
+                (void)!::ftruncate(out, 0); // no half-written holder
+            if (out != fd)
+                ::close(out);
+            if (!written && (err == ENOSPC || err == EDQUOT)) {
+                ::close(fd);
+                return fail(err);
             }
         }
         m_fd = fd;

@@ -390,7 +390,7 @@ void tst_StartupFaults::refusalNamesPermission_data()
     QTest::addColumn<int>("dirRights");  // the starter's rights on the folder, rwx as 4 2 1
     QTest::addColumn<int>("fileRights"); // on the books; -1: no books
     QTest::addColumn<QString>("cause");
-    for (const QString program : {u"tavo"_s, u"update"_s}) {
+    for (const QString &program : {u"tavo"_s, u"update"_s}) {
         const QByteArray p = program.toLatin1();
         QTest::newRow(p + ", missing") << program << 7 << -1
                                        << (program == u"tavo"_s ? u"文件不存在"_s : u"找不到数据库文件"_s);
@@ -430,6 +430,8 @@ void tst_StartupFaults::refusalNamesPermission()
 
     const ChildRun run = runChild(program, kOther, kGroup);
     ::chmod(dir.constData(), 0700);
+    if (fileRights >= 0)
+        ::chmod(db.constData(), 0600); // for the suite's own reading below
 
     QCOMPARE(run.dialogs, QStringList());
     QCOMPARE(run.messages.size(), 1);
