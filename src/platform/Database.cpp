@@ -227,7 +227,9 @@ QString checkFile(const QString &path, QString *driverText)
 QString checkWritable(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // The folder of the real file: the programs may reach the books through a link.
+    const QFileInfo real(QFileInfo(path).canonicalFilePath());
+    const QByteArray folder = QFile::encodeName(real.absolutePath());
     auto cause = [](const QString &what) {
         const int err = errno;
         switch (err) {

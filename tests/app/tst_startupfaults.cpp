@@ -102,6 +102,7 @@ private slots:
     void killedHolderNeverBlocks();
     void liveHolderOfAnotherAccountRefuses();
     void fullDiskIsNamed();
+    void booksThroughALinkInAReadOnlyFolder();
     void abandonedExtraPairsGoAtStart();
 
 private:
@@ -113,8 +114,9 @@ private:
         QStringList dialogs;
         int exitCode = -1;
     };
-    ChildRun runChild(const QString &mode, uid_t uid, gid_t gid);
-    QProcess *startChild(const QString &mode, uid_t uid, gid_t gid);
+    // On the books in folder (default: the test's).
+    ChildRun runChild(const QString &mode, uid_t uid, gid_t gid, const QString &folder = QString());
+    QProcess *startChild(const QString &mode, uid_t uid, gid_t gid, const QString &folder = QString());
     // Lets every account reach the test's folder and books (group gid, setgid folder).
     void shareFolder(gid_t gid);
     void adminProfile();
@@ -167,8 +169,9 @@ void tst_StartupFaults::shareFolder(gid_t gid)
     QVERIFY(::chmod(QFile::encodeName(m_childHome.path()).constData(), 0777) == 0);
 }
 
-QProcess *tst_StartupFaults::startChild(const QString &mode, uid_t uid, gid_t gid)
+QProcess *tst_StartupFaults::startChild(const QString &mode, uid_t uid, gid_t gid, const QString &folder)
 {
+    const QString where = folder.isEmpty() ? m_env->dir() : folder;
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, m_childHome.path());
@@ -183,18 +186,19 @@ QProcess *tst_StartupFaults::startChild(const QString &mode, uid_t uid, gid_t gi
     const QString script = u"umask 022; exec \"$0\" \"$@\""_s;
     if (kRoot) {
         p->start(u"setpriv"_s, {u"--reuid=%1"_s.arg(uid), u"--regid=%1"_s.arg(gid), u"--groups=%1"_s.arg(gid), u"--"_s,
-                               u"sh"_s, u"-c"_s, script, child, mode, m_env->dir()});
+                               u"sh"_s, u"-c"_s, script, child, mode, where});
     } else {
-        p->start(u"sh"_s, {u"-c"_s, script, child, mode, m_env->dir()});
+        p->start(u"sh"_s, {u"-c"_s, script, child, mode, where});
     }
     p->waitForStarted(kGuardMs);
     m_children.push_back(std::move(p));
     return m_children.back().get();
 }
 
-tst_StartupFaults::ChildRun tst_StartupFaults::runChild(const QString &mode, uid_t uid, gid_t gid)
+tst_StartupFaults::ChildRun tst_StartupFaults::runChild(const QString &mode, uid_t uid, gid_t gid,
+                                                        const QString &folder)
 {
-    QProcess *p = startChild(mode, uid, gid);
+    QProcess *p = startChild(mode, uid, gid, folder);
     ChildRun run;
     if (!p->waitForFinished(kGuardMs)) {
         p->kill();
@@ -613,6 +617,21 @@ void tst_StartupFaults::fullDiskIsNamed()
     QVERIFY2(messages.first().contains(db), qPrintable(messages.first()));
     QVERIFY2(!messages.first().contains(u"不能写入"_s), qPrintable(messages.first()));
     QCOMPARE(fingerprint(db), before);
+}
+
+// The package's programs reach the books through a link in their own read-only folder:
+// what must be writable is the folder of the books themselves.
+void tst_StartupFaults::booksThroughALinkInAReadOnlyFolder()
+{
+    shareFolder(kGroup);
+    QTemporaryDir programs;
+    QVERIFY(QFile::link(m_env->dbPath(), programs.path() + u"/devov.uvu"_s));
+    QVERIFY(::chmod(QFile::encodeName(programs.path()).constData(), 0555) == 0);
+    const ChildRun run = runChild(u"tavo"_s, kOther, kGroup, programs.path());
+    ::chmod(QFile::encodeName(programs.path()).constData(), 0755);
+    QCOMPARE(run.messages, QStringList());
+    QCOMPARE(run.dialogs, QStringList{u"Cadmininit"_s}); // as far as its first run
+    QCOMPARE(run.exitCode, 1);
 }
 
 // Pairs picked for an entry never finished before this start belong to nobody: they go.
