@@ -1,7 +1,9 @@
 #include "tavo.h"
 
+#include "AbandonedExtras.h"
 #include "AccountBook.h"
 #include "Accounts.h"
+#include "BooksLock.h"
 #include "BooksWatch.h"
 #include "Catalogue.h"
 #include "ChangeLog.h"
@@ -10,6 +12,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Digest.h"
+#include "ExitSignals.h"
 #include "Login.h"
 #include "MainFrm.h"
 #include "Operator.h"
@@ -24,7 +27,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -107,8 +109,9 @@ void CTavoApp::StartBackup()
 void CTavoApp::BackupDone()
 {
     const Backup::Result result = m_backup.get();
-    // Books that vanished were said once, with their rescue.
-    if (result.error.isEmpty() || m_backupFailureSaid || m_vanished)
+    // Books that vanished were said once, with their rescue; after a logout or shutdown
+    // nobody is there to read it, and it would hold the end.
+    if (result.error.isEmpty() || m_backupFailureSaid || m_vanished || ExitSignals::received())
         return;
     m_backupFailureSaid = true;
     Ui::messageBox(u"账本未能备份（以前的备份都还在）：\n%1\n\n原因：%2"_s.arg(
@@ -203,6 +206,41 @@ bool CTavoApp::Refuse(const QString &text)
     return false;
 }
 
+// One tavo at a time on the books; the kernel lets go of the lock when a tavo ends,
+// however it ends.
+bool CTavoApp::TakeLock(const QString &database)
+{
+    const QString canonical = Backup::realPath(database);
+    m_lock = std::make_unique<BooksLock>(canonical + u".lock"_s);
+    const BooksLock::Status status = m_lock->tryLock();
+    if (status == BooksLock::Status::Taken)
+        return true;
+    const QString lockPath = QDir::toNativeSeparators(m_lock->path());
+    const QString holder = m_lock->holder();
+    const QString error = m_lock->errorText();
+    m_lock.reset();
+    const QString file = QDir::toNativeSeparators(database);
+    switch (status) {
+    case BooksLock::Status::Taken:
+        break;
+    case BooksLock::Status::Held: {
+        QString text = u"账本已被另一个 tavo 打开：\n%1\n\n同一账本同时只能由一个 tavo 使用。"_s.arg(file);
+        if (!holder.isEmpty())
+            text += u"\n正在使用它的是：%1。"_s.arg(holder);
+        return Refuse(text);
+    }
+    case BooksLock::Status::NoPermission:
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：没有权限写入账本所在的文件夹（锁文件 %2）"_s.arg(file, lockPath));
+    case BooksLock::Status::ReadOnlyDisk:
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：账本所在的磁盘是只读的"_s.arg(file));
+    case BooksLock::Status::DiskFull:
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(file, Database::diskFullText()));
+    case BooksLock::Status::Failed:
+        break;
+    }
+    return Refuse(u"无法使用账本文件：\n%1\n\n原因：锁文件 %2 无法建立：%3"_s.arg(file, lockPath, error));
+}
+
 // Before anything is built or written: the books are there, are a database of this system
 // and pass the integrity check; no other tavo has them open; the profile can be trusted.
 bool CTavoApp::CheckBooksAndProfile(const QString &database)
@@ -223,19 +261,14 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
         const QString layout = Catalogue::layoutProblem(database);
         if (!layout.isEmpty())
             return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), layout));
+
+        const QString writable = Database::checkWritable(database);
+        if (!writable.isEmpty())
+            return Refuse(u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(database), writable));
     }
 
-    const QString canonical = Backup::realPath(database);
-    m_lock = std::make_unique<QLockFile>(canonical + u".lock"_s);
-    m_lock->setStaleLockTime(0); // only a lock whose program has died is taken over
-    if (!m_lock->tryLock(0)) {
-        const bool held = m_lock->error() == QLockFile::LockFailedError;
-        m_lock.reset();
-        if (held)
-            return Refuse(u"账本已被另一个 tavo 打开：\n%1\n\n同一账本同时只能由一个 tavo 使用。"_s
-                              .arg(QDir::toNativeSeparators(database)));
-        return Refuse(u"无法使用账本文件：\n%1\n\n原因：账本所在的目录不能写入"_s.arg(QDir::toNativeSeparators(database)));
-    }
+    if (!TakeLock(database))
+        return false;
     if (!ApplyStagedRestore(database))
         return false;
 
@@ -266,6 +299,14 @@ bool CTavoApp::InitInstance()
     installColoursOnce();
 
     const QString database = databasePath(m_strProgramDir);
+    m_started = QDateTime::currentDateTime();
+    // Logout, shutdown and Ctrl+C end the run like closing the window: every loop, the
+    // modal ones too, returns, and the exit backup is made as the application object goes.
+    ExitSignals::watch([](int) {
+        QCoreApplication::exit(0);
+        // Again once the main loop runs, for a signal taken in a loop of the start-up.
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
     Profile::setApplication(u"tavo"_s);
     // Nobody is admitted yet.
     Operator::set(QString());
@@ -293,7 +334,9 @@ bool CTavoApp::InitInstance()
     }
     const bool admitted = start == Accounts::Start::FirstRun ? FirstRunSetup() : Login();
     if (!admitted) {
-        if (m_nExitCode == 0)
+        if (ExitSignals::received())
+            m_nExitCode = 0;
+        else if (m_nExitCode == 0)
             m_nExitCode = kCancelled;
         return false;
     }
@@ -358,6 +401,8 @@ bool CTavoApp::ChecksDone()
     Backup::shareLogsLikeBooks(database);
     m_watch = std::make_unique<CBooksWatch>(database);
     QObject::connect(m_watch.get(), &CBooksWatch::vanished, m_pMainWnd.get(), [this] { BooksVanished(); });
+    // Pairs picked for an entry that was never finished before this run have no owner.
+    Ui::guarded([this] { RemoveAbandonedExtras(m_books, m_started); });
     // Only books that passed their checks are copied: a copy never stands in for good books.
     StartBackup();
     auto *poll = new QTimer(m_pMainWnd.get());

@@ -5,6 +5,7 @@
 #include "Ui.h"
 #include "tavoView.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <future>
@@ -13,7 +14,7 @@
 
 class CBooksWatch;
 class CMainFrame;
-class QLockFile;
+class BooksLock;
 class CTavoDoc;
 
 // The application object of tavo: start-up, then the main window for the rest of the run.
@@ -45,6 +46,7 @@ public:
 private:
     bool CheckBooksAndProfile(const QString &database);
     bool Refuse(const QString &text);
+    bool TakeLock(const QString &database);
     // The integrity check has ended: the window opens, or goes with the message said.
     bool ChecksDone();
     void ShowMainWindow();
@@ -61,7 +63,8 @@ private:
 
     CTavoView::PageFactory m_pages;
     QString m_strProgramDir;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<BooksLock> m_lock;
+    QDateTime m_started;
     Database::Handle m_books;
     std::future<std::pair<QString, QString>> m_integrity; // cause and driver text
     std::pair<QString, QString> m_integrityResult;

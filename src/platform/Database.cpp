@@ -11,7 +11,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace Database {
@@ -66,6 +72,8 @@ QString errorText(const QSqlError &e)
     const int code = e.nativeErrorCode().toInt(&ok);
     if (ok && isBusy(code))
         return busyText() + QLatin1Char('\n') + text;
+    if (ok && (code & 0xff) == SQLITE_FULL)
+        return failureText(diskFullText() + QLatin1Char('\n') + text);
     return failureText(text);
 }
 
@@ -170,15 +178,32 @@ QString withReadOnly(const QString &path, QString *driverText,
 
 QString checkFile(const QString &path, QString *driverText)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("文件不存在");
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return QStringLiteral("文件无法读取");
-    if (file.size() == 0)
+    // By the system's own answer: a folder that may not be entered hides a file that is
+    // there, and that is not the same as a missing one.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            return QStringLiteral("文件不存在");
+        if (err == EACCES)
+            return QStringLiteral("没有权限读取账本所在的文件夹");
+        return QStringLiteral("文件无法读取：%1").arg(QString::fromLocal8Bit(std::strerror(err)));
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("文件无法读取：这是一个文件夹，不是账本文件");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("文件无法读取：这不是一个普通文件");
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM)
+            return QStringLiteral("没有权限读取文件");
+        return QStringLiteral("文件无法读取：%1").arg(QString::fromLocal8Bit(std::strerror(err)));
+    }
+    ::close(fd);
+    if (st.st_size == 0)
         return QStringLiteral("文件是空的，不是本系统的账本");
-    file.close();
 
     return withReadOnly(path, driverText, [](QSqlDatabase &db, QString *driver) -> QString {
         QSqlQuery q(db);
@@ -197,6 +222,49 @@ QString checkFile(const QString &path, QString *driverText)
         }
         return QString();
     });
+}
+
+QString checkWritable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // The folder of the real file: the programs may reach the books through a link.
+    const QFileInfo real(QFileInfo(path).canonicalFilePath());
+    const QByteArray folder = QFile::encodeName(real.absolutePath());
+    auto cause = [](const QString &what) {
+        const int err = errno;
+        switch (err) {
+        case EROFS:
+            return QStringLiteral("账本所在的磁盘是只读的");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("没有权限写入") + what;
+        default:
+            return what + QStringLiteral("不能写入：") + QString::fromLocal8Bit(std::strerror(err));
+        }
+    };
+    if (::access(name.constData(), W_OK) != 0)
+        return cause(QStringLiteral("文件"));
+    // A file marked read-only stays so even for root, who passes access().
+    if (!(QFile::permissions(path) & QFileDevice::WriteOwner)) {
+        errno = EACCES;
+        return cause(QStringLiteral("文件"));
+    }
+    // The log, its index and the lock lie beside the books.
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return cause(QStringLiteral("账本所在的文件夹"));
+    return {};
+}
+
+QString diskFullText()
+{
+    return QStringLiteral("磁盘已满：账本所在的磁盘没有剩余空间。请腾出空间后再启动。");
+}
+
+bool isDiskFull(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_FULL;
 }
 
 QString checkIntegrity(const QString &path, QString *driverText)

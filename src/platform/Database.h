@@ -62,6 +62,12 @@ QString failureText(const QString &driverText);
 // database, or not one with the tables of the books. The driver's text, if any, goes to
 // *driverText. Reads only: nothing is written and nothing is created. Quick.
 QString checkFile(const QString &path, QString *driverText = nullptr);
+// Why the books cannot be written (the file, or the folder that takes their log and lock),
+// or empty when they can.
+QString checkWritable(const QString &path);
+// The text for a disk without room, and whether a driver error says so.
+QString diskFullText();
+bool isDiskFull(const QSqlError &error);
 // The integrity check of every page of the file (empty when it passes). Reads the whole
 // file, so it takes a while on years of books; it may run in a thread of its own.
 QString checkIntegrity(const QString &path, QString *driverText = nullptr);

@@ -62,7 +62,9 @@ QString CUpdateDoc::FileProblem() const
     const QString cause = Database::checkFile(m_strBooksPath, &driver);
     if (cause.isEmpty())
         return {};
-    if (!QFileInfo::exists(m_strBooksPath))
+    // Only a file that is truly not there gets the advice about the program's folder: one
+    // that may not be read is there all the same.
+    if (cause == QStringLiteral("文件不存在"))
         return QStringLiteral("找不到数据库文件：\n%1\n升级程序要放在数据库 devov.uvu 所在的文件夹里。").arg(m_strBooksPath);
     QString text = QStringLiteral("数据库文件不能使用：\n%1\n%2。").arg(m_strBooksPath, cause);
     if (!driver.isEmpty())
@@ -77,11 +79,20 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     if (!outcome.refusal.isEmpty())
         return outcome;
 
+    // A file that may be written in a folder that may not (which takes the journal):
+    // named before the driver fails on it.
+    const QString unwritable = Database::checkWritable(m_strBooksPath);
+    const bool writable = unwritable.isEmpty();
+    if (!writable && isWritable(m_strBooksPath)) {
+        outcome.refusal = QStringLiteral("数据库不能写入，无法升级：\n%1\n原因：%2。\n数据库没有改动。")
+                              .arg(m_strBooksPath, unwritable);
+        return outcome;
+    }
+
     CUpdateSet names;
     Cupdanjiaset prices;
     // Counted under the write lock when the file can be written, so that nothing is
     // appended between counting and appending.
-    const bool writable = isWritable(m_strBooksPath);
     std::optional<CTransaction> tx;
     if (writable)
         tx.emplace(names.Connection());

@@ -37,11 +37,13 @@ had_group=no
 getent group tavo >/dev/null && had_group=yes
 xvfb_pid=
 tavo_pid=
+member_pid=
 export DEBIAN_FRONTEND=noninteractive
 
 cleanup() {
     set +e
     [ -n "$tavo_pid" ] && kill "$tavo_pid" 2>/dev/null
+    [ -n "$member_pid" ] && kill -KILL "$member_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     if dpkg-query -W tavo >/dev/null 2>&1; then
@@ -147,7 +149,7 @@ tavo_pid=$!
 wait_window() {
     local id
     id=$(DISPLAY="$display" timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) ||
-        { cat "$work/tavo.log"; fail "no window \"$1\""; }
+        { cat "$work/tavo.log" "$work/member.log" 2>/dev/null; DISPLAY="$display" xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null; fail "no window \"$1\""; }
     DISPLAY="$display" xdotool windowfocus --sync "$id"
 }
 keys() { DISPLAY="$display" xdotool "$@"; }
@@ -165,13 +167,61 @@ kill -0 "$tavo_pid" || fail "tavo ended"
 # The pages opened the books through the link beside the program.
 grep -qx "Database=$link" "$work/home/.odbc.ini" || fail "data source not registered for $link"
 [ "$(sql "$books" 'pragma journal_mode')" = wal ] || fail "tavo did not open the books"
-kill "$tavo_pid"
-wait "$tavo_pid" 2>/dev/null || true
+ok "tavo starts: first-run dialog, then the main window on the books"
+
+# --- one tavo at a time, and no dead one in the way -----------------------------------------
+lock="$books.lock"
+[ "$(mode "$lock")" = "660 root:tavo" ] || fail "the lock is $(mode "$lock")"
+# member UID CMD...: a person of the group tavo with a home of their own.
+member() {
+    local uid=$1 home="$work/home-$1"
+    shift
+    [ -d "$home" ] || { mkdir -m 0700 "$home" && chown "$uid" "$home"; }
+    HOME="$home" ODBCINI="$home/.odbc.ini" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+        setpriv --reuid="$uid" --regid=nogroup --groups=tavo -- sh -c 'umask 022; exec "$0" "$@"' "$@"
+}
+member nobody /opt/tavo/tavo >"$work/member.log" 2>&1 &
+member_pid=$!
+wait_window tavo
+keys key Return
+rc=0
+wait "$member_pid" || rc=$?
+[ "$rc" = 2 ] || fail "a second tavo while the first runs ended with $rc"
+ok "a member's tavo is refused while another account's tavo runs"
+
+# Logout and shutdown send SIGTERM: tavo ends as when its window is closed.
+backups_before=$(ls /var/lib/tavo/backups)
+sleep 1 # the exit copy is named to the second
+kill -TERM "$tavo_pid"
+rc=0
+wait "$tavo_pid" || rc=$?
 tavo_pid=
+[ "$rc" = 0 ] || fail "tavo ended by SIGTERM with $rc"
+[ ! -e "$lock" ] || fail "the lock stayed after SIGTERM"
+[ "$(sql "$books" 'pragma quick_check')" = ok ] || fail "the books are not whole after SIGTERM"
+# Older copies of the day are pruned: the exit copy is a name not there before.
+newest=$(ls /var/lib/tavo/backups | grep '^devov-' | tail -1)
+[ -n "$newest" ] && ! grep -qx "$newest" <<<"$backups_before" || fail "no copy at the exit by SIGTERM"
+ok "SIGTERM: exit code 0, books whole, lock gone, exit copy made"
+
+# A member's tavo killed outright leaves its lock file; the next member still starts.
+member nobody /opt/tavo/tavo >"$work/member.log" 2>&1 &
+member_pid=$!
+wait_window 初始化设置
+kill -KILL "$member_pid"
+wait "$member_pid" 2>/dev/null || true
+[ "$(mode "$lock")" = "660 nobody:tavo" ] || fail "a member's lock is $(mode "$lock")"
+member 65533 /opt/tavo/tavo >"$work/member.log" 2>&1 &
+member_pid=$!
+wait_window 初始化设置
+keys key Escape
+rc=0
+wait "$member_pid" || rc=$?
+[ "$rc" = 1 ] || { cat "$work/member.log"; fail "after a killed tavo, the next member's ended with $rc"; }
+ok "a killed tavo of one member never locks out another"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
-ok "tavo starts: first-run dialog, then the main window on the books"
 
 # --- installed again over books that hold an order ------------------------------------------
 as_member "insert into 主体表 (时间, 桌号, 扁肉单价, 扁肉数量, 合计) values ('2026-05-01 12:30:00', '柜台一', 6.0, 2, 12.0)"

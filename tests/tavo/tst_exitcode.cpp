@@ -1,11 +1,17 @@
+#include "Backup.h"
 #include "BookAccounts.h"
 #include "Profile.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -24,12 +30,15 @@ private slots:
     void cancelEndsWithCodeOne_data();
     void cancelEndsWithCodeOne();
     void firstRunOpensMainWindow();
+    void signalEndsLikeClosingTheWindow_data();
+    void signalEndsLikeClosingTheWindow();
 
 private:
     // Steps: "wait <title>" (until a window of that exact title shows, then focus it),
     // "type <text>", "key <keys>".
     bool play(const QStringList &steps);
     bool xdotool(const QStringList &args);
+    // In the test's folder (a copy of the program beside its own books) or the build's.
     void startTavo();
 
     QProcess m_xvfb;
@@ -191,6 +200,85 @@ void tst_ExitCode::firstRunOpensMainWindow()
     QVERIFY(admin);
     QCOMPARE(admin->name, u"Admin"_s);
     QVERIFY(BookAccounts::isCurrentDigestOf(admin->digest, u"pw"_s));
+}
+
+namespace {
+
+QStringList backups(const QString &dir)
+{
+    return QDir(dir + u"/backups"_s).entryList({u"devov-*.uvu*"_s}, QDir::Files, QDir::Name);
+}
+
+QString quickCheck(const QString &path)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(u"pragma quick_check"_s, db);
+            if (q.next())
+                result = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+    return result;
+}
+
+} // namespace
+
+// Logout, shutdown and Ctrl+C end tavo as closing its window does: exit code 0, the books
+// whole, the lock gone, and a copy made at the exit once the books had passed their checks.
+void tst_ExitCode::signalEndsLikeClosingTheWindow_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("at"); // main window, login, a message box of the start
+    for (const auto &[sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
+        QTest::newRow(QByteArray(name) + " at the main window") << sig << u"main window"_s;
+    QTest::newRow("SIGTERM at the login") << int(SIGTERM) << u"login"_s;
+    QTest::newRow("SIGTERM at the welcome message") << int(SIGTERM) << u"welcome"_s;
+}
+
+void tst_ExitCode::signalEndsLikeClosingTheWindow()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, at);
+    const QString books = m_env->dir() + u"/devov.uvu"_s;
+    const QString lock = books + u".lock"_s;
+    if (at == u"login"_s) {
+        BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    }
+    startTavo();
+    QStringList before;
+    if (at == u"main window"_s) {
+        QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage,
+                      u"key Return"_s, u"wait 柳塘巷餐饮管理系统 - 无标题"_s}));
+        // The copy of the start is there; the one of the exit must be another.
+        QTRY_VERIFY_WITH_TIMEOUT(backups(m_env->dir()).size() == 1, kGuardMs);
+        before = backups(m_env->dir());
+        const QDateTime next = QDateTime::currentDateTime().addSecs(1);
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > next, kGuardMs);
+    } else if (at == u"login"_s) {
+        QVERIFY(play({kLogin}));
+    } else {
+        QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage}));
+    }
+    QVERIFY(QFileInfo::exists(lock));
+    QVERIFY(::kill(pid_t(m_tavo->processId()), signal) == 0);
+    QVERIFY(m_tavo->waitForFinished(kGuardMs));
+    QCOMPARE(m_tavo->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_tavo->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(lock));
+    QCOMPARE(quickCheck(books), u"ok"_s);
+    if (at == u"login"_s) {
+        // Nobody was admitted: nothing was checked, nothing copied.
+        QCOMPARE(backups(m_env->dir()), QStringList());
+    } else {
+        const QStringList after = backups(m_env->dir());
+        QVERIFY2(!after.isEmpty(), "no copy at the exit");
+        QVERIFY2(!before.contains(after.last()), qPrintable(after.join(u' ')));
+        QCOMPARE(Backup::check(m_env->dir() + u"/backups/"_s + after.last()), QString());
+    }
 }
 
 TAVO_TEST_MAIN(tst_ExitCode)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,8 @@ private slots:
     void failedAppendLeavesNeitherRow();
     void readOnlyFileIsLeftAlone();
     void missingFileIsNeverCreated();
+    void unusableFileNamesItsCause_data();
+    void unusableFileNamesItsCause();
     void windowMenuAndAboutBox();
     void messageBoxIsTitledUpdate();
     void exitClosesTheWindow();
@@ -305,6 +308,48 @@ void tst_Update::missingFileIsNeverCreated()
     QVERIFY(m_app->mainFrame()->isVisible());
     QCOMPARE(press(), QStringList{missing});
     QVERIFY(!QFile::exists(m_env->dbPath()));
+}
+
+// Books that are there but cannot serve are named by their cause, with their path, and
+// never with the advice meant for a missing file. (Rights of another account: see
+// tst_startupfaults, which runs update's checks as one.)
+void tst_Update::unusableFileNamesItsCause_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("empty") << u"empty"_s << u"文件是空的"_s;
+    QTest::newRow("random bytes") << u"random"_s << u"文件不是有效的数据库"_s;
+    QTest::newRow("a folder") << u"folder"_s << u"这是一个文件夹"_s;
+    QTest::newRow("another database") << u"foreign"_s << u"不是本系统的账本"_s;
+}
+
+void tst_Update::unusableFileNamesItsCause()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    m_env = std::make_unique<TestEnv>();
+    const QString db = m_env->dbPath();
+    QVERIFY(QFile::remove(db));
+    if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkdir(db));
+    } else if (kind == u"foreign"_s) {
+        m_env->exec(u"create table something (a integer)"_s);
+    } else {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == u"random"_s)
+            f.write(QByteArray(4096, '\x5a'));
+    }
+    const QByteArray before = fileDigest(db);
+    restart();
+    const QStringList messages = m_env->takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(db), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(cause), qPrintable(messages.first()));
+    QVERIFY2(!messages.first().contains(u"升级程序要放在"_s), qPrintable(messages.first()));
+    const QStringList atPress = press();
+    QCOMPARE(atPress, messages);
+    QCOMPARE(fileDigest(db), before);
 }
 
 void tst_Update::windowMenuAndAboutBox()
