@@ -214,10 +214,11 @@ wait "$member_pid" 2>/dev/null || true
 member 65533 /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
 wait_window 初始化设置
-keys key Escape
+# Ended like a logout at its first-run dialog: code 0.
+kill -TERM "$member_pid"
 rc=0
 wait "$member_pid" || rc=$?
-[ "$rc" = 1 ] || { cat "$work/member.log"; fail "after a killed tavo, the next member's ended with $rc"; }
+[ "$rc" = 0 ] || { cat "$work/member.log"; fail "after a killed tavo, the next member's ended with $rc"; }
 ok "a killed tavo of one member never locks out another"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
