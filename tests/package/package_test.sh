@@ -177,8 +177,9 @@ member() {
     local uid=$1 home="$work/home-$1"
     shift
     [ -d "$home" ] || { mkdir -m 0700 "$home" && chown "$uid" "$home"; }
+    # exec: started with &, the function's own process becomes tavo, whose pid $! is.
     HOME="$home" ODBCINI="$home/.odbc.ini" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-        setpriv --reuid="$uid" --regid=nogroup --groups=tavo -- sh -c 'umask 022; exec "$0" "$@"' "$@"
+        exec setpriv --reuid="$uid" --regid=nogroup --groups=tavo -- sh -c 'umask 022; exec "$0" "$@"' "$@"
 }
 member nobody /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
