@@ -177,8 +177,9 @@ member() {
     local uid=$1 home="$work/home-$1"
     shift
     [ -d "$home" ] || { mkdir -m 0700 "$home" && chown "$uid" "$home"; }
+    # exec: started with &, the function's own process becomes tavo, whose pid $! is.
     HOME="$home" ODBCINI="$home/.odbc.ini" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-        setpriv --reuid="$uid" --regid=nogroup --groups=tavo -- sh -c 'umask 022; exec "$0" "$@"' "$@"
+        exec setpriv --reuid="$uid" --regid=nogroup --groups=tavo -- sh -c 'umask 022; exec "$0" "$@"' "$@"
 }
 member nobody /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
@@ -214,10 +215,11 @@ wait "$member_pid" 2>/dev/null || true
 member 65533 /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
 wait_window 初始化设置
-keys key Escape
+# Ended like a logout at its first-run dialog: code 0.
+kill -TERM "$member_pid"
 rc=0
 wait "$member_pid" || rc=$?
-[ "$rc" = 1 ] || { cat "$work/member.log"; fail "after a killed tavo, the next member's ended with $rc"; }
+[ "$rc" = 0 ] || { cat "$work/member.log"; fail "after a killed tavo, the next member's ended with $rc"; }
 ok "a killed tavo of one member never locks out another"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
