@@ -176,10 +176,14 @@ QProcess *tst_StartupFaults::startChild(const QString &mode, uid_t uid, gid_t gi
 {
     const QString where = folder.isEmpty() ? m_env->dir() : folder;
     auto p = std::make_unique<QProcess>();
+    // Each account a home of its own, as at a shop: one's profile is not another's to write.
+    const QString home = m_childHome.path() + u"/"_s + QString::number(uid);
+    QDir().mkpath(home);
+    ::chmod(QFile::encodeName(home).constData(), 0777);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HOME"_s, m_childHome.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, m_childHome.path() + u"/.config"_s);
-    env.insert(u"ODBCINI"_s, m_childHome.path() + u"/.odbc.ini"_s);
+    env.insert(u"HOME"_s, home);
+    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    env.insert(u"ODBCINI"_s, home + u"/.odbc.ini"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.remove(u"XDG_RUNTIME_DIR"_s);
     p->setProcessEnvironment(env);
@@ -630,7 +634,7 @@ void tst_StartupFaults::booksThroughALinkInAReadOnlyFolder()
     QVERIFY(::chmod(QFile::encodeName(programs.path()).constData(), 0555) == 0);
     const ChildRun run = runChild(u"tavo"_s, kOther, kGroup, programs.path());
     ::chmod(QFile::encodeName(programs.path()).constData(), 0755);
-    QCOMPARE(run.messages, QStringList());
+    QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(u'|')));
     QCOMPARE(run.dialogs, QStringList{u"Cadmininit"_s}); // as far as its first run
     QCOMPARE(run.exitCode, 1);
 }
