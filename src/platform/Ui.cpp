@@ -94,6 +94,14 @@ QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent)
     return edit;
 }
 
+void hideAll(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *w : controls) {
+        if (w)
+            w->hide();
+    }
+}
+
 QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
                          const QString &cancelText)
 {

@@ -32,6 +32,10 @@ QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent);
 QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
                          const QString &cancelText);
 
+// Hides every control given; absent ones (null) are skipped. A slot the shop left without a
+// name hides its controls this way.
+void hideAll(std::initializer_list<QWidget *> controls);
+
 // Shrinks a window that would not fit the available area of its screen to that area, so
 // that its buttons stay on a small screen (its content then scrolls).
 void fitToScreen(QWidget *window);

@@ -2,8 +2,9 @@
 
 #include "Catalogue.h"
 #include "FINDdlg.h"
-#include "OrderBook.h"
 #include "MyEdit.h"
+#include "Order.h"
+#include "OrderBook.h"
 #include "ReportList.h"
 #include "Ui.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kColumns = 42;
 constexpr int kQtyColumns = 36;   // slots 1..36 have a quantity column
-constexpr int kTotalColumn = 41;  // "合计(元)"
 
 // Control numbers of a menu slot's detail boxes.
 struct SlotIds
@@ -326,14 +326,13 @@ void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
     // The totals row names no order.
     if (id == 0)
         return;
-    if (list->GetItemText(row, kTotalColumn) == u"0.0"_s) {
+    const std::optional<OrderRow> order = COrderBook().Find(id);
+    if (order && COrder::FromBooks(*order).IsOpen()) {
         Ui::messageBox(u"该记录尚未结账或刷新，请先结账或刷新后才能编辑"_s, QMessageBox::Ok, this);
         ClearLoaded();
         return;
     }
-
     selection = row;
-    const std::optional<OrderRow> order = COrderBook().Find(id);
     if (!order) {
         Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
         ClearLoaded();

@@ -62,12 +62,6 @@ void tst_CheckoutDialog::init()
 {
     f = std::make_unique<OrderingFixture>();
     f->build();
-    // As the program wires the page.
-    f->page->m_fnCheckout = [](CADDdlg *page) {
-        CDlgPrint dialog;
-        dialog.m_pOrderPage = page;
-        Ui::execModal(&dialog);
-    };
     useFilePrinter(printed());
 }
 
@@ -170,7 +164,7 @@ void tst_CheckoutDialog::listsOrder()
     QFETCH(QString, due);
     for (auto &row : rows)
         if (row[1].startsWith(u'@'))
-            row[1] = f->page->m_mainNames[row[1].mid(1).toInt()];
+            row[1] = f->page->m_names.main[row[1].mid(1).toInt()];
 
     f->enterOrder(u"2号"_s, {{1, quantities[0]}, {2, quantities[1]}, {3, quantities[2]}});
     const QString time = QDateTime::fromString(f->env.scalar(u"select 时间 from 主体表"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s)
@@ -216,9 +210,9 @@ void tst_CheckoutDialog::listsBothExtraGroups()
                               u"蒸饺数量, 蒸饺单价, 其它3数量, 其它3, 其它4数量, 其它4, 其它5数量, 其它5, 其它6, 其它6数量"_s,
                               u"1, 6.0, 2, 1.0, 1, 12.5, 1, 0.04, 7.33, 0"_s);
 
-    const QString *main = f->page->m_mainNames;
-    const QString *one = f->page->m_firstExtraNames;
-    const QString *two = f->page->m_secondExtraNames;
+    const QString *main = f->page->m_names.main.name;
+    const QString *one = f->page->m_names.first.name;
+    const QString *two = f->page->m_names.second.name;
     const Rows expected{
         {u"1"_s, main[1], u"3.0"_s, u"1"_s},
         {u"2"_s, one[1], u"4.0"_s, u"2"_s},
@@ -238,10 +232,10 @@ void tst_CheckoutDialog::listsBothExtraGroups()
             for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
                 shown << d.m_listItems->GetRow(r);
             QCOMPARE(shown, expected);
-            QCOMPARE(f->page->m_strExtraKey, u"0"_s);
             QCOMPARE(d.m_strDue, u"43.0"_s);
-        },
-        [this] { f->page->m_strExtraKey = u"99"_s; });
+        });
+    // The next order starts without the settled order's extra dishes.
+    QCOMPARE(f->page->m_strExtraKey, u"0"_s);
 
     QList<int> left;
     for (int n : {olderFirst, olderSecond, first, staleSecond, second})

@@ -146,7 +146,7 @@ private:
     void wireCorrection()
     {
         f->records->m_fnCorrectOrder = [this] {
-            f->page->LoadSettledOrder();
+            f->page->LoadSettledOrder(f->records->LoadedId());
             f->page->ShowFinishCorrection();
         };
     }

@@ -48,8 +48,8 @@ private:
 
 void tst_Ordering::slotsShowMainMenu()
 {
-    QCOMPARE(f->button(1872)->text(), f->page->m_mainNames[1]);
-    QVERIFY(!f->page->m_mainNames[1].isEmpty());
+    QCOMPARE(f->button(1872)->text(), f->page->m_names.main[1]);
+    QVERIFY(!f->page->m_names.main[1].isEmpty());
     QCOMPARE(f->price(2)->text(), QStringLiteral("10"));
     QCOMPARE(f->edit(1409)->text(), QStringLiteral("折让"));
     QCOMPARE(f->edit(1762)->text(), QStringLiteral("分类1"));
@@ -261,7 +261,7 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("3号"));
     QCOMPARE(open->GetItemText(0, 2), QStringLiteral("小王"));
-    QCOMPARE(open->GetItemText(0, 3), f->page->m_mainNames[1] + QStringLiteral("<2> ") + f->page->m_mainNames[2] + QStringLiteral("<1> "));
+    QCOMPARE(open->GetItemText(0, 3), f->page->m_names.main[1] + QStringLiteral("<2> ") + f->page->m_names.main[2] + QStringLiteral("<1> "));
     QCOMPARE(open->GetItemText(0, 4), QString::number(id));
     QCOMPARE(open->GetItemText(0, 1), QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm")));
     CReportList *today = f->records->m_listToday;
@@ -282,7 +282,7 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(f->count(QStringLiteral("select 合计 from 主体表")), 0);
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("5号"));
-    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->m_mainNames[1] + QStringLiteral("<3> ")));
+    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->m_names.main[1] + QStringLiteral("<3> ")));
     QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2")); // the records list waits for a refresh
 
     // Settle with a deduction, by another cashier.
@@ -556,15 +556,16 @@ void tst_Ordering::descriptionOfExtraGroups()
     second.price[36] = 12.5;
     second.price[37] = 0.04;
     second.price[38] = 7.33;
-    const QString *main = f->page->m_mainNames;
-    const QString *one = f->page->m_firstExtraNames;
-    const QString *two = f->page->m_secondExtraNames;
-    QCOMPARE(f->page->FormatOrderDescription(order, nullptr, nullptr),
+    const QString *main = f->page->m_names.main.name;
+    const QString *one = f->page->m_names.first.name;
+    const QString *two = f->page->m_names.second.name;
+    const MenuNames &names = f->page->m_names;
+    QCOMPARE(COrder::FromBooks(order).Description(names, {}),
              main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> "));
-    QCOMPARE(f->page->FormatOrderDescription(order, &first, &second),
+    QCOMPARE(COrder::FromBooks(order).Description(names, {first, second}),
              main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> ") + one[38] + QStringLiteral("<3> ")
                  + two[2] + QStringLiteral("<1> ") + two[36] + QStringLiteral("<12.5元> ") + two[38] + QStringLiteral("<7.3元> "));
-    QCOMPARE(f->page->FormatOrderDescription(OrderRow(), nullptr, nullptr), QString());
+    QCOMPARE(COrder::FromBooks(OrderRow()).Description(names, {}), QString());
 }
 
 void tst_Ordering::correctSettledOrder()
@@ -575,7 +576,7 @@ void tst_Ordering::correctSettledOrder()
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 00:00:01"))));
     f->build();
     f->records->m_fnCorrectOrder = [this] {
-        f->page->LoadSettledOrder();
+        f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
     };
     CReportList *today = f->records->m_listToday;
