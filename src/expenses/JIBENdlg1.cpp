@@ -221,6 +221,7 @@ void CJIBENdlg1::OnRefresh()
 {
     const QDate today = QDate::currentDate();
     ListRange(QDate(today.year(), today.month(), 1), today);
+    m_bMonthListed = true;
 }
 
 void CJIBENdlg1::OnFind()
@@ -229,6 +230,7 @@ void CJIBENdlg1::OnFind()
     if (Ui::execModal(&dlg) != QDialog::Accepted)
         return;
     ListRange(dlg.m_dateFrom.date(), dlg.m_dateTo.date());
+    m_bMonthListed = false;
 }
 
 void CJIBENdlg1::ClearSelection()
@@ -296,6 +298,9 @@ void CJIBENdlg1::OnModify()
 qint64 CJIBENdlg1::RecordExpense(const ExpenseForm &form)
 {
     const qint64 number = m_book.Add(form);
+    // A list of the current month shows what was just saved.
+    if (m_bMonthListed)
+        OnRefresh();
     ClearSelection();
     return number;
 }
