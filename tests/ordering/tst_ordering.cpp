@@ -1,17 +1,23 @@
 #include "OrderingFixture.h"
 
+#include "Catalogue.h"
 #include "MyEdit.h"
+#include "danjia.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 
+using namespace Qt::StringLiterals;
+
 class tst_Ordering : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void newPriceReachesTheNextOrder_data();
+    void newPriceReachesTheNextOrder();
     void init()
     {
         f = std::make_unique<OrderingFixture>();
@@ -608,6 +614,57 @@ void tst_Ordering::correctSettledOrder()
     QVERIFY(!f->records->m_btnModify->isEnabled());
     QVERIFY(!f->button(1021)->isVisibleTo(f->page.get()));
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
+}
+
+void tst_Ordering::newPriceReachesTheNextOrder_data()
+{
+    QTest::addColumn<QString>("state"); // of the page when the price is set
+    QTest::addColumn<double>("stored"); // slot 1's price of the order then finished
+    QTest::newRow("idle") << u"idle"_s << 4.5;
+    QTest::newRow("order being entered keeps its prices") << u"entering"_s << 3.0;
+    QTest::newRow("loaded open order keeps its prices") << u"loaded"_s << 3.0;
+}
+
+void tst_Ordering::newPriceReachesTheNextOrder()
+{
+    QFETCH(QString, state);
+    QFETCH(double, stored);
+    QCOMPARE(f->price(1)->text(), u"3"_s);
+    if (state == u"entering"_s) {
+        f->click(1711);
+        f->setQty(1, u"2"_s);
+    } else if (state == u"loaded"_s) {
+        f->enterOrder(u"1号"_s, {{1, 2}});
+        f->clickOrder(0);
+    }
+
+    // "单价设置" → "确定" with slot 1 of the main menu at 4.5.
+    Cdanjia prices;
+    QVERIFY(prices.OnInitDialog());
+    auto *edit = prices.findChild<QLineEdit *>(u"1276"_s); // slot 1 of the main menu
+    QVERIFY(edit);
+    edit->setText(u"4.5"_s);
+    prices.findChild<QPushButton *>(u"1"_s)->click();
+    QVERIFY(f->env.takeMessages().isEmpty());
+    QCOMPARE(f->env.scalar(u"select 单价1 from 单价表 order by 编号 desc limit 1 offset 1"_s).toDouble(), 4.5);
+
+    if (state == u"idle"_s) {
+        QCOMPARE(f->price(1)->text(), u"4.5"_s);
+        f->enterOrder(u"1号"_s, {{1, 2}});
+    } else if (state == u"entering"_s) {
+        QCOMPARE(f->price(1)->text(), u"3"_s);
+        f->click(1030);
+    } else {
+        QCOMPARE(f->price(1)->text(), u"3.0"_s);
+        f->click(1800);
+        f->click(1472);
+    }
+    QVERIFY(f->env.takeMessages().isEmpty());
+    QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), stored);
+
+    // Whatever the state was, the next order takes the new price.
+    f->enterOrder(u"2号"_s, {{1, 1}});
+    QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), 4.5);
 }
 
 TAVO_TEST_MAIN(tst_Ordering)
