@@ -27,6 +27,8 @@ private slots:
     void pickWhileEnteringThenFinish();
     void pickingTwiceLeavesOnePair();
     void amountPassesThroughOneDecimal();
+    void booksHoldWhatIsCharged_data();
+    void booksHoldWhatIsCharged();
     void emptyPickMakesPairOfZero();
     void cancelledPickChangesNothing();
     void pickWhileModifyingOrderWithoutExtras();
@@ -125,6 +127,50 @@ void tst_Extras::amountPassesThroughOneDecimal()
     f->clickOrder(0);
     f->click(1522);
     QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 7.3);
+}
+
+void tst_Extras::booksHoldWhatIsCharged_data()
+{
+    QTest::addColumn<bool>("pickAndAbandon"); // else the books already hold two decimals
+    QTest::newRow("picked while modifying, then abandoned") << true;
+    QTest::newRow("loaded with two decimals") << false;
+}
+
+// Whatever path the other-dishes amount takes, the books hold what the screen, "查看金额"
+// and the checkout charge.
+void tst_Extras::booksHoldWhatIsCharged()
+{
+    QFETCH(bool, pickAndAbandon);
+    f->enterOrder(QStringLiteral("1号"), {{1, 2}}); // 6.0
+    const QString other = QStringLiteral("select 其它5 from 主体表");
+    f->clickOrder(0);
+    if (pickAndAbandon) {
+        f->click(1800);
+        pick({{}, {{37, QStringLiteral("7.33")}}});
+        QCOMPARE(f->env.scalar(other).toDouble(), 7.3);
+        // A list click abandons the modification.
+        f->env.answerNext(QMessageBox::Yes);
+        f->clickOrder(0);
+        QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("当前点菜尚未保存，放弃这些改动吗？")});
+    } else {
+        f->env.exec(QStringLiteral("update 主体表 set 其它5 = 7.33"));
+        f->clickOrder(0);
+    }
+    QCOMPARE(f->price(37)->text(), QStringLiteral("7.3"));
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总计金额：13.3 元")});
+
+    QString due;
+    f->env.onModal([&due](QDialog *d) {
+        d->show();
+        due = d->findChild<QLineEdit *>(QStringLiteral("1526"))->text();
+        return int(QDialog::Accepted);
+    });
+    f->click(1522);
+    QCOMPARE(f->env.pendingModals(), 0);
+    QCOMPARE(due, QStringLiteral("13.3"));
+    QCOMPARE(f->env.scalar(other).toDouble(), 7.3);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 13.3);
 }
 
 void tst_Extras::emptyPickMakesPairOfZero()
