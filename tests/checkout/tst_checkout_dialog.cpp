@@ -37,6 +37,8 @@ private slots:
     void listsBothExtraGroups();
     void change_data();
     void change();
+    void paidOutOfRange_data();
+    void paidOutOfRange();
     void receiptKeepsLastChange();
     void receiptProfileTexts_data();
     void receiptProfileTexts();
@@ -285,6 +287,57 @@ void tst_CheckoutDialog::change()
         QCOMPARE(d.m_strChange, change);
         QCOMPARE(edit(d, 1279)->text(), shown);
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
+    });
+}
+
+void tst_CheckoutDialog::paidOutOfRange_data()
+{
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("change"); // when taken
+    // Due 16.0.
+    QTest::newRow("1e308") << u"1e308"_s << true << QString();
+    QTest::newRow("beyond double") << u"1e400"_s << true << QString();
+    QTest::newRow("inf") << u"inf"_s << true << QString();
+    QTest::newRow("negative infinity") << u"-Infinity"_s << true << QString();
+    QTest::newRow("nan") << u"nan"_s << true << QString();
+    QTest::newRow("NaN with a unit") << u"NaN元"_s << true << QString();
+    QTest::newRow("just above a million") << u"1000000.5"_s << true << QString();
+    QTest::newRow("negative million and a half") << u"-1000000.5"_s << true << QString();
+    QTest::newRow("1e7") << u"1e7"_s << true << QString();
+    QTest::newRow("a million") << u"1000000"_s << false << u"999984.0"_s;
+    QTest::newRow("exponent within range") << u"1e2"_s << false << u"84.0"_s;
+    QTest::newRow("word starting like inf") << u"info"_s << true << QString();
+}
+
+// 实收 takes what the till takes elsewhere: a number out of range is refused with the
+// prompt every number box gives, and nothing is worked out from it.
+void tst_CheckoutDialog::paidOutOfRange()
+{
+    QFETCH(QString, paid);
+    QFETCH(bool, refused);
+    QFETCH(QString, change);
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        edit(d, 1278)->setText(u"20"_s);
+        button(d, 1522)->click();
+        QCOMPARE(d.m_strChange, u"4.0"_s);
+        edit(d, 1278)->setText(paid);
+        button(d, 1522)->click();
+        if (refused) {
+            QCOMPARE(f->env.takeMessages(), QStringList{u"请键入一个数。"_s});
+            // The receipt keeps the last amount worked out; the box shows none.
+            QCOMPARE(d.m_strPaid, u"20"_s);
+            QCOMPARE(d.m_strChange, u"4.0"_s);
+            QCOMPARE(edit(d, 1279)->text(), QString());
+            QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
+            QCOMPARE(edit(d, 1278)->selectedText(), paid);
+        } else {
+            QVERIFY(f->env.takeMessages().isEmpty());
+            QCOMPARE(d.m_strChange, change);
+            QCOMPARE(edit(d, 1279)->text(), change);
+        }
     });
 }
 
