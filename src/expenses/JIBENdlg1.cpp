@@ -1,6 +1,7 @@
 #include "JIBENdlg1.h"
 
 #include "Catalogue.h"
+#include "Order.h"
 #include "ExpenseGroups.h"
 #include "MyEdit.h"
 #include "ReportList.h"
@@ -170,20 +171,13 @@ void CJIBENdlg1::OnInitDialog()
     if (m_setNames.IsOpen())
         m_setNames.Close();
     m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    Catalogue::moveToExpenseNames(m_setNames);
-    for (int item = 1; item <= Catalogue::kSlots; ++item) {
-        const QString &name = m_setNames.Name(item);
-        m_editName[item]->setText(name);
-        m_editName[item]->setCursorPosition(0); // a long name shows its start
-        if (name.isEmpty()) {
-            m_editItemAmount[item]->hide();
-            m_editItemCount[item]->hide();
-        }
-    }
+    const SlotNames names = SlotNames::Read(m_setNames, SlotNames::Expenses);
+    for (int item = 1; item <= Catalogue::kSlots; ++item)
+        Ui::showSlotName(names[item], m_editName[item], {m_editItemAmount[item], m_editItemCount[item]});
 
     QStringList headers{u"序号"_s, u"日期"_s, u"备注"_s};
     for (int item = 1; item <= Catalogue::kSlots; ++item)
-        headers << m_setNames.Name(item);
+        headers << names[item];
     headers << u"合计"_s;
     for (int c = 0; c < kColumns; ++c)
         m_list->InsertColumn(c, headers.at(c), c == 0 ? 60 : c == 1 ? 110 : 80);

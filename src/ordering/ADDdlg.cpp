@@ -272,14 +272,12 @@ void CADDdlg::OnInitDialog()
 void CADDdlg::LoadNamesAndPrices()
 {
     m_names = MenuNames::Read();
-    for (int slot = 1; slot <= COrder::kLastDish; ++slot)
-        m_slots[slot].button->setText(m_names.main[slot]);
-    m_editName37->setText(m_names.main[kOther]);
-    m_editName38->setText(m_names.main[kDeduction]);
+    // Hidden slots keep their quantity and price and still count in the total.
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        // Hidden slots keep their quantity and price and still count in the total.
-        if (!m_names.main.Used(slot))
-            Ui::hideAll({m_slots[slot].button, m_slots[slot].price, m_slots[slot].qty});
+        QWidget *name = m_slots[slot].button;
+        if (slot == kOther || slot == kDeduction)
+            name = slot == kOther ? m_editName37 : m_editName38;
+        Ui::showSlotName(m_names.main[slot], name, {m_slots[slot].button, m_slots[slot].price, m_slots[slot].qty});
     }
     ReloadPrices();
 }

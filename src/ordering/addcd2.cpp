@@ -197,10 +197,8 @@ void Caddcd2::OnInitDialog()
     for (int group = 1; group <= 2; ++group) {
         for (int slot = 1; slot <= COrder::kSlots; ++slot) {
             Slot &s = m_slots[group][slot];
-            const QString &name = (*groupNames[group])[slot];
-            (s.button ? static_cast<QWidget *>(s.button) : s.name)->setProperty("text", name);
-            if (name.isEmpty())
-                Ui::hideAll({s.button, s.name, s.price, s.qty});
+            Ui::showSlotName((*groupNames[group])[slot], s.button ? static_cast<QWidget *>(s.button) : s.name,
+                             {s.button, s.name, s.price, s.qty});
         }
     }
 

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -95,6 +97,18 @@ QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent)
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return edit;
+}
+
+void showSlotName(const QString &name, QWidget *nameControl, std::initializer_list<QWidget *> controls)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(nameControl)) {
+        edit->setText(name);
+        edit->setCursorPosition(0); // a long name shows its start
+    } else if (auto *button = qobject_cast<QAbstractButton *>(nameControl)) {
+        button->setText(name);
+    }
+    if (name.isEmpty())
+        hideAll(controls);
 }
 
 void hideAll(std::initializer_list<QWidget *> controls)

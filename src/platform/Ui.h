@@ -47,6 +47,10 @@ struct DateRangeBody
 DateRangeBody dateRangeBody(QDialog *dialog, const QString &fromId, const QString &toId, const QDate &day,
                             int firstRow);
 
+// Shows a slot's name in its name control (a button's text, or an edit's from its start) and
+// hides the slot's controls when the shop left it without a name.
+void showSlotName(const QString &name, QWidget *nameControl, std::initializer_list<QWidget *> controls);
+
 // Hides every control given; absent ones (null) are skipped. A slot the shop left without a
 // name hides its controls this way.
 void hideAll(std::initializer_list<QWidget *> controls);

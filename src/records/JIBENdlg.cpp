@@ -248,19 +248,13 @@ void CJIBENdlg::OnInitDialog()
     if (m_setNames.IsOpen())
         m_setNames.Close();
     m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    Catalogue::moveToMainNames(m_setNames);
-    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        const QString &name = m_setNames.Name(slot);
-        m_editName[slot - 1]->setText(name);
-        if (name.isEmpty()) {
-            m_editPrice[slot - 1]->hide();
-            m_editQty[slot - 1]->hide();
-        }
-    }
+    const SlotNames names = SlotNames::Read(m_setNames, SlotNames::Main);
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        Ui::showSlotName(names[slot], m_editName[slot - 1], {m_editPrice[slot - 1], m_editQty[slot - 1]});
 
     QStringList headers{u"编号"_s, u"日期"_s, u"营业员"_s};
     for (int slot = 1; slot <= kQtyColumns; ++slot)
-        headers << m_setNames.Name(slot);
+        headers << names[slot];
     headers << u"其它(元)"_s << u"打折(元)"_s << u"合计(元)"_s;
     for (CReportList *list : {m_listToday, m_listQuery}) {
         for (int c = 0; c < kColumns; ++c)
