@@ -4,6 +4,7 @@
 // The database is copied to a temp dir first; the original is never written.
 
 #include "ADDdlg.h"
+#include "Pages.h"
 #include "DataSource.h"
 #include "FINDdlg.h"
 #include "JIBENdlg.h"
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
 
         t.restart();
         auto page = std::make_unique<CADDdlg>();
-        page->m_pRecordsPage = records.get();
+        Pages::linkOrdering(page.get(), records.get(), nullptr);
         orderingStart.ms.push_back(t.nsecsElapsed() / 1e6);
 
         Ui::setModalHandler([&](QDialog *d) {

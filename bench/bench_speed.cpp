@@ -6,6 +6,7 @@
 // Both files are copied to temp dirs first; the originals are never written.
 
 #include "ADDdlg.h"
+#include "Pages.h"
 #include "Catalogue.h"
 #include "DataSource.h"
 #include "Digest.h"
@@ -459,7 +460,7 @@ int main(int argc, char **argv)
         Operator::set(u"bench"_s);
         auto records = std::make_unique<CJIBENdlg>();
         auto page = std::make_unique<CADDdlg>();
-        page->m_pRecordsPage = records.get();
+        Pages::linkOrdering(page.get(), records.get(), nullptr);
 
         auto finishAndSettle = [&page] {
             page->findChild<QPushButton *>(u"1711"_s)->click();

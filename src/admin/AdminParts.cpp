@@ -61,18 +61,9 @@ void keepPlace(QWidget *w)
 
 QPushButton *addOkCancel(QDialog *dialog, QBoxLayout *into, const QString &okText)
 {
-    auto *ok = new QPushButton(okText, dialog);
-    ok->setObjectName(u"1"_s);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(u"取消"_s, dialog);
-    cancel->setObjectName(u"2"_s);
-    cancel->setAutoDefault(false);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    into->addLayout(row);
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    into->addLayout(Ui::okCancelRow(dialog, ok, okText, cancel, u"取消"_s));
     return ok;
 }
 

@@ -187,5 +187,12 @@ void Cdanjia::OnOK()
     for (int band = 0; band < kBands; ++band)
         WriteRow(Band(band));
     tx.Commit();
+    emit notice()->pricesChanged();
     accept();
+}
+
+CPriceNotice *Cdanjia::notice()
+{
+    static CPriceNotice notice;
+    return &notice;
 }

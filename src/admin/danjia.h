@@ -7,6 +7,15 @@
 #include <QDialog>
 #include <QString>
 
+// Says that the prices in 单价表 were saved, to the pages that hold a price row.
+class CPriceNotice : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void pricesChanged();
+};
+
 class CMyEdit;
 class CScrollPane;
 class QLineEdit;
@@ -27,6 +36,9 @@ public:
     // why, when the books do not hold the current rows: the dialog must not open.
     // Throws CDBException.
     bool OnInitDialog();
+
+    // The one notice of the program, sent after every save.
+    static CPriceNotice *notice();
 
     double m_dPrice[kBands][39] = {}; // by band and slot 1..38
     QString m_strName[kBands][39];

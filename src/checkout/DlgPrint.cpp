@@ -1,8 +1,9 @@
 #include "DlgPrint.h"
 
-#include "ADDdlg.h"
 #include "Catalogue.h"
+#include "FormExchange.h"
 #include "Operator.h"
+#include "Order.h"
 #include "PrintFrame.h"
 #include "PrintView.h"
 #include "Profile.h"
@@ -16,19 +17,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A number as the C library's atof reads it: the longest leading decimal, 0 when there is none.
+// A number as the C library's atof reads it: the longest leading decimal, an infinity or a
+// NaN; 0 when there is none.
 double leadingNumber(const QString &text)
 {
     static const QRegularExpression number(u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"_s);
+    static const QRegularExpression special(u"^\\s*([+-]?)(inf|nan)"_s, QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+    if (m.hasMatch()) {
+        bool ok = false;
+        const double v = QLocale::c().toDouble(m.captured(0).trimmed(), &ok);
+        // Out of range is infinite, as atof has it.
+        return ok ? v : std::numeric_limits<double>::infinity();
+    }
+    const QRegularExpressionMatch s = special.match(text);
+    if (s.hasMatch())
+        return s.captured(2).compare(u"inf"_s, Qt::CaseInsensitive) == 0 ? std::numeric_limits<double>::infinity()
+                                                                           : std::numeric_limits<double>::quiet_NaN();
+    return 0.0;
 }
 
 } // namespace
@@ -121,16 +137,14 @@ void CDlgPrint::buildControls()
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void CDlgPrint::SetReprint(const OrderRow &order)
-{
-    m_pOrderPage = nullptr;
-    m_reprint = COrderBook::Settled{order, {}};
-}
+void CDlgPrint::SetOrder(const COrderBook::Settled &settled) { m_settled = settled; }
+
+void CDlgPrint::SetReprint(const OrderRow &order) { m_settled = COrderBook::Settled{order, {}}; }
 
 void CDlgPrint::setVisible(bool visible)
 {
     // The dialog fills itself as it first shows, like the framework's dialog initialisation:
-    // the caller sets m_pOrderPage between construction and the modal run.
+    // the caller sets the order between construction and the modal run.
     if (visible && !m_bInitialised) {
         m_bInitialised = true;
         Ui::guarded([this] { OnInitDialog(); }, this);
@@ -153,58 +167,13 @@ void CDlgPrint::OnInitDialog()
 
     // The order as it was settled, with the extra dishes it had: settling removed them
     // from the books in the same step.
-    const bool reprint = !m_pOrderPage;
-    const COrderBook::Settled &settled = reprint ? m_reprint : m_pOrderPage->m_settled;
-    const OrderRow &order = settled.order;
-    const ExtraPair &extras = settled.extras;
-    if (reprint && !m_rsNames.IsOpen())
-        m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    CXMset &names = reprint ? m_rsNames : m_pOrderPage->m_rsNames;
+    const OrderRow &order = m_settled.order;
     m_nRows = 0;
-
-    Catalogue::moveToMainNames(names);
     m_strTime = Catalogue::formatTime(order.time);
     m_editTime->setText(m_strTime);
     m_editClerk->setText(order.table);
-
-    // Slots 37 (the extra dishes' sum) and 38 (the discount) are listed apart.
-    auto listByQuantity = [&](const OrderRow &row, int lastSlot) {
-        for (int slot = 1; slot <= lastSlot; ++slot) {
-            const QString qty = Catalogue::formatQty(row.qty[slot]);
-            if (qty != u"0"_s)
-                AddRow(names.Name(slot), Catalogue::formatAmount(row.price[slot]), qty);
-        }
-    };
-    listByQuantity(order, 36);
-
-    if (extras.first) {
-        Catalogue::moveToFirstExtraNames(names);
-        listByQuantity(*extras.first, Catalogue::kSlots);
-        // Second group: slots 36..38 are amounts.
-        if (extras.second) {
-            Catalogue::moveToSecondExtraNames(names);
-            listByQuantity(*extras.second, 35);
-            for (int slot = 36; slot <= 38; ++slot) {
-                const QString amount = Catalogue::formatAmount(extras.second->price[slot]);
-                if (amount != u"0.0"_s)
-                    AddRow(names.Name(slot), amount, QString());
-            }
-        }
-    }
-    if (!reprint)
-        m_pOrderPage->m_strExtraKey = u"0"_s;
-
-    // A settled order's extra dishes are no longer in the books: a reprint lists their sum.
-    Catalogue::moveToMainNames(names);
-    const QString others = Catalogue::formatAmount(order.price[37]);
-    if (reprint && !extras.first && others != u"0.0"_s)
-        AddRow(names.Name(37), others, QString());
-
-    // The discount is stored negative and listed so.
-    Catalogue::moveToMainNames(names);
-    const QString discount = Catalogue::formatAmount(order.price[38]);
-    if (discount != u"0.0"_s)
-        AddRow(names.Name(38), discount, QString());
+    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, MenuNames::Read()))
+        AddRow(line.kind, line.price, line.qty);
 
     m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
 
@@ -218,8 +187,15 @@ void CDlgPrint::OnInitDialog()
 
 void CDlgPrint::OnChange()
 {
+    const double paid = leadingNumber(m_editPaid->text());
+    if (!Dx::inRange(paid)) {
+        m_editChange->clear();
+        m_labelShortfall->clear();
+        Dx::refuseNumber(m_editPaid);
+        return;
+    }
     m_strPaid = m_editPaid->text();
-    const double change = Catalogue::roundToCent(leadingNumber(m_strPaid) - leadingNumber(m_strDue));
+    const double change = Catalogue::roundToCent(paid - leadingNumber(m_strDue));
     m_strChange = Catalogue::formatAmount(change);
     // Too little paid is said plainly, not shown as a negative change.
     if (change < 0.0) {
@@ -234,18 +210,20 @@ void CDlgPrint::OnChange()
 void CDlgPrint::OnPreview()
 {
     CPrintFrame frame(u"pay Print Preview"_s);
-    frame.m_pDlg = this;
+    frame.m_content = ReceiptContent();
+    frame.m_pParent = this;
     frame.m_pView->Preview();
 }
 
 void CDlgPrint::OnPrint()
 {
     CPrintFrame frame(u"pay Print"_s);
-    frame.m_pDlg = this;
+    frame.m_content = ReceiptContent();
+    frame.m_pParent = this;
     frame.m_pView->Print();
 }
 
-void CDlgPrint::OnDrawReceipt(QPainter &painter) const
+Receipt::Content CDlgPrint::ReceiptContent() const
 {
     Receipt::Content c;
     c.shopName = Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s);
@@ -262,5 +240,5 @@ void CDlgPrint::OnDrawReceipt(QPainter &painter) const
     c.due = m_strDue;
     c.paid = m_strPaid;
     c.change = m_strChange;
-    Receipt::draw(painter, c);
+    return c;
 }

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "OrderBook.h"
-#include "XMset.h"
+#include "Receipt.h"
 
 #include <QDialog>
 #include <QString>
 
-class CADDdlg;
 class CReportList;
 class QLabel;
 class QLineEdit;
 class QPainter;
 class QPushButton;
 
-// "结账": the order just settled on the ordering page, line by line with its total; takes
-// the amount paid, works out the change, and prints or previews the receipt. Run it
-// modally after setting m_pOrderPage; it fills itself as it first shows.
+// "结账": a settled order, line by line with its total; takes the amount paid, works out the
+// change, and prints or previews the receipt. Run it modally after SetOrder; it fills
+// itself as it first shows.
 class CDlgPrint : public QDialog
 {
     Q_OBJECT
@@ -26,12 +25,12 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Draws the receipt; the print view calls it for the printer and the preview alike.
-    void OnDrawReceipt(QPainter &painter) const;
+    // What the receipt shows, as the printer and the preview draw it.
+    Receipt::Content ReceiptContent() const;
 
-    CADDdlg *m_pOrderPage = nullptr;
-    // "补打小票": the dialog shows a settled order from the books in place of the order
-    // just settled on the ordering page.
+    // The order just settled, with the extra dishes it had.
+    void SetOrder(const COrderBook::Settled &settled);
+    // "补打小票": a settled order from the books; its extra dishes are gone.
     void SetReprint(const OrderRow &order);
     QString m_strDue = QStringLiteral("0");
     QString m_strPaid = QStringLiteral("0");
@@ -59,7 +58,6 @@ private:
     void OnPrint();
 
     bool m_bInitialised = false;
-    COrderBook::Settled m_reprint;
-    CXMset m_rsNames;
+    COrderBook::Settled m_settled;
     int m_nRows = 0;
 };

@@ -1,6 +1,5 @@
 #include "PrintView.h"
 
-#include "DlgPrint.h"
 #include "PrintFrame.h"
 #include "Printing.h"
 #include "Ui.h"
@@ -30,14 +29,14 @@ bool CPrintView::Print()
 bool CPrintView::OnPreparePrinting(QPrinter &printer)
 {
     // A direct job: the print dialog only when there is no default printer.
-    return Printing::useDefaultPrinter(printer) || Printing::choosePrinter(printer, m_pFrame->m_pDlg);
+    return Printing::useDefaultPrinter(printer) || Printing::choosePrinter(printer, m_pFrame->m_pParent);
 }
 
 void CPrintView::OnPrint(QPrinter &printer)
 {
     QPainter painter;
     if (painter.begin(&printer))
-        m_pFrame->m_pDlg->OnDrawReceipt(painter);
+        Receipt::draw(painter, m_pFrame->m_content);
 }
 
 void CPrintView::Preview()
@@ -48,12 +47,12 @@ void CPrintView::Preview()
     // The default printer's page; without one the preview still shows a plain page.
     Printing::useDefaultPrinter(printer);
 
-    QPrintPreviewDialog preview(&printer, m_pFrame->m_pDlg);
+    QPrintPreviewDialog preview(&printer, m_pFrame->m_pParent);
     preview.setWindowTitle(m_pFrame->m_strTitle);
     preview.setWindowState(Qt::WindowMaximized);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *target) {
         QPainter painter(target);
-        m_pFrame->m_pDlg->OnDrawReceipt(painter);
+        Receipt::draw(painter, m_pFrame->m_content);
     });
     takeOverPrintAction(preview);
     Ui::execModal(&preview);

@@ -4,8 +4,7 @@ class CPrintFrame;
 class QPrinter;
 class QPrintPreviewDialog;
 
-// The receipt's job: asks the checkout dialog to draw the one page on the printer or on
-// the preview.
+// The receipt's job: draws the frame's one page on the printer or on the preview.
 class CPrintView
 {
 public:

@@ -4,6 +4,7 @@
 #include "ChangeLog.h"
 #include "DBException.h"
 #include "DataSource.h"
+#include "Order.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -432,7 +433,7 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
         if (!IsOpen(*orderId))
             return std::nullopt;
         exec(QStringLiteral("update [主体表] set [%1]=? where [编号]=?").arg(Catalogue::priceColumn(37)),
-             {result.sum, *orderId});
+             {COrder::OtherDishesAmount(result.sum), *orderId}); // as the form shows and charges it
         result.order = Find(*orderId);
     }
 

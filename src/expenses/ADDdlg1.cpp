@@ -1,6 +1,7 @@
 #include "ADDdlg1.h"
 
 #include "Catalogue.h"
+#include "Order.h"
 #include "ExpenseGroups.h"
 #include "FormExchange.h"
 #include "JIBENdlg1.h"
@@ -140,17 +141,10 @@ void CADDdlg1::OnInitDialog()
     if (m_setNames.IsOpen())
         m_setNames.Close();
     m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    Catalogue::moveToExpenseNames(m_setNames);
-    for (int item = 1; item <= Catalogue::kSlots; ++item) {
-        const QString &name = m_setNames.Name(item);
-        m_editName[item]->setText(name);
-        m_editName[item]->setCursorPosition(0); // a long name shows its start
-        // An item not in use keeps 0 in boxes nobody sees.
-        if (name.isEmpty()) {
-            m_comboAmount[item]->hide();
-            m_comboCount[item]->hide();
-        }
-    }
+    // An item not in use keeps 0 in boxes nobody sees.
+    const SlotNames names = SlotNames::Read(m_setNames, SlotNames::Expenses);
+    for (int item = 1; item <= Catalogue::kSlots; ++item)
+        Ui::showSlotName(names[item], m_editName[item], {m_comboAmount[item], m_comboCount[item]});
 }
 
 bool CADDdlg1::UpdateData(bool saveAndValidate)

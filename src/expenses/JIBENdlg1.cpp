@@ -1,6 +1,7 @@
 #include "JIBENdlg1.h"
 
 #include "Catalogue.h"
+#include "Order.h"
 #include "ExpenseGroups.h"
 #include "MyEdit.h"
 #include "ReportList.h"
@@ -170,20 +171,13 @@ void CJIBENdlg1::OnInitDialog()
     if (m_setNames.IsOpen())
         m_setNames.Close();
     m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    Catalogue::moveToExpenseNames(m_setNames);
-    for (int item = 1; item <= Catalogue::kSlots; ++item) {
-        const QString &name = m_setNames.Name(item);
-        m_editName[item]->setText(name);
-        m_editName[item]->setCursorPosition(0); // a long name shows its start
-        if (name.isEmpty()) {
-            m_editItemAmount[item]->hide();
-            m_editItemCount[item]->hide();
-        }
-    }
+    const SlotNames names = SlotNames::Read(m_setNames, SlotNames::Expenses);
+    for (int item = 1; item <= Catalogue::kSlots; ++item)
+        Ui::showSlotName(names[item], m_editName[item], {m_editItemAmount[item], m_editItemCount[item]});
 
     QStringList headers{u"序号"_s, u"日期"_s, u"备注"_s};
     for (int item = 1; item <= Catalogue::kSlots; ++item)
-        headers << m_setNames.Name(item);
+        headers << names[item];
     headers << u"合计"_s;
     for (int c = 0; c < kColumns; ++c)
         m_list->InsertColumn(c, headers.at(c), c == 0 ? 60 : c == 1 ? 110 : 80);
@@ -221,6 +215,7 @@ void CJIBENdlg1::OnRefresh()
 {
     const QDate today = QDate::currentDate();
     ListRange(QDate(today.year(), today.month(), 1), today);
+    m_bMonthListed = true;
 }
 
 void CJIBENdlg1::OnFind()
@@ -229,6 +224,7 @@ void CJIBENdlg1::OnFind()
     if (Ui::execModal(&dlg) != QDialog::Accepted)
         return;
     ListRange(dlg.m_dateFrom.date(), dlg.m_dateTo.date());
+    m_bMonthListed = false;
 }
 
 void CJIBENdlg1::ClearSelection()
@@ -296,6 +292,9 @@ void CJIBENdlg1::OnModify()
 qint64 CJIBENdlg1::RecordExpense(const ExpenseForm &form)
 {
     const qint64 number = m_book.Add(form);
+    // A list of the current month shows what was just saved.
+    if (m_bMonthListed)
+        OnRefresh();
     ClearSelection();
     return number;
 }

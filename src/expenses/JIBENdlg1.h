@@ -36,6 +36,8 @@ public:
 
     // Lists the expenses dated first 00:00 up to the end of last.
     void ListRange(const QDate &first, const QDate &last);
+    // The list shows the current month ("刷新本月"), not a query's range.
+    bool m_bMonthListed = false;
 
     // The record of the selected row, as the books hold it now (none without a selection,
     // or when the record is gone).

@@ -3,12 +3,11 @@
 #include "Catalogue.h"
 #include "Operator.h"
 #include "FormExchange.h"
-#include "JIBENdlg.h"
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "ReportList.h"
 #include "addcd2.h"
-#include "TabSheet.h"
+#include "danjiaset.h"
 #include "Ui.h"
 
 #include <QComboBox>
@@ -41,8 +40,8 @@ constexpr int kQtyIds[39] = {0,
 
 QString id(int n) { return QString::number(n); }
 
-// Negating a stored zero must not produce "-0.0" on screen.
-double negated(double value) { return 0.0 - value; }
+constexpr int kOther = COrder::kOtherDishes;
+constexpr int kDeduction = COrder::kDeduction;
 
 } // namespace
 
@@ -56,8 +55,6 @@ CADDdlg::CADDdlg(QWidget *parent)
     m_strCategory3 = Catalogue::menuGroupCaption(3);
     m_strCategory4 = Catalogue::menuGroupCaption(4);
     m_strClerk = Operator::current();
-    for (int slot = 1; slot <= 38; ++slot)
-        m_nQty[slot] = slot >= 37 ? 1 : 0;
     buildControls();
     Ui::guarded([this] { OnInitDialog(); }, this);
 }
@@ -154,8 +151,8 @@ void CADDdlg::buildControls()
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setVerticalSpacing(3);
     makeGroupHeader(grid, 1);
-    for (int k = 0; k < 4; ++k)
-        makeSlot(33 + k, grid, k + 2);
+    for (int slot = 33; slot <= COrder::kLastDish; ++slot)
+        makeSlot(slot, grid, slot - 31);
 
     // Slot 37: the other-dishes amount behind "其它".
     m_editName37 = new QLineEdit(this);
@@ -164,13 +161,13 @@ void CADDdlg::buildControls()
     m_btnOther = new QPushButton(QStringLiteral("其它"), this);
     m_btnOther->setObjectName(id(1553));
     connect(m_btnOther, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOther(); }, this); });
-    m_slots[37].price = new QLineEdit(this);
-    m_slots[37].price->setObjectName(id(1418));
-    m_slots[37].price->setReadOnly(true);
-    m_slots[37].price->setFocusPolicy(Qt::NoFocus);
-    m_slots[37].price->setFixedWidth(52);
+    m_slots[kOther].price = new QLineEdit(this);
+    m_slots[kOther].price->setObjectName(id(1418));
+    m_slots[kOther].price->setReadOnly(true);
+    m_slots[kOther].price->setFocusPolicy(Qt::NoFocus);
+    m_slots[kOther].price->setFixedWidth(52);
     auto *amount37 = new QHBoxLayout;
-    amount37->addWidget(m_slots[37].price);
+    amount37->addWidget(m_slots[kOther].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
     grid->addWidget(m_btnOther, 7, 0);
     grid->addLayout(amount37, 7, 1, 1, 2);
@@ -181,16 +178,16 @@ void CADDdlg::buildControls()
     m_editName38->setReadOnly(true);
     m_editName38->setFocusPolicy(Qt::NoFocus);
     m_editName38->setMinimumWidth(64);
-    m_slots[38].price = new CMyEdit(this);
-    m_slots[38].price->setObjectName(id(1420));
-    m_slots[38].price->setFixedWidth(52);
+    m_slots[kDeduction].price = new CMyEdit(this);
+    m_slots[kDeduction].price->setObjectName(id(1420));
+    m_slots[kDeduction].price->setFixedWidth(52);
     auto *amount38 = new QHBoxLayout;
-    amount38->addWidget(m_slots[38].price);
+    amount38->addWidget(m_slots[kDeduction].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));
     grid->addWidget(m_editName38, 8, 0);
     grid->addLayout(amount38, 8, 1, 1, 2);
 
-    for (int slot : {37, 38}) {
+    for (int slot : {kOther, kDeduction}) {
         m_slots[slot].qty = new QComboBox(this);
         m_slots[slot].qty->setEditable(true);
         m_slots[slot].qty->setObjectName(id(kQtyIds[slot]));
@@ -240,7 +237,7 @@ void CADDdlg::buildControls()
     m_labelTotal->setFont(big);
     buttons->addWidget(m_labelTotal);
     top->addLayout(buttons);
-    for (int slot = 1; slot <= 38; ++slot) {
+    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
         connect(m_slots[slot].qty, &QComboBox::editTextChanged, this, &CADDdlg::UpdateLiveTotal);
         connect(m_slots[slot].price, &QLineEdit::textChanged, this, &CADDdlg::UpdateLiveTotal);
     }
@@ -274,64 +271,49 @@ void CADDdlg::OnInitDialog()
 
 void CADDdlg::LoadNamesAndPrices()
 {
-    if (m_rsNames.IsOpen())
-        m_rsNames.Close();
-    m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    // The three menus are read once; the recordset is left on the main name row.
-    if (m_rsNames.GetRecordCount() >= 4) {
-        Catalogue::moveToFirstExtraNames(m_rsNames);
-        for (int slot = 1; slot <= 38; ++slot)
-            m_firstExtraNames[slot] = m_rsNames.Name(slot);
+    m_names = MenuNames::Read();
+    // Hidden slots keep their quantity and price and still count in the total.
+    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
+        QWidget *name = m_slots[slot].button;
+        if (slot == kOther || slot == kDeduction)
+            name = slot == kOther ? m_editName37 : m_editName38;
+        Ui::showSlotName(m_names.main[slot], name, {m_slots[slot].button, m_slots[slot].price, m_slots[slot].qty});
     }
-    if (m_rsNames.GetRecordCount() >= 1) {
-        Catalogue::moveToSecondExtraNames(m_rsNames);
-        for (int slot = 1; slot <= 38; ++slot)
-            m_secondExtraNames[slot] = m_rsNames.Name(slot);
-    }
-    Catalogue::moveToMainNames(m_rsNames);
-    for (int slot = 1; slot <= 38; ++slot)
-        m_mainNames[slot] = m_rsNames.Name(slot);
+    ReloadPrices();
+}
 
-    for (int slot = 1; slot <= 36; ++slot)
-        m_slots[slot].button->setText(m_mainNames[slot]);
-    m_editName37->setText(m_mainNames[37]);
-    m_editName38->setText(m_mainNames[38]);
-    for (int slot = 1; slot <= 38; ++slot) {
-        if (!m_mainNames[slot].isEmpty())
-            continue;
-        // Hidden slots keep their quantity and price and still count in the total.
-        if (m_slots[slot].button)
-            m_slots[slot].button->hide();
-        m_slots[slot].price->hide();
-        m_slots[slot].qty->hide();
-    }
+void CADDdlg::ReloadPrices()
+{
+    Cdanjiaset prices;
+    prices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
+    Catalogue::moveToMainPrices(prices);
+    for (int slot = 1; slot <= COrder::kSlots; ++slot)
+        m_mainPrices[slot] = prices.Price(slot);
+    if (Idle())
+        ResetForm();
+}
 
-    if (m_rsPrices.IsOpen())
-        m_rsPrices.Close();
-    m_rsPrices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
-    Catalogue::moveToMainPrices(m_rsPrices);
-    for (int slot = 1; slot <= 38; ++slot)
-        m_dPrice[slot] = m_rsPrices.Price(slot);
-    WriteForm();
+bool CADDdlg::Idle() const
+{
+    return m_nLoadedId == 0 && m_nCorrectionId == 0 && m_btnFinish->isHidden() && m_btnFinishModify->isHidden();
 }
 
 bool CADDdlg::ReadForm()
 {
     QString clerk, table, shown;
-    qint32 qty[39] = {};
-    double price[39] = {};
+    OrderForm form;
     if (!Dx::readText(m_editClerk, clerk) || !Dx::readText(m_comboTable, table)
         || !Dx::readText(m_editTableShown, shown))
         return false;
-    for (int slot = 1; slot <= 38; ++slot) {
-        if (!Dx::readInt(m_slots[slot].qty, qty[slot]) || !Dx::readDouble(m_slots[slot].price, price[slot]))
+    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
+        if (!Dx::readInt(m_slots[slot].qty, form.qty[slot]) || !Dx::readDouble(m_slots[slot].price, form.price[slot]))
             return false;
     }
     m_strClerk = clerk;
     m_strTable = table;
     m_strTableShown = shown;
-    std::copy(std::begin(qty), std::end(qty), std::begin(m_nQty));
-    std::copy(std::begin(price), std::end(price), std::begin(m_dPrice));
+    m_order.SetForm(form);
+    m_order.SetOtherDishes(form.price[kOther]);
     return true;
 }
 
@@ -341,19 +323,10 @@ void CADDdlg::WriteForm()
     m_editClerk->setText(m_strClerk);
     m_comboTable->setEditText(m_strTable);
     m_editTableShown->setText(m_strTableShown);
-    for (int slot = 1; slot <= 38; ++slot) {
-        Dx::writeInt(m_slots[slot].qty, m_nQty[slot]);
-        Dx::writeDouble(m_slots[slot].price, m_dPrice[slot]);
+    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
+        Dx::writeInt(m_slots[slot].qty, m_order.Qty(slot));
+        Dx::writeDouble(m_slots[slot].price, m_order.Price(slot));
     }
-}
-
-double CADDdlg::ComputeTotal() const
-{
-    double total = 0.0;
-    for (int slot = 1; slot <= 37; ++slot)
-        total += m_nQty[slot] * m_dPrice[slot];
-    // What shows as 0.0 is 0: sums of prices like 3 x 12.3 - 36.9 leave a trace of binary noise.
-    return Catalogue::roundToCent(total - m_nQty[38] * m_dPrice[38]);
 }
 
 CADDdlg::BulkWrite::BulkWrite(CADDdlg *page)
@@ -375,23 +348,22 @@ void CADDdlg::UpdateLiveTotal()
         return;
     // The form as "查看金额" would read it, without its prompts: a text that does not
     // parse leaves the total blank until it does.
-    double total = 0.0;
-    for (int slot = 1; slot <= 38; ++slot) {
-        qint32 qty = 0;
-        double price = 0.0;
-        if (!Dx::peekInt(m_slots[slot].qty, qty) || !Dx::peekDouble(m_slots[slot].price, price)) {
+    COrder shown;
+    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
+        if (!Dx::peekInt(m_slots[slot].qty, shown.Form().qty[slot])
+            || !Dx::peekDouble(m_slots[slot].price, shown.Form().price[slot])) {
             m_labelTotal->setText(QStringLiteral("总计金额：-- 元"));
             return;
         }
-        total += (slot == 38 ? -1.0 : 1.0) * qty * price;
     }
-    m_labelTotal->setText(QStringLiteral("总计金额：%1 元").arg(Catalogue::formatAmount(Catalogue::roundToCent(total))));
+    shown.SetOtherDishes(shown.Price(kOther));
+    m_labelTotal->setText(QStringLiteral("总计金额：%1 元").arg(Catalogue::formatAmount(shown.Total())));
 }
 
 QStringList CADDdlg::FormTexts() const
 {
     QStringList texts{m_comboTable->currentText(), m_strExtraKey};
-    for (int slot = 1; slot <= 38; ++slot)
+    for (int slot = 1; slot <= COrder::kSlots; ++slot)
         texts << m_slots[slot].qty->currentText() << m_slots[slot].price->text();
     return texts;
 }
@@ -405,59 +377,9 @@ bool CADDdlg::HasUnsavedChanges() const
     return editing && FormTexts() != m_formAtStart;
 }
 
-QString CADDdlg::FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const
+QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const
 {
-    return MainDescription(order) + ExtrasDescription(first, second);
-}
-
-namespace {
-
-void appendByQty(QString &text, const QString &name, qint32 qty)
-{
-    const QString q = Catalogue::formatQty(qty);
-    if (q != QLatin1String("0"))
-        text += name + QLatin1Char('<') + q + QStringLiteral("> ");
-}
-
-} // namespace
-
-QString CADDdlg::MainDescription(const OrderRow &order) const
-{
-    QString text;
-    for (int slot = 1; slot <= 36; ++slot)
-        appendByQty(text, m_mainNames[slot], order.qty[slot]);
-    return text;
-}
-
-QString CADDdlg::ExtrasDescription(const OrderRow *first, const OrderRow *second) const
-{
-    QString text;
-    if (first) {
-        for (int slot = 1; slot <= 38; ++slot)
-            appendByQty(text, m_firstExtraNames[slot], first->qty[slot]);
-    }
-    if (second) {
-        for (int slot = 1; slot <= 35; ++slot)
-            appendByQty(text, m_secondExtraNames[slot], second->qty[slot]);
-        // The free-amount lines show their amount in yuan.
-        for (int slot = 36; slot <= 38; ++slot) {
-            const QString a = Catalogue::formatAmount(second->price[slot]);
-            if (a != QLatin1String("0.0"))
-                text += m_secondExtraNames[slot] + QLatin1Char('<') + a + QStringLiteral("元> ");
-        }
-    }
-    return text;
-}
-
-QString CADDdlg::DescriptionOf(const OrderRow &order, const ExtraPair &extras) const
-{
-    return FormatOrderDescription(order, extras.first ? &*extras.first : nullptr,
-                                  extras.second ? &*extras.second : nullptr);
-}
-
-QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const QString &description)
-{
-    return {table, Catalogue::formatTime(order.time), order.table, description, Catalogue::formatQty(order.number)};
+    return COrder::FromBooks(order).OpenListRow(table, m_names, extras);
 }
 
 COrderBook &CADDdlg::Book()
@@ -473,7 +395,7 @@ void CADDdlg::FillList()
     std::vector<QStringList> rows;
     std::vector<qint64> ids;
     for (const OpenOrder &o : orders) {
-        rows.push_back(ListRow(o.table, o.order, DescriptionOf(o.order, o.extras)));
+        rows.push_back(ListRow(o.table, o.order, o.extras));
         ids.push_back(o.order.number);
     }
     m_listOrders->SetRows(std::move(rows), std::move(ids));
@@ -489,11 +411,11 @@ void CADDdlg::ShowTableCombo(bool combo)
 
 void CADDdlg::EnableInputs(bool slotInputs, bool tableCombo, bool other, bool discount)
 {
-    for (int slot = 1; slot <= 36; ++slot) {
+    for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
         m_slots[slot].button->setEnabled(slotInputs);
         m_slots[slot].qty->setEnabled(slotInputs);
     }
-    m_slots[38].price->setEnabled(slotInputs);
+    m_slots[kDeduction].price->setEnabled(slotInputs);
     m_comboTable->setEnabled(tableCombo);
     m_btnOther->setEnabled(other);
     m_comboDiscount->setEnabled(discount);
@@ -512,10 +434,9 @@ void CADDdlg::HideOrderButtons()
 
 void CADDdlg::ResetForm()
 {
-    for (int slot = 1; slot <= 38; ++slot) {
-        m_nQty[slot] = slot >= 37 ? 1 : 0;
-        m_dPrice[slot] = m_rsPrices.IsOpen() && !m_rsPrices.IsBOF() && !m_rsPrices.IsEOF() ? m_rsPrices.Price(slot) : 0.0;
-    }
+    m_order = COrder();
+    for (int slot = 1; slot <= COrder::kSlots; ++slot)
+        m_order.SetPrice(slot, m_mainPrices[slot]);
     m_strClerk = Operator::current();
     m_strTable.clear();
     WriteForm();
@@ -549,11 +470,8 @@ void CADDdlg::OnDiscount(int index)
 {
     if (index < 0 || !ReadForm())
         return;
-    double gross = 0.0;
-    for (int slot = 1; slot <= 37; ++slot)
-        gross += m_nQty[slot] * m_dPrice[slot];
-    const double deduction = index * gross / 10.0;
-    m_slots[38].price->setText(Catalogue::formatAmount(deduction));
+    const double deduction = m_order.DiscountDeduction(index);
+    m_slots[kDeduction].price->setText(Catalogue::formatAmount(deduction));
 }
 
 void CADDdlg::OnShowTotal()
@@ -592,7 +510,7 @@ void CADDdlg::OnStart()
 
 void CADDdlg::FocusFirstQuantity()
 {
-    for (int slot = 1; slot <= 36; ++slot) {
+    for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
         if (!m_slots[slot].qty->isHidden() && m_slots[slot].qty->isEnabled()) {
             m_slots[slot].qty->setFocus();
             m_slots[slot].qty->lineEdit()->selectAll();
@@ -601,13 +519,7 @@ void CADDdlg::FocusFirstQuantity()
     }
 }
 
-OrderForm CADDdlg::FormOf() const
-{
-    OrderForm form;
-    std::copy(std::begin(m_nQty), std::end(m_nQty), std::begin(form.qty));
-    std::copy(std::begin(m_dPrice), std::end(m_dPrice), std::begin(form.price));
-    return form;
-}
+OrderForm CADDdlg::FormOf() const { return m_order.Form(); }
 
 void CADDdlg::OnFinish()
 {
@@ -625,11 +537,10 @@ void CADDdlg::OnFinish()
     const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_strExtraKey.toLongLong(),
                                     QDateTime::currentDateTime());
 
-    // Stored: now the screen follows.
-    m_pRecordsPage->AppendToday(o.order);
-    const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, DescriptionOf(o.order, o.extras)));
+    // Stored: now the screens follow.
+    emit orderOpened(o.order);
+    const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
-    m_pRecordsPage->ClearLoaded();
     ResetToIdle();
 }
 
@@ -637,13 +548,12 @@ void CADDdlg::ShowOrder(const OrderRow &order)
 {
     const BulkWrite bulk(this);
     m_editClerk->setText(order.table);
-    for (int slot = 1; slot <= 37; ++slot) {
-        m_slots[slot].qty->setEditText(Catalogue::formatQty(order.qty[slot]));
-        Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(order.price[slot]), order.price[slot]);
+    COrder shown = COrder::FromBooks(order);
+    shown.SetOtherDishes(shown.Price(kOther));
+    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
+        m_slots[slot].qty->setEditText(Catalogue::formatQty(shown.Qty(slot)));
+        Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(shown.Price(slot)), shown.Price(slot));
     }
-    m_slots[38].qty->setEditText(Catalogue::formatQty(order.qty[38]));
-    const double deduction = negated(order.price[38]);
-    Dx::showValue(m_slots[38].price, Catalogue::formatAmount(deduction), deduction);
 }
 
 void CADDdlg::OnListClick()
@@ -726,7 +636,7 @@ void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
     if (row < 0)
         return;
     m_listOrders->DeleteItem(row);
-    row = m_listOrders->InsertRow(row, ListRow(table, o.order, DescriptionOf(o.order, o.extras)));
+    row = m_listOrders->InsertRow(row, ListRow(table, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
 }
 
@@ -789,25 +699,20 @@ double CADDdlg::SettleOrder()
         OrderGone();
         return 0.0;
     }
-    m_settled = *settled;
     // Only a settled order leaves the open-order list.
     m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
+    ResetToIdle();
+    if (m_fnCheckout)
+        m_fnCheckout(*settled);
     return total;
 }
 
-void CADDdlg::OnSettle()
-{
-    if (SettleOrder() == 0.0)
-        return;
-    ResetToIdle();
-    if (m_fnCheckout)
-        m_fnCheckout(this);
-}
+void CADDdlg::OnSettle() { SettleOrder(); }
 
-void CADDdlg::LoadSettledOrder()
+void CADDdlg::LoadSettledOrder(qint64 id)
 {
     m_nCorrectionId = 0;
-    const std::optional<OrderRow> record = Book().Find(m_pRecordsPage->LoadedId());
+    const std::optional<OrderRow> record = Book().Find(id);
     if (!record) {
         Ui::messageBox(QStringLiteral("该记录不存在！"));
         return;
@@ -818,12 +723,8 @@ void CADDdlg::LoadSettledOrder()
     m_strTableShown.clear();
     ShowTableCombo(false);
     m_strClerk = record->table;
-    for (int slot = 1; slot <= 37; ++slot) {
-        m_nQty[slot] = record->qty[slot];
-        m_dPrice[slot] = record->price[slot];
-    }
-    m_nQty[38] = record->qty[38];
-    m_dPrice[38] = negated(record->price[38]);
+    m_order = COrder::FromBooks(*record);
+    m_order.SetOtherDishes(m_order.Price(kOther));
     WriteForm();
     EnableInputs(true, false, false, true);
     MarkFormClean();
@@ -858,19 +759,15 @@ void CADDdlg::OnFinishCorrection()
         ResetToIdle();
         return;
     }
-    if (m_pTabs)
-        m_pTabs->SelectPage(1);
-    m_pRecordsPage->ReplaceCorrectedRow(*corrected);
+    emit orderCorrected(*corrected);
     m_btnFinishCorrection->hide();
     ResetToIdle();
 }
 
 void CADDdlg::OnOther()
 {
-    Caddcd2 picker;
-    picker.m_pOrderPage = this;
-    Ui::guarded([&picker] { picker.OnInitDialog(); }, &picker);
-    if (Ui::execModal(&picker) != QDialog::Accepted) {
+    const std::optional<PickedExtras> picked = Caddcd2::Pick(m_strExtraKey.toLongLong());
+    if (!picked) {
         if (m_nSelected != -1) {
             m_listOrders->SelectRow(m_nSelected);
             m_listOrders->setFocus();
@@ -878,25 +775,20 @@ void CADDdlg::OnOther()
         return;
     }
 
-    PickedExtras picked;
-    std::copy(&picker.m_nQty[0][0], &picker.m_nQty[0][0] + 3 * 39, &picked.qty[0][0]);
-    std::copy(&picker.m_dPrice[0][0], &picker.m_dPrice[0][0] + 3 * 39, &picked.price[0][0]);
-
     // Modifying a loaded order writes its other-dishes amount at once; entering keeps the
     // pair for "完成点菜" to link.
     const bool modifying = m_nSelected != -1 && m_nLoadedId != 0;
     const std::optional<COrderBook::Pick> pick =
         Book().PickExtras(m_strExtraKey.toLongLong(), modifying ? std::optional<qint64>(m_nLoadedId) : std::nullopt,
-                          picked, QDateTime::currentDateTime());
+                          *picked, QDateTime::currentDateTime());
     if (!pick) {
         if (modifying && !Book().IsOpen(m_nLoadedId))
             OrderGone();
         return; // the pair is gone: the pick is dropped
     }
 
-    // The amount passes through its one-decimal text, like the deduction.
-    m_dPrice[37] = pick->sum;
-    m_slots[37].price->setText(Catalogue::formatAmount(pick->sum));
+    m_order.SetOtherDishes(pick->sum);
+    Dx::showValue(m_slots[kOther].price, Catalogue::formatAmount(pick->sum), m_order.Price(kOther));
     m_strExtraKey = Catalogue::formatQty(qint32(pick->key));
     if (!modifying)
         return;
@@ -906,7 +798,7 @@ void CADDdlg::OnOther()
         return;
     const QString table = m_listOrders->GetItemText(row, 0);
     m_listOrders->DeleteItem(row);
-    const int at = m_listOrders->InsertRow(row, ListRow(table, *pick->order, DescriptionOf(*pick->order, pick->extras)));
+    const int at = m_listOrders->InsertRow(row, ListRow(table, *pick->order, pick->extras));
     m_listOrders->SetItemData(at, m_nLoadedId);
     m_nSelected = at;
     m_listOrders->SelectRow(m_nSelected);

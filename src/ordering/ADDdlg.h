@@ -1,20 +1,15 @@
 #pragma once
 
+#include "Order.h"
 #include "OrderBook.h"
 #include "OrderRow.h"
-#include "XMset.h"
-#include "danjiaset.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class CJIBENdlg;
-class CMyCombo;
-class CMyEdit;
 class CReportList;
-class CTabSheet;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,29 +29,28 @@ public:
     // does not parse) and members to controls.
     bool ReadForm();
     void WriteForm();
-    double ComputeTotal() const;
-    QString FormatOrderDescription(const OrderRow &order, const OrderRow *first, const OrderRow *second) const;
-    // The two halves of the description: the order's own slots, and its extra-dish groups.
-    QString MainDescription(const OrderRow &order) const;
-    QString ExtrasDescription(const OrderRow *first, const OrderRow *second) const;
+    // The total of the form as last read.
+    double ComputeTotal() const { return m_order.Total(); }
     void ResetToIdle();
     // The total of the form as it stands, shown beside the buttons at every change.
     void UpdateLiveTotal();
     // The form differs from what was loaded or started, and is not yet stored.
     bool HasUnsavedChanges() const;
     double SettleOrder();
-    // Loads the records page's current settled order for correction.
-    void LoadSettledOrder();
+    // Loads a settled order for correction.
+    void LoadSettledOrder(qint64 id);
+    // Reads the main price row again: the next order takes the new prices, an order on the
+    // form keeps those it was entered with.
+    void ReloadPrices();
     // Shows "完成修改>>" once the view has brought the page to the front.
     void ShowFinishCorrection();
 
-    // Form members, by slot 1..38 ([0] unused).
+    // Form members.
     QString m_strClerk;
     QString m_strTable;
     QString m_strTableShown;
     QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
-    qint32 m_nQty[39] = {};
-    double m_dPrice[39] = {};
+    COrder m_order;
 
     int m_nSelected = -1;
     QString m_strExtraKey = QStringLiteral("0");
@@ -64,20 +58,15 @@ public:
     // 编号 (0: none). Whatever is clicked meanwhile, only these are written.
     qint64 m_nLoadedId = 0;
     qint64 m_nCorrectionId = 0;
-    // The order just settled, with the extra dishes it had, for the checkout dialog.
-    COrderBook::Settled m_settled;
-
-    CXMset m_rsNames;
-    Cdanjiaset m_rsPrices;
+    // The names of the three menus and the main price row, read when the page is built.
+    MenuNames m_names;
+    double m_mainPrices[39] = {};
 
     // How orders are kept in the books.
     COrderBook &Book();
 
-    CJIBENdlg *m_pRecordsPage = nullptr;
-    CTabSheet *m_pTabs = nullptr;
-
-    // Runs the checkout dialog for the order just settled; set by the program.
-    std::function<void(CADDdlg *)> m_fnCheckout;
+    // Runs the checkout of an order just settled, with the extra dishes it had; set by the program.
+    std::function<void(const COrderBook::Settled &)> m_fnCheckout;
 
     // Controls, by resource number.
     struct Slot
@@ -116,10 +105,6 @@ public:
         CADDdlg *m_page;
     };
 
-    // Names of the three menus, read when the page is built.
-    QString m_mainNames[39];
-    QString m_firstExtraNames[39];
-    QString m_secondExtraNames[39];
 
     void OnPlusOne(int slot);
     void OnDiscount(int index);
@@ -134,15 +119,21 @@ public:
     void OnFinishCorrection();
     void OnOther();
 
+signals:
+    // A new open order is in the books.
+    void orderOpened(const OrderRow &order);
+    // A settled order was corrected in the books.
+    void orderCorrected(const OrderRow &order);
+
 private:
     void buildControls();
     void OnInitDialog();
     void LoadNamesAndPrices();
     void FillList();
     void ResetForm();
+    bool Idle() const;
     OrderForm FormOf() const;
-    QString DescriptionOf(const OrderRow &order, const ExtraPair &extras) const;
-    static QStringList ListRow(const QString &table, const OrderRow &order, const QString &description);
+    QStringList ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const;
     void ReplaceListRow(const OpenOrder &o, const QString &table);
     void ShowOrder(const OrderRow &order);
     void OrderGone();

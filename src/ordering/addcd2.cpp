@@ -1,12 +1,13 @@
 #include "addcd2.h"
 
-#include "ADDdlg.h"
 #include "Catalogue.h"
 #include "FormExchange.h"
 #include "MyCombo.h"
 #include "MyEdit.h"
-#include "OrderBook.h"
+#include "Order.h"
 #include "Ui.h"
+#include "XMset.h"
+#include "danjiaset.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -47,24 +48,41 @@ int priceId(int group, int slot)
     return (group == 1 ? g1Base : g2Base)[(slot - 1) / 8] + (slot - 1) % 8;
 }
 
-int nameEditId(int slot) { return 1768 + (slot - 36); }
+int nameEditId(int slot) { return 1768 + (slot - COrder::kFirstAmountLine); }
 
-// Group 2's slots 36 to 38 take a typed amount instead of a price from the list.
-bool isAmountLine(int group, int slot) { return group == 2 && slot >= 36; }
+bool isAmountLine(int group, int slot) { return COrder::IsAmountLine(group, slot); }
 
 } // namespace
 
-Caddcd2::Caddcd2(QWidget *parent)
+Caddcd2::Caddcd2(qint64 key, QWidget *parent)
     : QDialog(parent)
+    , m_nKey(key)
 {
     setObjectName(QStringLiteral("148"));
     setWindowTitle(QStringLiteral("其它菜单"));
-    for (int slot = 36; slot <= 38; ++slot)
+    for (int slot = COrder::kFirstAmountLine; slot <= COrder::kSlots; ++slot)
         m_nQty[2][slot] = 1; // a typed amount counts once
     buildControls();
 }
 
 Caddcd2::~Caddcd2() = default;
+
+std::optional<PickedExtras> Caddcd2::Pick(qint64 key, QWidget *parent)
+{
+    Caddcd2 picker(key, parent);
+    Ui::guarded([&picker] { picker.OnInitDialog(); }, &picker);
+    if (Ui::execModal(&picker) != QDialog::Accepted)
+        return std::nullopt;
+    return picker.Picked();
+}
+
+PickedExtras Caddcd2::Picked() const
+{
+    PickedExtras picked;
+    std::copy(&m_nQty[0][0], &m_nQty[0][0] + 3 * 39, &picked.qty[0][0]);
+    std::copy(&m_dPrice[0][0], &m_dPrice[0][0] + 3 * 39, &picked.price[0][0]);
+    return picked;
+}
 
 void Caddcd2::buildControls()
 {
@@ -172,46 +190,29 @@ void Caddcd2::OnInitDialog()
     m_bInitialised = true;
     m_editHidden->hide();
 
-    m_rsNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    Catalogue::moveToFirstExtraNames(m_rsNames);
-    for (int slot = 1; slot <= 38; ++slot) {
-        const QString name = m_rsNames.Name(slot);
-        Slot &s = m_slots[1][slot];
-        s.button->setText(name);
-        if (name.isEmpty()) {
-            s.button->hide();
-            s.price->hide();
-            s.qty->hide();
-        }
-    }
-    Catalogue::moveToSecondExtraNames(m_rsNames);
-    for (int slot = 1; slot <= 38; ++slot) {
-        const QString name = m_rsNames.Name(slot);
-        Slot &s = m_slots[2][slot];
-        if (s.button)
-            s.button->setText(name);
-        else
-            s.name->setText(name);
-        if (name.isEmpty()) {
-            if (s.button)
-                s.button->hide();
-            if (s.name)
-                s.name->hide();
-            s.price->hide();
-            s.qty->hide();
+    CXMset names;
+    names.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    const MenuNames menus = MenuNames::Read(names);
+    const SlotNames *groupNames[3] = {nullptr, &menus.first, &menus.second};
+    for (int group = 1; group <= 2; ++group) {
+        for (int slot = 1; slot <= COrder::kSlots; ++slot) {
+            Slot &s = m_slots[group][slot];
+            Ui::showSlotName((*groupNames[group])[slot], s.button ? static_cast<QWidget *>(s.button) : s.name,
+                             {s.button, s.name, s.price, s.qty});
         }
     }
 
-    m_rsPrices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
-    Catalogue::moveToFirstExtraPrices(m_rsPrices);
-    for (int slot = 1; slot <= 38; ++slot)
-        m_dPrice[1][slot] = m_rsPrices.Price(slot);
-    Catalogue::moveToSecondExtraPrices(m_rsPrices);
-    for (int slot = 1; slot <= 38; ++slot)
-        m_dPrice[2][slot] = m_rsPrices.Price(slot);
+    Cdanjiaset prices;
+    prices.Open(CRecordset::snapshot, Catalogue::pricesStatement());
+    Catalogue::moveToFirstExtraPrices(prices);
+    for (int slot = 1; slot <= COrder::kSlots; ++slot)
+        m_dPrice[1][slot] = prices.Price(slot);
+    Catalogue::moveToSecondExtraPrices(prices);
+    for (int slot = 1; slot <= COrder::kSlots; ++slot)
+        m_dPrice[2][slot] = prices.Price(slot);
 
     for (int group = 1; group <= 2; ++group) {
-        for (int slot = 1; slot <= 38; ++slot) {
+        for (int slot = 1; slot <= COrder::kSlots; ++slot) {
             Dx::writeInt(m_slots[group][slot].qty, m_nQty[group][slot]);
             Dx::writeDouble(m_slots[group][slot].price, m_dPrice[group][slot]);
         }
@@ -219,12 +220,11 @@ void Caddcd2::OnInitDialog()
     m_editHidden->setText(m_strHidden);
 
     // The order's stored extra dishes, with the prices they were ordered at, exactly.
-    const qint64 key = m_pOrderPage ? m_pOrderPage->m_strExtraKey.toLongLong() : 0;
-    const ExtraPair pair = COrderBook().PairAt(key);
+    const ExtraPair pair = COrderBook().PairAt(m_nKey);
     auto prefill = [this](int group, const std::optional<OrderRow> &row) {
         if (!row)
             return;
-        for (int slot = 1; slot <= 38; ++slot) {
+        for (int slot = 1; slot <= COrder::kSlots; ++slot) {
             m_slots[group][slot].qty->setEditText(Catalogue::formatQty(row->qty[slot]));
             Dx::showValue(m_slots[group][slot].price, Catalogue::formatAmount(row->price[slot]), row->price[slot]);
         }
@@ -240,7 +240,7 @@ void Caddcd2::OnOK()
     qint32 qty[3][39] = {};
     double price[3][39] = {};
     for (int group = 1; group <= 2; ++group) {
-        for (int slot = 1; slot <= 38; ++slot) {
+        for (int slot = 1; slot <= COrder::kSlots; ++slot) {
             if (!Dx::readInt(m_slots[group][slot].qty, qty[group][slot])
                 || !Dx::readDouble(m_slots[group][slot].price, price[group][slot]))
                 return; // the dialog stays open on the offending box

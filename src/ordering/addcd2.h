@@ -1,29 +1,34 @@
 #pragma once
 
-#include "XMset.h"
-#include "danjiaset.h"
+#include "OrderBook.h"
 
 #include <QDialog>
 
-class CADDdlg;
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// "其它菜单": the two further menu pages of 38 slots each. After "确定" the caller reads
-// the quantities and prices of both groups from the members.
+// "其它菜单": the two further menu pages of 38 slots each, prefilled with the extra-dish
+// pair of a key. After "确定" Picked() holds the quantities and prices of both groups.
 class Caddcd2 : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Caddcd2(QWidget *parent = nullptr);
+    explicit Caddcd2(qint64 key = 0, QWidget *parent = nullptr);
     ~Caddcd2() override;
 
-    // Fills the controls; the page reference must be set first.
-    void OnInitDialog();
+    // Runs the picker on the pair of key: what was picked, nothing after "返回".
+    static std::optional<PickedExtras> Pick(qint64 key, QWidget *parent = nullptr);
 
-    CADDdlg *m_pOrderPage = nullptr;
+    // Fills the controls.
+    void OnInitDialog();
+    PickedExtras Picked() const;
+
+    // The 编号 of the extra-dish pair's first row shown at the start (0: none).
+    qint64 m_nKey = 0;
 
     // By group 1..2 and slot 1..38 ([0] unused).
     qint32 m_nQty[3][39] = {};
@@ -47,8 +52,5 @@ private:
     void OnNameButton(int group, int slot);
     void OnOK();
     bool m_bInitialised = false;
-
-    CXMset m_rsNames;
-    Cdanjiaset m_rsPrices;
     QLineEdit *m_editHidden = nullptr;
 };

@@ -106,11 +106,15 @@ bool parseDouble(const QString &text, double &value, Zero zero)
     }
     bool ok = false;
     const double v = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > kMaxMagnitude || zeroRefused(trimmed, v, zero))
+    if (!ok || !inRange(v) || zeroRefused(trimmed, v, zero))
         return false;
     value = v;
     return true;
 }
+
+bool inRange(double value) { return std::isfinite(value) && std::fabs(value) <= kMaxMagnitude; }
+
+bool refuseNumber(QWidget *control) { return fail(control, QStringLiteral("请键入一个数。")); }
 
 QString formatDouble(double value)
 {
@@ -164,7 +168,7 @@ bool readDouble(QWidget *control, double &value, Zero zero)
     }
     if (parseDouble(controlText(control), value, zero))
         return true;
-    return fail(control, QStringLiteral("请键入一个数。"));
+    return refuseNumber(control);
 }
 
 bool peekInt(const QWidget *control, qint32 &value) { return parseInt(controlText(control), value); }

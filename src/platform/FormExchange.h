@@ -42,6 +42,10 @@ bool parseInt(const QString &text, qint32 &value, Zero zero = Zero::AnySpelling)
 // Plain decimal numbers up to kMaxMagnitude: no till means more.
 constexpr double kMaxMagnitude = 1000000.0;
 bool parseDouble(const QString &text, double &value, Zero zero = Zero::AnySpelling);
+// A number a till takes: finite and at most kMaxMagnitude in size.
+bool inRange(double value);
+// Refuses a control's text with the prompt of readDouble ("请键入一个数。"); false.
+bool refuseNumber(QWidget *control);
 QString formatDouble(double value);
 // The classic decimal-prefix conversion: blanks and a sign, then digits up to the first
 // non-digit; text without a number counts as 0. Clamped to the 32-bit range.

@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QEvent>
 #include <QFileDialog>
@@ -94,6 +99,26 @@ QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent)
     return edit;
 }
 
+void showSlotName(const QString &name, QWidget *nameControl, std::initializer_list<QWidget *> controls)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(nameControl)) {
+        edit->setText(name);
+        edit->setCursorPosition(0); // a long name shows its start
+    } else if (auto *button = qobject_cast<QAbstractButton *>(nameControl)) {
+        button->setText(name);
+    }
+    if (name.isEmpty())
+        hideAll(controls);
+}
+
+void hideAll(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *w : controls) {
+        if (w)
+            w->hide();
+    }
+}
+
 QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
                          const QString &cancelText)
 {
@@ -110,6 +135,26 @@ QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okTex
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+DateRangeBody dateRangeBody(QDialog *dialog, const QString &fromId, const QString &toId, const QDate &day,
+                            int firstRow)
+{
+    DateRangeBody body;
+    body.from = dateEdit(fromId, day, dialog);
+    body.to = dateEdit(toId, day, dialog);
+    QHBoxLayout *buttons = okCancelRow(dialog, body.ok, QStringLiteral("查询"), body.cancel, QStringLiteral("取消"));
+    body.grid = new QGridLayout;
+    body.grid->addWidget(new QLabel(QStringLiteral("从日期："), dialog), firstRow, 0);
+    body.grid->addWidget(body.from, firstRow, 1);
+    body.grid->addWidget(new QLabel(QStringLiteral("到日期："), dialog), firstRow + 1, 0);
+    body.grid->addWidget(body.to, firstRow + 1, 1);
+    body.grid->setColumnStretch(1, 1);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(body.grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    return body;
 }
 
 void fitToScreen(QWidget *window)

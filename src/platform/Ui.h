@@ -9,6 +9,7 @@
 class QDate;
 class QDateEdit;
 class QDialog;
+class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
@@ -31,6 +32,28 @@ QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent);
 // which rejects the dialog). The caller connects ok.
 QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const QString &okText, QPushButton *&cancel,
                          const QString &cancelText);
+
+// The body of a query dialog over a range of days: the caller's rows above firstRow of the
+// grid, then "从日期："/"到日期：" pickers numbered fromId and toId showing day, then the
+// ok ("查询") and cancel ("取消") row. The caller connects ok.
+struct DateRangeBody
+{
+    QGridLayout *grid = nullptr;
+    QDateEdit *from = nullptr;
+    QDateEdit *to = nullptr;
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+};
+DateRangeBody dateRangeBody(QDialog *dialog, const QString &fromId, const QString &toId, const QDate &day,
+                            int firstRow);
+
+// Shows a slot's name in its name control (a button's text, or an edit's from its start) and
+// hides the slot's controls when the shop left it without a name.
+void showSlotName(const QString &name, QWidget *nameControl, std::initializer_list<QWidget *> controls);
+
+// Hides every control given; absent ones (null) are skipped. A slot the shop left without a
+// name hides its controls this way.
+void hideAll(std::initializer_list<QWidget *> controls);
 
 // Shrinks a window that would not fit the available area of its screen to that area, so
 // that its buttons stay on a small screen (its content then scrolls).

@@ -2,8 +2,9 @@
 
 #include "Catalogue.h"
 #include "FINDdlg.h"
-#include "OrderBook.h"
 #include "MyEdit.h"
+#include "Order.h"
+#include "OrderBook.h"
 #include "ReportList.h"
 #include "Ui.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kColumns = 42;
 constexpr int kQtyColumns = 36;   // slots 1..36 have a quantity column
-constexpr int kTotalColumn = 41;  // "合计(元)"
 
 // Control numbers of a menu slot's detail boxes.
 struct SlotIds
@@ -248,19 +248,13 @@ void CJIBENdlg::OnInitDialog()
     if (m_setNames.IsOpen())
         m_setNames.Close();
     m_setNames.Open(CRecordset::snapshot, Catalogue::namesStatement());
-    Catalogue::moveToMainNames(m_setNames);
-    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        const QString &name = m_setNames.Name(slot);
-        m_editName[slot - 1]->setText(name);
-        if (name.isEmpty()) {
-            m_editPrice[slot - 1]->hide();
-            m_editQty[slot - 1]->hide();
-        }
-    }
+    const SlotNames names = SlotNames::Read(m_setNames, SlotNames::Main);
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        Ui::showSlotName(names[slot], m_editName[slot - 1], {m_editPrice[slot - 1], m_editQty[slot - 1]});
 
     QStringList headers{u"编号"_s, u"日期"_s, u"营业员"_s};
     for (int slot = 1; slot <= kQtyColumns; ++slot)
-        headers << m_setNames.Name(slot);
+        headers << names[slot];
     headers << u"其它(元)"_s << u"打折(元)"_s << u"合计(元)"_s;
     for (CReportList *list : {m_listToday, m_listQuery}) {
         for (int c = 0; c < kColumns; ++c)
@@ -326,14 +320,13 @@ void CJIBENdlg::OnClickList(CReportList *list, int mode, int &selection)
     // The totals row names no order.
     if (id == 0)
         return;
-    if (list->GetItemText(row, kTotalColumn) == u"0.0"_s) {
+    const std::optional<OrderRow> order = COrderBook().Find(id);
+    if (order && COrder::FromBooks(*order).IsOpen()) {
         Ui::messageBox(u"该记录尚未结账或刷新，请先结账或刷新后才能编辑"_s, QMessageBox::Ok, this);
         ClearLoaded();
         return;
     }
-
     selection = row;
-    const std::optional<OrderRow> order = COrderBook().Find(id);
     if (!order) {
         Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
         ClearLoaded();

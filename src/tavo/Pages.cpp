@@ -8,12 +8,33 @@
 #include "OrderBook.h"
 #include "TabSheet.h"
 #include "Ui.h"
+#include "danjia.h"
 #include "denglu.h"
 #include "tongji.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Pages {
+
+void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
+{
+    QObject::connect(ordering, &CADDdlg::orderOpened, records, [records](const OrderRow &order) {
+        records->AppendToday(order);
+        records->ClearLoaded();
+    });
+    QObject::connect(ordering, &CADDdlg::orderCorrected, records, [records, tabs](const OrderRow &order) {
+        if (tabs)
+            tabs->SelectPage(CTavoView::Records);
+        records->ReplaceCorrectedRow(order);
+    });
+    ordering->m_fnCheckout = [](const COrderBook::Settled &settled) {
+        CDlgPrint dialog;
+        dialog.SetOrder(settled);
+        Ui::execModal(&dialog);
+    };
+    QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
+                     [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
+}
 
 CTavoView::PageFactory factory()
 {
@@ -38,13 +59,7 @@ CTavoView::PageFactory factory()
     f.link = [](CTavoView *view) {
         auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
-        ordering->m_pRecordsPage = records;
-        ordering->m_pTabs = view->tabSheet();
-        ordering->m_fnCheckout = [](CADDdlg *page) {
-            CDlgPrint dialog;
-            dialog.m_pOrderPage = page;
-            Ui::execModal(&dialog);
-        };
+        linkOrdering(ordering, records, view->tabSheet());
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
         records->m_fnReprint = [records](qint64 id) {
             Ui::guarded([records, id] {
@@ -67,7 +82,9 @@ CTavoView::PageFactory factory()
         expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
 
         CTavoView::Hooks hooks;
-        hooks.loadSettledOrder = [ordering] { Ui::guarded([ordering] { ordering->LoadSettledOrder(); }); };
+        hooks.loadSettledOrder = [ordering, records] {
+            Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
+        };
         hooks.showFinishCorrection = [ordering] { ordering->ShowFinishCorrection(); };
         hooks.loadSelectedExpense = [expenseEntry] { Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); }); };
         hooks.enterExpenseModify = [expenseEntry] { expenseEntry->EnterModifyMode(); };

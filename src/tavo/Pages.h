@@ -2,10 +2,19 @@
 
 #include "tavoView.h"
 
-// The program's assembly: which page stands under each tab of the main view, and the
-// references the pages hold to one another.
+class CADDdlg;
+class CJIBENdlg;
+class CTabSheet;
+
+// The program's assembly: which page stands under each tab of the main view, and how the
+// pages tell one another what changed.
 namespace Pages {
 
 CTavoView::PageFactory factory();
+
+// The ordering page beside the records page: new and corrected orders reach the records
+// page (a corrected one brings it to the front of tabs, when given), a settled order goes
+// to the checkout, and a new price row reaches the ordering page.
+void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs);
 
 } // namespace Pages

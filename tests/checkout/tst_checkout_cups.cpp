@@ -57,11 +57,6 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
 
     OrderingFixture f(u"收银小李"_s);
     f.build();
-    f.page->m_fnCheckout = [](CADDdlg *page) {
-        CDlgPrint dialog;
-        dialog.m_pOrderPage = page;
-        Ui::execModal(&dialog);
-    };
     f.enterOrder(u"6号"_s, {{1, 2}, {2, 1}});
     f.clickOrder(0);
     bool printed = false;
@@ -84,7 +79,7 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
                              120000);
     QCOMPARE(PdfText::pages(out), 1);
     const QString text = PdfText::layout(out).simplified();
-    const QStringList lines{u"鹿鸣小吃店管理系统"_s, u"收银员：收银小李"_s, u"品种"_s, f.page->m_mainNames[1],
+    const QStringList lines{u"鹿鸣小吃店管理系统"_s, u"收银员：收银小李"_s, u"品种"_s, f.page->m_names.main[1],
                             u"总金额"_s, u"16.0元"_s, u"应付：16.0 元"_s, u"实收：20 元"_s, u"找零：4.0 元"_s,
                             u"联系电话："_s};
     for (const QString &line : lines)

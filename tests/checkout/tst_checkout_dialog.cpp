@@ -37,6 +37,8 @@ private slots:
     void listsBothExtraGroups();
     void change_data();
     void change();
+    void paidOutOfRange_data();
+    void paidOutOfRange();
     void receiptKeepsLastChange();
     void receiptProfileTexts_data();
     void receiptProfileTexts();
@@ -62,12 +64,6 @@ void tst_CheckoutDialog::init()
 {
     f = std::make_unique<OrderingFixture>();
     f->build();
-    // As the program wires the page.
-    f->page->m_fnCheckout = [](CADDdlg *page) {
-        CDlgPrint dialog;
-        dialog.m_pOrderPage = page;
-        Ui::execModal(&dialog);
-    };
     useFilePrinter(printed());
 }
 
@@ -170,7 +166,7 @@ void tst_CheckoutDialog::listsOrder()
     QFETCH(QString, due);
     for (auto &row : rows)
         if (row[1].startsWith(u'@'))
-            row[1] = f->page->m_mainNames[row[1].mid(1).toInt()];
+            row[1] = f->page->m_names.main[row[1].mid(1).toInt()];
 
     f->enterOrder(u"2号"_s, {{1, quantities[0]}, {2, quantities[1]}, {3, quantities[2]}});
     const QString time = QDateTime::fromString(f->env.scalar(u"select 时间 from 主体表"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s)
@@ -216,9 +212,9 @@ void tst_CheckoutDialog::listsBothExtraGroups()
                               u"蒸饺数量, 蒸饺单价, 其它3数量, 其它3, 其它4数量, 其它4, 其它5数量, 其它5, 其它6, 其它6数量"_s,
                               u"1, 6.0, 2, 1.0, 1, 12.5, 1, 0.04, 7.33, 0"_s);
 
-    const QString *main = f->page->m_mainNames;
-    const QString *one = f->page->m_firstExtraNames;
-    const QString *two = f->page->m_secondExtraNames;
+    const QString *main = f->page->m_names.main.name;
+    const QString *one = f->page->m_names.first.name;
+    const QString *two = f->page->m_names.second.name;
     const Rows expected{
         {u"1"_s, main[1], u"3.0"_s, u"1"_s},
         {u"2"_s, one[1], u"4.0"_s, u"2"_s},
@@ -238,10 +234,10 @@ void tst_CheckoutDialog::listsBothExtraGroups()
             for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
                 shown << d.m_listItems->GetRow(r);
             QCOMPARE(shown, expected);
-            QCOMPARE(f->page->m_strExtraKey, u"0"_s);
             QCOMPARE(d.m_strDue, u"43.0"_s);
-        },
-        [this] { f->page->m_strExtraKey = u"99"_s; });
+        });
+    // The next order starts without the settled order's extra dishes.
+    QCOMPARE(f->page->m_strExtraKey, u"0"_s);
 
     QList<int> left;
     for (int n : {olderFirst, olderSecond, first, staleSecond, second})
@@ -291,6 +287,57 @@ void tst_CheckoutDialog::change()
         QCOMPARE(d.m_strChange, change);
         QCOMPARE(edit(d, 1279)->text(), shown);
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
+    });
+}
+
+void tst_CheckoutDialog::paidOutOfRange_data()
+{
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("change"); // when taken
+    // Due 16.0.
+    QTest::newRow("1e308") << u"1e308"_s << true << QString();
+    QTest::newRow("beyond double") << u"1e400"_s << true << QString();
+    QTest::newRow("inf") << u"inf"_s << true << QString();
+    QTest::newRow("negative infinity") << u"-Infinity"_s << true << QString();
+    QTest::newRow("nan") << u"nan"_s << true << QString();
+    QTest::newRow("NaN with a unit") << u"NaN元"_s << true << QString();
+    QTest::newRow("just above a million") << u"1000000.5"_s << true << QString();
+    QTest::newRow("negative million and a half") << u"-1000000.5"_s << true << QString();
+    QTest::newRow("1e7") << u"1e7"_s << true << QString();
+    QTest::newRow("a million") << u"1000000"_s << false << u"999984.0"_s;
+    QTest::newRow("exponent within range") << u"1e2"_s << false << u"84.0"_s;
+    QTest::newRow("word starting like inf") << u"info"_s << true << QString();
+}
+
+// 实收 takes what the till takes elsewhere: a number out of range is refused with the
+// prompt every number box gives, and nothing is worked out from it.
+void tst_CheckoutDialog::paidOutOfRange()
+{
+    QFETCH(QString, paid);
+    QFETCH(bool, refused);
+    QFETCH(QString, change);
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        edit(d, 1278)->setText(u"20"_s);
+        button(d, 1522)->click();
+        QCOMPARE(d.m_strChange, u"4.0"_s);
+        edit(d, 1278)->setText(paid);
+        button(d, 1522)->click();
+        if (refused) {
+            QCOMPARE(f->env.takeMessages(), QStringList{u"请键入一个数。"_s});
+            // The receipt keeps the last amount worked out; the box shows none.
+            QCOMPARE(d.m_strPaid, u"20"_s);
+            QCOMPARE(d.m_strChange, u"4.0"_s);
+            QCOMPARE(edit(d, 1279)->text(), QString());
+            QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
+            QCOMPARE(edit(d, 1278)->selectedText(), paid);
+        } else {
+            QVERIFY(f->env.takeMessages().isEmpty());
+            QCOMPARE(d.m_strChange, change);
+            QCOMPARE(edit(d, 1279)->text(), change);
+        }
     });
 }
 

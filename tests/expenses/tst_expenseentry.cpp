@@ -1,4 +1,7 @@
 #include "ExpenseFixture.h"
+#include "ReportList.h"
+
+#include <algorithm>
 
 #include <QLabel>
 
@@ -31,6 +34,8 @@ private slots:
     void modifyOfDeletedRecordWritesNothing();
     void loadedValuesStayExact();
     void unnamedItemCountsInTotal();
+    void savedExpenseJoinsTheMonthList_data();
+    void savedExpenseJoinsTheMonthList();
 
 private:
     // "修改记录" on the records page for list row row.
@@ -114,6 +119,42 @@ void tst_ExpenseEntry::controlsAndHiddenItems()
     QCOMPARE(f->control<CMyCombo>(page, 1207)->currentBrushColor(), QColor(255, 255, 0));
 }
 
+void tst_ExpenseEntry::savedExpenseJoinsTheMonthList_data()
+{
+    QTest::addColumn<bool>("queried");   // a query's range is listed instead of the month
+    QTest::addColumn<int>("daysBack");   // the expense's day, before today
+    QTest::addColumn<int>("listed");     // rows listed afterwards
+    const int today = QDate::currentDate().day();
+    QTest::newRow("this month") << false << 0 << 2;
+    QTest::newRow("earlier this month") << false << today - 1 << 2;
+    QTest::newRow("last month") << false << today << 1;
+    QTest::newRow("a query listed") << true << 0 << 1;
+}
+
+void tst_ExpenseEntry::savedExpenseJoinsTheMonthList()
+{
+    QFETCH(bool, queried);
+    QFETCH(int, daysBack);
+    QFETCH(int, listed);
+    f->addExpense(at(QDate::currentDate(), "00:00:01"), {{1, 1.0}});
+    f->build();
+    CReportList *list = f->records->findChild<CReportList *>(u"1005"_s);
+    QCOMPARE(list->GetItemCount(), 1);
+    if (queried) {
+        f->query(QDate::currentDate().addYears(-1), QDate::currentDate());
+        QCOMPARE(list->GetItemCount(), 1);
+    }
+    f->showPage(CTavoView::ExpenseEntry);
+    f->entry->m_dateEdit->setDate(QDate::currentDate().addDays(-daysBack));
+    ExpenseFixture::type(f->amountBox(2), u"4.5"_s);
+    f->button(f->entry, 1273)->click();
+    QVERIFY(f->env.takeMessages().isEmpty());
+    QCOMPARE(f->rows(), 2);
+    QCOMPARE(list->GetItemCount(), listed);
+    if (listed == 2)
+        QVERIFY((list->GetRow(0) + list->GetRow(1)).contains(u"4.5"_s));
+}
+
 void tst_ExpenseEntry::recordThroughTheBoxes()
 {
     const qint64 old = f->addExpense(at(QDate::currentDate(), "00:00:01"), {{1, 1.0}});
@@ -163,11 +204,16 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
         QCOMPARE(f->countBox(item)->currentText(), u"0"_s);
     }
     QVERIFY(!modifying());
-    // The records page lost its selection; its list waits for its next listing.
+    // The records page lost its selection; its list of the month shows the new expense
+    // when its day is in the month.
     QCOMPARE(f->records->SelectedNumber(), 0);
     QVERIFY(!f->records->m_btnModify->isEnabled());
     QVERIFY(!f->records->m_btnDelete->isEnabled());
-    QCOMPARE(f->listed(), QList<qint64>{old});
+    QList<qint64> listed = f->listed();
+    std::sort(listed.begin(), listed.end());
+    const QList<qint64> expected =
+        yesterday.month() == QDate::currentDate().month() ? QList<qint64>{old, id} : QList<qint64>{old};
+    QCOMPARE(listed, expected);
 
     // The next one gets the next number from the insert.
     ExpenseFixture::type(f->amountBox(2), u"5"_s);

@@ -2,6 +2,7 @@
 
 #include "ADDdlg.h"
 #include "JIBENdlg.h"
+#include "Pages.h"
 #include "Operator.h"
 #include "ReportList.h"
 #include "TestEnv.h"
@@ -13,8 +14,7 @@
 
 #include <memory>
 
-// The ordering page beside the records page it writes through, as the main view wires
-// them, on a fresh copy of the database with known main-menu prices.
+// The ordering page beside the records page, wired as the program wires them, on a fresh copy of the database with known main-menu prices.
 struct OrderingFixture
 {
     explicit OrderingFixture(const QString &clerk = QStringLiteral("小王"))
@@ -29,7 +29,7 @@ struct OrderingFixture
     {
         records = std::make_unique<CJIBENdlg>();
         page = std::make_unique<CADDdlg>();
-        page->m_pRecordsPage = records.get();
+        Pages::linkOrdering(page.get(), records.get(), nullptr);
         page->resize(1340, 680);
     }
 

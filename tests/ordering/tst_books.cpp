@@ -148,7 +148,7 @@ private:
     void wireCorrection()
     {
         f->records->m_fnCorrectOrder = [this] {
-            f->page->LoadSettledOrder();
+            f->page->LoadSettledOrder(f->records->LoadedId());
             f->page->ShowFinishCorrection();
         };
     }

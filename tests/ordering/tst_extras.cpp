@@ -27,6 +27,8 @@ private slots:
     void pickWhileEnteringThenFinish();
     void pickingTwiceLeavesOnePair();
     void amountPassesThroughOneDecimal();
+    void booksHoldWhatIsCharged_data();
+    void booksHoldWhatIsCharged();
     void emptyPickMakesPairOfZero();
     void cancelledPickChangesNothing();
     void pickWhileModifyingOrderWithoutExtras();
@@ -94,8 +96,8 @@ void tst_Extras::pickWhileEnteringThenFinish()
     QCOMPARE(f->count(QStringLiteral("select 其它4数量 from 暂存表 where 桌号 = 'z%1'").arg(first)), 1);
     QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表 where 合计 = 12.5")), 2);
     QCOMPARE(f->page->m_listOrders->GetItemText(0, 3),
-             f->page->m_mainNames[1] + QStringLiteral("<1> ") + f->page->m_firstExtraNames[1] + QStringLiteral("<3> ")
-                 + f->page->m_secondExtraNames[36] + QStringLiteral("<5.0元> "));
+             f->page->m_names.main[1] + QStringLiteral("<1> ") + f->page->m_names.first[1] + QStringLiteral("<3> ")
+                 + f->page->m_names.second[36] + QStringLiteral("<5.0元> "));
 }
 
 void tst_Extras::pickingTwiceLeavesOnePair()
@@ -125,6 +127,50 @@ void tst_Extras::amountPassesThroughOneDecimal()
     f->clickOrder(0);
     f->click(1522);
     QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 7.3);
+}
+
+void tst_Extras::booksHoldWhatIsCharged_data()
+{
+    QTest::addColumn<bool>("pickAndAbandon"); // else the books already hold two decimals
+    QTest::newRow("picked while modifying, then abandoned") << true;
+    QTest::newRow("loaded with two decimals") << false;
+}
+
+// Whatever path the other-dishes amount takes, the books hold what the screen, "查看金额"
+// and the checkout charge.
+void tst_Extras::booksHoldWhatIsCharged()
+{
+    QFETCH(bool, pickAndAbandon);
+    f->enterOrder(QStringLiteral("1号"), {{1, 2}}); // 6.0
+    const QString other = QStringLiteral("select 其它5 from 主体表");
+    f->clickOrder(0);
+    if (pickAndAbandon) {
+        f->click(1800);
+        pick({{}, {{37, QStringLiteral("7.33")}}});
+        QCOMPARE(f->env.scalar(other).toDouble(), 7.3);
+        // A list click abandons the modification.
+        f->env.answerNext(QMessageBox::Yes);
+        f->clickOrder(0);
+        QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("当前点菜尚未保存，放弃这些改动吗？")});
+    } else {
+        f->env.exec(QStringLiteral("update 主体表 set 其它5 = 7.33"));
+        f->clickOrder(0);
+    }
+    QCOMPARE(f->price(37)->text(), QStringLiteral("7.3"));
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总计金额：13.3 元")});
+
+    QString due;
+    f->env.onModal([&due](QDialog *d) {
+        d->show();
+        due = d->findChild<QLineEdit *>(QStringLiteral("1526"))->text();
+        return int(QDialog::Accepted);
+    });
+    f->click(1522);
+    QCOMPARE(f->env.pendingModals(), 0);
+    QCOMPARE(due, QStringLiteral("13.3"));
+    QCOMPARE(f->env.scalar(other).toDouble(), 7.3);
+    QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 13.3);
 }
 
 void tst_Extras::emptyPickMakesPairOfZero()
@@ -164,7 +210,7 @@ void tst_Extras::pickWhileModifyingOrderWithoutExtras()
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("2号"));
     QCOMPARE(open->GetItemText(0, 4), QString::number(order));
     QCOMPARE(open->GetItemText(0, 3),
-             f->page->m_mainNames[1] + QStringLiteral("<2> ") + f->page->m_firstExtraNames[2] + QStringLiteral("<1> "));
+             f->page->m_names.main[1] + QStringLiteral("<2> ") + f->page->m_names.first[2] + QStringLiteral("<1> "));
     QCOMPARE(open->GetFirstSelected(), 0);
     f->click(1472);
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它5 from 主体表")).toDouble(), 4.0);
@@ -187,7 +233,7 @@ void tst_Extras::pickAgainWhileModifyingUpdatesInPlace()
     QCOMPARE(f->count(QStringLiteral("select max(编号) from 暂存表")), before.last());
     QCOMPARE(extras(QStringLiteral("合计 = 6.5")), 2);
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它5 from 主体表")).toDouble(), 6.5);
-    QVERIFY(f->page->m_listOrders->GetItemText(0, 3).endsWith(f->page->m_secondExtraNames[38] + QStringLiteral("<1.5元> ")));
+    QVERIFY(f->page->m_listOrders->GetItemText(0, 3).endsWith(f->page->m_names.second[38] + QStringLiteral("<1.5元> ")));
 }
 
 void tst_Extras::vanishedPairDropsThePick()
@@ -247,7 +293,7 @@ void tst_Extras::pickerShowsListsAndStoredDishes()
 void tst_Extras::pickerRaisesQuantitiesAndKeepsBadInput()
 {
     Caddcd2 picker;
-    picker.m_pOrderPage = f->page.get();
+    picker.m_nKey = f->page->m_strExtraKey.toLongLong();
     picker.OnInitDialog();
     picker.show();
     QVERIFY(QTest::qWaitForWindowActive(&picker));
@@ -287,7 +333,7 @@ void tst_Extras::emptyNameHidesAmountLine()
 {
     f->env.exec(QStringLiteral("update 项目表 set 项目37='', 项目3='' where 序号=(select max(序号) from 项目表)"));
     Caddcd2 picker;
-    picker.m_pOrderPage = f->page.get();
+    picker.m_nKey = f->page->m_strExtraKey.toLongLong();
     picker.OnInitDialog();
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1778"))->isHidden());
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1769"))->isHidden());

@@ -1,17 +1,23 @@
 #include "OrderingFixture.h"
 
+#include "Catalogue.h"
 #include "MyEdit.h"
+#include "danjia.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 
+using namespace Qt::StringLiterals;
+
 class tst_Ordering : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void newPriceReachesTheNextOrder_data();
+    void newPriceReachesTheNextOrder();
     void init()
     {
         f = std::make_unique<OrderingFixture>();
@@ -48,8 +54,8 @@ private:
 
 void tst_Ordering::slotsShowMainMenu()
 {
-    QCOMPARE(f->button(1872)->text(), f->page->m_mainNames[1]);
-    QVERIFY(!f->page->m_mainNames[1].isEmpty());
+    QCOMPARE(f->button(1872)->text(), f->page->m_names.main[1]);
+    QVERIFY(!f->page->m_names.main[1].isEmpty());
     QCOMPARE(f->price(2)->text(), QStringLiteral("10"));
     QCOMPARE(f->edit(1409)->text(), QStringLiteral("折让"));
     QCOMPARE(f->edit(1762)->text(), QStringLiteral("分类1"));
@@ -261,7 +267,7 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("3号"));
     QCOMPARE(open->GetItemText(0, 2), QStringLiteral("小王"));
-    QCOMPARE(open->GetItemText(0, 3), f->page->m_mainNames[1] + QStringLiteral("<2> ") + f->page->m_mainNames[2] + QStringLiteral("<1> "));
+    QCOMPARE(open->GetItemText(0, 3), f->page->m_names.main[1] + QStringLiteral("<2> ") + f->page->m_names.main[2] + QStringLiteral("<1> "));
     QCOMPARE(open->GetItemText(0, 4), QString::number(id));
     QCOMPARE(open->GetItemText(0, 1), QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm")));
     CReportList *today = f->records->m_listToday;
@@ -282,7 +288,7 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(f->count(QStringLiteral("select 合计 from 主体表")), 0);
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("5号"));
-    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->m_mainNames[1] + QStringLiteral("<3> ")));
+    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->m_names.main[1] + QStringLiteral("<3> ")));
     QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2")); // the records list waits for a refresh
 
     // Settle with a deduction, by another cashier.
@@ -556,15 +562,16 @@ void tst_Ordering::descriptionOfExtraGroups()
     second.price[36] = 12.5;
     second.price[37] = 0.04;
     second.price[38] = 7.33;
-    const QString *main = f->page->m_mainNames;
-    const QString *one = f->page->m_firstExtraNames;
-    const QString *two = f->page->m_secondExtraNames;
-    QCOMPARE(f->page->FormatOrderDescription(order, nullptr, nullptr),
+    const QString *main = f->page->m_names.main.name;
+    const QString *one = f->page->m_names.first.name;
+    const QString *two = f->page->m_names.second.name;
+    const MenuNames &names = f->page->m_names;
+    QCOMPARE(COrder::FromBooks(order).Description(names, {}),
              main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> "));
-    QCOMPARE(f->page->FormatOrderDescription(order, &first, &second),
+    QCOMPARE(COrder::FromBooks(order).Description(names, {first, second}),
              main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> ") + one[38] + QStringLiteral("<3> ")
                  + two[2] + QStringLiteral("<1> ") + two[36] + QStringLiteral("<12.5元> ") + two[38] + QStringLiteral("<7.3元> "));
-    QCOMPARE(f->page->FormatOrderDescription(OrderRow(), nullptr, nullptr), QString());
+    QCOMPARE(COrder::FromBooks(OrderRow()).Description(names, {}), QString());
 }
 
 void tst_Ordering::correctSettledOrder()
@@ -575,7 +582,7 @@ void tst_Ordering::correctSettledOrder()
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 00:00:01"))));
     f->build();
     f->records->m_fnCorrectOrder = [this] {
-        f->page->LoadSettledOrder();
+        f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
     };
     CReportList *today = f->records->m_listToday;
@@ -607,6 +614,57 @@ void tst_Ordering::correctSettledOrder()
     QVERIFY(!f->records->m_btnModify->isEnabled());
     QVERIFY(!f->button(1021)->isVisibleTo(f->page.get()));
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
+}
+
+void tst_Ordering::newPriceReachesTheNextOrder_data()
+{
+    QTest::addColumn<QString>("state"); // of the page when the price is set
+    QTest::addColumn<double>("stored"); // slot 1's price of the order then finished
+    QTest::newRow("idle") << u"idle"_s << 4.5;
+    QTest::newRow("order being entered keeps its prices") << u"entering"_s << 3.0;
+    QTest::newRow("loaded open order keeps its prices") << u"loaded"_s << 3.0;
+}
+
+void tst_Ordering::newPriceReachesTheNextOrder()
+{
+    QFETCH(QString, state);
+    QFETCH(double, stored);
+    QCOMPARE(f->price(1)->text(), u"3"_s);
+    if (state == u"entering"_s) {
+        f->click(1711);
+        f->setQty(1, u"2"_s);
+    } else if (state == u"loaded"_s) {
+        f->enterOrder(u"1号"_s, {{1, 2}});
+        f->clickOrder(0);
+    }
+
+    // "单价设置" → "确定" with slot 1 of the main menu at 4.5.
+    Cdanjia prices;
+    QVERIFY(prices.OnInitDialog());
+    auto *edit = prices.findChild<QLineEdit *>(u"1276"_s); // slot 1 of the main menu
+    QVERIFY(edit);
+    edit->setText(u"4.5"_s);
+    prices.findChild<QPushButton *>(u"1"_s)->click();
+    QVERIFY(f->env.takeMessages().isEmpty());
+    QCOMPARE(f->env.scalar(u"select 单价1 from 单价表 order by 编号 desc limit 1 offset 1"_s).toDouble(), 4.5);
+
+    if (state == u"idle"_s) {
+        QCOMPARE(f->price(1)->text(), u"4.5"_s);
+        f->enterOrder(u"1号"_s, {{1, 2}});
+    } else if (state == u"entering"_s) {
+        QCOMPARE(f->price(1)->text(), u"3"_s);
+        f->click(1030);
+    } else {
+        QCOMPARE(f->price(1)->text(), u"3.0"_s);
+        f->click(1800);
+        f->click(1472);
+    }
+    QVERIFY(f->env.takeMessages().isEmpty());
+    QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), stored);
+
+    // Whatever the state was, the next order takes the new price.
+    f->enterOrder(u"2号"_s, {{1, 1}});
+    QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), 4.5);
 }
 
 TAVO_TEST_MAIN(tst_Ordering)

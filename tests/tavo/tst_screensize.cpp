@@ -193,8 +193,8 @@ void tst_ScreenSize::dialogs()
     Operator::set(u"小王"_s);
     auto orderPage = std::make_unique<CADDdlg>();
     const std::map<QString, std::function<QDialog *()>> make = {
-        {u"其它菜单"_s, [&] { auto *d = new Caddcd2; d->m_pOrderPage = orderPage.get(); return d; }},
-        {u"结账"_s, [&] { auto *d = new CDlgPrint; d->m_pOrderPage = orderPage.get(); return d; }},
+        {u"其它菜单"_s, [] { return new Caddcd2; }},
+        {u"结账"_s, [] { return new CDlgPrint; }},
         {u"登录"_s, [] { return new CLogin; }},
         {u"初始化"_s, [] { return new Cadmininit; }},
         {u"查询"_s, [] { return new CFINDdlg; }},
