@@ -1,5 +1,8 @@
 # The Debian package tavo_<version>_amd64.deb, made by cpack (scripts/package.sh):
-#   /opt/tavo/tavo, /opt/tavo/update      the programs
+#   /opt/tavo/tavo, /opt/tavo/update,     the programs
+#   /opt/tavo/tavo-books
+#   /etc/tavo/books.conf                  where the books are (a conffile; comments only:
+#                                         the books beside the programs)
 #   /opt/tavo/devov.uvu                   a link to the books, /var/lib/tavo/devov.uvu, so that
 #                                         both programs find them beside themselves
 #   /opt/tavo/share/devov-delivered.uvu   the delivered database, copied to the books by the
@@ -12,6 +15,15 @@ set(TAVO_PROGRAM_DIR opt/tavo)
 set(TAVO_BOOKS /var/lib/tavo/devov.uvu)
 set(_stage "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${_stage}")
+
+# The programs built for the package read where the books are from this file; a build for
+# work and tests leaves it undefined, so that an installed package never steers it.
+option(TAVO_PACKAGE_BUILD "build the programs as the Debian package ships them" OFF)
+set(TAVO_BOOKS_CONF_FILE /etc/tavo/books.conf)
+if(TAVO_PACKAGE_BUILD)
+    add_compile_definitions(TAVO_BOOKS_CONF="${TAVO_BOOKS_CONF_FILE}")
+endif()
+install(FILES "${TAVO_PACKAGING_DIR}/books.conf" DESTINATION etc/tavo)
 
 install(TARGETS tavo update RUNTIME DESTINATION ${TAVO_PROGRAM_DIR})
 # Made by the target tavo_database (src/data/database.cmake).
@@ -71,17 +83,20 @@ expense and profit statistics. update brings the books of an earlier version
 up to the current layout.
 
 The programs are in /opt/tavo. The books are /var/lib/tavo/devov.uvu, which
-the members of the group tavo may read and write.")
+the members of the group tavo may read and write, or a database on a
+PostgreSQL server named in /etc/tavo/books.conf (tavo-books makes and fills it).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries the programs link come from dpkg-shlibdeps; these are loaded at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The SQLite and PostgreSQL drivers are plugins Qt loads when the books are opened.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qt6-translations-l10n, fonts-wqy-zenhei, adduser, debconf (>= 0.5) | debconf-2.0")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-wqy-zenhei, adduser, debconf (>= 0.5) | debconf-2.0")
 # Receipts print through CUPS; ODBC tools reach the books through the SQLite driver.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libsqliteodbc")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    "${TAVO_PACKAGING_DIR}/debian/conffiles"
     "${TAVO_PACKAGING_DIR}/debian/config"
     "${TAVO_PACKAGING_DIR}/debian/preinst"
     "${TAVO_PACKAGING_DIR}/debian/postinst"

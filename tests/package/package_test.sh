@@ -87,7 +87,8 @@ deb="$work/out/tavo_${version}_amd64.deb"
 ok "built $(basename "$deb")"
 
 dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' >"$work/contents"
-for path in ./opt/tavo/tavo ./opt/tavo/update ./opt/tavo/share/devov-delivered.uvu \
+for path in ./opt/tavo/tavo ./opt/tavo/update ./opt/tavo/tavo-books ./opt/tavo/share/devov-delivered.uvu \
+    ./etc/tavo/books.conf \
     ./usr/share/applications/tavo.desktop ./usr/share/applications/tavo-update.desktop \
     ./usr/share/icons/hicolor/scalable/apps/tavo.svg ./usr/share/icons/hicolor/48x48/apps/tavo.png \
     ./usr/share/icons/hicolor/256x256/apps/tavo.png ./usr/share/doc/tavo/copyright ./usr/share/doc/tavo/changelog.gz; do
@@ -98,9 +99,12 @@ if grep -q '^./var/' "$work/contents"; then
     fail "the package ships files under /var: dpkg would own the books"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6sql6 libsqlite3-0 libqt6sql6-sqlite fonts-wqy-zenhei qt6-translations-l10n; do
+for dep in libqt6widgets6 libqt6sql6 libsqlite3-0 libqt6sql6-sqlite libqt6sql6-psql fonts-wqy-zenhei qt6-translations-l10n; do
     [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "Depends lacks $dep: $depends"
 done
+# Where the books are: a conffile a shop may edit, delivered with comments only.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles >"$work/conffiles"
+grep -qx /etc/tavo/books.conf "$work/conffiles" || fail "books.conf is no conffile: $(cat "$work/conffiles")"
 ok "contents and dependencies"
 
 lintian_rc=0
@@ -116,6 +120,13 @@ grep -qx 'Name\[zh_CN\]=柳塘巷餐饮管理系统' "$work/x/usr/share/applicat
 grep -qx 'Name=升级程序' "$work/x/usr/share/applications/tavo-update.desktop" || fail "upgrade entry name"
 delivered="$work/x/opt/tavo/share/devov-delivered.uvu"
 ok "menu entries"
+conf="$work/x/etc/tavo/books.conf"
+if grep -v '^#' "$conf" | grep -q '[^[:space:]]'; then
+    fail "books.conf holds more than comments"
+fi
+grep -q 'postgresql://user@host:port/dbname' "$conf" && grep -q '账本' "$conf" && grep -q 'empty file' "$conf" ||
+    fail "books.conf does not explain itself"
+ok "books.conf: comments only"
 
 # --- first installation --------------------------------------------------------------------
 apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
@@ -205,6 +216,14 @@ newest=$(ls /var/lib/tavo/backups | grep '^devov-' | tail -1)
 [ -n "$newest" ] && ! grep -qx "$newest" <<<"$backups_before" || fail "no copy at the exit by SIGTERM"
 ok "SIGTERM: exit code 0, books whole, lock gone, exit copy made"
 
+# Root's tavo made the copies' folder: every member of tavo adds copies to it.
+[ "$(mode /var/lib/tavo/backups)" = "2770 root:tavo" ] || fail "the backups folder is $(mode /var/lib/tavo/backups)"
+setpriv --reuid=nobody --regid=nogroup --groups=tavo -- sh -c 'umask 022; echo x >/var/lib/tavo/backups/member-copy' ||
+    fail "a member of tavo cannot write in the backups folder"
+[ "$(stat -c %G /var/lib/tavo/backups/member-copy)" = tavo ] || fail "a member's copy is not the group's"
+rm /var/lib/tavo/backups/member-copy
+ok "backups folder: group tavo, set-group-id, writable by its members"
+
 # A member's tavo killed outright leaves its lock file; the next member still starts.
 member nobody /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
@@ -238,9 +257,18 @@ apt-get remove -y -q tavo >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "
 [ "$(installed)" = rc ] || fail "after remove: $(installed)"
 [ ! -e /opt/tavo/tavo ] && [ ! -L "$link" ] || fail "remove left the programs"
 [ "$(orders 柜台一)" = 1 ] || fail "remove lost the order"
+# What tavo keeps beside the books stays with them.
+beside="$books.state $books.lock $books.rescued $books-wal $books-shm"
+for f in $beside; do
+    [ -e "$f" ] || install -m 0660 -g tavo /dev/null "$f"
+done
 dpkg --purge tavo >"$work/dpkg.log" 2>&1 </dev/null || { cat "$work/dpkg.log"; fail "dpkg --purge"; }
 dpkg-query -W tavo >/dev/null 2>&1 && fail "purge left tavo known to dpkg"
 [ "$(orders 柜台一)" = 1 ] || fail "a purge nobody answered deleted the books"
+for f in $beside; do
+    [ -e "$f" ] || fail "a purge that kept the books deleted $f"
+done
+[ ! -e /etc/tavo/books.conf ] || fail "purge left /etc/tavo/books.conf"
 ok "removed and purged: the books stay"
 
 apt-get install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install after purge"; }
@@ -251,7 +279,7 @@ ok "installed after purge: the kept books are used"
 # --- purge that deletes the books -----------------------------------------------------------
 echo 'tavo tavo/purge-books boolean true' | debconf-set-selections
 dpkg --purge tavo >"$work/dpkg.log" 2>&1 </dev/null || { cat "$work/dpkg.log"; fail "dpkg --purge"; }
-[ ! -e /var/lib/tavo ] || fail "a purge answered yes kept the books"
+[ ! -e /var/lib/tavo ] || fail "a purge answered yes kept $(ls -A /var/lib/tavo)"
 ok "purge answered yes: the books are gone"
 
 # --- books an earlier installation kept beside the programs ---------------------------------
