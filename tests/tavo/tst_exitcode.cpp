@@ -209,6 +209,28 @@ QStringList backups(const QString &dir)
     return QDir(dir + u"/backups"_s).entryList({u"devov-*.uvu*"_s}, QDir::Files, QDir::Name);
 }
 
+qint64 scalar(const QString &path, const QString &sql)
+{
+    qint64 result = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"scalar"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(sql, db);
+            if (q.next())
+                result = q.value(0).toLongLong();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"scalar"_s);
+    return result;
+}
+
+// Orders of three 扁肉 at the delivered price, as the steps below enter them.
+qint64 threeBianrou(const QString &path)
+{
+    return scalar(path, u"select count(*) from 主体表 where 扁肉数量 = 3 and 扁肉单价 = 6"_s);
+}
+
 QString quickCheck(const QString &path)
 {
     QString result;
@@ -232,11 +254,14 @@ QString quickCheck(const QString &path)
 void tst_ExitCode::signalEndsLikeClosingTheWindow_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::addColumn<QString>("at"); // main window, login, a message box of the start
+    // main window, login, a message box of the start, an order being typed, a finished order
+    QTest::addColumn<QString>("at");
     for (const auto &[sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}})
         QTest::newRow(QByteArray(name) + " at the main window") << sig << u"main window"_s;
     QTest::newRow("SIGTERM at the login") << int(SIGTERM) << u"login"_s;
     QTest::newRow("SIGTERM at the welcome message") << int(SIGTERM) << u"welcome"_s;
+    QTest::newRow("SIGTERM during an order being typed") << int(SIGTERM) << u"open order"_s;
+    QTest::newRow("SIGTERM after a finished order") << int(SIGTERM) << u"finished order"_s;
 }
 
 void tst_ExitCode::signalEndsLikeClosingTheWindow()
@@ -250,7 +275,8 @@ void tst_ExitCode::signalEndsLikeClosingTheWindow()
     }
     startTavo();
     QStringList before;
-    if (at == u"main window"_s) {
+    const bool ordering = at.endsWith(u" order"_s);
+    if (at == u"main window"_s || ordering) {
         QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage,
                       u"key Return"_s, u"wait 柳塘巷餐饮管理系统 - 无标题"_s}));
         // The copy of the start is there; the one of the exit must be another.
@@ -258,9 +284,20 @@ void tst_ExitCode::signalEndsLikeClosingTheWindow()
         before = backups(m_env->dir());
         const QDateTime next = QDateTime::currentDateTime().addSecs(1);
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > next, kGuardMs);
+    }
+    QCOMPARE(threeBianrou(books), 0);
+    // On the ordering page, focus runs 开始点菜; once started, from the first quantity through
+    // the 36 quantities, 其它, 折让 and the discount to 完成点菜, then 查看金额.
+    const QString toFinish = u"key"_s + u" Tab"_s.repeated(39);
+    if (at == u"open order"_s) {
+        // The total's message shows only once the typed quantity has reached the form.
+        QVERIFY(play({u"key Tab space"_s, u"type 3"_s, toFinish + u" Tab space"_s, kMessage, u"key Return"_s}));
+    } else if (at == u"finished order"_s) {
+        QVERIFY(play({u"key Tab space"_s, u"type 3"_s, toFinish + u" space"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(threeBianrou(books), 1, kGuardMs);
     } else if (at == u"login"_s) {
         QVERIFY(play({kLogin}));
-    } else {
+    } else if (at == u"welcome"_s) {
         QVERIFY(play({kFirstRun, u"type Admin"_s, u"key Tab"_s, u"type pw"_s, u"key Return"_s, kMessage}));
     }
     QVERIFY(QFileInfo::exists(lock));
@@ -270,6 +307,8 @@ void tst_ExitCode::signalEndsLikeClosingTheWindow()
     QCOMPARE(m_tavo->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(lock));
     QCOMPARE(quickCheck(books), u"ok"_s);
+    // A form not yet stored is dropped; a finished order stays.
+    QCOMPARE(threeBianrou(books), at == u"finished order"_s ? 1 : 0);
     if (at == u"login"_s) {
         // Nobody was admitted: nothing was checked, nothing copied.
         QCOMPARE(backups(m_env->dir()), QStringList());
