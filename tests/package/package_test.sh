@@ -136,7 +136,7 @@ gid=$(getent group tavo | cut -d: -f3)
 check_books_access
 cmp -s "$books" "$delivered" || fail "first books are not the delivered database"
 # Nothing outside the package's own places.
-if dpkg -L tavo | grep -Ev '^/(\.|opt|usr|usr/share|opt/tavo(/.*)?|usr/share/(applications|icons|doc|lintian)(/.*)?)$'; then
+if dpkg -L tavo | grep -Ev '^/(\.|opt|usr|usr/share|etc|etc/tavo|etc/tavo/books\.conf|opt/tavo(/.*)?|usr/share/(applications|icons|doc|lintian)(/.*)?)$'; then
     fail "the package installs files elsewhere"
 fi
 ok "installed: programs in /opt/tavo, books in /var/lib/tavo for the group tavo"
@@ -227,14 +227,14 @@ ok "backups folder: group tavo, set-group-id, writable by its members"
 # A member's tavo killed outright leaves its lock file; the next member still starts.
 member nobody /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
-wait_window 初始化设置
+wait_window 欢迎登录柳塘巷餐饮管理系统
 kill -KILL "$member_pid"
 wait "$member_pid" 2>/dev/null || true
 [ "$(mode "$lock")" = "660 nobody:tavo" ] || fail "a member's lock is $(mode "$lock")"
 member 65533 /opt/tavo/tavo >"$work/member.log" 2>&1 &
 member_pid=$!
-wait_window 初始化设置
-# Ended like a logout at its first-run dialog: code 0.
+wait_window 欢迎登录柳塘巷餐饮管理系统
+# The books have their administrator: a member meets the login. Ended like a logout: code 0.
 kill -TERM "$member_pid"
 rc=0
 wait "$member_pid" || rc=$?
@@ -264,10 +264,11 @@ for f in $beside; do
 done
 dpkg --purge tavo >"$work/dpkg.log" 2>&1 </dev/null || { cat "$work/dpkg.log"; fail "dpkg --purge"; }
 dpkg-query -W tavo >/dev/null 2>&1 && fail "purge left tavo known to dpkg"
-[ "$(orders 柜台一)" = 1 ] || fail "a purge nobody answered deleted the books"
+# Before anything opens the books: SQLite's last close removes an empty -wal and -shm.
 for f in $beside; do
     [ -e "$f" ] || fail "a purge that kept the books deleted $f"
 done
+[ "$(orders 柜台一)" = 1 ] || fail "a purge nobody answered deleted the books"
 [ ! -e /etc/tavo/books.conf ] || fail "purge left /etc/tavo/books.conf"
 ok "removed and purged: the books stay"
 
