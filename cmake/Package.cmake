@@ -84,7 +84,8 @@ up to the current layout.
 
 The programs are in /opt/tavo. The books are /var/lib/tavo/devov.uvu, which
 the members of the group tavo may read and write, or a database on a
-PostgreSQL server named in /etc/tavo/books.conf (tavo-books makes and fills it).")
+PostgreSQL server named in /etc/tavo/books.conf, which tavo-books makes
+and fills.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
