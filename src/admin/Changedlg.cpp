@@ -1,5 +1,6 @@
 #include "Changedlg.h"
 
+#include "Catalogue.h"
 #include "ReportList.h"
 #include "Ui.h"
 
@@ -85,7 +86,7 @@ void CChangedlg::OnQuery()
     std::vector<QStringList> rows;
     std::vector<qint64> keys;
     for (const ChangeEntry &e : entries) {
-        rows.push_back({e.time.toString(u"yy-MM-dd HH:mm"_s), e.who, e.action, QString::number(e.row),
+        rows.push_back({Catalogue::formatTime(e.time), e.who, e.action, QString::number(e.row),
                         amountText(e.amountBefore), amountText(e.amountAfter), e.Differences()});
         keys.push_back(e.number);
     }

@@ -1,5 +1,6 @@
 #include "AbandonedExtras.h"
 
+#include "Catalogue.h"
 #include "DBException.h"
 
 #include <QSqlError>
@@ -15,7 +16,7 @@ const QString kOwnerless = QStringLiteral("ifnull([桌号],'')='' and ifnull([�
 
 int RemoveAbandonedExtras(const Database::Handle &books, const QDateTime &before)
 {
-    const QString bound = before.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString bound = Catalogue::storedTime(before);
     QSqlDatabase db = books->db();
     auto run = [&](const QString &sql) {
         QSqlQuery q(db);

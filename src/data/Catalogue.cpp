@@ -162,15 +162,29 @@ QString formatTime(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
-    // By hand: a year's list formats tens of thousands of these.
     const QDate d = time.date();
     const QTime t = time.time();
+    return formatTime(d.year(), d.month(), d.day(), t.hour(), t.minute());
+}
+
+QString formatTime(int year, int month, int day, int hour, int minute)
+{
+    // By hand: a year's list formats tens of thousands of these.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d %02d:%02d", (d.year() % 100 + 100) % 100, d.month(), d.day(),
-                  t.hour(), t.minute());
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d %02d:%02d", (year % 100 + 100) % 100, month, day, hour, minute);
     return QString::fromLatin1(buf);
 }
 
 QString formatFilterDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString storedTime(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QDateTime parseStoredTime(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        t = QDateTime::fromString(text.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+    return t;
+}
 
 } // namespace Catalogue

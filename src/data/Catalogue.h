@@ -78,6 +78,12 @@ QString checkLayout();
 QString formatAmount(double value);
 QString formatQty(qint32 value);
 QString formatTime(const QDateTime &time);
+QString formatTime(int year, int month, int day, int hour, int minute);
 QString formatFilterDate(const QDate &date);
+
+// Date-times as the books keep them: "yyyy-MM-dd HH:mm:ss". Earlier files may lack the
+// seconds; parseStoredTime reads both, and gives an invalid time for anything else.
+QString storedTime(const QDateTime &time);
+QDateTime parseStoredTime(const QString &text);
 
 } // namespace Catalogue

@@ -1,5 +1,6 @@
 #include "ChangeLog.h"
 
+#include "Catalogue.h"
 #include "DBException.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTimeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 
 std::function<QString()> &actor()
 {
@@ -96,7 +96,7 @@ void CChangeLog::Write(const QString &action, const QString &table, qint64 id, c
     run(m_db->db(),
         u"insert into [%1] ([时间],[操作员],[操作],[表名],[记录],[修改前金额],[修改后金额],[修改前],[修改后]) "
         "values (?,?,?,?,?,?,?,?,?)"_s.arg(TableName()),
-        {QDateTime::currentDateTime().toString(kTimeFormat), Actor(), action, table, id, amount(amountBefore),
+        {Catalogue::storedTime(QDateTime::currentDateTime()), Actor(), action, table, id, amount(amountBefore),
          amount(amountAfter), json(before), json(after)});
     tx.Commit();
 }
@@ -115,7 +115,7 @@ std::vector<ChangeEntry> CChangeLog::List(const QDate &first, const QDate &end) 
     while (q.next()) {
         ChangeEntry e;
         e.number = q.value(0).toLongLong();
-        e.time = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
+        e.time = Catalogue::parseStoredTime(q.value(1).toString());
         e.who = q.value(2).toString();
         e.action = q.value(3).toString();
         e.table = q.value(4).toString();

@@ -6,7 +6,6 @@
 
 #include <QStringList>
 
-#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -15,10 +14,17 @@ namespace {
 
 QString formatStamp(qint64 s)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%02d %02d:%02d", int(s / 100000000 % 100), int(s / 1000000 % 100),
-                  int(s / 10000 % 100), int(s / 100 % 100), int(s % 100));
-    return QString::fromLatin1(buf);
+    return Catalogue::formatTime(int(s / 100000000 % 100), int(s / 1000000 % 100), int(s / 10000 % 100),
+                                 int(s / 100 % 100), int(s % 100));
+}
+
+qint64 stampOf(const QDateTime &time)
+{
+    if (!time.isValid())
+        return 0;
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return ((((d.year() % 100) * 100LL + d.month()) * 100 + d.day()) * 100 + t.hour()) * 100 + t.minute();
 }
 
 // "yyyy-MM-dd HH:mm[:ss]" as stored, to yyMMddHHmm.
@@ -122,8 +128,7 @@ void CRecordRows::Replace(int row, const OrderRow &order)
     if (row < 0 || row >= int(m_records.size()))
         return;
     Record &r = m_records[size_t(row)];
-    const QByteArray time = order.time.toString(u"yyyy-MM-dd HH:mm:ss"_s).toLatin1();
-    r.stamp = stampOf(reinterpret_cast<const unsigned char *>(time.constData()), int(time.size()));
+    r.stamp = stampOf(order.time);
     auto clerk = std::find(m_clerks.begin(), m_clerks.end(), order.table);
     if (clerk == m_clerks.end())
         clerk = m_clerks.insert(m_clerks.end(), order.table);
@@ -145,8 +150,8 @@ QString CRecordRows::Read(const QString &path, const QDate &from, const QDate &t
     if (opened != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(raw));
     sqlite3_busy_timeout(raw, 3000);
-    const QByteArray fromText = from.toString(u"yyyy-MM-dd"_s).toLatin1();
-    const QByteArray toText = to.toString(u"yyyy-MM-dd"_s).toLatin1();
+    const QByteArray fromText = Catalogue::formatFilterDate(from).toLatin1();
+    const QByteArray toText = Catalogue::formatFilterDate(to).toLatin1();
     const QByteArray clerkText = clerk.toUtf8();
 
     auto prepare = [&](bool sums) -> std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> {

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class tst_Catalogue : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ private slots:
     void groupCaptions();
     void displayFormats_data();
     void displayFormats();
+    void storedTimes_data();
+    void storedTimes();
 
 private:
     QStringList columnsOf(const QString &table);
@@ -290,6 +294,42 @@ void tst_Catalogue::displayFormats()
     QCOMPARE(Catalogue::formatQty(-3), QStringLiteral("-3"));
     QCOMPARE(Catalogue::formatTime(QDateTime(QDate(2026, 1, 5), QTime(7, 8, 9))), QStringLiteral("26-01-05 07:08"));
     QCOMPARE(Catalogue::formatFilterDate(QDate(2026, 1, 5)), QStringLiteral("2026-01-05"));
+}
+
+void tst_Catalogue::storedTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const QDateTime t(QDate(2026, 1, 5), QTime(7, 8, 9));
+    QTest::newRow("with seconds") << u"2026-01-05 07:08:09"_s << t << u"2026-01-05 07:08:09"_s << u"26-01-05 07:08"_s;
+    QTest::newRow("without seconds") << u"2026-01-05 07:08"_s << QDateTime(QDate(2026, 1, 5), QTime(7, 8))
+                                     << u"2026-01-05 07:08:00"_s << u"26-01-05 07:08"_s;
+    QTest::newRow("fraction ignored") << u"2026-01-05 07:08:09.123"_s << t << u"2026-01-05 07:08:09"_s
+                                      << u"26-01-05 07:08"_s;
+    QTest::newRow("year 2100") << u"2100-12-31 23:59:59"_s << QDateTime(QDate(2100, 12, 31), QTime(23, 59, 59))
+                               << u"2100-12-31 23:59:59"_s << u"00-12-31 23:59"_s;
+    QTest::newRow("date only") << u"2026-01-05"_s << QDateTime() << QString() << QString();
+    QTest::newRow("empty") << QString() << QDateTime() << QString() << QString();
+    QTest::newRow("garbage") << u"yesterday noon"_s << QDateTime() << QString() << QString();
+}
+
+// What the books hold reads back to the same time, and shows as the lists show it.
+void tst_Catalogue::storedTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, time);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const QDateTime parsed = Catalogue::parseStoredTime(text);
+    QCOMPARE(parsed.isValid(), time.isValid());
+    if (time.isValid())
+        QCOMPARE(parsed, time);
+    QCOMPARE(Catalogue::storedTime(parsed), stored);
+    QCOMPARE(Catalogue::formatTime(parsed), shown);
+    if (time.isValid())
+        QCOMPARE(Catalogue::parseStoredTime(Catalogue::storedTime(parsed)), time);
 }
 
 TAVO_TEST_MAIN(tst_Catalogue)
