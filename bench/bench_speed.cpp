@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -470,6 +471,12 @@ int main(int argc, char **argv)
             emit page->m_listOrders->rowClicked();
             page->findChild<QPushButton *>(u"1522"_s)->click();
         };
+        // The checkout dialog fills as it shows and is closed at once, as by the cashier.
+        Ui::setModalHandler([](QDialog *d) {
+            d->show();
+            d->findChild<QPushButton *>(u"1"_s)->click();
+            return d->result();
+        });
         // The page serves the whole day: its first order prepares what the others reuse.
         finishAndSettle();
         Copy fairCopy(books);
@@ -495,6 +502,7 @@ int main(int argc, char **argv)
             if (pageFirst)
                 settleFair.push_back(fair.timed());
         }
+        Ui::setModalHandler({});
         // The books' part alone: the order book's open and settle on a connection of its own,
         // warm, paired with the reference; the rest of the page's time is the page's.
         {

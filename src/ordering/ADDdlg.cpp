@@ -40,6 +40,14 @@ constexpr int kQtyIds[39] = {0,
 
 QString id(int n) { return QString::number(n); }
 
+// A quantity box already showing the text is left as it is: the form is rewritten after
+// every order and most of its boxes stand.
+void showQty(QComboBox *box, const QString &text)
+{
+    if (box->currentText() != text)
+        box->setEditText(text);
+}
+
 constexpr int kOther = COrder::kOtherDishes;
 constexpr int kDeduction = COrder::kDeduction;
 
@@ -324,7 +332,7 @@ void CADDdlg::WriteForm()
     m_comboTable->setEditText(m_strTable);
     m_editTableShown->setText(m_strTableShown);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        Dx::writeInt(m_slots[slot].qty, m_order.Qty(slot));
+        showQty(m_slots[slot].qty, QString::number(m_order.Qty(slot)));
         Dx::writeDouble(m_slots[slot].price, m_order.Price(slot));
     }
 }
@@ -551,7 +559,7 @@ void CADDdlg::ShowOrder(const OrderRow &order)
     COrder shown = COrder::FromBooks(order);
     shown.SetOtherDishes(shown.Price(kOther));
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        m_slots[slot].qty->setEditText(Catalogue::formatQty(shown.Qty(slot)));
+        showQty(m_slots[slot].qty, Catalogue::formatQty(shown.Qty(slot)));
         Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(shown.Price(slot)), shown.Price(slot));
     }
 }

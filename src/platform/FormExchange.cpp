@@ -197,6 +197,13 @@ void writeDouble(QWidget *control, double value) { showValue(control, formatDoub
 
 void showValue(QWidget *control, const QString &text, double value)
 {
+    // A form rewritten after each order mostly shows what it showed: a box whose text and
+    // value stand is left alone (each property set is an event sent to the widget).
+    if (controlText(control) == text && control->property(kShown).toString() == text) {
+        const QVariant exact = control->property(kExact);
+        if (exact.isValid() && exact.toDouble() == value)
+            return;
+    }
     setControlText(control, text);
     control->setProperty(kShown, controlText(control));
     control->setProperty(kExact, value);

@@ -19,6 +19,8 @@ private slots:
     void decimalPrefix();
     void textLimitCountsDoubleBytes();
     void shortestForm();
+    void shownValueRewritten_data();
+    void shownValueRewritten();
     void byteLimitedEdit_data();
     void byteLimitedEdit();
 };
@@ -118,6 +120,36 @@ void tst_FormExchange::shortestForm()
     QCOMPARE(Dx::formatDouble(2.5), QStringLiteral("2.5"));
     QCOMPARE(Dx::formatDouble(0.1 + 0.2), QStringLiteral("0.3"));
     QCOMPARE(Dx::formatDouble(7.33), QStringLiteral("7.33"));
+}
+
+// A value shown again over a box keeps what it shows exact, whether or not its text changes.
+void tst_FormExchange::shownValueRewritten_data()
+{
+    QTest::addColumn<QString>("firstText");
+    QTest::addColumn<double>("firstValue");
+    QTest::addColumn<QString>("secondText");
+    QTest::addColumn<double>("secondValue");
+    QTest::newRow("same text and value") << QStringLiteral("0.33") << 1.0 / 3 << QStringLiteral("0.33") << 1.0 / 3;
+    QTest::newRow("same text, other value") << QStringLiteral("0.33") << 1.0 / 3 << QStringLiteral("0.33") << 0.33;
+    QTest::newRow("other text") << QStringLiteral("0.33") << 1.0 / 3 << QStringLiteral("2") << 2.0;
+    QTest::newRow("typed over, same shown") << QStringLiteral("5") << 5.0 << QStringLiteral("5") << 5.0;
+}
+
+void tst_FormExchange::shownValueRewritten()
+{
+    QFETCH(QString, firstText);
+    QFETCH(double, firstValue);
+    QFETCH(QString, secondText);
+    QFETCH(double, secondValue);
+    QLineEdit edit;
+    Dx::showValue(&edit, firstText, firstValue);
+    if (QByteArray(QTest::currentDataTag()).startsWith("typed"))
+        edit.setText(QStringLiteral("7"));
+    Dx::showValue(&edit, secondText, secondValue);
+    QCOMPARE(edit.text(), secondText);
+    double read = -1.0;
+    QVERIFY(Dx::peekDouble(&edit, read));
+    QCOMPARE(read, secondValue);
 }
 
 void tst_FormExchange::byteLimitedEdit_data()
