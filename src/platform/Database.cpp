@@ -342,6 +342,19 @@ void Connection::reconnect()
 
 QString Connection::sql(const QString &text) const { return m_server ? serverSql(text) : text; }
 
+QString Connection::rowKey(const QString &table) const
+{
+    if (!m_server)
+        return QStringLiteral("rowid");
+    static const QHash<QString, QString> keys{{QStringLiteral("主体表"), QStringLiteral("编号")},
+                                              {QStringLiteral("暂存表"), QStringLiteral("编号")},
+                                              {QStringLiteral("单价表"), QStringLiteral("编号")},
+                                              {QStringLiteral("操作记录表"), QStringLiteral("编号")},
+                                              {QStringLiteral("支出表"), QStringLiteral("名称A")},
+                                              {QStringLiteral("项目表"), QStringLiteral("序号")}};
+    return QLatin1Char('"') + keys.value(table, QStringLiteral("rowid")) + QLatin1Char('"');
+}
+
 QString Connection::lockRows() const { return m_server ? QStringLiteral(" for update") : QString(); }
 
 bool Connection::hasTable(const QString &name) const

@@ -40,6 +40,9 @@ public:
     // other tills write at the same time); empty on the file, whose transactions already
     // hold the whole file.
     QString lockRows() const;
+    // The column that names a row of the table: rowid in the file (the same as its key),
+    // the table's key column on the server (where PASSWORD has a column called rowid).
+    QString rowKey(const QString &table) const;
     // Whether the table exists in the books.
     bool hasTable(const QString &name) const;
     // Counts the times the server connection was made again: statements prepared on an

@@ -7,6 +7,8 @@
 #include "ChangeLog.h"
 #include "DBException.h"
 #include "DailyTotals.h"
+#include "DataSource.h"
+#include "ExpenseBook.h"
 #include "Database.h"
 #include "OrderBook.h"
 #include "PgServer.h"
@@ -45,10 +47,13 @@ class tst_Tills : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cashierActions_data();
     void cashierActions();
     void extrasAndTotals_data();
     void extrasAndTotals();
+    void expenses_data();
+    void expenses();
     void accounts_data();
     void accounts();
     void twoTillsOpenAndSettle_data();
@@ -225,6 +230,55 @@ void tst_Tills::extrasAndTotals()
     QCOMPARE(range.turnover.size(), size_t(3));
     QCOMPARE(range.turnoverTotal[38], 18.0);
     QCOMPARE(range.turnover.at(1)[0], 8.0);
+}
+
+void tst_Tills::initTestCase()
+{
+    // The data source a recordset follows is registered in a throw-away home.
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+}
+
+void tst_Tills::expenses_data() { addBackends(); }
+
+void tst_Tills::expenses()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"expenses"_s);
+    DataSource::registerUserDsn(u"rovaze"_s, path, m_dir.path());
+    CtavoSet1 set;
+    CExpenseBook book(set);
+    book.OpenRange(QDate(2026, 7, 1), QDate(2026, 8, 1), 100);
+    QVERIFY(set.IsEOF());
+    ExpenseForm form;
+    form.time = QDateTime(QDate(2026, 7, 8), QTime(9, 15, 30));
+    form.note = u"买菜"_s;
+    form.count[1] = 2;
+    form.amount[1] = 12.5;
+    form.amount[5] = 3.0;
+    const qint64 first = book.Add(form);
+    form.time = form.time.addDays(1);
+    const qint64 second = book.Add(form);
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
+    const auto found = book.Find(first);
+    QVERIFY(found);
+    QCOMPARE(found->time, QDateTime(QDate(2026, 7, 8), QTime(9, 15, 30)));
+    QCOMPARE(found->note, u"买菜"_s);
+    QCOMPARE(found->amount[1], 12.5);
+    QCOMPARE(found->total, 15.5);
+
+    form.amount[5] = 4.0;
+    const auto modified = book.Modify(first, form);
+    QVERIFY(modified);
+    QCOMPARE(book.Find(first)->total, 16.5);
+    book.OpenRange(QDate(2026, 7, 9), QDate(2026, 7, 10), 100);
+    QVERIFY(!set.IsEOF());
+    QCOMPARE(CExpenseBook::RowOf(set).number, first); // moved to that day, before the second
+    QVERIFY(book.Delete(second));
+    QVERIFY(!book.Delete(second));
+    QVERIFY(!book.Modify(second, form));
+    CDailyTotals totals(Database::open(path));
+    QCOMPARE(totals.Expenses(QDate(2026, 7, 9))[38], 16.5); // the modified one moved to that day
 }
 
 void tst_Tills::accounts_data() { addBackends(); }
