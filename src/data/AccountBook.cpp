@@ -9,11 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+QSqlQuery run(const Database::Connection &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
+    QSqlQuery q(db.db());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    // A statement without values runs as it is: the server prepares no table definitions.
+    if (values.isEmpty()) {
+        if (!q.exec(db.sql(sql)))
+            throw CDBException(Database::errorText(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(db.sql(sql)))
         throw CDBException(Database::errorText(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
@@ -37,13 +43,13 @@ CAccountBook::CAccountBook(Database::Handle connection)
 {
 }
 
-bool CAccountBook::hasTable() const { return m_db->db().tables().contains(TableName()); }
+bool CAccountBook::hasTable() const { return m_db->hasTable(TableName()); }
 
 void CAccountBook::ensureTable() const
 {
     // [账号] as typed, [键] what it is found by: the clerk's name case-folded, the
     // administrator's as typed. [管理员] 1 marks the one administrator.
-    run(m_db->db(), u"create table if not exists [%1] ([账号] TEXT NOT NULL, [键] TEXT NOT NULL, "
+    run(*m_db, u"create table if not exists [%1] ([账号] TEXT NOT NULL, [键] TEXT NOT NULL, "
                     "[口令] TEXT NOT NULL, [管理员] INTEGER NOT NULL, primary key ([管理员], [键]))"_s.arg(TableName()));
 }
 
@@ -51,7 +57,7 @@ std::optional<CAccountBook::Account> CAccountBook::Administrator() const
 {
     if (!hasTable())
         return std::nullopt;
-    QSqlQuery q = run(m_db->db(), u"select [账号],[口令] from [%1] where [管理员]=1"_s.arg(TableName()));
+    QSqlQuery q = run(*m_db, u"select [账号],[口令] from [%1] where [管理员]=1"_s.arg(TableName()));
     if (!q.next())
         return std::nullopt;
     return Account{q.value(0).toString(), q.value(1).toString()};
@@ -61,7 +67,7 @@ std::optional<QString> CAccountBook::ClerkDigest(const QString &account) const
 {
     if (!hasTable())
         return std::nullopt;
-    QSqlQuery q = run(m_db->db(), u"select [口令] from [%1] where [管理员]=0 and [键]=?"_s.arg(TableName()),
+    QSqlQuery q = run(*m_db, u"select [口令] from [%1] where [管理员]=0 and [键]=?"_s.arg(TableName()),
                       {ClerkKey(account)});
     if (!q.next())
         return std::nullopt;
@@ -72,13 +78,13 @@ int CAccountBook::ClerkCount() const
 {
     if (!hasTable())
         return 0;
-    QSqlQuery q = run(m_db->db(), u"select count(*) from [%1] where [管理员]=0"_s.arg(TableName()));
+    QSqlQuery q = run(*m_db, u"select count(*) from [%1] where [管理员]=0"_s.arg(TableName()));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 void CAccountBook::insert(const Account &account, bool administrator) const
 {
-    run(m_db->db(), u"insert into [%1] ([账号],[键],[口令],[管理员]) values (?,?,?,?)"_s.arg(TableName()),
+    run(*m_db, u"insert into [%1] ([账号],[键],[口令],[管理员]) values (?,?,?,?)"_s.arg(TableName()),
         {account.name, administrator ? account.name : ClerkKey(account.name), account.digest, administrator ? 1 : 0});
 }
 
@@ -97,7 +103,7 @@ void CAccountBook::SetAdministratorDigest(const QString &digest) const
 {
     CTransaction tx(m_db);
     ensureTable();
-    run(m_db->db(), u"update [%1] set [口令]=? where [管理员]=1"_s.arg(TableName()), {digest});
+    run(*m_db, u"update [%1] set [口令]=? where [管理员]=1"_s.arg(TableName()), {digest});
     tx.Commit();
 }
 
@@ -105,7 +111,7 @@ void CAccountBook::SetClerk(const QString &account, const QString &digest) const
 {
     CTransaction tx(m_db);
     ensureTable();
-    QSqlQuery q = run(m_db->db(), u"update [%1] set [口令]=? where [管理员]=0 and [键]=?"_s.arg(TableName()),
+    QSqlQuery q = run(*m_db, u"update [%1] set [口令]=? where [管理员]=0 and [键]=?"_s.arg(TableName()),
                       {digest, ClerkKey(account)});
     if (q.numRowsAffected() == 0)
         insert({account, digest}, false);

@@ -20,11 +20,17 @@ std::function<QString()> &actor()
     return f;
 }
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+QSqlQuery run(const Database::Connection &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
+    QSqlQuery q(db.db());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    // A statement without values runs as it is: the server prepares no table definitions.
+    if (values.isEmpty()) {
+        if (!q.exec(db.sql(sql)))
+            throw CDBException(Database::errorText(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(db.sql(sql)))
         throw CDBException(Database::errorText(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
@@ -66,20 +72,24 @@ QString CChangeLog::Actor() { return actor() ? actor()() : QString(); }
 void CChangeLog::ensureTable() const
 {
     // Books written before the record existed get it at their first change.
-    run(m_db->db(), u"create table if not exists [%1] ([编号] INTEGER PRIMARY KEY AUTOINCREMENT, [时间] TEXT, "
+    if (m_db->hasTable(TableName()))
+        return;
+    run(*m_db, u"create table if not exists [%1] ([编号] INTEGER PRIMARY KEY AUTOINCREMENT, [时间] TEXT, "
                     "[操作员] TEXT, [操作] TEXT, [表名] TEXT, [记录] INTEGER, [修改前金额] REAL, [修改后金额] REAL, "
                     "[修改前] TEXT, [修改后] TEXT)"_s.arg(TableName()));
-    run(m_db->db(), u"create index if not exists [%1_时间] on [%1] ([时间])"_s.arg(TableName()));
+    run(*m_db, u"create index if not exists [%1_时间] on [%1] ([时间])"_s.arg(TableName()));
 }
 
 QJsonObject CChangeLog::Row(const QString &table, const QString &key, qint64 id) const
 {
-    QSqlQuery q = run(m_db->db(), u"select * from [%1] where [%2]=?"_s.arg(table, key), {id});
+    QSqlQuery q = run(*m_db, u"select * from [%1] where [%2]=?"_s.arg(table, key), {id});
     QJsonObject row;
     if (q.next()) {
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
+            row.insert(record.fieldName(i), q.value(i).metaType().id() == QMetaType::QDateTime
+                                                ? QJsonValue(Catalogue::storedTime(q.value(i).toDateTime()))
+                                                : QJsonValue::fromVariant(q.value(i)));
     }
     return row;
 }
@@ -93,7 +103,7 @@ void CChangeLog::Write(const QString &action, const QString &table, qint64 id, c
     const auto json = [](const QJsonObject &o) {
         return o.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     };
-    run(m_db->db(),
+    run(*m_db,
         u"insert into [%1] ([时间],[操作员],[操作],[表名],[记录],[修改前金额],[修改后金额],[修改前],[修改后]) "
         "values (?,?,?,?,?,?,?,?,?)"_s.arg(TableName()),
         {Catalogue::storedTime(QDateTime::currentDateTime()), Actor(), action, table, id, amount(amountBefore),
@@ -104,18 +114,19 @@ void CChangeLog::Write(const QString &action, const QString &table, qint64 id, c
 std::vector<ChangeEntry> CChangeLog::List(const QDate &first, const QDate &end) const
 {
     std::vector<ChangeEntry> entries;
-    QSqlQuery exists = run(m_db->db(), u"select 1 from sqlite_master where type='table' and name=?"_s, {TableName()});
-    if (!exists.next())
+    if (!m_db->hasTable(TableName()))
         return entries;
-    exists.finish();
-    QSqlQuery q = run(m_db->db(),
+    QSqlQuery q = run(*m_db,
                       u"select [编号],[时间],[操作员],[操作],[表名],[记录],[修改前金额],[修改后金额],[修改前],[修改后] "
                       "from [%1] where [时间]>=? and [时间]<? order by [编号] desc"_s.arg(TableName()),
                       {first.toString(u"yyyy-MM-dd"_s), end.toString(u"yyyy-MM-dd"_s)});
     while (q.next()) {
         ChangeEntry e;
         e.number = q.value(0).toLongLong();
-        e.time = Catalogue::parseStoredTime(q.value(1).toString());
+        // Text in the file, a timestamp on the server.
+        e.time = q.value(1).metaType().id() == QMetaType::QDateTime
+                     ? Catalogue::parseStoredTime(Catalogue::storedTime(q.value(1).toDateTime()))
+                     : Catalogue::parseStoredTime(q.value(1).toString());
         e.who = q.value(2).toString();
         e.action = q.value(3).toString();
         e.table = q.value(4).toString();

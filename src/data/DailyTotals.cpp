@@ -29,7 +29,7 @@ std::unique_ptr<QSqlQuery> prepare(const QSqlDatabase &db, const QString &sql)
 {
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    if (!q->prepare(sql))
+    if (!q->prepare(Database::sqlFor(db, sql)))
         throw CDBException(Database::errorText(q->lastError()));
     return q;
 }
@@ -97,10 +97,7 @@ RangeSums CDailyTotals::ReadRange(const QString &path, const QDate &first, const
     RangeSums sums;
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(Database::kBusyTimeoutMs));
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        QSqlDatabase db = Database::addReadOnly(path, name);
         if (!db.open()) {
             error = Database::errorText(db.lastError());
         } else {

@@ -28,7 +28,7 @@ QString CExpenseBook::RangeStatement(const QDate &first, const QDate &end, int l
 {
     // Bounded on both sides, so that the index on 名称B finds the rows however many
     // years the books hold.
-    return u"select * from 支出表 where 名称B>=#%1# and 名称B<#%2# order by 名称A limit %3"_s.arg(
+    return u"select * from [支出表] where [名称B]>=#%1# and [名称B]<#%2# order by [名称A] limit %3"_s.arg(
         Catalogue::formatFilterDate(first), Catalogue::formatFilterDate(end), QString::number(limit));
 }
 
@@ -69,7 +69,7 @@ void CExpenseBook::assign(CtavoSet1 &set, const ExpenseForm &form)
 
 bool CExpenseBook::openOne(qint64 number)
 {
-    m_one.m_strFilter = u"名称A = %1"_s.arg(number);
+    m_one.m_strFilter = u"[名称A] = %1"_s.arg(number);
     if (m_one.IsOpen())
         m_one.Requery();
     else

@@ -40,11 +40,21 @@ QDateTime parseTime(const QString &text)
     return t;
 }
 
+// A time as the books give it: text in the file, a timestamp on the server.
+QDateTime timeOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        QDateTime t = value.toDateTime();
+        return parseTime(t.toString(kTimeFormat));
+    }
+    return parseTime(value.toString());
+}
+
 OrderRow rowFrom(const QSqlQuery &q)
 {
     OrderRow row;
     row.number = q.value(0).toInt();
-    row.time = parseTime(q.value(1).toString());
+    row.time = timeOf(q.value(1));
     row.table = q.value(2).toString();
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
         row.qty[slot] = q.value(1 + 2 * slot).toInt();
@@ -141,12 +151,17 @@ void COrderBook::exec(const QString &sql, const QVariantList &values) const { ex
 
 QSqlQuery &COrderBook::prepared(const QString &sql) const
 {
-    // The same few statements run at every action: each is parsed once.
+    // The same few statements run at every action: each is parsed once, and again on a
+    // server connection made anew.
+    if (m_generation != m_db->generation()) {
+        m_statements.clear();
+        m_generation = m_db->generation();
+    }
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         QSqlQuery q(m_db->db());
         q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        if (!q.prepare(m_db->sql(sql)))
             throw CDBException(Database::errorText(q.lastError()));
         it = m_statements.emplace(sql, std::move(q)).first;
     }
@@ -167,11 +182,12 @@ int COrderBook::execCount(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
-std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values) const
+std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
+                                            bool lock) const
 {
     // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1")
-                                .arg(selectList(), bracket(table), where));
+    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+                                .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -190,6 +206,11 @@ std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString 
 std::optional<OrderRow> COrderBook::Find(qint64 id) const
 {
     return readOne(kOrders, QStringLiteral("[编号]=?"), {id});
+}
+
+std::optional<OrderRow> COrderBook::FindLocked(qint64 id) const
+{
+    return readOne(kOrders, QStringLiteral("[编号]=?"), {id}, true);
 }
 
 bool COrderBook::IsOpen(qint64 id) const
@@ -236,7 +257,7 @@ std::vector<OpenOrder> COrderBook::OpenOrders() const
 {
     QSqlQuery q(m_db->db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select %1 from [主体表] where [合计]=0 order by [编号]").arg(selectList())))
+    if (!q.exec(m_db->sql(QStringLiteral("select %1 from [主体表] where [合计]=0 order by [编号]").arg(selectList()))))
         throw CDBException(Database::errorText(q.lastError()));
     std::vector<OpenOrder> orders;
     while (q.next())
@@ -258,7 +279,7 @@ qint64 COrderBook::insertRow(const QString &table, const QString &owner, const Q
         for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
             columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
         columns << QStringLiteral("[合计]");
-        return QStringLiteral("insert into %1 (%2) values (%3)")
+        return QStringLiteral("insert into %1 (%2) values (%3) returning [编号]")
             .arg(bracket(t), columns.join(QLatin1Char(',')),
                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     };
@@ -275,7 +296,7 @@ qint64 COrderBook::insertRow(const QString &table, const QString &owner, const Q
     q.bindValue(i++, total);
     const bool ok = q.exec();
     // The counter the database gave this row, never one read back from a list.
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = ok && q.next() ? q.value(0).toLongLong() : 0;
     const QSqlError error = q.lastError();
     q.finish();
     if (!ok)
@@ -330,7 +351,7 @@ OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QS
 std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, const QString &clerk, const QString &table)
 {
     CTransaction tx(m_db);
-    const auto old = Find(id);
+    const auto old = FindLocked(id);
     if (!old || old->total != 0.0)
         return std::nullopt;
     const CChangeLog log(m_db);
@@ -354,7 +375,7 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
 bool COrderBook::Delete(qint64 id)
 {
     CTransaction tx(m_db);
-    const auto old = Find(id);
+    const auto old = FindLocked(id);
     if (!old || old->total != 0.0)
         return false;
     const CChangeLog log(m_db);
@@ -401,7 +422,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     q.bindValue(i++, id);
     const bool ok = q.exec();
     const bool wasOpen = ok && q.next();
-    const QString time = wasOpen ? q.value(0).toString() : QString();
+    const QDateTime time = wasOpen ? timeOf(q.value(0)) : QDateTime();
     const QSqlError error = q.lastError();
     q.finish();
     if (!ok)
@@ -410,7 +431,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         return std::nullopt;
     exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     Settled result;
-    result.order = written(id, parseTime(time), cashier, s, settled);
+    result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
@@ -430,7 +451,8 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
     if (key > 0 && !old.first)
         return std::nullopt; // the pair is gone: the pick is dropped
     if (orderId) {
-        if (!IsOpen(*orderId))
+        const auto order = FindLocked(*orderId);
+        if (!order || order->total != 0.0)
             return std::nullopt;
         exec(QStringLiteral("update [主体表] set [%1]=? where [编号]=?").arg(Catalogue::priceColumn(37)),
              {COrder::OtherDishesAmount(result.sum), *orderId}); // as the form shows and charges it
@@ -464,7 +486,7 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
 std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, const QString &clerk, double total)
 {
     CTransaction tx(m_db);
-    const auto order = Find(id);
+    const auto order = FindLocked(id);
     if (!order || order->total == 0.0)
         return std::nullopt;
     const CChangeLog log(m_db);
@@ -481,7 +503,7 @@ std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, co
 bool COrderBook::DeleteSettled(qint64 id)
 {
     CTransaction tx(m_db);
-    const auto order = Find(id);
+    const auto order = FindLocked(id);
     if (!order || order->total == 0.0)
         return false;
     const CChangeLog log(m_db);

@@ -104,7 +104,11 @@ public:
     bool DeleteSettled(qint64 id);
 
 private:
-    std::optional<OrderRow> readOne(const QString &table, const QString &where, const QVariantList &values) const;
+    std::optional<OrderRow> readOne(const QString &table, const QString &where, const QVariantList &values,
+                                    bool lock = false) const;
+    // The order, its row locked until the action's transaction ends: another till's action
+    // on it waits, then finds it as this one left it.
+    std::optional<OrderRow> FindLocked(qint64 id) const;
     void writeSlots(const QString &table, qint64 id, const qint32 *qty, const double *price, double total,
                     const QString *owner, const QDateTime *time) const;
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
@@ -115,4 +119,5 @@ private:
 
     Database::Handle m_db;
     mutable std::map<QString, QSqlQuery> m_statements;
+    mutable int m_generation = 0; // the connection's, when the statements were prepared
 };

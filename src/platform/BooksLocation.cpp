@@ -120,6 +120,11 @@ QString BooksLocation::defaultFileName() { return u"devov.uvu"_s; }
 
 QString BooksLocation::defaultConfFile(const QString &programDir)
 {
+#ifdef TAVO_BOOKS_CONF
+    // The package names its own file (a conffile) at build time.
+    if (const QString packaged = QStringLiteral(TAVO_BOOKS_CONF); !packaged.isEmpty())
+        return packaged;
+#endif
     return QDir(programDir).filePath(u"tavo-books.conf"_s);
 }
 

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "BooksLocation.h"
 #include "DBException.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -32,6 +34,8 @@ QHash<QString, std::weak_ptr<Connection>> &connections()
 
 QString keyOf(const QString &path)
 {
+    if (isServerPath(path))
+        return path;
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
@@ -49,12 +53,151 @@ void run(QSqlDatabase &db, const QString &sql)
         throw CDBException(errorText(q.lastError()));
 }
 
-bool isBusy(int code)
+// The server's error codes are SQLSTATEs of five characters; the file's are numbers.
+bool isSqlState(const QString &code) { return code.size() == 5; }
+
+bool isBusy(const QSqlError &e)
 {
-    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    const QString code = e.nativeErrorCode();
+    if (isSqlState(code)) // lock_timeout, a serialization failure or a deadlock: try again
+        return code == QLatin1String("55P03") || code == QLatin1String("40001") || code == QLatin1String("40P01");
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && ((n & 0xff) == SQLITE_BUSY || (n & 0xff) == SQLITE_LOCKED);
+}
+
+const QStringList &bookTables()
+{
+    static const QStringList tables{QStringLiteral("主体表"), QStringLiteral("暂存表"), QStringLiteral("支出表"),
+                                    QStringLiteral("单价表"), QStringLiteral("项目表"), QStringLiteral("PASSWORD")};
+    return tables;
+}
+
+// Why the server did not let us in, for a person: the cause, from libpq's text.
+QString serverCause(const QString &text)
+{
+    if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("no password supplied"))
+        || text.contains(QLatin1String("authentication failed")))
+        return QStringLiteral("用户名或密码不对");
+    if (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("服务器上没有这个用户");
+    if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("服务器上没有这个数据库");
+    if (text.contains(QLatin1String("permission denied")))
+        return QStringLiteral("这个用户没有权限使用这个数据库");
+    return QStringLiteral("服务器无法连接");
+}
+
+QString serverFault(const QString &path, const QString &cause, const QString &driverText)
+{
+    const BooksLocation location = BooksLocation::parse(path, QString());
+    QString text = QStringLiteral("无法使用账本服务器 %1：%2。").arg(location.describe(), cause);
+    if (!driverText.trimmed().isEmpty())
+        text += QLatin1Char('\n') + driverText.trimmed();
+    return text;
 }
 
 } // namespace
+
+bool isServerPath(const QString &path)
+{
+    return path.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString serverSql(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    // Positions in out where a total( call opened, to close it as coalesce(sum(x),0).
+    QList<int> parens; // -1: a plain parenthesis, 1: a total(
+    const auto wordBefore = [&](int i, QLatin1String word) {
+        const int start = i - int(word.size());
+        if (start < 0 || QStringView(text).mid(start, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        return start == 0 || !(text.at(start - 1).isLetterOrNumber() || text.at(start - 1) == QLatin1Char('_'));
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'')) {
+            const int end = text.indexOf(QLatin1Char('\''), i + 1);
+            const int stop = end < 0 ? text.size() : end + 1;
+            out += QStringView(text).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == QLatin1Char('[')) {
+            const int end = text.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0) {
+                out += c;
+                continue;
+            }
+            out += QLatin1Char('"') + text.mid(i + 1, end - i - 1) + QLatin1Char('"');
+            i = end;
+        } else if (c == QLatin1Char('(')) {
+            if (wordBefore(i, QLatin1String("total"))) {
+                out.chop(5);
+                out += QLatin1String("coalesce(sum(");
+                parens << 1;
+            } else {
+                if (wordBefore(i, QLatin1String("ifnull"))) {
+                    out.chop(6);
+                    out += QLatin1String("coalesce");
+                }
+                out += c;
+                parens << -1;
+            }
+        } else if (c == QLatin1Char(')')) {
+            out += (!parens.isEmpty() && parens.takeLast() == 1) ? QLatin1String("),0)") : QLatin1String(")");
+        } else {
+            out += c;
+        }
+    }
+    if (out.startsWith(QLatin1String("create table"), Qt::CaseInsensitive)) {
+        out.replace(QRegularExpression(QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("integer generated by default as identity primary key"));
+        out.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")), QStringLiteral("double precision"));
+    }
+    return out;
+}
+
+QSqlDatabase addReadOnly(const QString &path, const QString &name)
+{
+    if (isServerPath(path)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        BooksLocation::parse(path, QString()).configure(db);
+        QString options = db.connectOptions();
+        options += (options.isEmpty() ? QString() : QStringLiteral(";"))
+                 + QStringLiteral("connect_timeout=5;options='-c default_transaction_read_only=on'");
+        db.setConnectOptions(options);
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.setDatabaseName(uri(path, "ro"));
+    return db;
+}
+
+QString sqlFor(const QSqlDatabase &db, const QString &text)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? serverSql(text) : text;
+}
+
+QString lostText()
+{
+    return QStringLiteral("与账本服务器的连接断开了，本次操作未完成，请再做一次。");
+}
+
+bool isConnectionLost(const QSqlError &e)
+{
+    if (e.type() == QSqlError::ConnectionError)
+        return true;
+    const QString code = e.nativeErrorCode();
+    if (isSqlState(code) && (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+                             || code == QLatin1String("57P02") || code == QLatin1String("57P03")))
+        return true;
+    const QString text = e.databaseText() + e.driverText();
+    return text.contains(QLatin1String("server closed the connection")) || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("terminating connection")) || text.contains(QLatin1String("connection to server"));
+}
 
 QString busyText()
 {
@@ -68,10 +211,12 @@ QString errorText(const QSqlError &e)
         text = e.driverText();
     if (text.isEmpty())
         text = QStringLiteral("数据库错误");
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    if (ok && isBusy(code))
+    if (isBusy(e))
         return busyText() + QLatin1Char('\n') + text;
+    if (isConnectionLost(e))
+        return lostText() + QLatin1Char('\n') + text;
+    bool ok = false;
+    const int code = isSqlState(e.nativeErrorCode()) ? 0 : e.nativeErrorCode().toInt(&ok);
     if (ok && (code & 0xff) == SQLITE_FULL)
         return failureText(diskFullText() + QLatin1Char('\n') + text);
     return failureText(text);
@@ -87,6 +232,16 @@ Connection::Connection(QString path, JournalMode mode)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("tavo-books-%1").arg(++counter);
+    if (isServerPath(m_path)) {
+        m_server = true;
+        try {
+            openServer();
+        } catch (...) {
+            QSqlDatabase::removeDatabase(m_name);
+            throw;
+        }
+        return;
+    }
     if (!QFileInfo::exists(m_path))
         throw CDBException(QStringLiteral("无法打开账本文件。\nunable to open database file: %1").arg(m_path));
 
@@ -125,12 +280,109 @@ Connection::~Connection()
         }
     }
     QSqlDatabase::removeDatabase(m_name);
+    for (const QString &name : std::as_const(m_retired))
+        QSqlDatabase::removeDatabase(name);
 }
 
 QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, false); }
 
+void Connection::openServer()
+{
+    const BooksLocation location = BooksLocation::parse(m_path, QString());
+    if (!location.isValid())
+        throw CDBException(serverFault(m_path, location.error, QString()));
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    if (!db.isValid())
+        throw CDBException(serverFault(m_path, QStringLiteral("缺少 PostgreSQL 驱动"), QString()));
+    location.configure(db);
+    // An unreachable server is said within seconds, not after the system's long wait.
+    QString options = db.connectOptions();
+    if (!options.contains(QLatin1String("connect_timeout")))
+        options += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=5");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        throw CDBException(serverFault(m_path, serverCause(text), text));
+    }
+    QSqlQuery q(db);
+    // Another till's row lock is waited for as briefly as the file's lock.
+    if (!q.exec(QStringLiteral("set lock_timeout = '%1ms'").arg(kBusyTimeoutMs))) {
+        const QString text = errorText(q.lastError());
+        db.close();
+        throw CDBException(serverFault(m_path, QStringLiteral("服务器无法连接"), text));
+    }
+    for (const QString &table : bookTables()) {
+        if (!hasTable(table)) {
+            db.close();
+            throw CDBException(serverFault(m_path, QStringLiteral("数据库里没有本系统的账本（缺少表 %1），请先用 tavo-books init 建立").arg(table), QString()));
+        }
+    }
+    // The layout: the columns every action reads.
+    if (!q.exec(QStringLiteral("select \"编号\",\"时间\",\"桌号\",\"合计\" from \"主体表\" where false"))) {
+        const QString text = q.lastError().text();
+        db.close();
+        throw CDBException(serverFault(m_path, QStringLiteral("数据库里的表不是本系统的格式"), text));
+    }
+}
+
+void Connection::reconnect()
+{
+    if (!m_server)
+        return;
+    {
+        QSqlDatabase d = db();
+        d.close();
+    }
+    // A connection of a new name: statements prepared on the old one let go of it there,
+    // never inside the new connection's transactions. The old one goes with this object.
+    static std::atomic<int> counter{0};
+    m_retired << m_name;
+    m_name = QStringLiteral("tavo-books-again-%1").arg(++counter);
+    m_depth = 0;
+    m_abort = false;
+    ++m_generation;
+    try {
+        openServer();
+    } catch (...) {
+        m_retired << m_name;
+        throw;
+    }
+}
+
+QString Connection::sql(const QString &text) const { return m_server ? serverSql(text) : text; }
+
+QString Connection::rowKey(const QString &table) const
+{
+    if (!m_server)
+        return QStringLiteral("rowid");
+    static const QHash<QString, QString> keys{{QStringLiteral("主体表"), QStringLiteral("编号")},
+                                              {QStringLiteral("暂存表"), QStringLiteral("编号")},
+                                              {QStringLiteral("单价表"), QStringLiteral("编号")},
+                                              {QStringLiteral("操作记录表"), QStringLiteral("编号")},
+                                              {QStringLiteral("支出表"), QStringLiteral("名称A")},
+                                              {QStringLiteral("项目表"), QStringLiteral("序号")}};
+    return QLatin1Char('"') + keys.value(table, QStringLiteral("rowid")) + QLatin1Char('"');
+}
+
+QString Connection::lockRows() const { return m_server ? QStringLiteral(" for update") : QString(); }
+
+bool Connection::hasTable(const QString &name) const
+{
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.prepare(m_server ? QStringLiteral("select 1 from information_schema.tables where table_schema = current_schema() and table_name = ?")
+                       : QStringLiteral("select 1 from sqlite_master where type='table' and name=?"));
+    q.bindValue(0, name);
+    if (!q.exec())
+        throw CDBException(errorText(q.lastError()));
+    return q.next();
+}
+
 void Connection::UseWal()
 {
+    if (m_server)
+        return;
     QSqlDatabase d = db();
     if (!(QFile::permissions(m_path) & QFileDevice::WriteOwner))
         return;
@@ -295,13 +547,32 @@ CTransaction::CTransaction(Database::Handle connection)
     if (m_connection->m_depth++ > 0)
         return;
     m_connection->m_abort = false;
-    QSqlDatabase db = m_connection->db();
-    QSqlQuery q(db);
-    // Take the write lock at once: a busy file is reported before anything is done.
-    if (!q.exec(QStringLiteral("begin immediate"))) {
-        --m_connection->m_depth;
-        throw CDBException(Database::errorText(q.lastError()));
+    // Take the file's write lock at once: a busy file is reported before anything is done.
+    // On the server each action locks the rows it decides on instead.
+    const QString begin = m_connection->isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
+    QSqlError error;
+    {
+        QSqlQuery q(m_connection->db());
+        if (q.exec(begin))
+            return;
+        error = q.lastError();
     }
+    if (m_connection->isServer() && (Database::isConnectionLost(error) || !m_connection->db().isOpen())) {
+        // The connection was lost since the last action: this one makes it again.
+        try {
+            m_connection->reconnect();
+        } catch (...) {
+            m_connection->m_depth = 0;
+            throw;
+        }
+        ++m_connection->m_depth;
+        QSqlQuery q(m_connection->db());
+        if (q.exec(begin))
+            return;
+        error = q.lastError();
+    }
+    --m_connection->m_depth;
+    throw CDBException(Database::errorText(error));
 }
 
 CTransaction::~CTransaction()

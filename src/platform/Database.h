@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,6 +30,26 @@ public:
 
     QSqlDatabase db() const;
     const QString &path() const { return m_path; }
+    // The books are a database on a PostgreSQL server (path is its URI), not a file.
+    bool isServer() const { return m_server; }
+    // A statement written for the file, as this engine takes it: on the server [name]
+    // becomes "name", ifnull() coalesce(), total(x) coalesce(sum(x),0) and the file's
+    // AUTOINCREMENT key an identity column. Literals stay as they are.
+    QString sql(const QString &text) const;
+    // " for update" where a read that decides a write must lock its rows (the server:
+    // other tills write at the same time); empty on the file, whose transactions already
+    // hold the whole file.
+    QString lockRows() const;
+    // The column that names a row of the table: rowid in the file (the same as its key),
+    // the table's key column on the server (where PASSWORD has a column called rowid).
+    QString rowKey(const QString &table) const;
+    // Whether the table exists in the books.
+    bool hasTable(const QString &name) const;
+    // Counts the times the server connection was made again: statements prepared on an
+    // earlier one are gone.
+    int generation() const { return m_generation; }
+    // Opens the server connection again after it was lost. Throws CDBException.
+    void reconnect();
     // Switches the file to write-ahead logging (a file opened read-only stays as it is).
     // No other connection may be reading it. Throws CDBException.
     void UseWal();
@@ -39,13 +60,31 @@ public:
     bool m_abort = false;
 
 private:
+    void openServer();
+
     QString m_path;
     QString m_name;
+    QStringList m_retired; // names of server connections that were lost
+    bool m_server = false;
+    int m_generation = 0;
 };
 
 using Handle = std::shared_ptr<Connection>;
 
-// The shared connection to the file at path, opened at the first call. Throws CDBException.
+// Whether path names books on a server (a postgresql:// URI) rather than a file.
+bool isServerPath(const QString &path);
+// The statement text for the server's dialect (see Connection::sql).
+QString serverSql(const QString &text);
+
+// A connection of its own named name to the books at path, set up to read only (the
+// caller opens, closes and removes it), e.g. for a worker thread.
+QSqlDatabase addReadOnly(const QString &path, const QString &name);
+
+// The statement for the engine of db (a connection of its own, e.g. in a worker thread).
+QString sqlFor(const QSqlDatabase &db, const QString &text);
+
+// The shared connection to the file at path (or the server its URI names), opened at the
+// first call. Throws CDBException.
 Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
 
 // Milliseconds a statement waits for another program's lock.
@@ -57,6 +96,10 @@ QString errorText(const QSqlError &error);
 QString busyText();
 // A driver's text under a Chinese first line that says the books could not be read or written.
 QString failureText(const QString &driverText);
+// The text for a server connection that was lost: the action was not done.
+QString lostText();
+// Whether the error says the server connection is gone.
+bool isConnectionLost(const QSqlError &error);
 
 // Why the file cannot serve as the books, or empty when it can: missing, unreadable, not a
 // database, or not one with the tables of the books. The driver's text, if any, goes to

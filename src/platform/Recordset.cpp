@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -128,7 +129,7 @@ QString CRecordset::buildStatement(bool *withKey) const
         *withKey = m_statement.startsWith(star, Qt::CaseInsensitive);
         QString sql = m_statement;
         if (*withKey)
-            sql = QStringLiteral("select rowid, * ") + m_statement.mid(star.size());
+            sql = QStringLiteral("select %1, * ").arg(m_connection->rowKey(tableName())) + m_statement.mid(star.size());
         // The filter and sort apply to a complete statement too.
         const int orderBy = sql.lastIndexOf(QLatin1String(" order by "), -1, Qt::CaseInsensitive);
         if (!m_strFilter.isEmpty()) {
@@ -145,7 +146,8 @@ QString CRecordset::buildStatement(bool *withKey) const
     QStringList columns;
     for (const auto &f : m_fx.m_fields)
         columns << bracket(f.column);
-    QString sql = QStringLiteral("select rowid, %1 from %2").arg(columns.join(QLatin1Char(',')), GetDefaultSQL());
+    QString sql = QStringLiteral("select %1, %2 from %3")
+                      .arg(m_connection->rowKey(tableName()), columns.join(QLatin1Char(',')), GetDefaultSQL());
     if (!m_strFilter.isEmpty())
         sql += QStringLiteral(" where ") + translateDateLiterals(m_strFilter);
     if (!m_strSort.isEmpty())
@@ -192,6 +194,10 @@ void CRecordset::fetch()
     bool withKey = false;
     const QString sql = buildStatement(&withKey);
 
+    if (m_connection->isServer()) {
+        fetchRows(m_connection->sql(sql), withKey);
+        return;
+    }
     const QSqlDatabase db = m_connection->db();
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -238,6 +244,54 @@ void CRecordset::fetch()
     if (rc != SQLITE_DONE)
         throw CDBException(rawErrorText(h));
 
+    m_keys.swap(keys);
+    m_numbers.swap(numbers);
+    m_texts.swap(texts);
+    m_hasKey = withKey;
+    m_pos = -1;
+    if (!m_keys.empty()) {
+        m_pos = 0;
+        load(0);
+    }
+}
+
+void CRecordset::fetchRows(const QString &sql, bool withKey)
+{
+    QSqlQuery q(m_connection->db());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw CDBException(errorText(q.lastError()));
+    const auto &fs = m_fx.m_fields;
+    const int offset = withKey ? 1 : 0;
+    if (q.record().count() < int(fs.size()) + offset)
+        throw CDBException(QStringLiteral("结果的列数少于记录集的字段数"));
+    std::vector<qint64> keys;
+    std::vector<double> numbers;
+    std::vector<QString> texts;
+    qint64 row = 0;
+    while (q.next()) {
+        keys.push_back(withKey ? q.value(0).toLongLong() : row);
+        ++row;
+        const size_t numBase = numbers.size();
+        const size_t textBase = texts.size();
+        numbers.resize(numBase + m_fx.m_numeric);
+        texts.resize(textBase + m_fx.m_text);
+        for (size_t i = 0; i < fs.size(); ++i) {
+            const QVariant v = q.value(int(i) + offset);
+            const auto &f = fs[i];
+            if (f.type == CFieldExchange::Type::Text || f.type == CFieldExchange::Type::DateTime) {
+                // Times are timestamps on the server; the cells hold them as the file does.
+                if (v.metaType().id() == QMetaType::QDateTime)
+                    texts[textBase + f.slot] = v.toDateTime().toString(kDateTimeFormat);
+                else if (!v.isNull())
+                    texts[textBase + f.slot] = v.toString();
+            } else {
+                numbers[numBase + f.slot] = v.toDouble();
+            }
+        }
+    }
+    if (q.lastError().isValid())
+        throw CDBException(errorText(q.lastError()));
     m_keys.swap(keys);
     m_numbers.swap(numbers);
     m_texts.swap(texts);
@@ -398,18 +452,21 @@ void CRecordset::Update()
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                  .arg(bracket(tableName()), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        // The new row's key comes from the insert itself.
+        sql = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
+                  .arg(bracket(tableName()), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                       m_connection->rowKey(tableName()));
     } else {
         QStringList sets;
         for (const QString &c : columns)
             sets << c + QStringLiteral("=?");
-        sql = QStringLiteral("update %1 set %2 where rowid=?").arg(bracket(tableName()), sets.join(QLatin1Char(',')));
+        sql = QStringLiteral("update %1 set %2 where %3=?")
+                  .arg(bracket(tableName()), sets.join(QLatin1Char(',')), m_connection->rowKey(tableName()));
         values << QVariant(m_keys[size_t(m_pos)]);
     }
 
     QSqlQuery q(m_connection->db());
-    if (!q.prepare(sql))
+    if (!q.prepare(m_connection->sql(sql)))
         throw CDBException(errorText(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
@@ -417,7 +474,7 @@ void CRecordset::Update()
         throw CDBException(errorText(q.lastError()));
 
     if (mode == Mode::AddNew)
-        m_insertedKey = q.lastInsertId().toLongLong();
+        m_insertedKey = q.next() ? q.value(0).toLongLong() : 0;
     if (mode == Mode::Edit) {
         if (q.numRowsAffected() == 0)
             throw CDBException(QStringLiteral("记录已被删除。"));
@@ -456,7 +513,8 @@ void CRecordset::Delete()
         throw CDBException(QStringLiteral("没有当前记录。"));
     m_mode = Mode::None;
     QSqlQuery q(m_connection->db());
-    if (!q.prepare(QStringLiteral("delete from %1 where rowid=?").arg(bracket(tableName()))))
+    if (!q.prepare(m_connection->sql(
+            QStringLiteral("delete from %1 where %2=?").arg(bracket(tableName()), m_connection->rowKey(tableName())))))
         throw CDBException(errorText(q.lastError()));
     q.bindValue(0, QVariant(m_keys[size_t(m_pos)]));
     if (!q.exec())

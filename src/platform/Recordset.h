@@ -99,6 +99,8 @@ private:
     QString tableName() const;
     QString buildStatement(bool *withKey) const;
     void fetch();
+    // fetch() through the driver, for books on a server.
+    void fetchRows(const QString &sql, bool withKey);
     void load(int row);
     void resetMembers();
     void move(int to);

@@ -307,7 +307,7 @@ void tst_ExpenseRecords::rangeReadsThroughTheIndex()
         addMany(300, kMarch.addMonths(month - 12));
     f->env.exec(u"analyze"_s);
     const QString sql = translateDateLiterals(CExpenseBook::RangeStatement(kMarch, kMarch.addMonths(1), 3000));
-    QVERIFY(sql.contains(u"名称B>='2024-03-01' and 名称B<'2024-04-01'"_s));
+    QVERIFY(sql.contains(u"[名称B]>='2024-03-01' and [名称B]<'2024-04-01'"_s));
 
     QStringList plan;
     {

@@ -1,0 +1,496 @@
+// The data layer on both engines: the same cashier actions on a file and on a server, and
+// two tills as two processes on one set of books.
+
+#include "AccountBook.h"
+#include "BooksSchema.h"
+#include "BooksTool.h"
+#include "ChangeLog.h"
+#include "DBException.h"
+#include "DailyTotals.h"
+#include "DataSource.h"
+#include "ExpenseBook.h"
+#include "Database.h"
+#include "OrderBook.h"
+#include "PgServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+OrderForm formOf(int qty1, double price1, int qty2 = 0, double price2 = 0.0)
+{
+    OrderForm f;
+    f.qty[1] = qty1;
+    f.price[1] = price1;
+    f.qty[2] = qty2;
+    f.price[2] = price2;
+    return f;
+}
+
+QString childProgram() { return QCoreApplication::applicationDirPath() + u"/tavo_tillchild"_s; }
+
+} // namespace
+
+class tst_Tills : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cashierActions_data();
+    void cashierActions();
+    void extrasAndTotals_data();
+    void extrasAndTotals();
+    void expenses_data();
+    void expenses();
+    void accounts_data();
+    void accounts();
+    void twoTillsOpenAndSettle_data();
+    void twoTillsOpenAndSettle();
+    void settleRacesDelete_data();
+    void settleRacesDelete();
+    void serverFaults_data();
+    void serverFaults();
+    void connectionLost();
+    void dialect_data();
+    void dialect();
+
+private:
+    void addBackends();
+    // New books of the backend: their name for Database::open. Empty when the test skipped
+    // or failed (the caller returns).
+    QString makeBooks(const QString &backend, const QString &name);
+
+    PgServer m_server;
+    QTemporaryDir m_dir;
+    QString m_skip;
+};
+
+void tst_Tills::addBackends()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("file") << u"file"_s;
+    QTest::newRow("server") << u"server"_s;
+}
+
+QString tst_Tills::makeBooks(const QString &backend, const QString &name)
+{
+    if (backend == u"file"_s) {
+        const QString path = m_dir.filePath(name + u".uvu"_s);
+        QFile::remove(path);
+        QString error;
+        if (!BooksSchema::writeDelivered(path, &error))
+            qWarning("%s", qPrintable(error));
+        return QFile::exists(path) ? path : QString();
+    }
+    QString skip, failure;
+    if (!m_server.start(&skip, &failure)) {
+        m_skip = skip.isEmpty() ? failure : skip;
+        if (!failure.isEmpty())
+            qWarning("%s", qPrintable(failure));
+        return QString();
+    }
+    const QString url = m_server.createDatabase(name);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(url, QDir::currentPath()));
+    if (!made.ok) {
+        qWarning("%s", qPrintable(made.message));
+        return QString();
+    }
+    return url;
+}
+
+// Reached from a test body: a server that is not installed skips, any other failure fails.
+#define BOOKS(var, backend, name)                                         \
+    const QString var = makeBooks(backend, name);                         \
+    if (var.isEmpty()) {                                                  \
+        if (m_skip.startsWith(u"没有"_s))                                  \
+            QSKIP(qPrintable(m_skip));                                    \
+        QFAIL("the books were not made");                                 \
+    }
+
+void tst_Tills::cashierActions_data() { addBackends(); }
+
+void tst_Tills::cashierActions()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"actions"_s);
+    CChangeLog::SetActor([] { return u"甲"_s; });
+    COrderBook book(Database::open(path));
+    const QDateTime now = QDateTime::fromString(u"2026-03-04 12:30:15"_s, u"yyyy-MM-dd HH:mm:ss"_s);
+
+    const OpenOrder a = book.Open(formOf(2, 6.5), u"甲"_s, u"3号桌"_s, 0, now);
+    const OpenOrder b = book.Open(formOf(1, 10.0), u"甲"_s, u"外卖"_s, 0, now);
+    QVERIFY(a.order.number > 0);
+    QVERIFY(b.order.number > a.order.number);
+    QCOMPARE(book.TableOf(a.order.number), u"3号桌"_s);
+    const auto found = book.Find(a.order.number);
+    QVERIFY(found);
+    QCOMPARE(found->time, now);
+    QCOMPARE(found->qty[1], 2);
+    QCOMPARE(found->price[1], 6.5);
+    QCOMPARE(book.OpenOrders().size(), size_t(2));
+
+    const auto modified = book.Modify(a.order.number, formOf(3, 6.5), u"甲"_s, u"5号桌"_s);
+    QVERIFY(modified);
+    QCOMPARE(modified->table, u"5号桌"_s);
+    QCOMPARE(modified->order.qty[1], 3);
+
+    const auto settled = book.Settle(a.order.number, formOf(3, 6.5), u"乙"_s, 19.5);
+    QVERIFY(settled);
+    QCOMPARE(settled->order.total, 19.5);
+    QCOMPARE(settled->order.time, now);
+    QCOMPARE(book.TableOf(a.order.number), QString());
+    // What another till has settled or deleted is not acted on again.
+    QVERIFY(!book.Settle(a.order.number, formOf(3, 6.5), u"乙"_s, 19.5));
+    QVERIFY(!book.Modify(a.order.number, formOf(1, 1.0), u"甲"_s, u"x"_s));
+    QVERIFY(!book.Delete(a.order.number));
+    QCOMPARE(book.Find(a.order.number)->total, 19.5);
+
+    const auto corrected = book.Correct(a.order.number, formOf(2, 6.5), u"甲"_s, 13.0);
+    QVERIFY(corrected);
+    QCOMPARE(corrected->total, 13.0);
+    QVERIFY(!book.Correct(b.order.number, formOf(2, 6.5), u"甲"_s, 13.0)); // still open
+
+    QVERIFY(book.Delete(b.order.number));
+    QVERIFY(!book.Find(b.order.number));
+    QVERIFY(!book.Delete(b.order.number));
+    QVERIFY(book.DeleteSettled(a.order.number));
+    QVERIFY(!book.DeleteSettled(a.order.number));
+    QVERIFY(book.OpenOrders().empty());
+
+    // Each change is in the change record, newest first, with its amounts.
+    const auto log = CChangeLog(book.Connection()).List(QDate(2000, 1, 1), QDate::currentDate().addDays(1));
+    QStringList actions;
+    for (const ChangeEntry &e : log)
+        actions << e.action;
+    QCOMPARE(actions, (QStringList{u"删除记录"_s, u"删除点菜"_s, u"完成修改>>"_s, u"完成修改"_s}));
+    QCOMPARE(log.at(0).who, u"甲"_s);
+    QCOMPARE(log.at(0).amountBefore.value_or(-1), 13.0);
+    QVERIFY(!log.at(0).amountAfter);
+    QCOMPARE(log.at(2).amountBefore.value_or(-1), 19.5);
+    QCOMPARE(log.at(2).amountAfter.value_or(-1), 13.0);
+    QCOMPARE(log.at(3).before.value(u"桌位"_s).toString(), u"3号桌"_s);
+    QCOMPARE(log.at(3).after.value(u"桌位"_s).toString(), u"5号桌"_s);
+    QCOMPARE(log.at(3).before.value(u"时间"_s).toString(), u"2026-03-04 12:30:15"_s);
+    QVERIFY(log.at(3).time.isValid());
+    CChangeLog::SetActor({});
+}
+
+void tst_Tills::extrasAndTotals_data() { addBackends(); }
+
+void tst_Tills::extrasAndTotals()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"extras"_s);
+    COrderBook book(Database::open(path));
+    const QDate day(2026, 5, 6);
+    const QDateTime noon(day, QTime(12, 0));
+
+    PickedExtras picked;
+    picked.qty[1][4] = 2;
+    picked.price[1][4] = 3.0;
+    picked.qty[2][1] = 1;
+    picked.price[2][1] = 4.0;
+    const auto pick = book.PickExtras(0, std::nullopt, picked, noon);
+    QVERIFY(pick);
+    QVERIFY(pick->key > 0);
+    QCOMPARE(pick->sum, 10.0);
+    OrderForm form = formOf(1, 8.0);
+    form.qty[37] = 1;
+    form.price[37] = pick->sum;
+    const OpenOrder o = book.Open(form, u"甲"_s, u"1号桌"_s, pick->key, noon);
+    QVERIFY(o.extras.first && o.extras.second);
+    QCOMPARE(o.extras.first->number, pick->key);
+    QCOMPARE(book.ExtrasOf(o.order.number).second->number, o.extras.second->number);
+
+    const auto settled = book.Settle(o.order.number, form, u"乙"_s, 18.0);
+    QVERIFY(settled);
+    QVERIFY(settled->extras.first);
+    QVERIFY(!book.PairAt(pick->key).first); // the pair went with the settle
+    book.Open(formOf(5, 1.0), u"甲"_s, u"2号桌"_s, 0, noon); // open: counts for nothing
+
+    CDailyTotals totals(book.Connection());
+    const DaySums sums = totals.Turnover(day);
+    QCOMPARE(sums[0], 8.0);
+    QCOMPARE(sums[36], 10.0);
+    QCOMPARE(sums[38], 18.0);
+    QCOMPARE(totals.Turnover(day.addDays(1))[38], 0.0);
+    const RangeSums range = CDailyTotals::ReadRange(path, day.addDays(-1), day.addDays(1));
+    QCOMPARE(range.turnover.size(), size_t(3));
+    QCOMPARE(range.turnoverTotal[38], 18.0);
+    QCOMPARE(range.turnover.at(1)[0], 8.0);
+}
+
+void tst_Tills::initTestCase()
+{
+    // The data source a recordset follows is registered in a throw-away home.
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+}
+
+void tst_Tills::expenses_data() { addBackends(); }
+
+void tst_Tills::expenses()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"expenses"_s);
+    DataSource::registerUserDsn(u"rovaze"_s, path, m_dir.path());
+    CtavoSet1 set;
+    CExpenseBook book(set);
+    book.OpenRange(QDate(2026, 7, 1), QDate(2026, 8, 1), 100);
+    QVERIFY(set.IsEOF());
+    ExpenseForm form;
+    form.time = QDateTime(QDate(2026, 7, 8), QTime(9, 15, 30));
+    form.note = u"买菜"_s;
+    form.count[1] = 2;
+    form.amount[1] = 12.5;
+    form.amount[5] = 3.0;
+    const qint64 first = book.Add(form);
+    form.time = form.time.addDays(1);
+    const qint64 second = book.Add(form);
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
+    const auto found = book.Find(first);
+    QVERIFY(found);
+    QCOMPARE(found->time, QDateTime(QDate(2026, 7, 8), QTime(9, 15, 30)));
+    QCOMPARE(found->note, u"买菜"_s);
+    QCOMPARE(found->amount[1], 12.5);
+    QCOMPARE(found->total, 15.5);
+
+    form.amount[5] = 4.0;
+    const auto modified = book.Modify(first, form);
+    QVERIFY(modified);
+    QCOMPARE(book.Find(first)->total, 16.5);
+    book.OpenRange(QDate(2026, 7, 9), QDate(2026, 7, 10), 100);
+    QVERIFY(!set.IsEOF());
+    QCOMPARE(CExpenseBook::RowOf(set).number, first); // moved to that day, before the second
+    QVERIFY(book.Delete(second));
+    QVERIFY(!book.Delete(second));
+    QVERIFY(!book.Modify(second, form));
+    CDailyTotals totals(Database::open(path));
+    QCOMPARE(totals.Expenses(QDate(2026, 7, 9))[38], 16.5); // the modified one moved to that day
+}
+
+void tst_Tills::accounts_data() { addBackends(); }
+
+void tst_Tills::accounts()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"accounts"_s);
+    const CAccountBook accounts(Database::open(path));
+    QVERIFY(!accounts.HasAdministrator());
+    QVERIFY(accounts.AddAdministrator({u"Boss"_s, u"digest-a"_s}));
+    QVERIFY(!accounts.AddAdministrator({u"Other"_s, u"digest-b"_s}));
+    QCOMPARE(accounts.Administrator()->name, u"Boss"_s);
+    accounts.SetClerk(u"Xiao"_s, u"d1"_s);
+    accounts.SetClerk(u"XIAO"_s, u"d2"_s);
+    QCOMPARE(accounts.ClerkCount(), 1);
+    QCOMPARE(accounts.ClerkDigest(u"xiao"_s).value_or(QString()), u"d2"_s);
+}
+
+void tst_Tills::twoTillsOpenAndSettle_data() { addBackends(); }
+
+void tst_Tills::twoTillsOpenAndSettle()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"twotills"_s);
+    COrderBook here(Database::open(path));
+    const QString go = m_dir.filePath(u"go-open-"_s + backend);
+    QFile::remove(go);
+
+    // Two tills open orders at the same moment.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TAVO_TILL_GO"_s, go);
+    QProcess tills[2];
+    for (QProcess &p : tills) {
+        p.setProcessEnvironment(env);
+        p.start(childProgram(), {path, u"open"_s, u"20"_s});
+    }
+    for (QProcess &p : tills)
+        QVERIFY(p.waitForReadyRead(60000)); // "ready"
+    QFile(go).open(QIODevice::WriteOnly);
+    QSet<qint64> numbers;
+    QList<qint64> first;
+    for (int t = 0; t < 2; ++t) {
+        QVERIFY(tills[t].waitForFinished(120000));
+        QCOMPARE(tills[t].exitCode(), 0);
+        for (const QByteArray &line : tills[t].readAllStandardOutput().split('\n')) {
+            if (line.startsWith("opened ")) {
+                numbers << line.mid(7).toLongLong();
+                if (t == 0)
+                    first << line.mid(7).toLongLong();
+            }
+        }
+    }
+    QCOMPARE(numbers.size(), 40); // distinct numbers, none lost
+    QCOMPARE(here.OpenOrders().size(), size_t(40));
+
+    // The other till settles what the first opened.
+    QProcess settle;
+    settle.start(childProgram(), {path, u"settle"_s, QString::number(first.at(3))});
+    QVERIFY(settle.waitForFinished(60000));
+    QVERIFY(settle.readAllStandardOutput().contains("settled"));
+    QCOMPARE(here.Find(first.at(3))->total, 13.0);
+    QVERIFY(!here.Settle(first.at(3), formOf(1, 1.0), u"甲"_s, 1.0));
+    QCOMPARE(here.OpenOrders().size(), size_t(39));
+}
+
+void tst_Tills::settleRacesDelete_data() { addBackends(); }
+
+void tst_Tills::settleRacesDelete()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"race"_s);
+    COrderBook here(Database::open(path));
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<qint64> orders;
+    for (int i = 0; i < 6; ++i)
+        orders << here.Open(formOf(1, 2.0), u"甲"_s, u"外卖"_s, 0, now).order.number;
+
+    for (qint64 id : orders) {
+        const QString go = m_dir.filePath(u"go-race-%1-%2"_s.arg(backend).arg(id));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TAVO_TILL_GO"_s, go);
+        QProcess settle, remove;
+        settle.setProcessEnvironment(env);
+        remove.setProcessEnvironment(env);
+        settle.start(childProgram(), {path, u"settle"_s, QString::number(id)});
+        remove.start(childProgram(), {path, u"delete"_s, QString::number(id)});
+        QVERIFY(settle.waitForReadyRead(60000));
+        QVERIFY(remove.waitForReadyRead(60000));
+        QFile(go).open(QIODevice::WriteOnly);
+        QVERIFY(settle.waitForFinished(60000));
+        QVERIFY(remove.waitForFinished(60000));
+        const QByteArray settled = settle.readAllStandardOutput();
+        const QByteArray removed = remove.readAllStandardOutput();
+        const bool didSettle = settled.contains("settled ");
+        const bool didDelete = removed.contains("deleted ");
+        QVERIFY2(didSettle != didDelete, (settled + removed).constData());
+        QVERIFY2(settled.contains("gone ") == didDelete, settled.constData());
+        QVERIFY2(removed.contains("gone ") == didSettle, removed.constData());
+        const auto order = here.Find(id);
+        QCOMPARE(bool(order), didSettle);
+        if (order)
+            QCOMPARE(order->total, 13.0);
+        QCOMPARE(here.TableOf(id), QString());
+    }
+}
+
+void tst_Tills::serverFaults_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no database") << u"database"_s << u"服务器上没有这个数据库"_s;
+    QTest::newRow("not let in") << u"role"_s << u"用户名或密码不对"_s;
+    QTest::newRow("unreachable") << u"unreachable"_s << u"服务器无法连接"_s;
+    QTest::newRow("no tables") << u"empty"_s << u"缺少表 主体表"_s;
+    QTest::newRow("another layout") << u"layout"_s << u"不是本系统的格式"_s;
+}
+
+void tst_Tills::serverFaults()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, cause);
+    REQUIRE_PG(m_server);
+    QString url;
+    if (which == u"database"_s) {
+        m_server.dropDatabase(u"nowhere"_s);
+        url = m_server.url(u"nowhere"_s);
+    } else if (which == u"role"_s) {
+        url = u"postgresql://nobody_here@/tavo?host=%1"_s.arg(m_server.socketFolder());
+    } else if (which == u"unreachable"_s) {
+        url = u"postgresql:///tavo?host=%1"_s.arg(m_dir.filePath(u"no-server"_s));
+    } else if (which == u"empty"_s) {
+        url = m_server.createDatabase(u"emptybooks"_s);
+    } else {
+        url = m_server.createDatabase(u"otherlayout"_s);
+        for (const char *t : {"主体表", "暂存表", "支出表", "单价表", "项目表", "PASSWORD"})
+            m_server.exec(u"otherlayout"_s, u"create table \"%1\" (x integer)"_s.arg(QString::fromUtf8(t)));
+    }
+    const QString before = m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s).toString();
+    QString message;
+    try {
+        Database::open(url);
+    } catch (const CDBException &e) {
+        message = e.m_strError;
+    }
+    QVERIFY2(message.contains(cause), qPrintable(message));
+    // It names the server and database, never a password.
+    QVERIFY2(message.contains(BooksLocation::parse(url, QString()).describe()), qPrintable(message));
+    QCOMPARE(m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s).toString(), before);
+    if (which == u"layout"_s)
+        QCOMPARE(m_server.scalar(u"otherlayout"_s, u"select count(*) from \"主体表\""_s).toInt(), 0);
+}
+
+void tst_Tills::connectionLost()
+{
+    REQUIRE_PG(m_server);
+    const QString url = makeBooks(u"server"_s, u"lost"_s);
+    QVERIFY(!url.isEmpty());
+    // A switch the test throws to cut the till's connection in the middle of a settle.
+    m_server.exec(u"lost"_s, u"create table cut (armed boolean); insert into cut values (false)"_s);
+    m_server.exec(u"lost"_s, u"create function cut_here() returns trigger language plpgsql as $$ begin "
+                             "if (select armed from cut) then perform pg_terminate_backend(pg_backend_pid()); end if; "
+                             "return old; end $$"_s);
+    m_server.exec(u"lost"_s, u"create trigger cut_password before delete on \"PASSWORD\" for each row execute function cut_here()"_s);
+    const auto total = [&](qint64 id) {
+        return m_server.scalar(u"lost"_s, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(id)).toDouble();
+    };
+
+    COrderBook book(Database::open(url));
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 first = book.Open(formOf(1, 1.0), u"甲"_s, u"1"_s, 0, now).order.number;
+    m_server.exec(u"lost"_s, u"update cut set armed = true"_s);
+    QString message;
+    try {
+        book.Settle(first, formOf(1, 1.0), u"甲"_s, 1.0);
+    } catch (const CDBException &e) {
+        message = e.m_strError;
+    }
+    QVERIFY2(message.startsWith(Database::lostText()), qPrintable(message));
+    QCOMPARE(total(first), 0.0); // nothing of the settle was written
+    m_server.exec(u"lost"_s, u"update cut set armed = false"_s);
+    // The next action connects again and is done.
+    QVERIFY(book.Settle(first, formOf(1, 1.0), u"甲"_s, 1.0));
+    QCOMPARE(total(first), 1.0);
+
+    // Lost while the till was idle (a server restart): the next action makes it again.
+    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity where datname = 'lost'"_s);
+    const qint64 second = book.Open(formOf(1, 1.0), u"甲"_s, u"2"_s, 0, now).order.number;
+    QVERIFY(second > first);
+    QVERIFY(book.Settle(second, formOf(2, 1.0), u"甲"_s, 2.0));
+    QCOMPARE(total(second), 2.0);
+}
+
+void tst_Tills::dialect_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("names") << u"select [编号],[USER] from [PASSWORD]"_s << u"select \"编号\",\"USER\" from \"PASSWORD\""_s;
+    QTest::newRow("literal kept") << u"select '[a]' from [t] where x='ifnull(1)'"_s << u"select '[a]' from \"t\" where x='ifnull(1)'"_s;
+    QTest::newRow("ifnull") << u"where ifnull([合计],0)=0"_s << u"where coalesce(\"合计\",0)=0"_s;
+    QTest::newRow("total nested") << u"select total([a]*[b]), Total((1)+[c]), subtotal(x)"_s
+                                   << u"select coalesce(sum(\"a\"*\"b\"),0), coalesce(sum((1)+\"c\"),0), subtotal(x)"_s;
+    QTest::newRow("key") << u"create table [t] ([k] INTEGER PRIMARY KEY AUTOINCREMENT, [v] REAL, [w] TEXT)"_s
+                         << u"create table \"t\" (\"k\" integer generated by default as identity primary key, \"v\" double precision, \"w\" TEXT)"_s;
+}
+
+void tst_Tills::dialect()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, server);
+    QCOMPARE(Database::serverSql(file), server);
+}
+
+QTEST_GUILESS_MAIN(tst_Tills)
+#include "tst_tills.moc"
