@@ -188,9 +188,11 @@ QString lostText()
 
 bool isConnectionLost(const QSqlError &e)
 {
-    if (e.type() == QSqlError::ConnectionError)
-        return true;
     const QString code = e.nativeErrorCode();
+    // The file's driver files its own failures (a read-only file, say) under this type too,
+    // with SQLite's numeric codes: only the server's states mean a lost connection.
+    if (e.type() == QSqlError::ConnectionError && isSqlState(code))
+        return true;
     if (isSqlState(code) && (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
                              || code == QLatin1String("57P02") || code == QLatin1String("57P03")))
         return true;
