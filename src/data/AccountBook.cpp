@@ -9,24 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QSqlQuery run(const Database::Connection &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db.db());
-    q.setForwardOnly(true);
-    // A statement without values runs as it is: the server prepares no table definitions.
-    if (values.isEmpty()) {
-        if (!q.exec(db.sql(sql)))
-            throw CDBException(Database::errorText(q.lastError()));
-        return q;
-    }
-    if (!q.prepare(db.sql(sql)))
-        throw CDBException(Database::errorText(q.lastError()));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw CDBException(Database::errorText(q.lastError()));
-    return q;
-}
+using Database::run;
 
 } // namespace
 

@@ -541,6 +541,24 @@ QString checkIntegrity(const QString &path, QString *driverText)
     });
 }
 
+QSqlQuery run(const Connection &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db.db());
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        if (!q.exec(db.sql(sql)))
+            throw CDBException(errorText(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(db.sql(sql)))
+        throw CDBException(errorText(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw CDBException(errorText(q.lastError()));
+    return q;
+}
+
 } // namespace Database
 
 CTransaction::CTransaction(Database::Handle connection)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -93,6 +95,10 @@ constexpr int kBusyTimeoutMs = 3000;
 // The person's text for a driver error: the books-busy message for a lock held elsewhere,
 // else the driver's own text.
 QString errorText(const QSqlError &error);
+
+// Runs a statement on the connection, prepared with its values bound in order; one without
+// values runs as it is (the server prepares no table definitions). Throws CDBException.
+QSqlQuery run(const Connection &db, const QString &sql, const QVariantList &values = {});
 QString busyText();
 // A driver's text under a Chinese first line that says the books could not be read or written.
 QString failureText(const QString &driverText);

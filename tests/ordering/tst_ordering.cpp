@@ -269,7 +269,11 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(open->GetItemText(0, 2), QStringLiteral("小王"));
     QCOMPARE(open->GetItemText(0, 3), f->page->m_names.main[1] + QStringLiteral("<2> ") + f->page->m_names.main[2] + QStringLiteral("<1> "));
     QCOMPARE(open->GetItemText(0, 4), QString::number(id));
-    QCOMPARE(open->GetItemText(0, 1), QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm")));
+    // The row shows the time the books hold (a minute may turn while the test runs).
+    const QDateTime stored = QDateTime::fromString(f->env.scalar(QStringLiteral("select 时间 from 主体表")).toString(),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(stored.secsTo(QDateTime::currentDateTime()) < 120);
+    QCOMPARE(open->GetItemText(0, 1), stored.toString(QStringLiteral("yy-MM-dd HH:mm")));
     CReportList *today = f->records->m_listToday;
     QCOMPARE(today->GetItemCount(), 1);
     QCOMPARE(today->GetItemText(0, 0), QString::number(id));
