@@ -7,14 +7,14 @@
 using namespace Qt::StringLiterals;
 
 // Slots of an order as "slot qty price" texts, so that each case reads as the form would.
-using Spec = QStringList;
+using Lines = QStringList;
 
 namespace {
 
-COrder orderOf(const Spec &spec)
+COrder orderOf(const Lines &lines)
 {
     COrder order;
-    for (const QString &s : spec) {
+    for (const QString &s : lines) {
         const QStringList p = s.split(u' ');
         order.SetQty(p[0].toInt(), p[1].toInt());
         order.SetPrice(p[0].toInt(), p[2].toDouble());
@@ -22,10 +22,10 @@ COrder orderOf(const Spec &spec)
     return order;
 }
 
-OrderRow rowOf(const Spec &spec)
+OrderRow rowOf(const Lines &lines)
 {
     OrderRow row;
-    for (const QString &s : spec) {
+    for (const QString &s : lines) {
         const QStringList p = s.split(u' ');
         row.qty[p[0].toInt()] = p[1].toInt();
         row.price[p[0].toInt()] = p[2].toDouble();
@@ -83,36 +83,36 @@ void tst_Order::kinds()
 
 void tst_Order::totals_data()
 {
-    QTest::addColumn<Spec>("spec");
+    QTest::addColumn<Lines>("lines");
     QTest::addColumn<double>("gross");
     QTest::addColumn<double>("total");
     QTest::addColumn<double>("twoTenthsOff"); // the deduction of "打8折"
 
-    QTest::newRow("nothing") << Spec{} << 0.0 << 0.0 << 0.0;
-    QTest::newRow("dishes") << Spec{u"1 2 3"_s, u"2 1 10"_s} << 16.0 << 16.0 << 3.2;
-    QTest::newRow("last dish slot") << Spec{u"36 3 1.5"_s} << 4.5 << 4.5 << 0.9;
-    QTest::newRow("other dishes count") << Spec{u"1 1 3"_s, u"37 1 7.3"_s} << 10.3 << 10.3 << 2.06;
-    QTest::newRow("other dishes by their quantity") << Spec{u"37 2 1.5"_s} << 3.0 << 3.0 << 0.6;
-    QTest::newRow("other dishes alone") << Spec{u"37 1 0.1"_s} << 0.1 << 0.1 << 0.02;
-    QTest::newRow("deduction") << Spec{u"1 2 3"_s, u"2 1 10"_s, u"38 1 3.2"_s} << 16.0 << 12.8 << 3.2;
-    QTest::newRow("deduction not in the gross") << Spec{u"38 1 5"_s} << 0.0 << -5.0 << 0.0;
-    QTest::newRow("deduction above the dishes") << Spec{u"1 1 3"_s, u"38 1 5"_s} << 3.0 << -2.0 << 0.6;
-    QTest::newRow("deduction of quantity 0") << Spec{u"1 1 3"_s, u"38 0 5"_s} << 3.0 << 3.0 << 0.6;
-    QTest::newRow("deduction equal to the dishes") << Spec{u"3 3 12.3"_s, u"38 1 36.9"_s} << 36.9 << 0.0 << 7.38;
-    QTest::newRow("noise of tenths") << Spec{u"1 1 0.1"_s, u"2 1 0.2"_s, u"38 1 0.3"_s} << 0.3 << 0.0 << 0.06;
-    QTest::newRow("to the cent, up") << Spec{u"1 1 0.125"_s} << 0.125 << 0.13 << 0.025;
-    QTest::newRow("to the cent, down") << Spec{u"1 3 0.333"_s} << 0.999 << 1.0 << 0.1998;
-    QTest::newRow("negative to the cent") << Spec{u"38 1 0.125"_s} << 0.0 << -0.13 << 0.0;
-    QTest::newRow("unnamed slots count") << Spec{u"33 1 2"_s, u"35 2 1"_s} << 4.0 << 4.0 << 0.8;
+    QTest::newRow("nothing") << Lines{} << 0.0 << 0.0 << 0.0;
+    QTest::newRow("dishes") << Lines{u"1 2 3"_s, u"2 1 10"_s} << 16.0 << 16.0 << 3.2;
+    QTest::newRow("last dish slot") << Lines{u"36 3 1.5"_s} << 4.5 << 4.5 << 0.9;
+    QTest::newRow("other dishes count") << Lines{u"1 1 3"_s, u"37 1 7.3"_s} << 10.3 << 10.3 << 2.06;
+    QTest::newRow("other dishes by their quantity") << Lines{u"37 2 1.5"_s} << 3.0 << 3.0 << 0.6;
+    QTest::newRow("other dishes alone") << Lines{u"37 1 0.1"_s} << 0.1 << 0.1 << 0.02;
+    QTest::newRow("deduction") << Lines{u"1 2 3"_s, u"2 1 10"_s, u"38 1 3.2"_s} << 16.0 << 12.8 << 3.2;
+    QTest::newRow("deduction not in the gross") << Lines{u"38 1 5"_s} << 0.0 << -5.0 << 0.0;
+    QTest::newRow("deduction above the dishes") << Lines{u"1 1 3"_s, u"38 1 5"_s} << 3.0 << -2.0 << 0.6;
+    QTest::newRow("deduction of quantity 0") << Lines{u"1 1 3"_s, u"38 0 5"_s} << 3.0 << 3.0 << 0.6;
+    QTest::newRow("deduction equal to the dishes") << Lines{u"3 3 12.3"_s, u"38 1 36.9"_s} << 36.9 << 0.0 << 7.38;
+    QTest::newRow("noise of tenths") << Lines{u"1 1 0.1"_s, u"2 1 0.2"_s, u"38 1 0.3"_s} << 0.3 << 0.0 << 0.06;
+    QTest::newRow("to the cent, up") << Lines{u"1 1 0.125"_s} << 0.125 << 0.13 << 0.025;
+    QTest::newRow("to the cent, down") << Lines{u"1 3 0.333"_s} << 0.999 << 1.0 << 0.1998;
+    QTest::newRow("negative to the cent") << Lines{u"38 1 0.125"_s} << 0.0 << -0.13 << 0.0;
+    QTest::newRow("unnamed slots count") << Lines{u"33 1 2"_s, u"35 2 1"_s} << 4.0 << 4.0 << 0.8;
 }
 
 void tst_Order::totals()
 {
-    QFETCH(Spec, spec);
+    QFETCH(Lines, lines);
     QFETCH(double, gross);
     QFETCH(double, total);
     QFETCH(double, twoTenthsOff);
-    const COrder order = orderOf(spec);
+    const COrder order = orderOf(lines);
     QVERIFY(std::fabs(order.Gross() - gross) < 1e-9);
     QCOMPARE(order.Total(), total);
     QVERIFY2(!std::signbit(order.Total()) || order.Total() != 0.0, "a zero total is never -0");
@@ -186,27 +186,27 @@ void tst_Order::openOrSettled()
 
 void tst_Order::description_data()
 {
-    QTest::addColumn<Spec>("order");
-    QTest::addColumn<Spec>("first");  // empty: no first group row
-    QTest::addColumn<Spec>("second"); // empty: no second group row
+    QTest::addColumn<Lines>("order");
+    QTest::addColumn<Lines>("first");  // empty: no first group row
+    QTest::addColumn<Lines>("second"); // empty: no second group row
     QTest::addColumn<QString>("text");
-    QTest::newRow("nothing") << Spec{} << Spec{} << Spec{} << QString();
-    QTest::newRow("dishes by quantity") << Spec{u"1 2 3"_s, u"9 1 5"_s, u"4 0 8"_s} << Spec{} << Spec{}
+    QTest::newRow("nothing") << Lines{} << Lines{} << Lines{} << QString();
+    QTest::newRow("dishes by quantity") << Lines{u"1 2 3"_s, u"9 1 5"_s, u"4 0 8"_s} << Lines{} << Lines{}
                                         << u"主1<2> 主9<1> "_s;
-    QTest::newRow("amount lines never") << Spec{u"36 1 3"_s, u"37 1 7.3"_s, u"38 1 -2"_s} << Spec{} << Spec{}
+    QTest::newRow("amount lines never") << Lines{u"36 1 3"_s, u"37 1 7.3"_s, u"38 1 -2"_s} << Lines{} << Lines{}
                                         << u"主36<1> "_s;
-    QTest::newRow("extra groups") << Spec{u"1 1 3"_s} << Spec{u"38 3 2"_s, u"2 0 1"_s}
-                                  << Spec{u"2 1 6"_s, u"35 2 1"_s, u"36 1 12.5"_s, u"37 1 0.04"_s, u"38 1 7.33"_s}
+    QTest::newRow("extra groups") << Lines{u"1 1 3"_s} << Lines{u"38 3 2"_s, u"2 0 1"_s}
+                                  << Lines{u"2 1 6"_s, u"35 2 1"_s, u"36 1 12.5"_s, u"37 1 0.04"_s, u"38 1 7.33"_s}
                                   << u"主1<1> 甲38<3> 乙2<1> 乙35<2> 乙36<12.5元> 乙38<7.3元> "_s;
-    QTest::newRow("amount lines by amount, not quantity") << Spec{} << Spec{u"1 0 0"_s} << Spec{u"36 0 2"_s, u"37 5 0"_s}
+    QTest::newRow("amount lines by amount, not quantity") << Lines{} << Lines{u"1 0 0"_s} << Lines{u"36 0 2"_s, u"37 5 0"_s}
                                                            << u"乙36<2.0元> "_s;
 }
 
 void tst_Order::description()
 {
-    QFETCH(Spec, order);
-    QFETCH(Spec, first);
-    QFETCH(Spec, second);
+    QFETCH(Lines, order);
+    QFETCH(Lines, first);
+    QFETCH(Lines, second);
     QFETCH(QString, text);
     ExtraPair extras;
     if (!first.isEmpty())
@@ -224,22 +224,22 @@ void tst_Order::description()
 
 void tst_Order::checkoutLines_data()
 {
-    QTest::addColumn<Spec>("order");
+    QTest::addColumn<Lines>("order");
     QTest::addColumn<bool>("withExtras");
     QTest::addColumn<QStringList>("lines"); // kind|price|qty
-    const Spec order{u"1 2 3"_s, u"5 1 2.5"_s, u"37 1 7.3"_s, u"38 1 -1.5"_s};
+    const Lines order{u"1 2 3"_s, u"5 1 2.5"_s, u"37 1 7.3"_s, u"38 1 -1.5"_s};
     QTest::newRow("settled with its extras") << order << true
                                              << QStringList{u"主1|3.0|2"_s, u"主5|2.5|1"_s, u"甲2|4.0|1"_s, u"乙3|1.0|2"_s,
                                                             u"乙37|7.3|"_s, u"主38|-1.5|"_s};
     QTest::newRow("reprint: the extras' sum") << order << false
                                               << QStringList{u"主1|3.0|2"_s, u"主5|2.5|1"_s, u"主37|7.3|"_s, u"主38|-1.5|"_s};
-    QTest::newRow("no deduction, no extras") << Spec{u"1 1 3"_s, u"37 1 0"_s, u"38 1 0"_s} << false
+    QTest::newRow("no deduction, no extras") << Lines{u"1 1 3"_s, u"37 1 0"_s, u"38 1 0"_s} << false
                                              << QStringList{u"主1|3.0|1"_s};
 }
 
 void tst_Order::checkoutLines()
 {
-    QFETCH(Spec, order);
+    QFETCH(Lines, order);
     QFETCH(bool, withExtras);
     QFETCH(QStringList, lines);
     ExtraPair extras;
