@@ -244,15 +244,7 @@ void CRecordset::fetch()
     if (rc != SQLITE_DONE)
         throw CDBException(rawErrorText(h));
 
-    m_keys.swap(keys);
-    m_numbers.swap(numbers);
-    m_texts.swap(texts);
-    m_hasKey = withKey;
-    m_pos = -1;
-    if (!m_keys.empty()) {
-        m_pos = 0;
-        load(0);
-    }
+    adopt(std::move(keys), std::move(numbers), std::move(texts), withKey);
 }
 
 void CRecordset::fetchRows(const QString &sql, bool withKey)
@@ -292,15 +284,7 @@ void CRecordset::fetchRows(const QString &sql, bool withKey)
     }
     if (q.lastError().isValid())
         throw CDBException(errorText(q.lastError()));
-    m_keys.swap(keys);
-    m_numbers.swap(numbers);
-    m_texts.swap(texts);
-    m_hasKey = withKey;
-    m_pos = -1;
-    if (!m_keys.empty()) {
-        m_pos = 0;
-        load(0);
-    }
+    adopt(std::move(keys), std::move(numbers), std::move(texts), withKey);
 }
 
 void CRecordset::load(int row)
@@ -550,4 +534,18 @@ QString quoteSqlText(const QString &value)
 {
     QString v = value;
     return v.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// Rows read by either engine's fetch become the snapshot, positioned on the first row.
+void CRecordset::adopt(std::vector<qint64> keys, std::vector<double> numbers, std::vector<QString> texts, bool withKey)
+{
+    m_keys = std::move(keys);
+    m_numbers = std::move(numbers);
+    m_texts = std::move(texts);
+    m_hasKey = withKey;
+    m_pos = -1;
+    if (!m_keys.empty()) {
+        m_pos = 0;
+        load(0);
+    }
 }

@@ -102,6 +102,7 @@ private:
     // fetch() through the driver, for books on a server.
     void fetchRows(const QString &sql, bool withKey);
     void load(int row);
+    void adopt(std::vector<qint64> keys, std::vector<double> numbers, std::vector<QString> texts, bool withKey);
     void resetMembers();
     void move(int to);
     void checkOpen(const char *operation) const;
