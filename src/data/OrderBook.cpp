@@ -396,6 +396,10 @@ bool COrderBook::Delete(qint64 id)
 std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm &form, const QString &cashier, double total)
 {
     CTransaction tx(m_db);
+    // The order as it stands, kept so that "撤销结账" can put it back as it was.
+    const std::optional<OrderRow> before = FindLocked(id);
+    if (!before || before->total != 0.0)
+        return std::nullopt;
     const Stored s = stored(form);
     const double settled = Catalogue::roundToCent(total);
     // One statement writes the order only while it is open, and its returned time tells
@@ -429,14 +433,99 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         throw CDBException(Database::errorText(error));
     if (!wasOpen)
         return std::nullopt;
-    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     Settled result;
+    result.before = *before;
+    result.hadMarker = markerOf(id, result.table);
+    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
     if (result.extras.second)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.second->number});
+    tx.Commit();
+    return result;
+}
+
+namespace {
+
+bool sameRow(const OrderRow &a, const OrderRow &b)
+{
+    if (a.number != b.number || a.time != b.time || a.table != b.table || a.total != b.total)
+        return false;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        if (a.qty[slot] != b.qty[slot] || a.price[slot] != b.price[slot])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool COrderBook::markerOf(qint64 id, QString &table) const
+{
+    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
+    q.bindValue(0, idText(id));
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw CDBException(Database::errorText(error));
+    }
+    const bool found = q.next();
+    table = found ? q.value(0).toString() : QString();
+    q.finish();
+    return found;
+}
+
+void COrderBook::insertRowAt(const QString &table, const OrderRow &row) const
+{
+    QStringList columns{QStringLiteral("[编号]"), QStringLiteral("[时间]"), QStringLiteral("[桌号]")};
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
+    columns << QStringLiteral("[合计]");
+    QVariantList values{row.number, row.time.toString(kTimeFormat), row.table};
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        values << row.qty[slot] << row.price[slot];
+    values << row.total;
+    exec(QStringLiteral("insert into %1 (%2) values (%3)")
+             .arg(bracket(table), columns.join(QLatin1Char(',')),
+                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+         values);
+}
+
+std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
+{
+    CTransaction tx(m_db);
+    const qint64 id = settled.order.number;
+    // Only the order exactly as that settle left it goes back: a correction, a deletion or
+    // another till's action meanwhile wins, and nothing is written.
+    const std::optional<OrderRow> now = FindLocked(id);
+    if (!now || !sameRow(*now, settled.order) || settled.before.number != settled.order.number)
+        return std::nullopt;
+    QString label;
+    if (markerOf(id, label))
+        return std::nullopt;
+    for (const std::optional<OrderRow> *group : {&settled.extras.first, &settled.extras.second}) {
+        if (*group && readOne(kExtras, QStringLiteral("[编号]=?"), {(*group)->number}))
+            return std::nullopt;
+    }
+    const CChangeLog log(m_db);
+    const QJsonObject was = log.Row(kOrders, kKey, id);
+    const OrderRow &b = settled.before;
+    writeSlots(kOrders, id, b.qty, b.price, b.total, &b.table, nullptr); // settling left its time alone
+    if (settled.hadMarker)
+        exec(QStringLiteral("insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"), {settled.table, idText(id)});
+    if (settled.extras.first)
+        insertRowAt(kExtras, *settled.extras.first);
+    if (settled.extras.second)
+        insertRowAt(kExtras, *settled.extras.second);
+    OpenOrder result;
+    result.order = *Find(id);
+    result.table = TableOf(id);
+    result.extras = ExtrasOf(id);
+    QJsonObject after = log.Row(kOrders, kKey, id);
+    after.insert(kTableLabel, result.table);
+    log.Write(QStringLiteral("撤销结账"), kOrders, id, was, now->total, after, amountOf(result.order));
     tx.Commit();
     return result;
 }

@@ -1,6 +1,8 @@
 #include "ADDdlg.h"
 
 #include "Catalogue.h"
+#include "CounterKeys.h"
+#include "ScreenSize.h"
 #include "Operator.h"
 #include "FormExchange.h"
 #include "MyCombo.h"
@@ -64,6 +66,7 @@ CADDdlg::CADDdlg(QWidget *parent)
     m_strCategory4 = Catalogue::menuGroupCaption(4);
     m_strClerk = Operator::current();
     buildControls();
+    new CCounterKeys(this);
     Ui::guarded([this] { OnInitDialog(); }, this);
 }
 
@@ -255,6 +258,8 @@ void CADDdlg::buildControls()
     m_listOrders->setObjectName(id(1464));
     m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
     connect(m_listOrders, &CReportList::rowClicked, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
+    // Enter on a row loads it, as a click does.
+    connect(m_listOrders, &CReportList::rowEntered, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
     top->addWidget(m_listOrders, 1);
 }
 
@@ -270,6 +275,9 @@ void CADDdlg::OnInitDialog()
     m_listOrders->InsertColumn(2, QStringLiteral("营业员"), 60);
     m_listOrders->InsertColumn(3, QStringLiteral("点菜情况<无单位的数字表示数量>"), 1200);
     m_listOrders->InsertColumn(4, QStringLiteral("编号"), 60);
+    // What the order comes to now, shown beside its table; 编号 stays column 4.
+    m_listOrders->InsertColumn(5, QStringLiteral("金额(元)"), ScreenSize::Scaled(70));
+    m_listOrders->MoveColumnInView(5, 1);
     m_listOrders->SetStretchColumn(3);
 
     FillList();
@@ -387,7 +395,8 @@ bool CADDdlg::HasUnsavedChanges() const
 
 QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const
 {
-    return COrder::FromBooks(order).OpenListRow(table, m_names, extras);
+    const COrder o = COrder::FromBooks(order);
+    return o.OpenListRow(table, m_names, extras) << Catalogue::formatAmount(o.Total());
 }
 
 COrderBook &CADDdlg::Book()
@@ -513,7 +522,9 @@ void CADDdlg::OnStart()
     ClearDiscount();
     EnableInputs(true, true, true, true);
     MarkFormClean();
-    FocusFirstQuantity();
+    // The table first: Tab then goes on to the first quantity.
+    m_comboTable->setFocus(Qt::ShortcutFocusReason);
+    m_comboTable->lineEdit()->selectAll();
 }
 
 void CADDdlg::FocusFirstQuantity()
@@ -811,4 +822,18 @@ void CADDdlg::OnOther()
     m_nSelected = at;
     m_listOrders->SelectRow(m_nSelected);
     m_listOrders->setFocus();
+}
+
+bool CADDdlg::UndoSettle(const COrderBook::Settled &settled)
+{
+    const std::optional<OpenOrder> o = Book().UndoSettle(settled);
+    if (!o)
+        return false;
+    // Back in its place among the open orders, by number.
+    int row = 0;
+    while (row < m_listOrders->GetItemCount() && m_listOrders->GetItemData(row) < o->order.number)
+        ++row;
+    row = m_listOrders->InsertRow(row, ListRow(o->table, o->order, o->extras));
+    m_listOrders->SetItemData(row, o->order.number);
+    return true;
 }

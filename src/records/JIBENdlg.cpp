@@ -228,6 +228,11 @@ void CJIBENdlg::BuildForm()
             [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
     connect(m_listQuery, &CReportList::rowClicked, this,
             [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
+    // Enter on a row loads it, as a click does.
+    connect(m_listToday, &CReportList::rowEntered, this,
+            [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
+    connect(m_listQuery, &CReportList::rowEntered, this,
+            [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
     connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRefresh(); }, this); });
     connect(m_btnFind, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnFind(); }, this); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDelete(); }, this); });
@@ -266,6 +271,7 @@ void CJIBENdlg::OnInitDialog()
         m_listToday->SetColumnWidth(c, width);
         m_listQuery->SetColumnWidth(c, width);
     }
+    ShowTotalsFirst();
 
     FillToday();
 }
@@ -474,4 +480,16 @@ void CJIBENdlg::OnRefresh()
     m_nSelToday = -1;
     m_nSelQuery = -1;
     ClearLoaded();
+}
+
+void CJIBENdlg::ShowTotalsFirst()
+{
+    // What the day comes to stands right after the date, and number and date stay in view
+    // while the dishes scroll by; the columns themselves keep their numbers and order.
+    for (CReportList *list : {m_listToday, m_listQuery}) {
+        list->MoveColumnInView(kColumns - 1, 2); // 合计(元)
+        list->MoveColumnInView(kColumns - 3, 3); // 其它(元)
+        list->MoveColumnInView(kColumns - 2, 4); // 打折(元)
+        list->SetFrozenColumns(2);
+    }
 }

@@ -81,6 +81,7 @@ public:
 private:
     void BuildForm();
     void OnInitDialog();
+    void ShowTotalsFirst();
     void OnClickList(CReportList *list, int mode, int &selection);
     void OnDelete();
     void OnModify();

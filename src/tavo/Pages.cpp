@@ -27,9 +27,10 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
             tabs->SelectPage(CTavoView::Records);
         records->ReplaceCorrectedRow(order);
     });
-    ordering->m_fnCheckout = [](const COrderBook::Settled &settled) {
+    ordering->m_fnCheckout = [ordering](const COrderBook::Settled &settled) {
         CDlgPrint dialog;
         dialog.SetOrder(settled);
+        dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
         Ui::execModal(&dialog);
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,

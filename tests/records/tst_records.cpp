@@ -52,7 +52,7 @@ private slots:
     void todaysListShowsOrdersSinceMidnight();
     void queryFilters_data();
     void queryFilters();
-    void queryDialogStartsWithOperatorAndToday();
+    void queryDialogStartsWithAllClerksAndToday();
     void cancelledQueryKeepsTodaysList();
     void totalsRowAndCount();
     void clickLoadsDetail_data();
@@ -289,7 +289,7 @@ void tst_Records::queryFilters()
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
-void tst_Records::queryDialogStartsWithOperatorAndToday()
+void tst_Records::queryDialogStartsWithAllClerksAndToday()
 {
     const QDate today = QDate::currentDate();
     const int mine = addOrder(at(today, "00:00:01"), u"王"_s, 8.0);
@@ -300,6 +300,10 @@ void tst_Records::queryDialogStartsWithOperatorAndToday()
     QDate from, to;
     m_env->onModal([&](QDialog *dialog) {
         title = dialog->windowTitle();
+        // All clerks at start; one's own orders one click away.
+        if (!dialog->findChild<QLineEdit *>(u"1546"_s)->text().isEmpty())
+            return int(QDialog::Rejected);
+        dialog->findChild<QPushButton *>(u"onlyMe"_s)->click();
         clerk = dialog->findChild<QLineEdit *>(u"1546"_s)->text();
         from = dialog->findChild<QDateEdit *>(u"1025"_s)->date();
         to = dialog->findChild<QDateEdit *>(u"1026"_s)->date();
@@ -315,7 +319,7 @@ void tst_Records::queryDialogStartsWithOperatorAndToday()
     QTRY_VERIFY(m_page->QueryComplete());
 
     QCOMPARE(title, u"查询窗口"_s);
-    QCOMPARE(clerk, u"王"_s);
+    QCOMPARE(clerk, u"王"_s); // after "只查本人", one click from the empty box
     QCOMPARE(from, today);
     QCOMPARE(to, today);
     QCOMPARE(ok, u"查询"_s);
@@ -344,7 +348,7 @@ void tst_Records::cancelledQueryKeepsTodaysList()
     QVERIFY(m_page->m_bQueryMode);
 
     CFINDdlg dlg;
-    QCOMPARE(dlg.m_strClerk, u"王"_s);
+    QCOMPARE(dlg.m_strClerk, QString()); // all clerks
     QCOMPARE(dlg.m_dateFrom.date(), today);
     QCOMPARE(dlg.m_dateTo.date(), today);
 }
