@@ -347,7 +347,7 @@ bool CTavoApp::InitInstance()
     m_pDoc = std::make_unique<CTavoDoc>();
     // Text and touch sizes follow the screen the window is made for.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        ScreenSize::Apply(screen->size());
+        ScreenSize::Apply(ScreenSize::Of(screen->size()));
     m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get(), m_pages);
     if (!m_integrity.valid() || m_integrity.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         return ChecksDone();

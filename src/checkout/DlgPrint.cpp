@@ -145,7 +145,7 @@ void CDlgPrint::buildControls()
     layout->addWidget(m_listItems, 1);
     layout->addLayout(money);
     layout->addLayout(buttons);
-    resize(696, 552);
+    resize(ScreenSize::Scaled(696), ScreenSize::Scaled(552));
 
     connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });

@@ -95,13 +95,13 @@ void CADDdlg::buildControls()
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
     for (int n = 1; n <= 9; ++n)
         m_comboTable->addItem(QStringLiteral("%1号").arg(n));
-    m_comboTable->setFixedWidth(100);
+    m_comboTable->setFixedWidth(ScreenSize::Scaled(100));
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
     m_editTableShown->setObjectName(id(1544));
     m_editTableShown->setReadOnly(true);
     m_editTableShown->setFocusPolicy(Qt::NoFocus);
-    m_editTableShown->setFixedWidth(100);
+    m_editTableShown->setFixedWidth(ScreenSize::Scaled(100));
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
@@ -117,16 +117,17 @@ void CADDdlg::buildControls()
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
         s.button->setObjectName(id(1871 + slot));
-        s.button->setMinimumWidth(64);
+        s.button->setMinimumWidth(ScreenSize::Scaled(64));
         s.button->setFocusPolicy(Qt::NoFocus);
+        ScreenSize::Touch(s.button);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
-        s.qty = CMyCombo::QuantityBox(this, 52);
+        s.qty = CMyCombo::QuantityBox(this, ScreenSize::Scaled(52));
         s.qty->setObjectName(id(kQtyIds[slot]));
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kPriceIds[slot]));
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
-        s.price->setFixedWidth(46);
+        s.price->setFixedWidth(ScreenSize::Scaled(46));
         grid->addWidget(s.button, row, 0);
         grid->addWidget(s.qty, row, 1);
         grid->addWidget(s.price, row, 2);
@@ -171,12 +172,13 @@ void CADDdlg::buildControls()
     m_editName37->hide();
     m_btnOther = new QPushButton(QStringLiteral("其它"), this);
     m_btnOther->setObjectName(id(1553));
+    ScreenSize::Touch(m_btnOther);
     connect(m_btnOther, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOther(); }, this); });
     m_slots[kOther].price = new QLineEdit(this);
     m_slots[kOther].price->setObjectName(id(1418));
     m_slots[kOther].price->setReadOnly(true);
     m_slots[kOther].price->setFocusPolicy(Qt::NoFocus);
-    m_slots[kOther].price->setFixedWidth(52);
+    m_slots[kOther].price->setFixedWidth(ScreenSize::Scaled(52));
     auto *amount37 = new QHBoxLayout;
     amount37->addWidget(m_slots[kOther].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -191,7 +193,7 @@ void CADDdlg::buildControls()
     m_editName38->setMinimumWidth(64);
     m_slots[kDeduction].price = new CMyEdit(this);
     m_slots[kDeduction].price->setObjectName(id(1420));
-    m_slots[kDeduction].price->setFixedWidth(52);
+    m_slots[kDeduction].price->setFixedWidth(ScreenSize::Scaled(52));
     auto *amount38 = new QHBoxLayout;
     amount38->addWidget(m_slots[kDeduction].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -212,7 +214,7 @@ void CADDdlg::buildControls()
     m_comboDiscount->setObjectName(id(1796));
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
-    m_comboDiscount->setFixedWidth(52);
+    m_comboDiscount->setFixedWidth(ScreenSize::Scaled(52));
     connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
     discount->addWidget(m_comboDiscount);
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));
@@ -227,7 +229,8 @@ void CADDdlg::buildControls()
     auto makeButton = [this, buttons](QPushButton *&b, int number, const QString &text, void (CADDdlg::*handler)()) {
         b = new QPushButton(text, this);
         b->setObjectName(id(number));
-        b->setMinimumWidth(96);
+        b->setMinimumWidth(ScreenSize::Scaled(96));
+        ScreenSize::Touch(b);
         connect(b, &QPushButton::clicked, this, [this, handler] { Ui::guarded([this, handler] { (this->*handler)(); }, this); });
         buttons->addWidget(b);
     };

@@ -42,6 +42,18 @@ void Apply(const QSize &screen)
 
 QSize Current() { return current(); }
 
+namespace {
+QSize &pretended()
+{
+    static QSize size;
+    return size;
+}
+} // namespace
+
+QSize Of(const QSize &screen) { return pretended().isEmpty() ? screen : pretended(); }
+
+void Pretend(const QSize &screen) { pretended() = screen; }
+
 int Scaled(int pixels) { return int(std::lround(pixels * FontPixels(current()) / 12.0)); }
 
 void Touch(QWidget *button)

@@ -15,6 +15,10 @@ int TouchHeight(const QSize &screen);
 
 // Sets the program's text size for this screen; widgets built afterwards follow it.
 void Apply(const QSize &screen);
+// The screen the program is on: the one given, unless a test pretends another.
+QSize Of(const QSize &screen);
+// Tests lay the program out for a screen of this size (an empty size: the real one).
+void Pretend(const QSize &screen);
 // The screen last applied (1024 x 768 until one is).
 QSize Current();
 // A width laid out for 12 px text, grown with the text of the current screen.

@@ -1,6 +1,7 @@
 #include "JIBENdlg.h"
 
 #include "Catalogue.h"
+#include "ScreenSize.h"
 #include "FINDdlg.h"
 #include "MyEdit.h"
 #include "Order.h"
@@ -263,11 +264,11 @@ void CJIBENdlg::OnInitDialog()
     headers << u"其它(元)"_s << u"打折(元)"_s << u"合计(元)"_s;
     for (CReportList *list : {m_listToday, m_listQuery}) {
         for (int c = 0; c < kColumns; ++c)
-            list->InsertColumn(c, headers.at(c), c == 0 ? 60 : c == 1 ? 110 : 80);
+            list->InsertColumn(c, headers.at(c), ScreenSize::Scaled(c == 0 ? 60 : c == 1 ? 110 : 80));
     }
     // A slot without a name has no visible column.
     for (int c = 2; c < kColumns; ++c) {
-        const int width = m_listToday->GetColumnHeader(c).isEmpty() ? 0 : 80;
+        const int width = m_listToday->GetColumnHeader(c).isEmpty() ? 0 : ScreenSize::Scaled(80);
         m_listToday->SetColumnWidth(c, width);
         m_listQuery->SetColumnWidth(c, width);
     }

@@ -8,6 +8,7 @@
 #include "PWDdlg.h"
 #include "Pages.h"
 #include "Profile.h"
+#include "ScreenSize.h"
 #include "TabSheet.h"
 #include "TestEnv.h"
 #include "Zhichudlg.h"
@@ -27,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -132,6 +134,8 @@ void tst_ScreenSize::cleanup()
 {
     m_app.reset();
     m_env.reset();
+    ScreenSize::Pretend({});
+    ScreenSize::Apply(kSmallScreen);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -140,7 +144,7 @@ void tst_ScreenSize::pages_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QSize>("size");
     const QStringList captions = {u"点菜结账"_s, u"营业情况"_s, u"支出记账"_s, u"支出情况"_s, u"统计报表"_s, u"系统设置"_s};
-    for (QSize size : {kSmallScreen, QSize(1366, 768)}) {
+    for (QSize size : {kSmallScreen, QSize(1366, 768), QSize(1920, 1080)}) {
         for (int tab = 0; tab < CTavoView::kPages; ++tab)
             QTest::addRow("%s %dx%d", qPrintable(captions[tab]), size.width(), size.height()) << tab << size;
     }
@@ -157,6 +161,7 @@ void tst_ScreenSize::pages()
         return dlg->result();
     });
     m_app = std::make_unique<CTavoApp>(Pages::factory(), m_env->dir());
+    ScreenSize::Pretend(size);
     QVERIFY(m_app->InitInstance());
     CMainFrame *frame = m_app->mainFrame();
     frame->showNormal();
@@ -177,6 +182,21 @@ void tst_ScreenSize::pages()
             view()->tabSheet()->tabBar()->mapTo(frame, QPoint()))));
     const QStringList faults = unreachableButtons(frame);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+
+    // Text grows with the screen; from 1366 x 768 up the ordering page's buttons take a finger.
+    const int font = QFontInfo(page->font()).pixelSize();
+    QVERIFY2(font >= (size.width() >= 1920 ? 15 : 12) && font <= (size.width() <= 1366 ? 13 : 16),
+             qPrintable(u"text %1 px"_s.arg(font)));
+    if (tab == CTavoView::Ordering && size.width() >= 1366) {
+        QStringList small;
+        for (QPushButton *b : page->findChildren<QPushButton *>()) {
+            if (b->isVisibleTo(frame) && b->height() < 40)
+                small << u"%1 \"%2\" %3 px"_s.arg(b->objectName(), b->text()).arg(b->height());
+        }
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(u"; "_s)));
+    }
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        frame->grab().save(u"%1/page%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots)).arg(tab).arg(size.width()).arg(size.height()));
 }
 
 void tst_ScreenSize::dialogs_data()
