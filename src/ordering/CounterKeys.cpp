@@ -87,8 +87,8 @@ void CCounterKeys::OnListKey()
 {
     CReportList *list = m_page->m_listOrders;
     list->setFocus(Qt::ShortcutFocusReason);
-    // The order taken last is the one most often settled next.
-    if (list->GetItemCount() > 0 && !list->currentIndex().isValid())
+    // With none chosen, the order taken last: the one most often settled next.
+    if (list->GetItemCount() > 0 && list->GetFirstSelected() < 0)
         list->setCurrentIndex(list->model()->index(list->GetItemCount() - 1, 0));
 }
 
