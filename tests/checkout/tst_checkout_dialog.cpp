@@ -1,5 +1,6 @@
 #include "OrderingFixture.h"
 
+#include "ChangeLog.h"
 #include "DlgPrint.h"
 #include "PdfText.h"
 #include "Printing.h"
@@ -10,6 +11,11 @@
 #include <QLabel>
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
+#include <QSqlRecord>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QSqlDatabase>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -46,6 +52,12 @@ private slots:
     void previewShowsThePageAndPrintsIt();
     void closing_data();
     void closing();
+    void quickTender_data();
+    void quickTender();
+    void undoSettle();
+    void undoSettleRefusedAfterChange_data();
+    void undoSettleRefusedAfterChange();
+    void undoSettleNotOnReprint();
 
 private:
     // Presses "结账打印" on the loaded order and runs body while the checkout dialog is open.
@@ -56,6 +68,10 @@ private:
     static QPushButton *button(CDlgPrint &d, int id) { return d.findChild<QPushButton *>(QString::number(id)); }
     static QLineEdit *edit(CDlgPrint &d, int id) { return d.findChild<QLineEdit *>(QString::number(id)); }
     static QStringList texts(const QString &pdf);
+    // Every column of the order's rows in the books: the order, its pair, its marker.
+    QStringList booksOf(int id) const;
+    // An order at 5号 with a deduction and an extra-dish pair, loaded; its 编号.
+    int orderWithExtras();
 
     std::unique_ptr<OrderingFixture> f;
 };
@@ -484,6 +500,191 @@ void tst_CheckoutDialog::closing()
     });
     QVERIFY(!QFile::exists(printed()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void tst_CheckoutDialog::quickTender_data()
+{
+    QTest::addColumn<QList<int>>("quantities"); // of slots 1..3, priced 3.0, 10.0 and 12.3
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("shortfall");
+    const QList<int> small{1, 1, 1}; // 25.3
+    const QList<int> middle{1, 6, 0}; // 63.0
+    const QList<int> large{0, 0, 10}; // 123.0
+    QTest::newRow("25.3 付清") << small << u"payExact"_s << u"25.3"_s << u"0.0"_s << QString();
+    QTest::newRow("25.3 50") << small << u"pay50"_s << u"50"_s << u"24.7"_s << QString();
+    QTest::newRow("25.3 100") << small << u"pay100"_s << u"100"_s << u"74.7"_s << QString();
+    QTest::newRow("63.0 付清") << middle << u"payExact"_s << u"63.0"_s << u"0.0"_s << QString();
+    QTest::newRow("63.0 50") << middle << u"pay50"_s << u"50"_s << QString() << u"还差 13.0 元"_s;
+    QTest::newRow("63.0 100") << middle << u"pay100"_s << u"100"_s << u"37.0"_s << QString();
+    QTest::newRow("123.0 100") << large << u"pay100"_s << u"100"_s << QString() << u"还差 23.0 元"_s;
+    QTest::newRow("123.0 付清") << large << u"payExact"_s << u"123.0"_s << u"0.0"_s << QString();
+}
+
+// One press fills 实收 and works out the change as "找零>>" does; the receipt takes both.
+void tst_CheckoutDialog::quickTender()
+{
+    QFETCH(QList<int>, quantities);
+    QFETCH(QString, button);
+    QFETCH(QString, paid);
+    QFETCH(QString, change);
+    QFETCH(QString, shortfall);
+    f->enterOrder(u"6号"_s, {{1, quantities[0]}, {2, quantities[1]}, {3, quantities[2]}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        edit(d, 1278)->setText(u"7"_s); // typed before, replaced by the press
+        auto *b = d.findChild<QPushButton *>(button);
+        QVERIFY(b && b->isVisible());
+        QVERIFY(b->height() >= b->minimumSizeHint().height());
+        b->click();
+        QCOMPARE(edit(d, 1278)->text(), paid);
+        QCOMPARE(edit(d, 1279)->text(), change);
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
+        const Receipt::Content c = d.ReceiptContent();
+        QCOMPARE(c.paid, paid);
+        QCOMPARE(c.change, shortfall.isEmpty() ? change : u"-"_s + shortfall.section(u' ', 1, 1));
+        // The change is shown larger than the amount due.
+        QVERIFY(edit(d, 1279)->font().pixelSize() > QFontInfo(edit(d, 1526)->font()).pixelSize());
+        QCOMPARE(d.m_editTable->text(), u"6号"_s);
+        QCOMPARE(d.m_editNumber->text(), QString::number(f->count(u"select max(编号) from 主体表"_s)));
+    });
+}
+
+QStringList tst_CheckoutDialog::booksOf(int id) const
+{
+    const QString name = u"readback"_s;
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(f->env.dbPath());
+        if (!db.open())
+            return {db.lastError().text()};
+        const QString first = QString::number(f->count(u"select 编号 from 暂存表 where 桌号 = '%1'"_s.arg(id)));
+        for (const QString &sql : {u"select * from 主体表 where 编号 = %1"_s.arg(id),
+                                   u"select * from 暂存表 where 桌号 = '%1' or 桌号 = 'z%2' order by 编号"_s.arg(id).arg(first),
+                                   u"select USER, PASSWORD, ID from PASSWORD where PASSWORD = '%1'"_s.arg(id)}) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                return {q.lastError().text()};
+            while (q.next()) {
+                QStringList cells;
+                for (int c = 0; c < q.record().count(); ++c)
+                    cells << (q.value(c).metaType().id() == QMetaType::Double ? QString::number(q.value(c).toDouble(), 'g', 17)
+                                                                                : q.value(c).toString());
+                rows << cells.join(u'|');
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+int tst_CheckoutDialog::orderWithExtras()
+{
+    f->click(1711);
+    f->combo(1543)->setEditText(u"5号"_s);
+    f->setQty(1, u"2"_s);
+    f->setQty(3, u"1"_s);
+    f->price(38)->setText(u"1.5"_s);
+    f->click(1030);
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 炸饺数量, 炸饺单价) values ('2026-12-15 08:00:00', '%1', 7.33, 1, 4.0)"_s.arg(id));
+    const int first = f->count(u"select max(编号) from 暂存表"_s);
+    f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 其它4数量, 其它4) values ('2026-12-15 08:00:00', 'z%1', 7.33, 1, 3.33)"_s.arg(first));
+    f->env.exec(u"update 主体表 set 其它5 = 7.3 where 编号 = %1"_s.arg(id));
+    f->clickOrder(f->page->m_listOrders->FindItemData(id));
+    return id;
+}
+
+// "撤销结账" puts the order back among the open orders as it was, byte for byte, and the
+// list shows it again; the order can be settled afresh.
+void tst_CheckoutDialog::undoSettle()
+{
+    f->enterOrder(u"1号"_s, {{2, 1}});
+    const int id = orderWithExtras();
+    const QStringList open = booksOf(id);
+    QCOMPARE(open.size(), 4);
+    CChangeLog::SetActor(&Operator::current); // as the program does
+    Operator::set(u"小李"_s); // someone else settles
+    checkout([&](CDlgPrint &d) {
+        QVERIFY(d.m_btnUndo->isVisible());
+        QCOMPARE(d.m_editTable->text(), u"5号"_s);
+        QCOMPARE(booksOf(id).size(), 1); // settled: the pair and the marker went
+        f->env.answerNext(QMessageBox::Yes);
+        d.m_btnUndo->click();
+        const QStringList asked = f->env.takeMessages();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QString::number(id)) && asked.first().contains(u"5号"_s), qPrintable(asked.first()));
+        QVERIFY(!d.isVisible());
+    });
+    QCOMPARE(booksOf(id), open);
+    CReportList *list = f->page->m_listOrders;
+    QCOMPARE(list->GetItemCount(), 2);
+    const int row = list->FindItemData(id);
+    QCOMPARE(row, 1); // in its place by number
+    QCOMPARE(list->GetItemText(row, 0), u"5号"_s);
+    QCOMPARE(list->GetItemText(row, 5), u"24.1"_s); // 6.0 + 12.3 + 7.3 - 1.5
+    QVERIFY(list->GetItemText(row, 3).contains(f->page->m_names.first.name[4]));
+    QCOMPARE(f->env.scalar(u"select 操作 || ' ' || 操作员 from %1 order by 编号 desc limit 1"_s.arg(CChangeLog::TableName())).toString(),
+             u"撤销结账 小李"_s);
+
+    // Settled again, as if the first settle had never been.
+    f->clickOrder(row);
+    checkout([&](CDlgPrint &d) { QCOMPARE(d.m_strDue, u"24.1"_s); });
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 24.1);
+    QCOMPARE(f->count(u"select count(*) from 暂存表"_s), 0);
+}
+
+void tst_CheckoutDialog::undoSettleRefusedAfterChange_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("corrected") << u"corrected"_s;
+    QTest::newRow("deleted") << u"deleted"_s;
+}
+
+// Another action on the settled order meanwhile (another till, the records page) wins: the
+// undo is refused with a message, nothing is written, and the order stays out of the list.
+void tst_CheckoutDialog::undoSettleRefusedAfterChange()
+{
+    QFETCH(QString, meanwhile);
+    const int id = orderWithExtras();
+    checkout([&](CDlgPrint &d) {
+        COrderBook otherTill;
+        if (meanwhile == u"corrected"_s) {
+            OrderForm form;
+            form.qty[1] = 5;
+            form.price[1] = 3.0;
+            QVERIFY(otherTill.Correct(id, form, u"小张"_s, 15.0));
+        } else {
+            QVERIFY(otherTill.DeleteSettled(id));
+        }
+        const QStringList after = booksOf(id);
+        f->env.answerNext(QMessageBox::Yes);
+        d.m_btnUndo->click();
+        QCOMPARE(f->env.takeMessages().size(), 2); // asked, then refused
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.m_btnUndo->isEnabled());
+        QCOMPARE(booksOf(id), after);
+        button(d, 1)->click();
+    });
+    QCOMPARE(f->page->m_listOrders->FindItemData(id), -1);
+    QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+}
+
+// A reprint from the records page offers no undo.
+void tst_CheckoutDialog::undoSettleNotOnReprint()
+{
+    f->enterOrder(u"3号"_s, {{1, 2}});
+    f->clickOrder(0);
+    checkout([](CDlgPrint &d) { button(d, 1)->click(); });
+    const auto order = COrderBook().Find(f->count(u"select max(编号) from 主体表"_s));
+    QVERIFY(order);
+    CDlgPrint reprint;
+    reprint.m_fnUndoSettle = [](const COrderBook::Settled &) { return true; };
+    reprint.SetReprint(*order);
+    reprint.show();
+    QVERIFY(!reprint.m_btnUndo->isVisible());
 }
 
 TAVO_TEST_MAIN(tst_CheckoutDialog)
