@@ -13,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QScrollBar>
+#include <QHeaderView>
 
 #include <memory>
 
@@ -64,6 +66,8 @@ private slots:
     void deleteRemovesRowAndRecord();
     void modifyCallsTheView();
     void refreshAfterQueryNeedsTwoPresses();
+    void totalsFirstAndFrozenWhileScrolling_data();
+    void totalsFirstAndFrozenWhileScrolling();
 
 private:
     int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
@@ -614,6 +618,59 @@ void tst_Records::queryReadsOnlyItsRange()
     QVERIFY2(plan.join(u' ').contains(u"USING INDEX 主体表_时间"_s), qPrintable(plan.join(u"; "_s)));
     for (const QString &step : plan)
         QVERIFY2(!step.startsWith(u"SCAN 主体表"_s), qPrintable(plan.join(u"; "_s)));
+}
+
+void tst_Records::totalsFirstAndFrozenWhileScrolling_data()
+{
+    QTest::addColumn<bool>("queried");
+    QTest::newRow("today") << false;
+    QTest::newRow("query") << true;
+}
+
+// 合计, 其它 and 打折 stand right after 日期, in view without scrolling at 1024 x 768;
+// scrolled sideways to the last dish, 编号 and 日期 stay in view; the columns keep their
+// numbers, so the rows read as before, and a click on the part that stays loads the row.
+void tst_Records::totalsFirstAndFrozenWhileScrolling()
+{
+    QFETCH(bool, queried);
+    const QDate today = QDate::currentDate();
+    const int id = addOrder(at(today, "00:00:01"), u"王"_s, 33.3, {{u"扁肉"_s, 3, 5.0}, {u"其它5"_s, 1, 2.5}});
+    makePage();
+    m_page->resize(1000, 600);
+    if (queried)
+        query(QString(), today, today);
+    CReportList *list = queried ? m_page->m_listQuery : m_page->m_listToday;
+    QCoreApplication::processEvents();
+    QHeaderView *header = list->horizontalHeader();
+    const QList<int> shownFirst{0, 1, 41, 39, 40, 2};
+    for (int v = 0; v < shownFirst.size(); ++v)
+        QCOMPARE(header->logicalIndex(v), shownFirst.at(v));
+    QCOMPARE(list->GetItemText(0, 41), u"33.3"_s);
+    QCOMPARE(list->GetItemText(0, 39), u"2.5"_s);
+    QCOMPARE(list->GetItemText(0, 0), QString::number(id));
+    for (int c : {0, 1, 41, 39, 40})
+        QVERIFY2(list->columnViewportPosition(c) + list->columnWidth(c) <= list->viewport()->width(), qPrintable(QString::number(c)));
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(list->FirstScrolledColumnInView() != 41); // the totals scrolled away ...
+    auto *frozen = list->findChild<QTableView *>(list->objectName() + u"-frozen"_s);
+    QVERIFY(frozen && frozen->isVisible());
+    // ... while number and date stay at the left edge, with their own texts.
+    QCOMPARE(frozen->x(), list->frameWidth());
+    QCOMPARE(frozen->width(), list->columnWidth(0) + list->columnWidth(1));
+    for (int c = 0; c < 42; ++c)
+        QCOMPARE(frozen->isColumnHidden(c), c > 1);
+    QCOMPARE(frozen->columnViewportPosition(0), 0);
+    QCOMPARE(frozen->columnViewportPosition(1), list->columnWidth(0));
+    QCOMPARE(frozen->model()->index(0, 0).data().toString(), QString::number(id));
+    QCOMPARE(frozen->model()->index(0, 1).data().toString(), list->GetItemText(0, 1));
+
+    const QRect cell = frozen->visualRect(frozen->model()->index(0, 1));
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_page->LoadedId(), id);
+    QVERIFY(m_page->m_btnModify->isEnabled());
 }
 
 TAVO_TEST_MAIN(tst_Records)
