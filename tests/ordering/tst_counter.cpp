@@ -96,6 +96,8 @@ void tst_Counter::frequentJobFromKeyboard()
         key.type(u"100"_s, u"实收"_s);
         key(Qt::Key_Return, u"找零"_s);
         change = d->m_editChange->text();
+        if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+            d->grab().save(QString::fromLocal8Bit(shots) + u"/checkout-frequent-job.png"_s);
         key(Qt::Key_Escape, u"关闭"_s);
         return d->isVisible() ? int(QDialog::Rejected) : d->result();
     });

@@ -202,14 +202,19 @@ void tst_ScreenSize::pages()
 void tst_ScreenSize::dialogs_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
-                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类"})
-        QTest::newRow(name) << QString::fromUtf8(name);
+    QTest::addColumn<QSize>("screen");
+    for (QSize screen : {kSmallScreen, QSize(1920, 1080)}) {
+        for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
+                                 "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类"})
+            QTest::addRow("%s %dx%d", name, screen.width(), screen.height()) << QString::fromUtf8(name) << screen;
+    }
 }
 
 void tst_ScreenSize::dialogs()
 {
     QFETCH(QString, name);
+    QFETCH(QSize, screen);
+    ScreenSize::Apply(screen);
     Operator::set(u"小王"_s);
     auto orderPage = std::make_unique<CADDdlg>();
     const std::map<QString, std::function<QDialog *()>> make = {
@@ -231,13 +236,23 @@ void tst_ScreenSize::dialogs()
         {u"支出分类"_s, [] { return new CZhichudlg; }},
     };
     std::unique_ptr<QDialog> dialog(make.at(name)());
-    dialog->resize(dialog->size().boundedTo(kSmallScreen));
+    dialog->resize(dialog->size().boundedTo(screen));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QVERIFY2(dialog->width() <= kSmallScreen.width() && dialog->height() <= kSmallScreen.height(),
+    QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(),
              qPrintable(u"%1 x %2"_s.arg(dialog->width()).arg(dialog->height())));
     const QStringList faults = unreachableButtons(dialog.get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    // The checkout's buttons take a finger on a large screen.
+    if (name == u"结账"_s && ScreenSize::TouchHeight(screen) > 0) {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            if (b->isVisible())
+                QVERIFY2(b->height() >= 40, qPrintable(b->text()));
+        }
+    }
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        dialog->grab().save(u"%1/dialog-%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots), name).arg(screen.width()).arg(screen.height()));
+    ScreenSize::Apply(kSmallScreen);
     dialog.reset();
     orderPage.reset();
 }
