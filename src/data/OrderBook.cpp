@@ -241,15 +241,8 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
-    q.bindValue(0, idText(id));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throw CDBException(Database::errorText(error));
-    }
-    const QString table = q.next() ? q.value(0).toString() : QString();
-    q.finish();
+    QString table;
+    markerOf(id, table);
     return table;
 }
 
