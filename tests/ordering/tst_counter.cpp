@@ -50,6 +50,7 @@ private slots:
     void cleanup();
 
     void frequentJobFromKeyboard();
+    void frequentJobByMouse();
     void enterLoadsOpenOrder();
     void enterLoadsTodaysRecord();
     void quantityKeys_data();
@@ -132,6 +133,46 @@ void tst_Counter::frequentJobFromKeyboard()
     // The other order is still open, alone in the list.
     QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
     QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), u"2号"_s);
+}
+
+// The same job by mouse, the table number typed: every press a real click on a widget.
+void tst_Counter::frequentJobByMouse()
+{
+    int clicks = 0;
+    auto click = [&clicks](QWidget *w, const QPoint &at = {}) {
+        QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName()));
+        ++clicks;
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    };
+    QString change;
+    f->env.onModal([&](QDialog *dialog) {
+        activate(dialog);
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        click(d->m_btnPay100);
+        change = d->m_editChange->text();
+        click(d->m_btnClose);
+        return d->result();
+    });
+    click(f->button(1711));
+    QTest::keyClicks(f->combo(1543), u"5"_s);
+    for (int slot = 1; slot <= 3; ++slot)
+        click(f->page->m_slots[slot].button);
+    click(f->button(1030));
+    CReportList *list = f->page->m_listOrders;
+    click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    click(f->button(1522));
+
+    const QString counted = u"the frequent job took %1 clicks and the table typed"_s.arg(clicks);
+    qInfo("%s", qPrintable(counted));
+    // 开始点菜, three "+1", 完成点菜, the row, 结账打印, "100", 关闭: the quick tender saves the
+    // click into 实收 and the one on "找零>>".
+    QVERIFY2(clicks <= 9, qPrintable(counted));
+    QCOMPARE(change, u"74.7"_s);
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 25.3);
+    QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+    QCOMPARE(list->GetItemCount(), 0);
 }
 
 // Arrows choose a row, Enter loads it; Tab leaves the list.

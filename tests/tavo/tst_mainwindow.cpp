@@ -119,6 +119,13 @@ void tst_MainWindow::frame()
         panes << pane->text();
     }
     QCOMPARE(panes, (QStringList{u"就绪"_s, u"大写"_s, u"数字"_s, u"滚动"_s}));
+    // The counter's keys, in a line of their own, whole in the window.
+    auto *keys = frame->statusBar()->findChild<QLabel *>(u"keys"_s);
+    QVERIFY(keys && keys->isVisible());
+    QVERIFY(keys->text().startsWith(u"快捷键"_s));
+    for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s, u"Esc"_s})
+        QVERIFY2(keys->text().contains(k), qPrintable(k));
+    QVERIFY(keys->width() >= keys->sizeHint().width());
 }
 
 void tst_MainWindow::tabsAndPages()
