@@ -1,3 +1,4 @@
+#include "ADDdlg.h"
 #include "MainFrm.h"
 #include "Pages.h"
 #include "Profile.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -51,6 +53,7 @@ private slots:
     void hooksServeTheCorrections();
     void chineseThroughout();
     void reprintFromRecords();
+    void counterKeysFollowTheShownPage();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -305,6 +308,29 @@ void tst_MainWindow::reprintFromRecords()
     QCOMPARE(clerk, u"老王"_s);
     // Nothing in the books changed.
     QCOMPARE(m_env->scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 20.5);
+}
+
+// In the real window the counter's keys reach the ordering page while it is shown, and
+// only then.
+void tst_MainWindow::counterKeysFollowTheShownPage()
+{
+    CMainFrame *frame = m_app->mainFrame();
+    QApplication::setActiveWindow(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    auto *ordering = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
+    auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), k);
+    };
+    clickTab(CTavoView::ExpenseEntry);
+    key(Qt::Key_F2);
+    QVERIFY(ordering->m_btnFinish->isHidden());
+    clickTab(CTavoView::Ordering);
+    key(Qt::Key_F2);
+    QVERIFY(!ordering->m_btnFinish->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ordering->m_comboTable));
+    key(Qt::Key_Escape); // nothing typed: cleared without a question
+    QVERIFY(ordering->m_btnFinish->isHidden());
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_MainWindow)
