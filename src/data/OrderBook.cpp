@@ -348,18 +348,13 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
     if (!old || old->total != 0.0)
         return std::nullopt;
     const CChangeLog log(m_db);
-    QJsonObject before = log.Row(kOrders, kKey, id);
-    before.insert(kTableLabel, TableOf(id));
+    const QJsonObject before = rowWithTable(log, id, TableOf(id));
     exec(QStringLiteral("update [PASSWORD] set [USER]=? where rowid=(select max(rowid) from [PASSWORD] where [PASSWORD]=?)"),
          {table, idText(id)});
     const Stored s = stored(form);
     writeSlots(kOrders, id, s.qty, s.price, 0.0, &clerk, nullptr);
-    OpenOrder result;
-    result.order = *Find(id);
-    result.table = TableOf(id);
-    result.extras = ExtrasOf(id);
-    QJsonObject after = log.Row(kOrders, kKey, id);
-    after.insert(kTableLabel, result.table);
+    const OpenOrder result = OpenOrderOf(id);
+    const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("完成修改"), kOrders, id, before, amountOf(*old), after, amountOf(result.order));
     tx.Commit();
     return result;
@@ -372,8 +367,7 @@ bool COrderBook::Delete(qint64 id)
     if (!old || old->total != 0.0)
         return false;
     const CChangeLog log(m_db);
-    QJsonObject before = log.Row(kOrders, kKey, id);
-    before.insert(kTableLabel, TableOf(id));
+    const QJsonObject before = rowWithTable(log, id, TableOf(id));
     const ExtraPair pair = ExtrasOf(id);
     exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     if (pair.first)
@@ -455,6 +449,22 @@ bool sameRow(const OrderRow &a, const OrderRow &b)
 
 } // namespace
 
+OpenOrder COrderBook::OpenOrderOf(qint64 id) const
+{
+    OpenOrder o;
+    o.order = *Find(id);
+    o.table = TableOf(id);
+    o.extras = ExtrasOf(id);
+    return o;
+}
+
+QJsonObject COrderBook::rowWithTable(const CChangeLog &log, qint64 id, const QString &table) const
+{
+    QJsonObject row = log.Row(kOrders, kKey, id);
+    row.insert(kTableLabel, table);
+    return row;
+}
+
 bool COrderBook::markerOf(qint64 id, QString &table) const
 {
     QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
@@ -512,12 +522,8 @@ std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
         insertRowAt(kExtras, *settled.extras.first);
     if (settled.extras.second)
         insertRowAt(kExtras, *settled.extras.second);
-    OpenOrder result;
-    result.order = *Find(id);
-    result.table = TableOf(id);
-    result.extras = ExtrasOf(id);
-    QJsonObject after = log.Row(kOrders, kKey, id);
-    after.insert(kTableLabel, result.table);
+    const OpenOrder result = OpenOrderOf(id);
+    const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("撤销结账"), kOrders, id, was, now->total, after, amountOf(result.order));
     tx.Commit();
     return result;

@@ -4,6 +4,7 @@
 #include "OrderRow.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QString>
 
@@ -121,6 +122,10 @@ private:
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                      const double *price, double total) const;
     void exec(const QString &sql, const QVariantList &values) const;
+    // An order in the books with its table label and its pair; it must exist.
+    OpenOrder OpenOrderOf(qint64 id) const;
+    // Its row for the change record, with the table label beside the columns.
+    QJsonObject rowWithTable(const class CChangeLog &log, qint64 id, const QString &table) const;
     // The order's table marker: whether it has one, and its label.
     bool markerOf(qint64 id, QString &table) const;
     // Puts a row back under the number it had.

@@ -667,6 +667,8 @@ void tst_Records::totalsFirstAndFrozenWhileScrolling()
     QCOMPARE(frozen->model()->index(0, 0).data().toString(), QString::number(id));
     QCOMPARE(frozen->model()->index(0, 1).data().toString(), list->GetItemText(0, 1));
 
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        m_page->grab().save(QString::fromLocal8Bit(shots) + u"/records-scrolled.png"_s);
     const QRect cell = frozen->visualRect(frozen->model()->index(0, 1));
     QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_page->LoadedId(), id);
