@@ -1,6 +1,7 @@
 #include "JIBENdlg.h"
 
 #include "Catalogue.h"
+#include "DayClosedlg.h"
 #include "FINDdlg.h"
 #include "MyEdit.h"
 #include "Order.h"
@@ -211,6 +212,10 @@ void CJIBENdlg::BuildForm()
         b->setMinimumHeight(32);
         actions->addWidget(b);
     }
+    m_btnDayClose = new QPushButton(u"日结报表"_s, this);
+    m_btnDayClose->setObjectName(u"dayclose"_s);
+    m_btnDayClose->setMinimumHeight(32);
+    actions->addWidget(m_btnDayClose);
     actions->addSpacing(12);
     actions->addWidget(new QLabel(u"查询到："_s, this));
     actions->addWidget(m_editCount);
@@ -236,6 +241,13 @@ void CJIBENdlg::BuildForm()
             m_fnReprint(m_nLoadedId);
     });
     connect(m_btnModify, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnModify(); }, this); });
+    connect(m_btnDayClose, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDayClose(); }, this); });
+}
+
+void CJIBENdlg::OnDayClose()
+{
+    CDayClosedlg dialog(COrderBook().Connection(), m_fnAdminMode && m_fnAdminMode(), this);
+    Ui::execModal(&dialog);
 }
 
 void CJIBENdlg::OnInitDialog()
