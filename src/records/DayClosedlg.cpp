@@ -12,7 +12,6 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFont>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,16 +92,25 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     top->addWidget(m_btnRead);
     top->addStretch();
 
-    m_report = new QTableWidget(0, kColumns, this);
-    m_report->setObjectName(u"report"_s);
-    m_report->horizontalHeader()->hide();
-    m_report->verticalHeader()->hide();
-    m_report->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_report->setSelectionMode(QAbstractItemView::NoSelection);
-    m_report->setWordWrap(true);
-    m_report->horizontalHeader()->setStretchLastSection(true);
-    m_report->setMinimumSize(560, 380);
-
+    const auto table = [this](const QString &id) {
+        auto *t = new QTableWidget(0, kColumns, this);
+        t->setObjectName(id);
+        t->horizontalHeader()->hide();
+        t->verticalHeader()->hide();
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionMode(QAbstractItemView::NoSelection);
+        t->setWordWrap(true);
+        t->horizontalHeader()->setStretchLastSection(true);
+        t->setTextElideMode(Qt::ElideNone);
+        // What changed wraps in the last column, whatever width the window gives it.
+        connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, &QTableWidget::resizeRowsToContents);
+        return t;
+    };
+    m_report = table(u"report"_s);
+    m_report->setMinimumWidth(300);
+    m_report->setMaximumWidth(360);
+    m_details = table(u"details"_s);
+    m_details->setMinimumWidth(420);
     QFont big = font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
@@ -130,30 +138,37 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     m_btnSave = named(new QPushButton(u"另存为…"_s, this), u"save"_s);
     auto *close = named(new QPushButton(u"关闭"_s, this), u"2"_s);
 
-    auto *side = new QGridLayout;
-    int row = 0;
-    side->addWidget(new QLabel(u"营业额(元)："_s, this), row, 0);
-    side->addWidget(m_labelTurnover, row++, 1);
-    side->addWidget(new QLabel(u"应有现金(元)："_s, this), row, 0);
-    side->addWidget(m_labelExpected, row++, 1);
-    side->addWidget(new QLabel(u"实点现金(元)："_s, this), row, 0);
-    side->addWidget(m_editCounted, row++, 1);
-    side->addWidget(new QLabel(u"差额(元)："_s, this), row, 0);
-    side->addWidget(m_labelDifference, row++, 1);
-    side->addWidget(m_labelLastClose, row++, 0, 1, 2);
-    side->setRowMinimumHeight(row++, 12);
-    for (QPushButton *b : {m_btnRecord, m_btnPrint, m_btnSave, close})
-        side->addWidget(b, row++, 0, 1, 2);
-    side->setRowStretch(row, 1);
-    side->setColumnMinimumWidth(1, 150);
+    // The figures the owner looks for first, in one row above the report.
+    auto *cash = new QHBoxLayout;
+    const auto pair = [this, cash](const QString &label, QWidget *w) {
+        cash->addWidget(new QLabel(label, this));
+        cash->addWidget(w);
+        cash->addSpacing(16);
+    };
+    pair(u"营业额(元)："_s, m_labelTurnover);
+    pair(u"应有现金(元)："_s, m_labelExpected);
+    m_editCounted->setMaximumWidth(150);
+    pair(u"实点现金(元)："_s, m_editCounted);
+    pair(u"差额(元)："_s, m_labelDifference);
+    m_labelDifference->setMinimumWidth(90);
+    cash->addWidget(m_labelLastClose, 1);
 
     auto *body = new QHBoxLayout;
-    body->addWidget(m_report, 1);
-    body->addLayout(side);
+    body->addWidget(m_report);
+    body->addWidget(m_details, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {m_btnRecord, m_btnPrint, m_btnSave, close}) {
+        b->setMinimumWidth(110);
+        buttons->addWidget(b);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(cash);
     layout->addLayout(body, 1);
+    layout->addLayout(buttons);
 
     const auto guarded = [this](void (CDayClosedlg::*f)()) {
         return [this, f] { Ui::guarded([this, f] { (this->*f)(); }, this); };
@@ -227,35 +242,55 @@ std::vector<ReportSection> CDayClosedlg::Sections() const
     return CDayClose::Report(m_figures, Counted(), m_lastClose);
 }
 
+void CDayClosedlg::Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections)
+{
+    table->clearContents();
+    table->clearSpans();
+    table->setRowCount(0);
+    // As many columns as the widest of its sections has.
+    int columns = 2;
+    for (const ReportSection *s : sections) {
+        columns = qMax(columns, int(s->header.size()));
+        for (const auto &cells : s->rows)
+            columns = qMax(columns, int(cells.size()));
+    }
+    table->setColumnCount(qMin(columns, kColumns));
+    int row = 0;
+    const auto addRow = [table, &row] {
+        table->insertRow(row);
+        return row++;
+    };
+    for (const ReportSection *s : sections) {
+        const int title = addRow();
+        table->setItem(title, 0, item(ReportCell(s->title), true));
+        table->item(title, 0)->setBackground(QColor(140, 180, 220));
+        table->setSpan(title, 0, 1, table->columnCount());
+        if (!s->header.isEmpty()) {
+            const int head = addRow();
+            for (int c = 0; c < s->header.size() && c < kColumns; ++c)
+                table->setItem(head, c, item(ReportCell(s->header.at(c)), true));
+        }
+        for (const auto &cells : s->rows) {
+            const int r = addRow();
+            for (size_t c = 0; c < cells.size() && c < size_t(kColumns); ++c) {
+                table->setItem(r, int(c), item(cells[c]));
+                table->item(r, int(c))->setToolTip(cells[c].text);
+            }
+        }
+    }
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+}
+
 void CDayClosedlg::ShowReport()
 {
     const std::vector<ReportSection> sections = Sections();
-    m_report->clearContents();
-    m_report->clearSpans();
-    m_report->setRowCount(0);
-    int row = 0;
-    const auto addRow = [this, &row] {
-        m_report->insertRow(row);
-        return row++;
-    };
-    for (const ReportSection &s : sections) {
-        const int title = addRow();
-        m_report->setItem(title, 0, item(ReportCell(s.title), true));
-        m_report->item(title, 0)->setBackground(QColor(140, 180, 220));
-        m_report->setSpan(title, 0, 1, kColumns);
-        if (!s.header.isEmpty()) {
-            const int head = addRow();
-            for (int c = 0; c < s.header.size() && c < kColumns; ++c)
-                m_report->setItem(head, c, item(ReportCell(s.header.at(c)), true));
-        }
-        for (const auto &cells : s.rows) {
-            const int r = addRow();
-            for (size_t c = 0; c < cells.size() && c < size_t(kColumns); ++c)
-                m_report->setItem(r, int(c), item(cells[c]));
-        }
-    }
-    m_report->resizeColumnsToContents();
-    m_report->resizeRowsToContents();
+    // Figures on the left; what was open, deleted or corrected, row by row, on the right.
+    std::vector<const ReportSection *> figures, details;
+    for (const ReportSection &s : sections)
+        (s.header.size() > 3 ? details : figures).push_back(&s);
+    Fill(m_report, figures);
+    Fill(m_details, details);
 }
 
 void CDayClosedlg::OnRecord()

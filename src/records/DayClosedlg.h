@@ -34,7 +34,8 @@ public:
     QDateEdit *m_dateDay = nullptr;     // "day"
     QComboBox *m_comboClerk = nullptr;  // "clerk": empty for every clerk
     QPushButton *m_btnRead = nullptr;   // "read" 查看
-    QTableWidget *m_report = nullptr;   // "report"
+    QTableWidget *m_report = nullptr;   // "report": the figures, cash, expenses and clerks
+    QTableWidget *m_details = nullptr;  // "details": open orders, deletions and corrections
     QLabel *m_labelTurnover = nullptr;  // "turnover"
     QLabel *m_labelExpected = nullptr;  // "expected"
     QLineEdit *m_editCounted = nullptr; // "counted"
@@ -50,6 +51,7 @@ private:
     void OnSave();
     void ShowCounted();
     void ShowReport();
+    static void Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections);
     std::optional<double> Counted() const;
     QString Clerk() const;
 
