@@ -94,7 +94,11 @@ public:
                 if (!row.at(size_t(i)).text.isEmpty())
                     cells << cellText(row.at(size_t(i)));
             }
-            if (detailed) {
+            if (detailed && row.size() >= 6) {
+                // Time, operator, table or number, then the amount before and after.
+                line(u"%1  %2  %3  %4 → %5"_s.arg(row[0].text, row[1].text, row[2].text, row[3].text, row[4].text));
+                line(cellText(row.back()), {}, nullptr, m_normal.pixelSize());
+            } else if (detailed) {
                 line(cells.join(u"  "_s));
                 line(cellText(row.back()), {}, nullptr, m_normal.pixelSize());
             } else {
