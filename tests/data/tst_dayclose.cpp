@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,7 @@ private slots:
     void tableMadeWhenMissing();
     void emptyDay_data() { addBackends(); }
     void emptyDay();
+    void readsOnlyTheDayThroughIndexes();
     void reportSections();
     void changeWords_data();
     void changeWords();
@@ -330,6 +334,53 @@ void tst_DayClose::emptyDay()
     QVERIFY(!f.lastTime.isValid());
     QVERIFY(f.open.empty() && f.clerks.empty() && f.expenses.empty() && f.corrections.empty());
     QCOMPARE(f.profit, 0.0);
+}
+
+namespace {
+
+int traced(unsigned, void *context, void *statement, void *)
+{
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+    if (sql) {
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+} // namespace
+
+void tst_DayClose::readsOnlyTheDayThroughIndexes()
+{
+    DayFixture day;
+    DAY(books, u"file"_s, u"plans"_s, &day);
+    const Database::Handle db = Database::open(books);
+    auto *handle = *static_cast<sqlite3 *const *>(db->db().driver()->handle().data());
+    QVERIFY(handle);
+    QStringList statements;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traced, &statements);
+    CDayClose close(db);
+    close.Read(day.day, QString(), testNames());
+    close.Read(day.day, u"小王"_s, testNames());
+    close.Record(day.day, QString(), 1.0, u"老板"_s, QDateTime::currentDateTime(), testNames());
+    close.Closes(day.day);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    // Every read of the books' tables goes through an index; none walks a table.
+    int reads = 0;
+    QSqlQuery plan(db->db());
+    for (const QString &sql : std::as_const(statements)) {
+        if (!sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) || sql.contains(u"sqlite_master"_s))
+            continue;
+        ++reads;
+        QVERIFY2(plan.exec(u"explain query plan "_s + sql), qPrintable(sql));
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            QVERIFY2(!step.startsWith(u"SCAN"_s), qPrintable(step + u"\n"_s + sql));
+        }
+        plan.finish();
+    }
+    QVERIFY2(reads >= 8, qPrintable(statements.join(u'\n')));
 }
 
 void tst_DayClose::reportSections()
