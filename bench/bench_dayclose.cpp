@@ -4,7 +4,7 @@
 // Usage: tavo_bench_dayclose <database.uvu> [runs=9]
 // The database is copied to a temp dir first; the original is never written.
 
-#include "DataSource.h"
+#include "BenchBooks.h"
 #include "DayClose.h"
 #include "DayClosedlg.h"
 #include "JIBENdlg.h"
@@ -14,9 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,25 +41,15 @@ double timed(const std::function<void()> &body)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    BenchBooks world;
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <database.uvu> [runs=9]\n", argv[0]);
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
-
-    QTemporaryDir dir;
-    const QString db = dir.path() + QStringLiteral("/devov.uvu");
-    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), db)) {
-        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+    if (!world.Copy(QString::fromLocal8Bit(argv[1])))
         return 1;
-    }
-    QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    DataSource::registerUserDsn(QStringLiteral("rovaze"), db, dir.path());
     Operator::set(QStringLiteral("bench"));
     Ui::setMessageHandler([](const QString &text, QMessageBox::StandardButtons) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -49,6 +49,8 @@ class tst_DayClose : public QObject
     Q_OBJECT
 
 private slots:
+    void headlineFigures_data();
+    void headlineFigures();
     void wholeDay_data() { addBackends(); }
     void wholeDay();
     void oneClerk_data() { addBackends(); }
@@ -118,6 +120,52 @@ QString tst_DayClose::makeDay(const QString &backend, const QString &name, DayFi
         QFAIL("the books were not made");                                 \
     }
 
+void tst_DayClose::headlineFigures_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("clerk");
+    QTest::addColumn<int>("settled");
+    QTest::addColumn<double>("turnover");
+    QTest::addColumn<double>("average");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<double>("discounts");
+    QTest::addColumn<double>("other");
+    for (const QString &backend : {u"file"_s, u"server"_s}) {
+        const auto row = [&backend](const char *name) -> QTestData & { return QTest::addRow("%s, %s", qPrintable(backend), name); };
+        // A, B, C and D; E was deleted, F to H are open, the neighbouring days are out.
+        row("the whole shop") << backend << QString() << 4 << 90.0 << 22.5 << u"09:05"_s << u"12:00"_s << 5.6 << 7.0;
+        row("小王") << backend << u"小王"_s << 2 << 53.0 << 26.5 << u"09:05"_s << u"11:30"_s << 0.0 << 7.0;
+        row("小李") << backend << u"小李"_s << 2 << 37.0 << 18.5 << u"10:10"_s << u"12:00"_s << 5.6 << 0.0;
+        row("nobody's") << backend << u"小张"_s << 0 << 0.0 << 0.0 << u"<none>"_s << u"<none>"_s << 0.0 << 0.0;
+    }
+}
+
+void tst_DayClose::headlineFigures()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, clerk);
+    QFETCH(int, settled);
+    QFETCH(double, turnover);
+    QFETCH(double, average);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(double, discounts);
+    QFETCH(double, other);
+    DayFixture day;
+    DAY(books, backend, u"headline"_s, &day);
+    const DayFigures f = CDayClose(Database::open(books)).Read(day.day, clerk, testNames());
+    const auto time = [](const QDateTime &t) { return t.isValid() ? hm(t) : u"<none>"_s; };
+    QCOMPARE(f.settledCount, settled);
+    QCOMPARE(f.turnover, turnover);
+    QCOMPARE(f.cashExpected, turnover);
+    QCOMPARE(f.average, average);
+    QCOMPARE(time(f.firstTime), first);
+    QCOMPARE(time(f.lastTime), last);
+    QCOMPARE(f.discounts, discounts);
+    QCOMPARE(f.otherDishes, other);
+}
+
 void tst_DayClose::wholeDay()
 {
     QFETCH(QString, backend);
@@ -125,15 +173,6 @@ void tst_DayClose::wholeDay()
     DAY(books, backend, u"wholeday"_s, &day);
     const CDayClose::Names names = testNames();
     const DayFigures f = CDayClose(Database::open(books)).Read(day.day, QString(), names);
-
-    QCOMPARE(f.settledCount, 4);
-    QCOMPARE(f.turnover, 90.0);
-    QCOMPARE(f.average, 22.5);
-    QCOMPARE(hm(f.firstTime), u"09:05"_s);
-    QCOMPARE(hm(f.lastTime), u"12:00"_s);
-    QCOMPARE(f.discounts, 5.6);
-    QCOMPARE(f.otherDishes, 7.0);
-    QCOMPARE(f.cashExpected, 90.0);
 
     QCOMPARE(f.clerks.size(), size_t(2));
     QCOMPARE(f.clerks[0].clerk, u"小李"_s);
@@ -197,14 +236,6 @@ void tst_DayClose::oneClerk()
     DAY(books, backend, u"oneclerk"_s, &day);
     const CDayClose close(Database::open(books));
     const DayFigures wang = close.Read(day.day, u"小王"_s, testNames());
-    QCOMPARE(wang.settledCount, 2);
-    QCOMPARE(wang.turnover, 53.0);
-    QCOMPARE(wang.average, 26.5);
-    QCOMPARE(hm(wang.firstTime), u"09:05"_s);
-    QCOMPARE(hm(wang.lastTime), u"11:30"_s);
-    QCOMPARE(wang.discounts, 0.0);
-    QCOMPARE(wang.otherDishes, 7.0);
-    QCOMPARE(wang.cashExpected, 53.0);
     QCOMPARE(wang.open.size(), size_t(1));
     QCOMPARE(wang.open[0].table, u"7号"_s);
     // The deletion of 小王's settled order by 老板 is on 小王's report; 小李's are not.
@@ -217,9 +248,6 @@ void tst_DayClose::oneClerk()
     QVERIFY(wang.expenseChanges.empty());
 
     const DayFigures li = close.Read(day.day, u"小李"_s, testNames());
-    QCOMPARE(li.settledCount, 2);
-    QCOMPARE(li.turnover, 37.0);
-    QCOMPARE(li.discounts, 5.6);
     QCOMPARE(li.open.size(), size_t(1));
     QCOMPARE(li.open[0].amount, 8.0);
     QCOMPARE(li.openDeletions.size(), size_t(1));

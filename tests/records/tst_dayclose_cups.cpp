@@ -3,6 +3,7 @@
 
 #include "DayClosedlg.h"
 #include "DayFixture.h"
+#include "FileQueue.h"
 #include "JIBENdlg.h"
 #include "Operator.h"
 #include "OrderBook.h"
@@ -11,11 +12,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -25,38 +22,11 @@ class tst_DayCloseCups : public QObject
 
 private slots:
     void printsThroughDefaultQueue();
-
-private:
-    static QString run(const QString &tool, const QStringList &args);
 };
-
-QString tst_DayCloseCups::run(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(-1);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
 
 void tst_DayCloseCups::printsThroughDefaultQueue()
 {
-    const bool ci = qgetenv("CI") == "true";
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull()) {
-        if (!ci)
-            QSKIP("no default printer: run scripts/start-cups.sh as root to make the RECEIPTS queue");
-        QFAIL("no default printer in CI: scripts/start-cups.sh did not set up CUPS");
-    }
-    static const QRegularExpression deviceUri(u"device-uri=(\\S+)"_s);
-    const QString device = deviceUri.match(run(u"lpoptions"_s, {u"-p"_s, printer.printerName()})).captured(1);
-    const QUrl uri(device);
-    if (uri.scheme() != u"file"_s) {
-        if (!ci)
-            QSKIP("the default printer is not a file queue; not printing on real paper");
-        QFAIL(qPrintable(u"default printer %1 is not a file queue: %2"_s.arg(printer.printerName(), device)));
-    }
-    const QString out = uri.toLocalFile();
-    QFile::remove(out);
+    REQUIRE_FILE_QUEUE(out);
     const QDateTime before = QFileInfo(out).lastModified();
 
     TestEnv env;
@@ -81,10 +51,7 @@ void tst_DayCloseCups::printsThroughDefaultQueue()
     QVERIFY(printed);
     QCOMPARE(env.takeMessages(), QStringList());
 
-    // The queue works on its own; wait for it to finish the job. Other programs may share it.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && QFileInfo(out).lastModified() != before
-                                 && run(u"lpstat"_s, {u"-o"_s, printer.printerName()}).trimmed().isEmpty(),
-                             120000);
+    QVERIFY(FileQueue::waitPrinted(out, before));
     const QString text = PdfText::layout(out).simplified();
     const QStringList lines{u"日结报表 "_s + day.day.toString(u"yyyy-MM-dd"_s), u"营业额(元) 90.0"_s,
                             u"应有现金(元) 90.0"_s, u"实点现金(元) 88.5"_s, u"差额(元) -1.5"_s, u"支出合计 52.0"_s,
