@@ -317,6 +317,9 @@ void tst_DayCloseDialog::printedOnTheRollWidth()
         QTest::mouseClick(d->m_btnPrint, Qt::LeftButton);
     });
     QCOMPARE(m_env->takeMessages(), QStringList());
+    // To look at the paper: TAVO_PICTURES names a folder for a copy.
+    if (const QString folder = qEnvironmentVariable("TAVO_PICTURES"); !folder.isEmpty())
+        QFile::copy(pdf, QDir(folder).filePath(u"dayclose-%1mm.pdf"_s.arg(widthMm)));
     const QString text = PdfText::layout(pdf);
     for (const QString &expected : {u"日结报表 "_s + m_day.day.toString(u"yyyy-MM-dd"_s), u"应有现金(元)"_s, u"90.0"_s,
                                     u"实点现金(元)"_s, u"91.5"_s, u"差额(元)"_s, u"1.5"_s, u"删除点菜"_s, u"23.3"_s,
@@ -406,6 +409,15 @@ void tst_DayCloseDialog::pictures()
 {
     const QString folder = qEnvironmentVariable("TAVO_PICTURES");
     for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        // The page's new button is in view beside the others.
+        m_page->resize(size.width(), size.height() - 90);
+        QCoreApplication::processEvents();
+        auto *button = m_page->findChild<QPushButton *>(u"dayclose"_s);
+        const QRect at(button->mapTo(m_page.get(), QPoint(0, 0)), button->size());
+        QVERIFY(m_page->rect().contains(at));
+        QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
+        if (!folder.isEmpty())
+            m_page->grab().save(QDir(folder).filePath(u"records-%1x%2.png"_s.arg(size.width()).arg(size.height())));
         withDialog(true, [&](CDayClosedlg *d) {
             QTest::keyClicks(d->m_editCounted, u"88.5"_s);
             // The dialog fills the screen's room at most.
