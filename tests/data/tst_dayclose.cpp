@@ -59,6 +59,7 @@ private slots:
     void agreesWithTheStatistics();
     void closeStoredAndFoundAgain_data() { addBackends(); }
     void closeStoredAndFoundAgain();
+    void tableMadeWhenMissing_data() { addBackends(); }
     void tableMadeWhenMissing();
     void emptyDay_data() { addBackends(); }
     void emptyDay();
@@ -327,27 +328,34 @@ void tst_DayClose::closeStoredAndFoundAgain()
 
 void tst_DayClose::tableMadeWhenMissing()
 {
+    QFETCH(QString, backend);
     // Books of an earlier version, without the table.
-    DAY(books, u"file"_s, u"missing"_s, nullptr);
-    {
+    DAY(books, backend, u"missing"_s, nullptr);
+    if (backend == u"file"_s) {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
         db.setDatabaseName(books);
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY2(q.exec(u"drop table [日结表]"_s), qPrintable(q.lastError().text()));
         db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"older"_s);
+    } else {
+        m_server.exec(u"missing"_s, u"drop table \"日结表\""_s);
     }
-    QSqlDatabase::removeDatabase(u"older"_s);
     DayFixture day;
     day.write(Database::open(books));
     CDayClose close(Database::open(books));
     QVERIFY(!Database::open(books)->hasTable(CDayClose::TableName()));
     QVERIFY(close.Closes(day.day).empty());
-    close.Record(day.day, QString(), 90.0, u"老板"_s, QDateTime::currentDateTime(), testNames());
-    QCOMPARE(close.Closes(day.day).size(), size_t(1));
-    QSqlQuery q(Database::open(books)->db());
-    QVERIFY(q.exec(u"select count(*) from sqlite_master where type='index' and name='日结表_日期'"_s) && q.next());
-    QCOMPARE(q.value(0).toInt(), 1);
+    const DayCloseRow made = close.Record(day.day, QString(), 90.25, u"老板"_s, QDateTime::currentDateTime(), testNames());
+    QVERIFY(made.number > 0);
+    const std::vector<DayCloseRow> found = close.Closes(day.day);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].cashCounted, 90.25); // to the cent, not a single-precision float
+    // The table as the program made it is the table tavo-books makes and checks, index and all.
+    const BooksTool::Result checked = BooksTool::check(BooksLocation::parse(books, QDir::currentPath()));
+    QVERIFY2(checked.ok, qPrintable(checked.message));
 }
 
 void tst_DayClose::emptyDay()
