@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "DBException.h"
 #include "Order.h"
+#include "StoredTime.h"
 
 #include <QJsonDocument>
 #include <QSqlError>
@@ -114,7 +115,7 @@ QJsonObject CChangeLog::Row(const QString &table, const QString &key, qint64 id)
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             row.insert(record.fieldName(i), q.value(i).metaType().id() == QMetaType::QDateTime
-                                                ? QJsonValue(Catalogue::storedTime(q.value(i).toDateTime()))
+                                                ? QJsonValue(StoredTime::format(q.value(i).toDateTime()))
                                                 : QJsonValue::fromVariant(q.value(i)));
     }
     return row;
@@ -132,7 +133,7 @@ void CChangeLog::Write(const QString &action, const QString &table, qint64 id, c
     run(*m_db,
         u"insert into [%1] ([时间],[操作员],[操作],[表名],[记录],[修改前金额],[修改后金额],[修改前],[修改后]) "
         "values (?,?,?,?,?,?,?,?,?)"_s.arg(TableName()),
-        {Catalogue::storedTime(QDateTime::currentDateTime()), Actor(), action, table, id, amount(amountBefore),
+        {StoredTime::format(QDateTime::currentDateTime()), Actor(), action, table, id, amount(amountBefore),
          amount(amountAfter), json(before), json(after)});
     tx.Commit();
 }
@@ -149,10 +150,7 @@ std::vector<ChangeEntry> CChangeLog::List(const QDate &first, const QDate &end) 
     while (q.next()) {
         ChangeEntry e;
         e.number = q.value(0).toLongLong();
-        // Text in the file, a timestamp on the server.
-        e.time = q.value(1).metaType().id() == QMetaType::QDateTime
-                     ? Catalogue::parseStoredTime(Catalogue::storedTime(q.value(1).toDateTime()))
-                     : Catalogue::parseStoredTime(q.value(1).toString());
+        e.time = StoredTime::read(q.value(1));
         e.who = q.value(2).toString();
         e.action = q.value(3).toString();
         e.table = q.value(4).toString();

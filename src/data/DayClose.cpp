@@ -4,6 +4,7 @@
 #include "DBException.h"
 #include "DailyTotals.h"
 #include "OrderBook.h"
+#include "StoredTime.h"
 #include "XMset.h"
 
 #include <QSqlQuery>
@@ -16,16 +17,6 @@ namespace {
 using Database::run;
 
 const QString kDayFormat = u"yyyy-MM-dd"_s;
-
-// A time as the books give it: text in the file, a timestamp on the server.
-QDateTime timeOf(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return Catalogue::parseStoredTime(Catalogue::storedTime(value.toDateTime()));
-    return Catalogue::parseStoredTime(value.toString());
-}
 
 // The day's rows of 主体表, optionally of one clerk: the day and the day after, then the clerk.
 QString dayFilter(const QString &clerk)
@@ -67,7 +58,7 @@ DayCloseRow closeRowFrom(const QSqlQuery &q)
     r.number = q.value(0).toLongLong();
     r.day = QDate::fromString(q.value(1).toString(), kDayFormat);
     r.clerk = q.value(2).toString();
-    r.time = timeOf(q.value(3));
+    r.time = StoredTime::read(q.value(3));
     r.who = q.value(4).toString();
     r.orders = q.value(5).toInt();
     r.turnover = q.value(6).toDouble();
@@ -150,8 +141,8 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
         if (q.next()) {
             f.settledCount = q.value(0).toInt();
             f.turnover = cent(q.value(1).toDouble());
-            f.firstTime = timeOf(q.value(2));
-            f.lastTime = timeOf(q.value(3));
+            f.firstTime = StoredTime::read(q.value(2));
+            f.lastTime = StoredTime::read(q.value(3));
             f.otherDishes = cent(q.value(4).toDouble());
             f.discounts = cent(0.0 - q.value(5).toDouble());
         }
@@ -236,7 +227,7 @@ DayCloseRow CDayClose::Record(const QDate &day, const QString &clerk, double cou
     DayCloseRow r;
     r.day = day;
     r.clerk = clerk;
-    r.time = Catalogue::parseStoredTime(Catalogue::storedTime(now));
+    r.time = StoredTime::read(StoredTime::format(now));
     r.who = who;
     r.orders = f.settledCount;
     r.turnover = f.turnover;
@@ -247,7 +238,7 @@ DayCloseRow CDayClose::Record(const QDate &day, const QString &clerk, double cou
     QSqlQuery q = run(*m_db,
                       u"insert into [%1] ([日期],[营业员],[时间],[操作员],[单数],[营业额],[支出],[应有现金],[实点现金],[差额]) "
                       "values (?,?,?,?,?,?,?,?,?,?) returning [编号]"_s.arg(TableName()),
-                      {day.toString(kDayFormat), clerk, Catalogue::storedTime(now), who, r.orders, r.turnover,
+                      {day.toString(kDayFormat), clerk, StoredTime::format(now), who, r.orders, r.turnover,
                        r.expenses, r.cashExpected, r.cashCounted, r.difference});
     if (!q.next())
         throw CDBException(u"日结没有记入账本。"_s);
