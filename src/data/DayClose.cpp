@@ -269,7 +269,8 @@ QString CDayClose::Title(const DayFigures &f)
 }
 
 std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<double> counted,
-                                              const std::optional<DayCloseRow> &lastClose)
+                                              const std::optional<DayCloseRow> &lastClose,
+                                              const std::vector<DayCloseRow> &closes)
 {
     using C = ReportCell;
     std::vector<ReportSection> report;
@@ -332,5 +333,16 @@ std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<
     changes(u"修改记录（已结账单）"_s, f.corrections);
     if (f.clerk.isEmpty())
         changes(u"支出的修改与删除"_s, f.expenseChanges);
+
+    if (!closes.empty()) {
+        ReportSection done{u"本日日结记录"_s,
+                           {u"时间"_s, u"操作员"_s, u"营业员"_s, u"应有现金(元)"_s, u"实点现金(元)"_s, u"差额(元)"_s},
+                           {}};
+        for (const DayCloseRow &r : closes) {
+            done.rows.push_back({C(Catalogue::formatTime(r.time)), C(r.who), C(r.clerk.isEmpty() ? u"全部"_s : r.clerk),
+                                 C::amount(r.cashExpected), C::amount(r.cashCounted), C::amount(r.difference)});
+        }
+        report.push_back(std::move(done));
+    }
     return report;
 }

@@ -144,9 +144,11 @@ public:
     // The closes of a day, every clerk's, in the order they were made.
     std::vector<DayCloseRow> Closes(const QDate &day) const;
 
-    // The report as sections; the cash counted and the last close where there are.
+    // The report as sections; the cash counted and the last close where there are, and every
+    // close of the day in a section of its own.
     static std::vector<ReportSection> Report(const DayFigures &figures, std::optional<double> counted,
-                                             const std::optional<DayCloseRow> &lastClose);
+                                             const std::optional<DayCloseRow> &lastClose,
+                                             const std::vector<DayCloseRow> &closes = {});
     // Its title: "日结报表 2026-12-31" (and the clerk).
     static QString Title(const DayFigures &figures);
 

@@ -198,7 +198,8 @@ void CDayClosedlg::Refresh()
     const CDayClose close(m_books);
     m_figures = close.Read(m_dateDay->date(), Clerk(), m_names);
     m_lastClose.reset();
-    for (const DayCloseRow &r : close.Closes(m_figures.day)) {
+    m_closes = close.Closes(m_figures.day);
+    for (const DayCloseRow &r : m_closes) {
         if (r.clerk == m_figures.clerk)
             m_lastClose = r;
     }
@@ -239,7 +240,13 @@ void CDayClosedlg::ShowCounted()
 
 std::vector<ReportSection> CDayClosedlg::Sections() const
 {
-    return CDayClose::Report(m_figures, Counted(), m_lastClose);
+    // A clerk sees their own closes only.
+    std::vector<DayCloseRow> closes;
+    for (const DayCloseRow &r : m_closes) {
+        if (m_everyone || r.clerk == m_figures.clerk)
+            closes.push_back(r);
+    }
+    return CDayClose::Report(m_figures, Counted(), m_lastClose, closes);
 }
 
 void CDayClosedlg::Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections)
@@ -298,13 +305,10 @@ void CDayClosedlg::OnRecord()
     double counted = 0.0;
     if (!Dx::readDouble(m_editCounted, counted))
         return;
-    m_lastClose = CDayClose(m_books).Record(m_dateDay->date(), Clerk(), counted, Operator::current(),
-                                            QDateTime::currentDateTime(), m_names);
-    // The figures as they were stored: a till may have settled an order meanwhile.
-    const std::optional<DayCloseRow> stored = m_lastClose;
+    CDayClose(m_books).Record(m_dateDay->date(), Clerk(), counted, Operator::current(), QDateTime::currentDateTime(),
+                              m_names);
+    // The figures as they now stand, the new close the last of the day.
     Refresh();
-    m_lastClose = stored;
-    ShowCounted();
 }
 
 void CDayClosedlg::OnPrint()

@@ -59,5 +59,6 @@ private:
     bool m_everyone;
     CDayClose::Names m_names;
     DayFigures m_figures;
-    std::optional<DayCloseRow> m_lastClose;
+    std::optional<DayCloseRow> m_lastClose; // of the day and clerk shown
+    std::vector<DayCloseRow> m_closes;      // every close of the day
 };

@@ -197,10 +197,20 @@ void tst_DayCloseDialog::cashCountedStoredAndShownAgain()
         QVERIFY(d->m_labelLastClose->text().contains(u"实点 88.5 元，差额 -1.5 元"_s));
         QCOMPARE(value(d, u"当时实点(元)"_s), u"88.5"_s);
         QCOMPARE(value(d, u"当时差额(元)"_s), u"-1.5"_s);
+        // Every close of the day is listed; a second one joins the first.
+        QStringList first = rowAfter(d, u"本日日结记录"_s, 0);
+        QCOMPARE(first.mid(1), (QStringList{u"老板"_s, u"全部"_s, u"90.0"_s, u"88.5"_s, u"-1.5"_s}));
+        d->m_editCounted->setText(u"90"_s);
+        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        QCOMPARE(rowAfter(d, u"本日日结记录"_s, 0), first);
+        QCOMPARE(rowAfter(d, u"本日日结记录"_s, 1).mid(1), (QStringList{u"老板"_s, u"全部"_s, u"90.0"_s, u"90.0"_s, u"0.0"_s}));
+        QVERIFY(d->m_labelLastClose->text().contains(u"实点 90.0 元，差额 0.0 元"_s));
         // A day with no close says so.
         d->m_dateDay->setDate(m_day.day.addDays(-1));
         QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+        QCOMPARE(value(d, u"本日日结记录"_s), u"<no 本日日结记录>"_s);
     });
+    QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 2);
 }
 
 void tst_DayCloseDialog::clerkSeesOwnDayOnly()
