@@ -155,6 +155,23 @@ CREATE TABLE 操作记录表 (
 );
 CREATE INDEX 操作记录表_时间 ON 操作记录表 (时间);
 
+-- One row per close of a day: the day and clerk the report covered (empty for all),
+-- when and by whom it was closed, the figures then, and the cash counted.
+CREATE TABLE 日结表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    日期 TEXT,
+    营业员 TEXT,
+    时间 TEXT,
+    操作员 TEXT,
+    单数 INTEGER,
+    营业额 REAL,
+    支出 REAL,
+    应有现金 REAL,
+    实点现金 REAL,
+    差额 REAL
+);
+CREATE INDEX 日结表_日期 ON 日结表 (日期);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);

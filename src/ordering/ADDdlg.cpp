@@ -8,6 +8,7 @@
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "ReportList.h"
+#include "SlotGrid.h"
 #include "addcd2.h"
 #include "danjiaset.h"
 #include "Ui.h"
@@ -25,20 +26,19 @@
 
 namespace {
 
-// Resource numbers of each slot's price edit and quantity combo; the "+1" button of
-// slot k (1..36) is 1871 + k.
-constexpr int kPriceIds[39] = {0,
-    1036, 1048, 1074, 1076, 1078, 1080, 1091, 1082,
-    1093, 1085, 1087, 1089, 1095, 1096, 1098, 1100,
-    1102, 1104, 1106, 1108, 1110, 1112, 1114, 1116,
-    1118, 1120, 1122, 1124, 1126, 1128, 1130, 1132,
-    1410, 1412, 1414, 1416, 1418, 1420};
-constexpr int kQtyIds[39] = {0,
-    1484, 1485, 1486, 1487, 1488, 1489, 1490, 1491,
-    1494, 1495, 1496, 1497, 1498, 1499, 1500, 1501,
-    1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510,
-    1513, 1514, 1515, 1516, 1517, 1518, 1519, 1520,
-    1492, 1493, 1502, 1511, 1512, 1521};
+// Resource numbers of each slot's price edit and quantity combo, by slot 1..38 ([0]
+// unused); the "+1" button of slot k (1..36) is 1871 + k.
+struct SlotIds
+{
+    int price;
+    int qty;
+};
+constexpr SlotIds kSlotIds[39] = {{},
+    {1036, 1484}, {1048, 1485}, {1074, 1486}, {1076, 1487}, {1078, 1488}, {1080, 1489}, {1091, 1490}, {1082, 1491},
+    {1093, 1494}, {1085, 1495}, {1087, 1496}, {1089, 1497}, {1095, 1498}, {1096, 1499}, {1098, 1500}, {1100, 1501},
+    {1102, 1503}, {1104, 1504}, {1106, 1505}, {1108, 1506}, {1110, 1507}, {1112, 1508}, {1114, 1509}, {1116, 1510},
+    {1118, 1513}, {1120, 1514}, {1122, 1515}, {1124, 1516}, {1126, 1517}, {1128, 1518}, {1130, 1519}, {1132, 1520},
+    {1410, 1492}, {1412, 1493}, {1414, 1502}, {1416, 1511}, {1418, 1512}, {1420, 1521}};
 
 QString id(int n) { return QString::number(n); }
 
@@ -109,11 +109,22 @@ void CADDdlg::buildControls()
     top->addLayout(head);
 
     // The four groups side by side, then the other lines.
-    auto *groups = new QHBoxLayout;
-    groups->setSpacing(8);
     const QString captions[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
+    SlotGrid::Shape shape = SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
+    shape.captionAbove = true;
+    shape.headers[0] = QStringLiteral("（点击+1）");
 
-    auto makeSlot = [this](int slot, QGridLayout *grid, int row) {
+    auto makeCaption = [this, &captions](const SlotGrid::Group &group) {
+        const int g = group.index;
+        if (g >= 4)
+            return; // the other lines have no caption
+        m_editCaption[g] = SlotGrid::readOnly(new QLineEdit(captions[g], group.frame), 1762 + g);
+        m_editCaption[g]->setAlignment(Qt::AlignCenter);
+        group.grid->addWidget(m_editCaption[g], 0, 0, 1, 3);
+    };
+    auto makeSlot = [this](const SlotGrid::Group &group, int slot) {
+        if (slot > COrder::kLastDish)
+            return; // the amount lines stand below, on lines of their own
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
         s.button->setObjectName(id(1871 + slot));
@@ -122,49 +133,20 @@ void CADDdlg::buildControls()
         ScreenSize::Touch(s.button);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
         s.qty = CMyCombo::QuantityBox(this, ScreenSize::Scaled(52));
-        s.qty->setObjectName(id(kQtyIds[slot]));
+        s.qty->setObjectName(id(kSlotIds[slot].qty));
         s.price = new QLineEdit(this);
-        s.price->setObjectName(id(kPriceIds[slot]));
+        s.price->setObjectName(id(kSlotIds[slot].price));
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
         s.price->setFixedWidth(ScreenSize::Scaled(46));
-        grid->addWidget(s.button, row, 0);
-        grid->addWidget(s.qty, row, 1);
-        grid->addWidget(s.price, row, 2);
+        const int row = group.row(slot);
+        group.grid->addWidget(s.button, row, 0);
+        group.grid->addWidget(s.qty, row, 1);
+        group.grid->addWidget(s.price, row, 2);
     };
-    auto makeGroupHeader = [this](QGridLayout *grid, int row) {
-        grid->addWidget(new QLabel(QStringLiteral("（点击+1）"), this), row, 0, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QStringLiteral("数量"), this), row, 1, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QStringLiteral("单价"), this), row, 2, Qt::AlignHCenter);
-    };
-
-    for (int g = 0; g < 4; ++g) {
-        auto *frame = new QFrame(this);
-        frame->setFrameShape(QFrame::StyledPanel);
-        auto *grid = new QGridLayout(frame);
-        grid->setContentsMargins(6, 6, 6, 6);
-        grid->setVerticalSpacing(3);
-        m_editCaption[g] = new QLineEdit(captions[g], frame);
-        m_editCaption[g]->setObjectName(id(1762 + g));
-        m_editCaption[g]->setReadOnly(true);
-        m_editCaption[g]->setFocusPolicy(Qt::NoFocus);
-        m_editCaption[g]->setAlignment(Qt::AlignCenter);
-        grid->addWidget(m_editCaption[g], 0, 0, 1, 3);
-        makeGroupHeader(grid, 1);
-        for (int k = 0; k < 8; ++k)
-            makeSlot(g * 8 + k + 1, grid, k + 2);
-        grid->setRowStretch(10, 1);
-        groups->addWidget(frame);
-    }
-
-    auto *fifth = new QFrame(this);
-    fifth->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(fifth);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setVerticalSpacing(3);
-    makeGroupHeader(grid, 1);
-    for (int slot = 33; slot <= COrder::kLastDish; ++slot)
-        makeSlot(slot, grid, slot - 31);
+    SlotGrid::Groups built;
+    auto *groups = SlotGrid::build(this, shape, makeCaption, makeSlot, &built);
+    QGridLayout *grid = built[4].grid;
 
     // Slot 37: the other-dishes amount behind "其它".
     m_editName37 = new QLineEdit(this);
@@ -203,7 +185,7 @@ void CADDdlg::buildControls()
     for (int slot : {kOther, kDeduction}) {
         m_slots[slot].qty = new QComboBox(this);
         m_slots[slot].qty->setEditable(true);
-        m_slots[slot].qty->setObjectName(id(kQtyIds[slot]));
+        m_slots[slot].qty->setObjectName(id(kSlotIds[slot].qty));
         m_slots[slot].qty->hide();
         m_slots[slot].qty->setEnabled(false);
     }
@@ -220,8 +202,6 @@ void CADDdlg::buildControls()
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));
     discount->addStretch();
     grid->addLayout(discount, 9, 0, 1, 3);
-    grid->setRowStretch(10, 1);
-    groups->addWidget(fifth);
     top->addLayout(groups);
 
     // Order buttons.

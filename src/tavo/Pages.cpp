@@ -62,6 +62,7 @@ CTavoView::PageFactory factory()
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
         linkOrdering(ordering, records, view->tabSheet());
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
+        records->m_fnAdminMode = [view] { return view->adminMode(); };
         records->m_fnReprint = [records](qint64 id) {
             Ui::guarded([records, id] {
                 const std::optional<OrderRow> order = COrderBook().Find(id);

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s};
+const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"日结表"_s};
 
 // Every row of table in a file, each value with its storage type, doubles to the last bit.
 QStringList fileRows(const QString &path, const QString &table)
@@ -116,6 +116,10 @@ void arrangeBooks(const TestEnv &env)
              "('2025-06-30 13:00:00', '老板', '修改', '主体表', 2, 12, 13.5, '{\"合计\":12}', '{\"合计\":13.5}')"_s);
     env.exec(u"insert into 操作记录表 (时间, 操作员, 操作, 表名, 记录, 修改前金额, 修改后金额, 修改前, 修改后) values "
              "('2025-06-30 13:05:00', '老板', '删除', '支出表', 9, null, null, '{}', '')"_s);
+    env.exec(u"insert into 日结表 (日期, 营业员, 时间, 操作员, 单数, 营业额, 支出, 应有现金, 实点现金, 差额) values "
+             "('2025-06-30', '', '2025-06-30 21:00:05', '老板', 2, 30.1, 35.7, 30.1, 30.0, -0.1)"_s);
+    env.exec(u"insert into 日结表 (日期, 营业员, 时间, 操作员, 单数, 营业额, 支出, 应有现金, 实点现金, 差额) values "
+             "('2025-06-30', '小王''s', '2025-06-30 21:10:00', '小王''s', 1, 0.30000000000000004, 0, 0.3, 1e-9, null)"_s);
     env.exec(u"update 单价表 set 单价5 = 2.675 where 编号 = 1"_s);
 }
 
@@ -246,9 +250,9 @@ void TestBooksTool::initThenCheck()
                  .toInt(),
              1);
     QCOMPARE(m_pg.scalar(u"init"_s, u"select count(*) from pg_indexes where indexname in "
-                                    "('主体表_时间', '主体表_合计', '暂存表_桌号', '支出表_名称B', 'PASSWORD_PASSWORD', '操作记录表_时间')"_s)
+                                    "('主体表_时间', '主体表_合计', '暂存表_桌号', '支出表_名称B', 'PASSWORD_PASSWORD', '操作记录表_时间', '日结表_日期')"_s)
                  .toInt(),
-             6);
+             7);
 
     // A second init finds the books there and leaves them.
     const Run again = program({u"init"_s, url});
@@ -439,6 +443,7 @@ void TestBooksTool::checkFindsWhatIsWrong_data()
     QTest::newRow("a column too many") << u"alter table \"单价表\" add column \"单价39\" float8"_s << u"单价39"_s;
     QTest::newRow("an index missing") << u"drop index \"主体表_时间\""_s << u"主体表_时间"_s;
     QTest::newRow("the change record missing") << u"drop table \"操作记录表\""_s << u"缺少表 操作记录表"_s;
+    QTest::newRow("the day closes missing") << u"drop table \"日结表\""_s << u"缺少表 日结表"_s;
     QTest::newRow("a key not numbered by the server")
         << u"alter table \"单价表\" alter column \"编号\" drop identity"_s << u"自动编号"_s;
     QTest::newRow("the table labels without their key") << u"alter table \"PASSWORD\" drop column rowid"_s << u"rowid"_s;
@@ -471,6 +476,8 @@ void TestBooksTool::checkFiles()
     QVERIFY2(good.code == 0, qPrintable(good.err));
     // A file from before the change record is fine: the program makes the table itself.
     env.exec(u"drop table 操作记录表"_s);
+    QCOMPARE(tool({u"check"_s, env.dbPath()}).code, 0);
+    env.exec(u"drop table 日结表"_s); // and so does the table of day closes
     QCOMPARE(tool({u"check"_s, env.dbPath()}).code, 0);
 
     const Run old = tool({u"check"_s, TestEnv::buildFile(u"old-layout.uvu"_s)});
