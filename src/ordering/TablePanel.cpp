@@ -28,8 +28,6 @@ constexpr int kSpacing = 6;
 // The minutes move on while nobody acts; nothing is read for them.
 constexpr int kMinuteTickMs = 20000;
 
-const QColor kOccupied(255, 204, 128);
-const QColor kSeveral(244, 150, 120);
 
 QString nameLine(const CTablePanel::Table &t)
 {
@@ -46,6 +44,9 @@ void CTableButton::keyPressEvent(QKeyEvent *event)
     }
     QPushButton::keyPressEvent(event);
 }
+
+QColor CTablePanel::OccupiedColour() { return QColor(255, 204, 128); }
+QColor CTablePanel::SeveralColour() { return QColor(244, 150, 120); }
 
 const QString &CTablePanel::NoTableText()
 {
@@ -196,7 +197,7 @@ void CTablePanel::showTimes()
             const qint64 minutes = std::max<qint64>(0, t.since.secsTo(now) / 60);
             b->setText(u"%1\n%2元 %3分钟"_s.arg(nameLine(t), Catalogue::formatAmount(t.amount)).arg(minutes));
             b->setToolTip(t.known ? QString() : u"不在桌台设置的桌台中"_s);
-            colours.setColor(QPalette::Button, t.orders.size() > 1 ? kSeveral : kOccupied);
+            colours.setColor(QPalette::Button, t.orders.size() > 1 ? SeveralColour() : OccupiedColour());
             colours.setColor(QPalette::ButtonText, Qt::black);
         }
         b->setPalette(colours);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDateTime>
 #include <QPushButton>
 #include <QString>
@@ -51,6 +52,9 @@ public:
 
     // The label given to orders stored without one.
     static const QString &NoTableText();
+    // A table with one open order, and one with several.
+    static QColor OccupiedColour();
+    static QColor SeveralColour();
     // Buttons are never lower than this, so that a finger finds them.
     static constexpr int kButtonHeight = 52;
 
