@@ -174,12 +174,11 @@ void CTablePanel::build(const std::vector<Table> &tables)
         several.orders.resize(std::max<size_t>(2, t.orders.size()));
         text = std::max(text, metrics.horizontalAdvance(nameLine(several)));
     }
-    const int width = std::max(96, text + 24);
-    for (CTableButton *b : m_buttons)
-        b->setFixedSize(width, std::max(kButtonHeight, 2 * metrics.height() + 14));
+    m_baseSize = QSize(std::max(96, text + 24), std::max(kButtonHeight, 2 * metrics.height() + 14));
     showTimes();
     if (!sameButtons)
         m_placedColumns = 0;
+    m_placedSize = QSize();
     place();
 }
 
@@ -208,17 +207,33 @@ void CTablePanel::showTimes()
     }
 }
 
-int CTablePanel::columns() const
+int CTablePanel::columns(int buttonWidth) const
 {
-    if (m_buttons.empty())
-        return 1;
     const int room = m_scroll->viewport()->width() - 2 * kSpacing;
-    return std::max(1, (room + kSpacing) / (m_buttons.front()->width() + kSpacing));
+    return std::max(1, (room + kSpacing) / (buttonWidth + kSpacing));
 }
 
 void CTablePanel::place()
 {
-    const int cols = columns();
+    if (m_buttons.empty() || !m_baseSize.isValid())
+        return;
+    // The buttons share the width of the panel, and grow taller where the room allows,
+    // as long as every table stays in view.
+    const int n = int(m_buttons.size());
+    const int cols = std::min(n, columns(m_baseSize.width()));
+    const int rows = (n + cols - 1) / cols;
+    const int room = m_scroll->viewport()->width() - 2 * kSpacing;
+    const int roomHeight = m_scroll->viewport()->height() - 2 * kSpacing;
+    const int width = std::clamp((room - (cols - 1) * kSpacing) / cols, m_baseSize.width(), m_baseSize.width() * 8 / 5);
+    const int height = std::clamp((roomHeight + kSpacing) / rows - kSpacing, m_baseSize.height(), m_baseSize.height() * 3 / 2);
+    const QSize size(width, height);
+    if (cols == m_placedColumns && size == m_placedSize)
+        return;
+    if (size != m_placedSize) {
+        for (CTableButton *b : m_buttons)
+            b->setFixedSize(size);
+        m_placedSize = size;
+    }
     if (cols == m_placedColumns)
         return;
     m_placedColumns = cols;

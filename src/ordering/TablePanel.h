@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -103,7 +104,7 @@ private:
     void place();
     void showTimes();
     void chosen(int index);
-    int columns() const;
+    int columns(int buttonWidth) const;
 
     std::unique_ptr<COrderBook> m_book;
     std::function<QDateTime()> m_now;
@@ -115,4 +116,6 @@ private:
     QGridLayout *m_layout = nullptr;
     QTimer *m_minutes = nullptr;
     int m_placedColumns = 0;
+    QSize m_baseSize;   // what the texts need
+    QSize m_placedSize; // what the buttons have now
 };
