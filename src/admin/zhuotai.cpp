@@ -58,8 +58,9 @@ Czhuotai::Czhuotai(Database::Handle books, QWidget *parent)
     layout->addLayout(buttons);
 
     // The chosen table's name stands ready to be changed.
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < int(m_tables.size()))
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        const int row = ChosenRow();
+        if (row >= 0)
             m_editName->setText(m_tables[row].name);
     });
     const auto guard = [this](void (Czhuotai::*action)()) {
@@ -97,9 +98,12 @@ void Czhuotai::Reload(qint64 choose)
         if (choose != 0 && m_tables[i].number == choose)
             chosen = i;
     }
-    m_list->setCurrentRow(chosen);
-    if (chosen < 0)
+    if (chosen >= 0) {
+        m_list->setCurrentRow(chosen);
+    } else {
+        m_list->clearSelection();
         m_editName->clear();
+    }
 }
 
 void Czhuotai::Changed(qint64 choose)
@@ -110,10 +114,18 @@ void Czhuotai::Changed(qint64 choose)
 
 bool Czhuotai::ReadName(QString &name) { return Dx::readText(m_editName, name, CTableBook::kNameBytes); }
 
+int Czhuotai::ChosenRow() const
+{
+    // The selected row: the list's current row alone may be one it took when focused.
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    const int row = selected.isEmpty() ? -1 : m_list->row(selected.front());
+    return row < int(m_tables.size()) ? row : -1;
+}
+
 qint64 Czhuotai::Chosen()
 {
-    const int row = m_list->currentRow();
-    if (row < 0 || row >= int(m_tables.size())) {
+    const int row = ChosenRow();
+    if (row < 0) {
         Ui::messageBox(u"请先在左边选择一个桌台！"_s, QMessageBox::Ok, this);
         return 0;
     }
@@ -169,7 +181,7 @@ void Czhuotai::OnMove(int steps)
 
 void Czhuotai::OnRemove()
 {
-    const int row = m_list->currentRow();
+    const int row = ChosenRow();
     const qint64 number = Chosen();
     if (number == 0)
         return;

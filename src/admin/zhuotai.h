@@ -55,6 +55,7 @@ private:
     bool ReadName(QString &name);
     // The table chosen in the list, or 0 after saying that none is.
     qint64 Chosen();
+    int ChosenRow() const;
     // Says what stopped a change; true when it was done.
     bool Said(CTableBook::Outcome outcome, const QString &name);
     // Reads the list again and chooses the table with this number.
