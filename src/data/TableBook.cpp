@@ -50,12 +50,12 @@ std::vector<ShopTable> CTableBook::Tables() const
     std::vector<ShopTable> tables;
     if (!m_db->hasTable(TableName())) {
         for (const QString &name : DefaultNames())
-            tables.push_back({0, name});
+            tables.push_back({0, name, int(tables.size()) + 1});
         return tables;
     }
-    QSqlQuery q = run(*m_db, u"select [编号],[桌名] from [%1] order by [次序],[编号]"_s.arg(TableName()));
+    QSqlQuery q = run(*m_db, u"select [编号],[桌名],[次序] from [%1] order by [次序],[编号]"_s.arg(TableName()));
     while (q.next())
-        tables.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+        tables.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
     return tables;
 }
 
@@ -88,13 +88,17 @@ void CTableBook::Ensure() const
 std::vector<ShopTable> CTableBook::lockedTables() const
 {
     std::vector<ShopTable> tables;
-    QSqlQuery q = run(*m_db, u"select [编号],[桌名] from [%1] order by [次序],[编号]%2"_s.arg(TableName(), m_db->lockRows()));
+    QSqlQuery q = run(*m_db, u"select [编号],[桌名],[次序] from [%1] order by [次序],[编号]%2"_s.arg(TableName(), m_db->lockRows()));
     while (q.next())
-        tables.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+        tables.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
     return tables;
 }
 
-CTableBook::Outcome CTableBook::Add(const QString &typed, qint64 *number) const
+CTableBook::Outcome CTableBook::Add(const QString &typed, qint64 *number) const { return Name(0, typed, number); }
+
+CTableBook::Outcome CTableBook::Rename(qint64 number, const QString &typed) const { return Name(number, typed, nullptr); }
+
+CTableBook::Outcome CTableBook::Name(qint64 number, const QString &typed, qint64 *added) const
 {
     const QString name = cleaned(typed);
     if (name.isEmpty())
@@ -102,34 +106,26 @@ CTableBook::Outcome CTableBook::Add(const QString &typed, qint64 *number) const
     CTransaction tx(m_db);
     ensureTable();
     const std::vector<ShopTable> tables = lockedTables();
-    if (taken(tables, name, 0))
+    if (number != 0 && std::none_of(tables.begin(), tables.end(), [&](const ShopTable &t) { return t.number == number; }))
+        return Outcome::Gone;
+    if (taken(tables, name, number))
         return Outcome::Taken;
+    if (number != 0) {
+        run(*m_db, u"update [%1] set [桌名]=? where [编号]=?"_s.arg(TableName()), {name, number});
+        tx.Commit();
+        return Outcome::Done;
+    }
+    // After the last, whatever gaps removals left in the places.
+    const int last = tables.empty() ? 0 : tables.back().place;
     QSqlQuery q = run(*m_db, u"insert into [%1] ([桌名],[次序]) values (?,?) returning [编号]"_s.arg(TableName()),
-                      {name, qint64(tables.size()) + 1});
+                      {name, last + 1});
     const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     if (id <= 0)
         throw CDBException(u"新桌台没有编号。"_s);
     tx.Commit();
-    if (number)
-        *number = id;
-    return Outcome::Done;
-}
-
-CTableBook::Outcome CTableBook::Rename(qint64 number, const QString &typed) const
-{
-    const QString name = cleaned(typed);
-    if (name.isEmpty())
-        return Outcome::Empty;
-    CTransaction tx(m_db);
-    ensureTable();
-    const std::vector<ShopTable> tables = lockedTables();
-    if (std::none_of(tables.begin(), tables.end(), [&](const ShopTable &t) { return t.number == number; }))
-        return Outcome::Gone;
-    if (taken(tables, name, number))
-        return Outcome::Taken;
-    run(*m_db, u"update [%1] set [桌名]=? where [编号]=?"_s.arg(TableName()), {name, number});
-    tx.Commit();
+    if (added)
+        *added = id;
     return Outcome::Done;
 }
 

@@ -12,6 +12,7 @@ struct ShopTable
 {
     qint64 number = 0; // its 编号; 0 for a delivered name in books without the list
     QString name;
+    int place = 0; // its 次序: the list goes by it, then by 编号
 };
 
 // The shop's tables, in the administrator's order, kept in the books (table 桌台表, made
@@ -53,6 +54,8 @@ public:
 
 private:
     void ensureTable() const;
+    // Add (number 0) or Rename.
+    Outcome Name(qint64 number, const QString &typed, qint64 *added) const;
     // The rows in order, locked on a server until the transaction ends.
     std::vector<ShopTable> lockedTables() const;
 

@@ -265,6 +265,12 @@ void tst_Tills::tables()
     QCOMPARE(tables.Move(listed.at(1).number, 1), CTableBook::Outcome::Gone);
     QCOMPARE(tables.Names().mid(0, 4), (QStringList{u"门口"_s, u"3号"_s, u"一号"_s, u"4号"_s}));
     QCOMPARE(tables.Names().size(), 13);
+    // Added after removals, a table still goes to the end.
+    QCOMPARE(tables.Remove(tables.Tables().at(2).number), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Remove(tables.Tables().at(2).number), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Add(u"末桌"_s), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Names().size(), 12);
+    QCOMPARE(tables.Names().last(), u"末桌"_s);
 
     // The overview's read: open orders with their labels (the last marker), settled ones not.
     COrderBook book(db);
