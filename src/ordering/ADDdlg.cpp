@@ -6,9 +6,9 @@
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "ReportList.h"
-#include "TablePanel.h"
 #include "addcd2.h"
 #include "danjiaset.h"
+#include "TablePanel.h"
 #include "Ui.h"
 
 #include <QComboBox>

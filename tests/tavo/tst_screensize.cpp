@@ -25,6 +25,8 @@
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
+#include "zhuotai.h"
+#include "OrderBook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -198,7 +200,7 @@ void tst_ScreenSize::dialogs_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
-                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类"})
+                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -224,6 +226,7 @@ void tst_ScreenSize::dialogs()
         {u"电话"_s, [] { return new Cmodidh; }},
         {u"分类"_s, [] { return new CFenleidlg; }},
         {u"支出分类"_s, [] { return new CZhichudlg; }},
+        {u"桌台设置"_s, [] { auto *d = new Czhuotai(COrderBook().Connection()); d->OnInitDialog(); return d; }},
     };
     std::unique_ptr<QDialog> dialog(make.at(name)());
     dialog->resize(dialog->size().boundedTo(kSmallScreen));
