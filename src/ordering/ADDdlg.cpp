@@ -9,6 +9,7 @@
 #include "SlotGrid.h"
 #include "addcd2.h"
 #include "danjiaset.h"
+#include "TablePanel.h"
 #include "Ui.h"
 
 #include <QComboBox>
@@ -90,8 +91,6 @@ void CADDdlg::buildControls()
     m_comboTable->setObjectName(id(1543));
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
-    for (int n = 1; n <= 9; ++n)
-        m_comboTable->addItem(QStringLiteral("%1号").arg(n));
     m_comboTable->setFixedWidth(100);
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
@@ -230,12 +229,18 @@ void CADDdlg::buildControls()
         connect(m_slots[slot].price, &QLineEdit::textChanged, this, &CADDdlg::UpdateLiveTotal);
     }
 
-    top->addWidget(new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this));
+    auto *listCaption = new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this);
     m_listOrders = new CReportList(this);
     m_listOrders->setObjectName(id(1464));
     m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
     connect(m_listOrders, &CReportList::rowClicked, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
-    top->addWidget(m_listOrders, 1);
+
+    m_panel = new CTablePanel(this);
+    connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
+    connect(m_panel, &CTablePanel::freeTableChosen, this, [this](const QString &table) { Ui::guarded([this, table] { StartAtTable(table); }, this); });
+    connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });
+    connect(this, &CADDdlg::openOrdersChanged, m_panel, &CTablePanel::refreshOrders);
+    top->addWidget(CTablePanel::Beside(m_panel, listCaption, m_listOrders, this), 1);
 }
 
 void CADDdlg::OnInitDialog()
@@ -253,6 +258,7 @@ void CADDdlg::OnInitDialog()
     m_listOrders->SetStretchColumn(3);
 
     FillList();
+    m_panel->refresh();
     ResetToIdle();
     UpdateLiveTotal();
 }
@@ -530,6 +536,7 @@ void CADDdlg::OnFinish()
     const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::ShowOrder(const OrderRow &order)
@@ -616,6 +623,7 @@ void CADDdlg::OrderGone()
     m_nLoadedId = 0;
     m_listOrders->clearSelection();
     HideOrderButtons();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
@@ -647,6 +655,7 @@ void CADDdlg::OnFinishModify()
     }
     ReplaceListRow(*o, m_strTable);
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::OnDelete()
@@ -667,6 +676,7 @@ void CADDdlg::OnDelete()
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
     m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 double CADDdlg::SettleOrder()
@@ -690,6 +700,7 @@ double CADDdlg::SettleOrder()
     // Only a settled order leaves the open-order list.
     m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
     ResetToIdle();
+    emit openOrdersChanged();
     if (m_fnCheckout)
         m_fnCheckout(*settled);
     return total;
@@ -750,6 +761,7 @@ void CADDdlg::OnFinishCorrection()
     emit orderCorrected(*corrected);
     m_btnFinishCorrection->hide();
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::OnOther()
@@ -780,6 +792,7 @@ void CADDdlg::OnOther()
     m_strExtraKey = Catalogue::formatQty(qint32(pick->key));
     if (!modifying)
         return;
+    emit openOrdersChanged(); // its other-dishes amount is in the books already
 
     const int row = m_listOrders->FindItemData(m_nLoadedId);
     if (row < 0 || !pick->order)
@@ -790,5 +803,62 @@ void CADDdlg::OnOther()
     m_listOrders->SetItemData(at, m_nLoadedId);
     m_nSelected = at;
     m_listOrders->SelectRow(m_nSelected);
+    m_listOrders->setFocus();
+}
+
+void CADDdlg::StartAtTable(const QString &table)
+{
+    if (!m_btnFinish->isHidden()) {
+        m_comboTable->setEditText(table);
+        return;
+    }
+    // Modifying or correcting: "开始点菜" is not offered there, so the change on the form
+    // is given up only when the cashier says so.
+    if (m_btnStart->isHidden() && HasUnsavedChanges()
+        && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes)
+        return;
+    OnStart();
+    m_comboTable->setEditText(table);
+    MarkFormClean();
+}
+
+int CADDdlg::ListRowOf(qint64 id)
+{
+    const int row = m_listOrders->FindItemData(id);
+    if (row >= 0)
+        return row;
+    // Opened where this list did not see it (another till): listed as the books hold it.
+    const std::optional<OrderRow> order = Book().Find(id);
+    if (!order || order->total != 0.0)
+        return -1;
+    const int at = m_listOrders->AppendRow(ListRow(Book().TableOf(id), *order, Book().ExtrasOf(id)));
+    m_listOrders->SetItemData(at, id);
+    return at;
+}
+
+void CADDdlg::ShowOrders(const std::vector<qint64> &orders)
+{
+    std::vector<int> rows;
+    for (qint64 id : orders) {
+        if (const int row = ListRowOf(id); row >= 0)
+            rows.push_back(row);
+    }
+    if (rows.empty()) {
+        Ui::messageBox(QStringLiteral("该记录已不存在！"));
+        emit openOrdersChanged();
+        return;
+    }
+    if (rows.size() == 1) {
+        m_listOrders->SelectRow(rows.front());
+        OnListClick();
+        return;
+    }
+    // Several at one table: the cashier picks one of them in the list.
+    m_listOrders->clearSelection();
+    for (int row : rows)
+        m_listOrders->selectionModel()->select(m_listOrders->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_listOrders->scrollTo(m_listOrders->model()->index(rows.front(), 0));
     m_listOrders->setFocus();
 }
