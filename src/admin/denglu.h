@@ -15,8 +15,9 @@ class Cdenglu : public QWidget
     Q_OBJECT
 
 public:
-    // The ten of the administration dialogs, then the safety net of the books.
-    static constexpr int kAdminButtons = 12;
+    // The ten of the administration dialogs, the safety net of the books, then the
+    // shop's tables.
+    static constexpr int kAdminButtons = 13;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -45,6 +46,7 @@ private:
     void OnExpenseItems();
     void OnBackups();
     void OnChanges();
+    void OnTables();
     // A dialog of profile texts: written, and confirmed, once it returns Accepted.
     template<class Dialog>
     void RunProfileDialog();

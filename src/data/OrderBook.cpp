@@ -244,6 +244,26 @@ std::vector<OpenOrder> COrderBook::OpenOrders() const
     return orders;
 }
 
+std::vector<OpenOrder> COrderBook::OpenTables() const
+{
+    // The label of an order is the last marker row naming it, as TableOf reads it.
+    static const QString statement =
+        QStringLiteral("select %1, (select p.[USER] from [PASSWORD] p where p.[PASSWORD]=cast(o.[编号] as text) "
+                       "order by p.rowid desc limit 1) from [主体表] o where o.[合计]=0 order by o.[编号]")
+            .arg(selectList());
+    QSqlQuery &q = prepared(statement);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw CDBException(Database::errorText(error));
+    }
+    std::vector<OpenOrder> orders;
+    while (q.next())
+        orders.push_back({rowFrom(q), q.value(4 + 2 * Catalogue::kSlots).toString(), ExtraPair()});
+    q.finish();
+    return orders;
+}
+
 qint64 COrderBook::insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                              const double *price, double total) const
 {

@@ -11,6 +11,7 @@
 #include "SlotGrid.h"
 #include "addcd2.h"
 #include "danjiaset.h"
+#include "TablePanel.h"
 #include "Ui.h"
 
 #include <QComboBox>
@@ -75,8 +76,11 @@ CADDdlg::~CADDdlg() = default;
 void CADDdlg::buildControls()
 {
     auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(8, 6, 8, 6);
-    top->setSpacing(6);
+    // Buttons a finger presses part the rows themselves: the gaps shrink so that the page
+    // still holds a whole dining room on a 768-pixel screen.
+    const bool touch = ScreenSize::TouchHeight(ScreenSize::Current()) > 0;
+    top->setContentsMargins(8, touch ? 2 : 6, 8, touch ? 2 : 6);
+    top->setSpacing(touch ? 3 : 6);
 
     // Clerk, table and unit line.
     auto *head = new QHBoxLayout;
@@ -93,8 +97,6 @@ void CADDdlg::buildControls()
     m_comboTable->setObjectName(id(1543));
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
-    for (int n = 1; n <= 9; ++n)
-        m_comboTable->addItem(QStringLiteral("%1号").arg(n));
     m_comboTable->setFixedWidth(ScreenSize::Scaled(100));
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
@@ -110,7 +112,8 @@ void CADDdlg::buildControls()
 
     // The four groups side by side, then the other lines.
     const QString captions[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
-    SlotGrid::Shape shape = SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
+    SlotGrid::Shape shape = touch ? SlotGrid::orderShape(QMargins(6, 3, 6, 3), 0, 8)
+                                  : SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
     shape.captionAbove = true;
     shape.headers[0] = QStringLiteral("（点击+1）");
 
@@ -236,14 +239,20 @@ void CADDdlg::buildControls()
         connect(m_slots[slot].price, &QLineEdit::textChanged, this, &CADDdlg::UpdateLiveTotal);
     }
 
-    top->addWidget(new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this));
+    auto *listCaption = new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this);
     m_listOrders = new CReportList(this);
     m_listOrders->setObjectName(id(1464));
     m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
     connect(m_listOrders, &CReportList::rowClicked, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
     // Enter on a row loads it, as a click does.
     connect(m_listOrders, &CReportList::rowEntered, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
-    top->addWidget(m_listOrders, 1);
+
+    m_panel = new CTablePanel(this);
+    connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
+    connect(m_panel, &CTablePanel::freeTableChosen, this, [this](const QString &table) { Ui::guarded([this, table] { StartAtTable(table); }, this); });
+    connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });
+    connect(this, &CADDdlg::openOrdersChanged, m_panel, &CTablePanel::refreshOrders);
+    top->addWidget(CTablePanel::Beside(m_panel, listCaption, m_listOrders, this), 1);
 }
 
 void CADDdlg::OnInitDialog()
@@ -264,6 +273,7 @@ void CADDdlg::OnInitDialog()
     m_listOrders->SetStretchColumn(3);
 
     FillList();
+    m_panel->refresh();
     ResetToIdle();
     UpdateLiveTotal();
 }
@@ -544,6 +554,7 @@ void CADDdlg::OnFinish()
     const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::ShowOrder(const OrderRow &order)
@@ -630,6 +641,7 @@ void CADDdlg::OrderGone()
     m_nLoadedId = 0;
     m_listOrders->clearSelection();
     HideOrderButtons();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
@@ -661,6 +673,7 @@ void CADDdlg::OnFinishModify()
     }
     ReplaceListRow(*o, m_strTable);
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::OnDelete()
@@ -681,6 +694,7 @@ void CADDdlg::OnDelete()
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
     m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 double CADDdlg::SettleOrder()
@@ -704,6 +718,7 @@ double CADDdlg::SettleOrder()
     // Only a settled order leaves the open-order list.
     m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
     ResetToIdle();
+    emit openOrdersChanged();
     if (m_fnCheckout)
         m_fnCheckout(*settled);
     return total;
@@ -764,6 +779,7 @@ void CADDdlg::OnFinishCorrection()
     emit orderCorrected(*corrected);
     m_btnFinishCorrection->hide();
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::OnOther()
@@ -794,6 +810,7 @@ void CADDdlg::OnOther()
     m_strExtraKey = Catalogue::formatQty(qint32(pick->key));
     if (!modifying)
         return;
+    emit openOrdersChanged(); // its other-dishes amount is in the books already
 
     const int row = m_listOrders->FindItemData(m_nLoadedId);
     if (row < 0 || !pick->order)
@@ -818,5 +835,63 @@ bool CADDdlg::UndoSettle(const COrderBook::Settled &settled)
         ++row;
     row = m_listOrders->InsertRow(row, ListRow(o->table, o->order, o->extras));
     m_listOrders->SetItemData(row, o->order.number);
+    emit openOrdersChanged(); // its table is taken again
     return true;
+}
+
+void CADDdlg::StartAtTable(const QString &table)
+{
+    if (!m_btnFinish->isHidden()) {
+        m_comboTable->setEditText(table);
+        return;
+    }
+    // Modifying or correcting: "开始点菜" is not offered there, so the change on the form
+    // is given up only when the cashier says so.
+    if (m_btnStart->isHidden() && HasUnsavedChanges()
+        && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes)
+        return;
+    OnStart();
+    m_comboTable->setEditText(table);
+    MarkFormClean();
+}
+
+int CADDdlg::ListRowOf(qint64 id)
+{
+    const int row = m_listOrders->FindItemData(id);
+    if (row >= 0)
+        return row;
+    // Opened where this list did not see it (another till): listed as the books hold it.
+    const std::optional<OrderRow> order = Book().Find(id);
+    if (!order || order->total != 0.0)
+        return -1;
+    const int at = m_listOrders->AppendRow(ListRow(Book().TableOf(id), *order, Book().ExtrasOf(id)));
+    m_listOrders->SetItemData(at, id);
+    return at;
+}
+
+void CADDdlg::ShowOrders(const std::vector<qint64> &orders)
+{
+    std::vector<int> rows;
+    for (qint64 id : orders) {
+        if (const int row = ListRowOf(id); row >= 0)
+            rows.push_back(row);
+    }
+    if (rows.empty()) {
+        Ui::messageBox(QStringLiteral("该记录已不存在！"));
+        emit openOrdersChanged();
+        return;
+    }
+    if (rows.size() == 1) {
+        m_listOrders->SelectRow(rows.front());
+        OnListClick();
+        return;
+    }
+    // Several at one table: the cashier picks one of them in the list.
+    m_listOrders->clearSelection();
+    for (int row : rows)
+        m_listOrders->selectionModel()->select(m_listOrders->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_listOrders->scrollTo(m_listOrders->model()->index(rows.front(), 0));
+    m_listOrders->setFocus();
 }

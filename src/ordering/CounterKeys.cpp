@@ -5,7 +5,10 @@
 #include "ReportList.h"
 #include "Ui.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +64,32 @@ CCounterKeys::CCounterKeys(CADDdlg *page)
         box->setToolTip(u"键入数字替换数量，+ / - 加减一份，Tab 到下一个"_s);
     }
     page->m_comboTable->setToolTip(u"桌号：键入 5 即为“5号”，Tab 到第一个数量"_s);
+    page->m_comboTable->installEventFilter(this);
+}
+
+void CCounterKeys::WatchTablePopup(QComboBox *box)
+{
+    // Tab while the box offers its tables goes on to the first quantity, taking the table.
+    QCompleter *completer = box->completer();
+    if (!completer || completer->completionMode() == QCompleter::InlineCompletion)
+        return;
+    QAbstractItemView *popup = completer->popup(); // made now if need be: this filter then runs before the completer's
+    if (popup == m_tablePopup)
+        return;
+    m_tablePopup = popup;
+    popup->installEventFilter(this);
+}
+
+void CCounterKeys::CompleteTable(QComboBox *box)
+{
+    // What is typed stands for the first table whose name begins with it, as the box's
+    // inline completion gave it: "5" is "5号". A name of no table is kept as typed.
+    const QString typed = box->currentText();
+    if (typed.isEmpty() || box->findText(typed, Qt::MatchFixedString) >= 0)
+        return;
+    const int first = box->findText(typed, Qt::MatchStartsWith);
+    if (first >= 0)
+        box->setEditText(box->itemText(first));
 }
 
 void CCounterKeys::bind(int key, void (CCounterKeys::*action)())
@@ -86,6 +115,11 @@ void CCounterKeys::OnDeleteKey() { press(m_page->m_btnDelete); }
 void CCounterKeys::OnListKey()
 {
     CReportList *list = m_page->m_listOrders;
+    // Where the tables panel stands in its place, the list comes forward first.
+    if (!list->isVisible()) {
+        if (auto *toList = m_page->findChild<QPushButton *>(u"showOrderList"_s); toList && toList->isVisible())
+            toList->click();
+    }
     list->setFocus(Qt::ShortcutFocusReason);
     // With none chosen, the order taken last: the one most often settled next.
     if (list->GetItemCount() > 0 && list->GetFirstSelected() < 0)
@@ -104,7 +138,39 @@ void CCounterKeys::OnClearKey()
 
 bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_tablePopup && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            QComboBox *table = m_page->m_comboTable;
+            const QModelIndex chosen = m_tablePopup->currentIndex();
+            m_tablePopup->hide();
+            if (chosen.isValid())
+                table->setEditText(chosen.data().toString());
+            CompleteTable(table);
+            QCoreApplication::postEvent(table, new QKeyEvent(QEvent::KeyPress, key, static_cast<QKeyEvent *>(event)->modifiers()));
+            return true;
+        }
+        return false;
+    }
     auto *box = qobject_cast<QComboBox *>(watched);
+    if (box && box == m_page->m_comboTable) {
+        if (event->type() == QEvent::FocusIn)
+            WatchTablePopup(box);
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                if (m_tablePopup && m_tablePopup->isVisible())
+                    m_tablePopup->hide();
+                CompleteTable(box);
+            }
+        }
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && box->isEnabled())
+                CompleteTable(box);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (box && event->type() == QEvent::KeyPress)
         return QuantityKey(box, static_cast<QKeyEvent *>(event));
     if (box && event->type() == QEvent::FocusIn && box->lineEdit()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class CADDdlg;
 class QComboBox;
@@ -30,6 +31,9 @@ private:
     void OnDeleteKey();
     void OnClearKey();
     bool QuantityKey(QComboBox *box, class QKeyEvent *key);
+    static void CompleteTable(QComboBox *box);
+    void WatchTablePopup(QComboBox *box);
 
     CADDdlg *m_page;
+    QPointer<class QAbstractItemView> m_tablePopup;
 };

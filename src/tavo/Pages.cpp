@@ -10,7 +10,9 @@
 #include "Ui.h"
 #include "danjia.h"
 #include "denglu.h"
+#include "TablePanel.h"
 #include "tongji.h"
+#include "zhuotai.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,7 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
+    QObject::connect(Czhuotai::notice(), &CTableNotice::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
 }
 
 CTavoView::PageFactory factory()

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"日结表"_s};
+const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"日结表"_s, u"桌台表"_s};
 
 // Every row of table in a file, each value with its storage type, doubles to the last bit.
 QStringList fileRows(const QString &path, const QString &table)
@@ -141,6 +141,7 @@ private slots:
     void checkFindsWhatIsWrong_data();
     void checkFindsWhatIsWrong();
     void checkFiles();
+    void copyGivesTheTablesAnOlderFileLacks();
 
 private:
     PgServer m_pg;
@@ -488,6 +489,31 @@ void TestBooksTool::checkFiles()
     const Run index = tool({u"check"_s, env.dbPath()});
     QCOMPARE(index.code, 2);
     QVERIFY2(index.err.contains(u"支出表_名称B"_s), qPrintable(index.err));
+}
+
+void TestBooksTool::copyGivesTheTablesAnOlderFileLacks()
+{
+    // A file from before the list of tables shows the delivered ones; so does its copy.
+    const TestEnv env;
+    env.exec(u"drop table 桌台表"_s);
+    const QString file = env.dir() + u"/copy.uvu"_s;
+    const Run down = tool({u"copy"_s, env.dbPath(), file});
+    QVERIFY2(down.code == 0, qPrintable(down.err));
+    QVERIFY2(down.out.contains(u"桌台表：13 行"_s), qPrintable(down.out));
+    QCOMPARE(fileRows(file, u"桌台表"_s), fileRows(TestEnv::buildFile(u"devov-delivered.uvu"_s), u"桌台表"_s));
+    // The next table added is numbered after the delivered ones.
+    QCOMPARE(fileRows(file, u"sqlite_sequence"_s).filter(u"桌台表"_s), (QStringList{u"QString:桌台表|qlonglong:13"_s}));
+
+    REQUIRE_PG(m_pg);
+    const QString url = m_pg.createDatabase(u"oldertables"_s);
+    const Run up = tool({u"copy"_s, env.dbPath(), url});
+    QVERIFY2(up.code == 0, qPrintable(up.err));
+    QCOMPARE(m_pg.scalar(u"oldertables"_s, u"select string_agg(\"桌名\", ',' order by \"次序\") from \"桌台表\""_s).toString(),
+             u"1号,2号,3号,4号,5号,6号,7号,8号,9号,10号,11号,12号,外卖"_s);
+    QCOMPARE(m_pg.scalar(u"oldertables"_s, u"insert into \"桌台表\" (\"桌名\", \"次序\") values ('门口', 14) returning \"编号\""_s)
+                 .toInt(),
+             14);
+    QCOMPARE(tool({u"check"_s, url}).code, 0);
 }
 
 TAVO_TEST_MAIN(TestBooksTool)

@@ -6,7 +6,9 @@
 
 #include "DlgPrint.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 
@@ -60,6 +62,9 @@ private slots:
     void escapeAsksWhenChanged();
     void amountColumn();
     void returnPressesFocusedButton();
+    void listKeyBringsTheListForward();
+    void tableTakenByTabFromItsOffer_data();
+    void tableTakenByTabFromItsOffer();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -370,6 +375,67 @@ void tst_Counter::returnPressesFocusedButton()
     QTest::keyClick(f->button(1030), Qt::Key_Enter);
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
     QVERIFY(f->button(1030)->isHidden());
+}
+
+// On a narrow page the tables panel stands where the list is; F6 brings the list forward
+// with the last order chosen, and Enter loads it.
+void tst_Counter::listKeyBringsTheListForward()
+{
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->enterOrder(u"2号"_s, {{2, 1}});
+    f->page->resize(1000, 680);
+    QCoreApplication::processEvents();
+    CReportList *list = f->page->m_listOrders;
+    QVERIFY(!list->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F6);
+    QVERIFY(list->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    QCOMPARE(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(1));
+}
+
+void tst_Counter::tableTakenByTabFromItsOffer_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("down"); // rows chosen in the offer before Tab
+    QTest::addColumn<QString>("table");
+    QTest::newRow("5 is 5号") << u"5"_s << 0 << u"5号"_s;
+    QTest::newRow("1 is the first of four") << u"1"_s << 0 << u"1号"_s;
+    QTest::newRow("12") << u"12"_s << 0 << u"12号"_s;
+    QTest::newRow("chosen in the offer") << u"1"_s << 2 << u"10号"_s;
+    QTest::newRow("no such table, kept") << u"楼上"_s << 0 << u"楼上"_s;
+}
+
+// As a keyboard gives it, Tab goes to the offer of tables while it shows: the table is taken
+// (the first that begins with what was typed, or the one chosen) and the focus goes on to the
+// first quantity.
+void tst_Counter::tableTakenByTabFromItsOffer()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, down);
+    QFETCH(QString, table);
+    f->click(1711);
+    QComboBox *box = f->combo(1543);
+    box->lineEdit()->insert(typed);
+    QCompleter *offer = box->completer();
+    QVERIFY(offer);
+    offer->setCompletionPrefix(typed);
+    offer->complete();
+    QAbstractItemView *popup = offer->popup();
+    QVERIFY(popup);
+    const bool offered = offer->completionCount() > 0;
+    if (offered) {
+        QTRY_VERIFY(popup->isVisible());
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Tab);
+    } else {
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(box->currentText(), table);
 }
 
 TAVO_TEST_MAIN(tst_Counter)
