@@ -5,6 +5,7 @@
 #include "OrderingFixture.h"
 
 #include "DlgPrint.h"
+#include "KeyPresses.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,24 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// One key as a person presses it: to whatever has the focus in the active window.
-struct Keys
-{
-    int count = 0;
-    void operator()(Qt::Key key, const QString &why)
-    {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QVERIFY2(target, qPrintable(why));
-        ++count;
-        QTest::keyClick(target, key);
-    }
-    void type(const QString &text, const QString &why)
-    {
-        for (const QChar c : text)
-            (*this)(Qt::Key(c.unicode()), why);
-    }
-};
 
 void activate(QWidget *w)
 {
@@ -90,7 +73,7 @@ void tst_Counter::frequentJobFromKeyboard()
     // Another open order stands in the list already: the job's order is the last one.
     f->enterOrder(u"2号"_s, {{4, 1}});
     const int before = f->count(u"select count(*) from 主体表"_s);
-    Keys key;
+    KeyPresses key;
     QString change, table, number;
     f->env.onModal([&](QDialog *dialog) {
         activate(dialog);

@@ -7,6 +7,7 @@
 #include "Operator.h"
 #include "PWDdlg.h"
 #include "Pages.h"
+#include "KeyPresses.h"
 #include "Profile.h"
 #include "ScreenSize.h"
 #include "TabSheet.h"
@@ -120,6 +121,8 @@ private slots:
     void dialogs();
     void tableOverview_data();
     void tableOverview();
+    void frequentJobInTheWindow_data();
+    void frequentJobInTheWindow();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -345,6 +348,61 @@ void tst_ScreenSize::tableOverview()
         QVERIFY(list->isVisible());
         QVERIFY(!panel->isVisible());
     }
+}
+
+void tst_ScreenSize::frequentJobInTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << kSmallScreen;
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// Through the real window, the keyboard alone: table 5, three dishes, settle, a 100 note.
+void tst_ScreenSize::frequentJobInTheWindow()
+{
+    QFETCH(QSize, size);
+    start(size);
+    if (QTest::currentTestFailed())
+        return;
+    CMainFrame *frame = m_app->mainFrame();
+    QApplication::setActiveWindow(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    auto *page = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
+    const double due = page->m_mainPrices[1] + page->m_mainPrices[2] + page->m_mainPrices[3];
+
+    KeyPresses key;
+    QString change;
+    m_env->onModal([&](QDialog *dialog) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            return int(QDialog::Rejected);
+        key.type(u"100"_s, u"实收"_s);
+        key(Qt::Key_Return, u"找零"_s);
+        change = dialog->findChild<QLineEdit *>(u"1279"_s)->text();
+        key(Qt::Key_Escape, u"关闭"_s);
+        return dialog->result();
+    });
+    key(Qt::Key_F2, u"开始点菜"_s);
+    key.type(u"5"_s, u"桌号"_s);
+    for (int slot = 1; slot <= 3; ++slot) {
+        key(Qt::Key_Tab, u"next quantity"_s);
+        key.type(u"1"_s, u"quantity"_s);
+    }
+    key(Qt::Key_F3, u"完成点菜"_s);
+    key(Qt::Key_F6, u"点菜记录表"_s);
+    key(Qt::Key_Return, u"载入"_s);
+    key(Qt::Key_F4, u"结账打印"_s);
+
+    const QString counted = u"%1 key presses at %2 x %3"_s.arg(key.count).arg(size.width()).arg(size.height());
+    qInfo("%s", qPrintable(counted));
+    QVERIFY2(key.count <= 20, qPrintable(counted));
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(m_env->scalar(u"select 合计 from 主体表"_s).toDouble(), due);
+    QCOMPARE(m_env->scalar(u"select 扁肉数量 + 蒸饺数量 + 水饺数量 from 主体表"_s).toInt(), 3);
+    QCOMPARE(m_env->scalar(u"select count(*) from PASSWORD"_s).toInt(), 0);
+    QCOMPARE(change, QString::number(100.0 - due, 'f', 1));
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_ScreenSize)
