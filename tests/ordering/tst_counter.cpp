@@ -91,18 +91,7 @@ void tst_Counter::frequentJobFromKeyboard()
         return d->isVisible() ? int(QDialog::Rejected) : d->result();
     });
 
-    key(Qt::Key_F2, u"开始点菜"_s);
-    key.type(u"5"_s, u"桌号"_s);
-    key(Qt::Key_Tab, u"to 扁肉"_s);
-    key.type(u"1"_s, u"扁肉"_s);
-    key(Qt::Key_Tab, u"to 蒸饺"_s);
-    key.type(u"1"_s, u"蒸饺"_s);
-    key(Qt::Key_Tab, u"to 水饺"_s);
-    key.type(u"1"_s, u"水饺"_s);
-    key(Qt::Key_F3, u"完成点菜"_s);
-    key(Qt::Key_F6, u"点菜记录表"_s);
-    key(Qt::Key_Return, u"载入"_s);
-    key(Qt::Key_F4, u"结账打印"_s);
+    takeAndSettle(key, u"5"_s, 3);
 
     const QString counted = u"the frequent job took %1 key presses"_s.arg(key.count);
     qInfo("%s", qPrintable(counted));

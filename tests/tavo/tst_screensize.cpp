@@ -383,16 +383,7 @@ void tst_ScreenSize::frequentJobInTheWindow()
         key(Qt::Key_Escape, u"关闭"_s);
         return dialog->result();
     });
-    key(Qt::Key_F2, u"开始点菜"_s);
-    key.type(u"5"_s, u"桌号"_s);
-    for (int slot = 1; slot <= 3; ++slot) {
-        key(Qt::Key_Tab, u"next quantity"_s);
-        key.type(u"1"_s, u"quantity"_s);
-    }
-    key(Qt::Key_F3, u"完成点菜"_s);
-    key(Qt::Key_F6, u"点菜记录表"_s);
-    key(Qt::Key_Return, u"载入"_s);
-    key(Qt::Key_F4, u"结账打印"_s);
+    takeAndSettle(key, u"5"_s, 3);
 
     const QString counted = u"%1 key presses at %2 x %3"_s.arg(key.count).arg(size.width()).arg(size.height());
     qInfo("%s", qPrintable(counted));
