@@ -89,6 +89,12 @@ QString sqlFor(const QSqlDatabase &db, const QString &text);
 // first call. Throws CDBException.
 Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
 
+// On a server, each transaction tells the other tills as it commits: the channel it speaks
+// on, and this process's own mark in what it says (hex digits), so that a till's own writes
+// are not news to it.
+QString changesChannel();
+QString changesMark();
+
 // Milliseconds a statement waits for another program's lock.
 constexpr int kBusyTimeoutMs = 3000;
 

@@ -2,6 +2,8 @@
 
 #include "ADDdlg.h"
 #include "ADDdlg1.h"
+#include "BooksChanges.h"
+#include "DBException.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace Pages {
 
-void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
+CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
 {
     QObject::connect(ordering, &CADDdlg::orderOpened, records, [records](const OrderRow &order) {
         records->AppendToday(order);
@@ -34,6 +36,21 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
+
+    auto *changes = new CBooksChanges(ordering->Book().Connection()->path(), ordering);
+    // Nobody asked for this read: a failure is not shown, the lists stay as they were and the
+    // cashier's next action says what is wrong.
+    const auto quietly = [](const auto &read) {
+        try {
+            read();
+        } catch (const CDBException &) {
+        }
+    };
+    QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
+                     [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
+    QObject::connect(changes, &CBooksChanges::booksChanged, records,
+                     [records, quietly] { quietly([records] { records->RefreshToday(); }); });
+    return changes;
 }
 
 CTavoView::PageFactory factory()
