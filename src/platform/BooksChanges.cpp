@@ -46,6 +46,7 @@ public:
 
 signals:
     void changed();
+    void listening();
 
 private:
     static constexpr int kCheckMs = 250;
@@ -71,6 +72,7 @@ private:
                         m_burst->start();
                 });
         m_open = true;
+        emit listening();
         // Whatever was written while nobody listened is read now.
         if (m_lost)
             m_burst->start();
@@ -123,6 +125,7 @@ CBooksChanges::CBooksChanges(const QString &books, QObject *parent)
     m_listener = new BooksListener(books);
     m_listener->moveToThread(m_thread);
     connect(m_listener, &BooksListener::changed, this, &CBooksChanges::booksChanged, Qt::QueuedConnection);
+    connect(m_listener, &BooksListener::listening, this, &CBooksChanges::listening, Qt::QueuedConnection);
     m_thread->start();
     QMetaObject::invokeMethod(m_listener, &BooksListener::start, Qt::QueuedConnection);
 }

@@ -26,6 +26,8 @@ signals:
     // Another till changed the books (or the watch was lost and is back, and may have
     // missed some): what the pages list of them is to be read again. Bursts come as one.
     void booksChanged();
+    // The watch is in place: at the start, and again after a lost server came back.
+    void listening();
 
 private:
     QThread *m_thread = nullptr;
