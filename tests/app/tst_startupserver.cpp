@@ -184,7 +184,7 @@ void tst_StartupServer::faultsEndTheStart()
     QCOMPARE(odbcIni(), odbc);
     QCOMPARE(m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s), databases);
     if (which == u"menus"_s)
-        QVERIFY(m_server.rows(database, u"select 1 from information_schema.tables where table_name = '账户表'"_s).isEmpty());
+        QCOMPARE(m_server.scalar(database, u"select count(*) from \"账户表\""_s).toInt(), 0);
 }
 
 // The first run, the window with every page, the clean-up of abandoned extra-dish pairs (an
