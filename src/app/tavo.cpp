@@ -430,12 +430,7 @@ bool CTavoApp::ChecksDone()
         // The server keeps the books whole and backs them up; other tills' entries in
         // progress are younger than an hour.
         Ui::guarded([this] { RemoveAbandonedExtras(m_books, m_started.addSecs(-kTillsMargin)); });
-        m_hold->Release();
-        m_pMainWnd->centralWidget()->setEnabled(true);
-        m_pMainWnd->statusBar()->clearMessage();
-        if (!m_pMainWnd->isVisible())
-            ShowMainWindow();
-        return true;
+        return OpenToActions();
     }
     if (m_fullCheck)
         CleanClose::checked(database, QDateTime::currentDateTime());
@@ -466,6 +461,11 @@ bool CTavoApp::ChecksDone()
             BackupDone();
     });
     poll->start(200);
+    return OpenToActions();
+}
+
+bool CTavoApp::OpenToActions()
+{
     m_hold->Release();
     m_pMainWnd->centralWidget()->setEnabled(true);
     m_pMainWnd->statusBar()->clearMessage();

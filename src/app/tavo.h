@@ -56,6 +56,8 @@ private:
     // The integrity check has ended: the window opens, or goes with the message said.
     bool ChecksDone();
     void ShowMainWindow();
+    // The books passed their checks: messages held meanwhile are shown, the window takes actions.
+    bool OpenToActions();
     // Waits for the integrity check; false, with the message said, when the file failed it.
     bool IntegrityPassed();
     // A copy of the books, written in a thread of its own; a failure is said once a run.

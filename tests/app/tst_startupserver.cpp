@@ -111,13 +111,7 @@ QString tst_StartupServer::makeBooks(const QString &name)
 
 void tst_StartupServer::faultsEndTheStart_data()
 {
-    QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("no database") << u"database"_s << u"服务器上没有这个数据库"_s;
-    QTest::newRow("wrong role") << u"role"_s << u"用户名或密码不对"_s;
-    QTest::newRow("unreachable") << u"unreachable"_s << u"服务器无法连接"_s;
-    QTest::newRow("no tables") << u"empty"_s << u"缺少表 主体表"_s;
-    QTest::newRow("another layout") << u"layout"_s << u"不是本系统的格式"_s;
+    PgServer::addFaultRows();
     QTest::newRow("menus of the earlier layout") << u"menus"_s << u"数据库还是旧版式"_s;
     QTest::newRow("password in the line") << u"password"_s << u"不能写密码"_s;
 }
@@ -130,29 +124,15 @@ void tst_StartupServer::faultsEndTheStart()
     QFETCH(QString, cause);
     REQUIRE_PG(m_server);
     QString url;
-    QString database = u"tavo"_s;
-    if (which == u"database"_s) {
-        m_server.dropDatabase(u"nowhere"_s);
-        url = m_server.url(u"nowhere"_s);
-    } else if (which == u"role"_s) {
-        url = u"postgresql://nobody_here@/tavo?host=%1"_s.arg(m_server.socketFolder());
-    } else if (which == u"unreachable"_s) {
-        url = u"postgresql:///tavo?host=%1"_s.arg(m_env->dir() + u"/no-server"_s);
-    } else if (which == u"empty"_s) {
-        database = u"emptybooks"_s;
-        url = m_server.createDatabase(database);
-    } else if (which == u"layout"_s) {
-        database = u"otherlayout"_s;
-        url = m_server.createDatabase(database);
-        for (const char *t : {"主体表", "暂存表", "支出表", "单价表", "项目表", "PASSWORD"})
-            m_server.exec(database, u"create table \"%1\" (x integer)"_s.arg(QString::fromUtf8(t)));
-    } else if (which == u"menus"_s) {
-        database = u"earliermenus"_s;
+    const QString database = u"earliermenus"_s;
+    if (which == u"menus"_s) {
         url = makeBooks(database);
         QVERIFY(!url.isEmpty());
         m_server.exec(database, u"delete from \"项目表\" where \"序号\" = (select max(\"序号\") from \"项目表\")"_s);
-    } else {
+    } else if (which == u"password"_s) {
         url = m_server.url(u"tavo"_s).replace(u"postgresql://"_s, u"postgresql://tavo:secret@"_s);
+    } else {
+        url = m_server.faultyBooks(which, m_env->dir());
     }
     qputenv("TAVO_BOOKS", url.toUtf8());
     const QStringList before = folderState(m_env->dir());
