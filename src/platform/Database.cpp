@@ -361,6 +361,14 @@ void Connection::reconnect()
     }
 }
 
+bool Connection::reconnectIfLost()
+{
+    if (!m_server || m_depth > 0 || db().isOpen())
+        return false;
+    reconnect();
+    return true;
+}
+
 QString Connection::sql(const QString &text) const { return m_server ? serverSql(text) : text; }
 
 QString Connection::rowKey(const QString &table) const

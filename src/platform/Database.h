@@ -52,6 +52,11 @@ public:
     int generation() const { return m_generation; }
     // Opens the server connection again after it was lost. Throws CDBException.
     void reconnect();
+    // The same for a read nobody asked for (a list read again): a server connection found
+    // lost outside any transaction is made again, and the read may run once more. False when
+    // there was nothing to make again (a file, or a connection that is fine). Throws
+    // CDBException.
+    bool reconnectIfLost();
     // Switches the file to write-ahead logging (a file opened read-only stays as it is).
     // No other connection may be reading it. Throws CDBException.
     void UseWal();

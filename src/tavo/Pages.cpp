@@ -37,13 +37,20 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
 
-    auto *changes = new CBooksChanges(ordering->Book().Connection()->path(), ordering);
-    // Nobody asked for this read: a failure is not shown, the lists stay as they were and the
+    const Database::Handle books = ordering->Book().Connection();
+    auto *changes = new CBooksChanges(books->path(), ordering);
+    // Nobody asked for this read: a connection lost meanwhile (a server restarted) is made
+    // again for it; any other failure is not shown, the lists stay as they were and the
     // cashier's next action says what is wrong.
-    const auto quietly = [](const auto &read) {
+    const auto quietly = [books](const auto &read) {
         try {
             read();
         } catch (const CDBException &) {
+            try {
+                if (books->reconnectIfLost())
+                    read();
+            } catch (const CDBException &) {
+            }
         }
     };
     QObject::connect(changes, &CBooksChanges::booksChanged, ordering,

@@ -43,6 +43,7 @@ private slots:
     void typedFormStays();
     void todaysListKeepsTheLoadedOrder();
     void lostWatchComesBack();
+    void restartedServerIsFollowed();
 
 private:
     // The other till: one action through the class the pages use; its output lines.
@@ -222,6 +223,24 @@ void tst_TillRefresh::lostWatchComesBack()
     const qint64 next = openedByOther();
     QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(next) >= 0, kGuardMs);
     QVERIFY(changed.count() >= 2);
+}
+
+// Every connection of this till cut at once (the server restarted): the lists follow the other
+// till again without any action of the cashier, and the next action works.
+void tst_TillRefresh::restartedServerIsFollowed()
+{
+    build();
+    enterOrder(u"1号桌"_s, 1);
+    QSignalSpy ready(m_changes, &CBooksChanges::listening);
+    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity "
+                             "where datname = 'tills' and pid <> pg_backend_pid()"_s);
+    const qint64 missed = openedByOther();
+    QVERIFY(ready.wait(kGuardMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 2);
+    enterOrder(u"2号桌"_s, 2);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 3);
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select count(*) from \"主体表\""_s).toInt(), 3);
 }
 
 TAVO_TEST_MAIN(tst_TillRefresh)
