@@ -3,7 +3,7 @@
 //
 //   tavo_tillapp <folder> <count>
 //
-// Logs in as Admin/pw, waits for the file TAVO_TILL_GO, enters <count> orders on the
+// Logs in as TAVO_TILL_ACCOUNT (default Admin) with TAVO_TILL_PASSWORD (default pw), waits for the file TAVO_TILL_GO, enters <count> orders on the
 // ordering page ("opened <id>" each), then waits until its open-order list shows <count>
 // orders of the other till and settles each of them from that list ("settled <id>", or
 // "gone <id>" with the message said). Ends with "done", or "failed <why>" and exit code 1.
@@ -74,10 +74,12 @@ int main(int argc, char **argv)
         messages << text;
         return QMessageBox::Ok;
     });
-    Ui::setModalHandler([](QDialog *dialog) {
+    const QString account = qEnvironmentVariable("TAVO_TILL_ACCOUNT", QStringLiteral("Admin"));
+    const QString password = qEnvironmentVariable("TAVO_TILL_PASSWORD", QStringLiteral("pw"));
+    Ui::setModalHandler([&](QDialog *dialog) {
         if (dialog->objectName() == QStringLiteral("134")) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("1014"))->setText(QStringLiteral("Admin"));
-            dialog->findChild<QLineEdit *>(QStringLiteral("1015"))->setText(QStringLiteral("pw"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("1014"))->setText(account);
+            dialog->findChild<QLineEdit *>(QStringLiteral("1015"))->setText(password);
         } else if (dialog->objectName() != QStringLiteral("192")) { // the checkout, closed at once
             return int(QDialog::Rejected);
         }

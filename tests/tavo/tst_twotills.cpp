@@ -1,6 +1,6 @@
 // Two tavos at once on one set of books on a server, each its own process with the
-// program's start-up and pages: both take orders at the same moment, and each settles
-// from its own open-order list what the other took.
+// program's start-up and pages and its own account: both take orders at the same moment,
+// and each settles from its own open-order list what the other took.
 
 #include "AccountBook.h"
 #include "BooksTool.h"
@@ -44,6 +44,8 @@ void tst_TwoTills::takeAndSettleAtOnce()
     const BooksTool::Result made = BooksTool::init(BooksLocation::parse(url, QDir::currentPath()));
     QVERIFY2(made.ok, qPrintable(made.message));
     QVERIFY(CAccountBook(Database::open(url)).AddAdministrator({u"Admin"_s, Digest::digest(u"pw"_s)}));
+    CAccountBook(Database::open(url)).SetClerk(u"小王"_s, Digest::digest(u"123"_s));
+    const QString accounts[2][2] = {{u"Admin"_s, u"pw"_s}, {u"小王"_s, u"123"_s}};
 
     QTemporaryDir work;
     const QString go = work.filePath(u"go"_s);
@@ -56,6 +58,8 @@ void tst_TwoTills::takeAndSettleAtOnce()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"TAVO_BOOKS"_s, url);
         env.insert(u"TAVO_TILL_GO"_s, go);
+        env.insert(u"TAVO_TILL_ACCOUNT"_s, accounts[t][0]);
+        env.insert(u"TAVO_TILL_PASSWORD"_s, accounts[t][1]);
         env.insert(u"HOME"_s, folders[t] + u"/home"_s);
         env.insert(u"XDG_CONFIG_HOME"_s, folders[t] + u"/home/.config"_s);
         env.insert(u"ODBCINI"_s, folders[t] + u"/home/.odbc.ini"_s);
@@ -93,6 +97,11 @@ void tst_TwoTills::takeAndSettleAtOnce()
     QVERIFY(!opened[0].intersects(opened[1]));
     QCOMPARE(settled[0], opened[1]);
     QCOMPARE(settled[1], opened[0]);
+    // Each order in the books under the account of the till that settled it.
+    for (int t = 0; t < 2; ++t)
+        for (const qint64 id : settled[t])
+            QCOMPARE(m_server.scalar(u"twotills"_s, u"select \"桌号\" from \"主体表\" where \"编号\" = %1"_s.arg(id)).toString(),
+                     accounts[t][0]);
 
     // Each order once, settled at its amount (i + 1 of the first dish at 3.0, as the form
     // showed them), none left open; the tills wrote nothing beside themselves.
