@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "Digest.h"
 #include "MainFrm.h"
+#include "MainWindowSeen.h"
 #include "Operator.h"
 #include "Pages.h"
 #include "PgServer.h"
@@ -63,13 +64,6 @@ QByteArray odbcIni()
     return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray("none");
 }
 
-bool mainWindowExists()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<CMainFrame *>(w))
-            return true;
-    return false;
-}
 
 } // namespace
 

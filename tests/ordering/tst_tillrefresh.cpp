@@ -42,8 +42,8 @@ private slots:
     void loadedOrderStaysSelected();
     void typedFormStays();
     void todaysListKeepsTheLoadedOrder();
-    void lostWatchComesBack();
-    void restartedServerIsFollowed();
+    void cutConnectionsComeBack_data();
+    void cutConnectionsComeBack();
 
 private:
     // The other till: one action through the class the pages use; its output lines.
@@ -208,39 +208,32 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
     QVERIFY(m_records->m_btnDelete->isEnabled());
 }
 
-// The watch's own connection cut by the server: it comes back by itself, reads what it may
-// have missed, and follows the other tills again.
-void tst_TillRefresh::lostWatchComesBack()
+void tst_TillRefresh::cutConnectionsComeBack_data()
 {
+    QTest::addColumn<QString>("cut"); // which of this till's connections the server ends
+    QTest::newRow("the watch's") << u"query like 'LISTEN %'"_s;
+    QTest::newRow("all (a server restart)") << u"pid <> pg_backend_pid()"_s;
+}
+
+// Connections of this till cut by the server: the watch comes back by itself, the lists read
+// what they may have missed (making their connection again if it went too) and follow the
+// other till again without any action of the cashier; the next action works.
+void tst_TillRefresh::cutConnectionsComeBack()
+{
+    QFETCH(QString, cut);
     build();
-    QSignalSpy changed(m_changes, &CBooksChanges::booksChanged);
+    enterOrder(u"1号桌"_s, 1);
     QSignalSpy ready(m_changes, &CBooksChanges::listening);
-    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity "
-                             "where datname = 'tills' and query like 'LISTEN %'"_s);
+    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity where datname = 'tills' and "_s + cut);
     const qint64 missed = openedByOther();
     QVERIFY(ready.wait(kGuardMs));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
     const qint64 next = openedByOther();
     QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(next) >= 0, kGuardMs);
-    QVERIFY(changed.count() >= 2);
-}
-
-// Every connection of this till cut at once (the server restarted): the lists follow the other
-// till again without any action of the cashier, and the next action works.
-void tst_TillRefresh::restartedServerIsFollowed()
-{
-    build();
-    enterOrder(u"1号桌"_s, 1);
-    QSignalSpy ready(m_changes, &CBooksChanges::listening);
-    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity "
-                             "where datname = 'tills' and pid <> pg_backend_pid()"_s);
-    const qint64 missed = openedByOther();
-    QVERIFY(ready.wait(kGuardMs));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 2);
-    enterOrder(u"2号桌"_s, 2);
     QCOMPARE(m_page->m_listOrders->GetItemCount(), 3);
-    QCOMPARE(m_server.scalar(u"tills"_s, u"select count(*) from \"主体表\""_s).toInt(), 3);
+    enterOrder(u"2号桌"_s, 2);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 4);
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select count(*) from \"主体表\""_s).toInt(), 4);
 }
 
 TAVO_TEST_MAIN(tst_TillRefresh)
