@@ -383,7 +383,7 @@ COrderBook &CADDdlg::Book()
     return *m_book;
 }
 
-void CADDdlg::FillList()
+void CADDdlg::FillList(bool keepPlace)
 {
     const std::vector<OpenOrder> orders = Book().OpenOrders();
     std::vector<QStringList> rows;
@@ -392,7 +392,19 @@ void CADDdlg::FillList()
         rows.push_back(ListRow(o.table, o.order, o.extras));
         ids.push_back(o.order.number);
     }
-    m_listOrders->SetRows(std::move(rows), std::move(ids));
+    if (keepPlace)
+        m_listOrders->RefreshRows(std::move(rows), std::move(ids));
+    else
+        m_listOrders->SetRows(std::move(rows), std::move(ids));
+}
+
+void CADDdlg::RefreshOpenOrders()
+{
+    const bool marked = m_nSelected >= 0 && m_nSelected < m_listOrders->GetItemCount();
+    const qint64 markedId = marked ? m_listOrders->GetItemData(m_nSelected) : 0;
+    FillList(true);
+    if (marked)
+        m_nSelected = m_listOrders->FindItemData(markedId);
 }
 
 void CADDdlg::ClearDiscount() { m_comboDiscount->setCurrentIndex(-1); }

@@ -2,6 +2,8 @@
 
 #include "ADDdlg.h"
 #include "ADDdlg1.h"
+#include "BooksChanges.h"
+#include "DBException.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
@@ -18,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace Pages {
 
-void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
+CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
 {
     QObject::connect(ordering, &CADDdlg::orderOpened, records, [records](const OrderRow &order) {
         records->AppendToday(order);
@@ -37,6 +39,30 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
     QObject::connect(Czhuotai::notice(), &CTableNotice::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
+
+    const Database::Handle books = ordering->Book().Connection();
+    auto *changes = new CBooksChanges(books->path(), ordering);
+    // Nobody asked for this read: a connection lost meanwhile (a server restarted) is made
+    // again for it; any other failure is not shown, the lists stay as they were and the
+    // cashier's next action says what is wrong.
+    const auto quietly = [books](const auto &read) {
+        try {
+            read();
+        } catch (const CDBException &) {
+            try {
+                if (books->reconnectIfLost())
+                    read();
+            } catch (const CDBException &) {
+            }
+        }
+    };
+    QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
+                     [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
+    QObject::connect(changes, &CBooksChanges::booksChanged, ordering->TablePanel(),
+                     [ordering, quietly] { quietly([ordering] { ordering->TablePanel()->refresh(); }); });
+    QObject::connect(changes, &CBooksChanges::booksChanged, records,
+                     [records, quietly] { quietly([records] { records->RefreshToday(); }); });
+    return changes;
 }
 
 CTavoView::PageFactory factory()

@@ -456,37 +456,14 @@ void tst_Tills::settleRacesDelete()
     }
 }
 
-void tst_Tills::serverFaults_data()
-{
-    QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("no database") << u"database"_s << u"服务器上没有这个数据库"_s;
-    QTest::newRow("not let in") << u"role"_s << u"用户名或密码不对"_s;
-    QTest::newRow("unreachable") << u"unreachable"_s << u"服务器无法连接"_s;
-    QTest::newRow("no tables") << u"empty"_s << u"缺少表 主体表"_s;
-    QTest::newRow("another layout") << u"layout"_s << u"不是本系统的格式"_s;
-}
+void tst_Tills::serverFaults_data() { PgServer::addFaultRows(); }
 
 void tst_Tills::serverFaults()
 {
     QFETCH(QString, which);
     QFETCH(QString, cause);
     REQUIRE_PG(m_server);
-    QString url;
-    if (which == u"database"_s) {
-        m_server.dropDatabase(u"nowhere"_s);
-        url = m_server.url(u"nowhere"_s);
-    } else if (which == u"role"_s) {
-        url = u"postgresql://nobody_here@/tavo?host=%1"_s.arg(m_server.socketFolder());
-    } else if (which == u"unreachable"_s) {
-        url = u"postgresql:///tavo?host=%1"_s.arg(m_dir.filePath(u"no-server"_s));
-    } else if (which == u"empty"_s) {
-        url = m_server.createDatabase(u"emptybooks"_s);
-    } else {
-        url = m_server.createDatabase(u"otherlayout"_s);
-        for (const char *t : {"主体表", "暂存表", "支出表", "单价表", "项目表", "PASSWORD"})
-            m_server.exec(u"otherlayout"_s, u"create table \"%1\" (x integer)"_s.arg(QString::fromUtf8(t)));
-    }
+    const QString url = m_server.faultyBooks(which, m_dir.path());
     const QString before = m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s).toString();
     QString message;
     try {
