@@ -11,6 +11,9 @@
 #include "danjia.h"
 #include "denglu.h"
 #include "tongji.h"
+#include "yinye.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -27,10 +30,18 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
             tabs->SelectPage(CTavoView::Records);
         records->ReplaceCorrectedRow(order);
     });
-    ordering->m_fnCheckout = [](const COrderBook::Settled &settled) {
-        CDlgPrint dialog;
+    // One checkout dialog serves every settle of the page: built at the first, filled anew
+    // at each; it goes with the page.
+    auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
+    ordering->m_fnCheckout = [checkout](const COrderBook::Settled &settled) {
+        if (!*checkout) {
+            *checkout = std::make_unique<CDlgPrint>();
+            QObject::connect(Cyinye::notice(), &CNamesNotice::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
+        }
+        CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
         Ui::execModal(&dialog);
+        dialog.hide(); // as after a modal run, whatever answered it
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
