@@ -584,9 +584,9 @@ void CADDdlg::OnListClick()
     m_nLoadedId = id;
     m_nCorrectionId = 0;
 
-    const std::optional<OrderRow> order = Book().Find(id);
-    const ExtraPair extras = Book().ExtrasOf(id);
-    m_strExtraKey = extras.first ? Catalogue::formatQty(extras.first->number) : QStringLiteral("0");
+    const COrderBook::WithExtraKey loaded = Book().FindWithExtraKey(id);
+    const std::optional<OrderRow> &order = loaded.order;
+    m_strExtraKey = loaded.extraKey > 0 ? Catalogue::formatQty(qint32(loaded.extraKey)) : QStringLiteral("0");
     if (!order || order->total != 0.0) {
         OrderGone();
         return;
