@@ -79,6 +79,23 @@ bool zeroRefused(const QString &trimmed, double value, Zero zero)
 
 bool parseInt(const QString &text, qint32 &value, Zero zero)
 {
+    // Most texts are a few plain digits (a form's 38 quantities are read at every change):
+    // those are taken as they are; anything else goes the long way.
+    if (!text.isEmpty() && text.size() <= 9) {
+        qint32 v = 0;
+        bool digits = true;
+        for (QChar c : text) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits) {
+            value = v;
+            return true;
+        }
+    }
     const QString trimmed = text.trimmed();
     const QByteArray bytes = trimmed.toLatin1();
     if (bytes.isEmpty())

@@ -38,6 +38,12 @@ void tst_FormExchange::integers_data()
     QTest::newRow("decimal") << QStringLiteral("1.5") << false << 0;
     QTest::newRow("too large") << QStringLiteral("2147483648") << false << 0;
     QTest::newRow("largest") << QStringLiteral("2147483647") << true << 2147483647;
+    QTest::newRow("zero") << QStringLiteral("0") << true << 0;
+    QTest::newRow("leading zeros") << QStringLiteral("007") << true << 7;
+    QTest::newRow("nine digits") << QStringLiteral("999999999") << true << 999999999;
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << false << 0;
+    QTest::newRow("digits then blank") << QStringLiteral("12 ") << true << 12;
+    QTest::newRow("digits then sign") << QStringLiteral("12-") << false << 0;
 }
 
 void tst_FormExchange::integers()
