@@ -136,6 +136,10 @@ bool refuseNumber(QWidget *control) { return fail(control, QStringLiteral("è¯·é”
 
 QString formatDouble(double value)
 {
+    // A whole number below 10^15 is its digits: a form writes 38 prices at a time, most of
+    // them whole.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
 

@@ -126,6 +126,14 @@ void tst_FormExchange::shortestForm()
     QCOMPARE(Dx::formatDouble(2.5), QStringLiteral("2.5"));
     QCOMPARE(Dx::formatDouble(0.1 + 0.2), QStringLiteral("0.3"));
     QCOMPARE(Dx::formatDouble(7.33), QStringLiteral("7.33"));
+    // Whole numbers, as the most common prices are.
+    QCOMPARE(Dx::formatDouble(0.0), QStringLiteral("0"));
+    QCOMPARE(Dx::formatDouble(-0.0), QStringLiteral("0"));
+    QCOMPARE(Dx::formatDouble(-7.0), QStringLiteral("-7"));
+    QCOMPARE(Dx::formatDouble(18.0), QStringLiteral("18"));
+    QCOMPARE(Dx::formatDouble(999999999999999.0), QStringLiteral("999999999999999"));
+    QCOMPARE(Dx::formatDouble(1e15), QStringLiteral("1e+15"));
+    QCOMPARE(Dx::formatDouble(-1e15), QStringLiteral("-1e+15"));
 }
 
 // A value shown again over a box keeps what it shows exact, whether or not its text changes.
