@@ -270,7 +270,7 @@ private:
             sqlite3_bind_double(s, from++, slot == 2 ? 6.0 : 0.0);
         }
     }
-    void round()
+    __attribute__((noinline)) void round()
     {
         step(m_begin);
         text(m_insert, 1, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8());
@@ -357,6 +357,19 @@ private:
     std::vector<sqlite3_stmt *> m_statements;
 };
 
+// One order on the ordering page: "开始点菜", a quantity, "完成点菜", the order clicked in the
+// list, "结账打印", and the checkout dialog the modal seam answers. Kept out of line so that
+// callgrind counts it as one function.
+__attribute__((noinline)) void pageRound(CADDdlg &page)
+{
+    page.findChild<QPushButton *>(u"1711"_s)->click();
+    page.m_slots[1].qty->setEditText(u"2"_s);
+    page.findChild<QPushButton *>(u"1030"_s)->click();
+    page.m_listOrders->SelectRow(page.m_listOrders->GetItemCount() - 1);
+    emit page.m_listOrders->rowClicked();
+    page.findChild<QPushButton *>(u"1522"_s)->click();
+}
+
 struct QueryFigures
 {
     double ms = 0.0;
@@ -438,6 +451,8 @@ int main(int argc, char **argv)
     const QDate yearFrom = QDate::currentDate().addYears(-1).addDays(1);
     const QDate fiveYearsFrom = QDate::currentDate().addYears(-5);
 
+    // BENCH_SETTLE_ROUNDS=n: n finish + settle rounds of the page and of its reference, nothing else.
+    const int settleRounds = qEnvironmentVariableIntValue("BENCH_SETTLE_ROUNDS");
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(installTrace));
     std::vector<double> startBooks, startDelivered, settlePage, settleFair, queryPage, queryFair, stall;
     std::vector<double> settleBook, settleFair2;
@@ -446,10 +461,12 @@ int main(int argc, char **argv)
     int yearRows = 0;
     int fairQueryStatements = 0;
     Trace settleTrace, queryTrace;
-    startUp(delivered); // warms the libraries and fonts for both
+    if (settleRounds == 0)
+        startUp(delivered); // warms the libraries and fonts for both
     for (int run = 0; run < runs; ++run) {
         // Paired and interleaved: which goes first alternates.
-        if (run % 2 == 0) {
+        if (settleRounds > 0) {
+        } else if (run % 2 == 0) {
             startDelivered.push_back(startUp(delivered));
             startBooks.push_back(startUp(books));
         } else {
@@ -464,14 +481,7 @@ int main(int argc, char **argv)
         auto page = std::make_unique<CADDdlg>();
         Pages::linkOrdering(page.get(), records.get(), nullptr);
 
-        auto finishAndSettle = [&page] {
-            page->findChild<QPushButton *>(u"1711"_s)->click();
-            page->m_slots[1].qty->setEditText(u"2"_s);
-            page->findChild<QPushButton *>(u"1030"_s)->click();
-            page->m_listOrders->SelectRow(page->m_listOrders->GetItemCount() - 1);
-            emit page->m_listOrders->rowClicked();
-            page->findChild<QPushButton *>(u"1522"_s)->click();
-        };
+        auto finishAndSettle = [&page] { pageRound(*page); };
         // The checkout dialog fills as it shows and is closed at once, as by the cashier.
         Ui::setModalHandler([](QDialog *d) {
             d->show();
@@ -482,6 +492,16 @@ int main(int argc, char **argv)
         finishAndSettle();
         Copy fairCopy(books);
         FairSettle fair(fairCopy.path); // warm: its first round is done
+        if (settleRounds > 0) {
+            // Only the rounds, for an instruction count: under callgrind, each function's
+            // inclusive cost divided by the rounds.
+            for (int n = 0; n < settleRounds; ++n) {
+                finishAndSettle();
+                fair.timed();
+            }
+            Ui::setModalHandler({});
+            return messages.isEmpty() ? 0 : 1;
+        }
         if (run == 0) {
             traceOn();
             finishAndSettle();

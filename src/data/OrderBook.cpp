@@ -164,12 +164,11 @@ int COrderBook::execCount(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
-std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
-                                            bool lock) const
+namespace {
+
+// Runs a prepared read with its values; throws on a driver error.
+void execRead(QSqlQuery &q, const QVariantList &values)
 {
-    // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
-                                .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -177,6 +176,17 @@ std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString 
         q.finish();
         throw CDBException(Database::errorText(error));
     }
+}
+
+} // namespace
+
+std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
+                                            bool lock) const
+{
+    // The last of the rows that match, as the pages always took it.
+    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+                                .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
+    execRead(q, values);
     // Read, then let go of the statement: a statement left open would hold an old snapshot.
     std::optional<OrderRow> row;
     if (q.next())
@@ -195,6 +205,35 @@ std::optional<OrderRow> COrderBook::FindLocked(qint64 id) const
     return readOne(kOrders, QStringLiteral("[编号]=?"), {id}, true);
 }
 
+COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
+{
+    // One row whether or not the order is there: the key rides beside the order's columns,
+    // which are empty when it is gone.
+    static const QString statement =
+        QStringLiteral("select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
+                       "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?")
+            .arg(selectList());
+    QSqlQuery &q = prepared(statement);
+    execRead(q, {idText(id), id});
+    WithExtraKey result;
+    if (q.next()) {
+        if (!q.value(0).isNull())
+            result.order = rowFrom(q);
+        result.extraKey = q.value(4 + 2 * Catalogue::kSlots).toLongLong();
+    }
+    q.finish();
+    return result;
+}
+
+qint64 COrderBook::ExtraKeyOf(qint64 id) const
+{
+    QSqlQuery &q = prepared(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"));
+    execRead(q, {idText(id)});
+    const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return key;
+}
+
 bool COrderBook::IsOpen(qint64 id) const
 {
     const auto order = Find(id);
@@ -203,11 +242,8 @@ bool COrderBook::IsOpen(qint64 id) const
 
 ExtraPair COrderBook::ExtrasOf(qint64 id) const
 {
-    ExtraPair pair;
-    pair.first = readOne(kExtras, QStringLiteral("[桌号]=?"), {idText(id)});
-    if (pair.first)
-        pair.second = readOne(kExtras, QStringLiteral("[桌号]=?"), {QLatin1Char('z') + idText(pair.first->number)});
-    return pair;
+    // Most orders have none: the key is looked up first, the pair's rows only when there is one.
+    return PairAt(ExtraKeyOf(id));
 }
 
 ExtraPair COrderBook::PairAt(qint64 key) const

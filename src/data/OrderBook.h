@@ -60,6 +60,14 @@ public:
     Database::Handle Connection() const { return m_db; }
 
     std::optional<OrderRow> Find(qint64 id) const;
+    // The order and the key of its extra-dish pair (0: none), read together as the ordering
+    // page loads an order; the key also when the order is gone.
+    struct WithExtraKey
+    {
+        std::optional<OrderRow> order;
+        qint64 extraKey = 0;
+    };
+    WithExtraKey FindWithExtraKey(qint64 id) const;
     bool IsOpen(qint64 id) const;
     ExtraPair ExtrasOf(qint64 id) const;
     // The pair whose first group row has this 编号 (the ordering page's extra-row key).
@@ -112,6 +120,8 @@ private:
     // The order, its row locked until the action's transaction ends: another till's action
     // on it waits, then finds it as this one left it.
     std::optional<OrderRow> FindLocked(qint64 id) const;
+    // The 编号 of the order's first extra-dish group row, 0 without one.
+    qint64 ExtraKeyOf(qint64 id) const;
     void writeSlots(const QString &table, qint64 id, const qint32 *qty, const double *price, double total,
                     const QString *owner, const QDateTime *time) const;
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,

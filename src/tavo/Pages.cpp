@@ -14,7 +14,10 @@
 #include "denglu.h"
 #include "TablePanel.h"
 #include "tongji.h"
+#include "yinye.h"
 #include "zhuotai.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +34,18 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
             tabs->SelectPage(CTavoView::Records);
         records->ReplaceCorrectedRow(order);
     });
-    ordering->m_fnCheckout = [](const COrderBook::Settled &settled) {
-        CDlgPrint dialog;
+    // One checkout dialog serves every settle of the page: built at the first, filled anew
+    // at each; it goes with the page.
+    auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
+    ordering->m_fnCheckout = [checkout](const COrderBook::Settled &settled) {
+        if (!*checkout) {
+            *checkout = std::make_unique<CDlgPrint>();
+            QObject::connect(Cyinye::notice(), &CNamesNotice::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
+        }
+        CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
         Ui::execModal(&dialog);
+        dialog.hide(); // as after a modal run, whatever answered it
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });

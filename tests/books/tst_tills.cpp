@@ -216,6 +216,32 @@ void tst_Tills::extrasAndTotals()
     QVERIFY(o.extras.first && o.extras.second);
     QCOMPARE(o.extras.first->number, pick->key);
     QCOMPARE(book.ExtrasOf(o.order.number).second->number, o.extras.second->number);
+    // The ordering page's load: the order and its pair's key in one read.
+    const OpenOrder plain = book.Open(formOf(2, 3.0), u"甲"_s, u"3号桌"_s, 0, noon);
+    struct Load
+    {
+        qint64 id;
+        bool found;
+        qint64 key;
+    };
+    for (const Load &c : {Load{o.order.number, true, pick->key}, Load{plain.order.number, true, 0},
+                          Load{plain.order.number + 1000, false, 0}}) {
+        const COrderBook::WithExtraKey loaded = book.FindWithExtraKey(c.id);
+        QCOMPARE(bool(loaded.order), c.found);
+        QCOMPARE(loaded.extraKey, c.key);
+        if (c.found) {
+            QCOMPARE(loaded.order->number, qint32(c.id));
+            const std::optional<OrderRow> found = book.Find(c.id);
+            for (int slot = 1; slot <= 38; ++slot) {
+                QCOMPARE(loaded.order->qty[slot], found->qty[slot]);
+                QCOMPARE(loaded.order->price[slot], found->price[slot]);
+            }
+            QCOMPARE(loaded.order->time, found->time);
+            QCOMPARE(loaded.order->total, 0.0);
+            QCOMPARE(loaded.order->table, u"甲"_s);
+        }
+    }
+    QVERIFY(book.Delete(plain.order.number));
 
     const auto settled = book.Settle(o.order.number, form, u"乙"_s, 18.0);
     QVERIFY(settled);

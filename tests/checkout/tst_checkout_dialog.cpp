@@ -5,6 +5,7 @@
 #include "Printing.h"
 #include "Profile.h"
 #include "Ui.h"
+#include "yinye.h"
 
 #include <QAction>
 #include <QLabel>
@@ -46,6 +47,9 @@ private slots:
     void previewShowsThePageAndPrintsIt();
     void closing_data();
     void closing();
+    void nextOrderStartsAfresh_data();
+    void nextOrderStartsAfresh();
+    void renamedDishOnTheNextCheckout();
 
 private:
     // Presses "结账打印" on the loaded order and runs body while the checkout dialog is open.
@@ -484,6 +488,89 @@ void tst_CheckoutDialog::closing()
     });
     QVERIFY(!QFile::exists(printed()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void tst_CheckoutDialog::nextOrderStartsAfresh_data()
+{
+    QTest::addColumn<QString>("paid");      // typed for the first order, due 16.0
+    QTest::addColumn<QString>("change");    // in the change box then
+    QTest::addColumn<QString>("shortfall"); // in red beside it then
+    QTest::newRow("change given") << u"20"_s << u"4.0"_s << QString();
+    QTest::newRow("too little paid") << u"10"_s << QString() << u"还差 6.0 元"_s;
+}
+
+// Order after order at the till: the checkout of the second shows the second alone, with
+// nothing paid and no change, on the screen and on its receipt.
+void tst_CheckoutDialog::nextOrderStartsAfresh()
+{
+    QFETCH(QString, paid);
+    QFETCH(QString, change);
+    QFETCH(QString, shortfall);
+    f->enterOrder(u"1号"_s, {{1, 2}, {2, 1}});
+    f->enterOrder(u"2号"_s, {{3, 1}});
+    const QString *main = f->page->m_names.main.name;
+
+    CDlgPrint *first = nullptr;
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        first = &d;
+        edit(d, 1278)->setText(paid);
+        button(d, 1522)->click();
+        QCOMPARE(edit(d, 1279)->text(), change);
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
+        QCOMPARE(d.m_listItems->GetItemCount(), 3);
+        button(d, 1)->click();
+    });
+
+    Operator::set(u"老板"_s);
+    f->clickOrder(0);
+    QFile::remove(printed());
+    checkout([&](CDlgPrint &d) {
+        QCOMPARE(&d, first); // the same dialog, filled again
+        Rows shown;
+        for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
+            shown << d.m_listItems->GetRow(r);
+        QCOMPARE(shown, (Rows{{u"1"_s, main[3], u"12.3"_s, u"1"_s}, {u"合计"_s, u"总金额"_s, u"12.3元"_s, QString()}}));
+        QCOMPARE(edit(d, 1276)->text(), u"老板"_s);
+        QCOMPARE(edit(d, 1526)->text(), u"12.3"_s);
+        QCOMPARE(edit(d, 1278)->text(), QString());
+        QCOMPARE(edit(d, 1279)->text(), QString());
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
+        QCOMPARE(d.m_strDue, u"12.3"_s);
+        QCOMPARE(d.m_strPaid, u"0"_s);
+        QCOMPARE(d.m_strChange, u"0"_s);
+        button(d, 1053)->click();
+        const QStringList words = texts(printed());
+        QVERIFY2(words.contains(u"实收：0"_s) && words.contains(u"找零：0"_s), qPrintable(words.join(u' ')));
+        QVERIFY2(words.contains(main[3]) && !words.contains(main[1]) && !words.contains(main[2]), qPrintable(words.join(u' ')));
+        button(d, 1)->click();
+    });
+}
+
+// A dish renamed in "小吃品种设置" carries its new name on the next checkout.
+void tst_CheckoutDialog::renamedDishOnTheNextCheckout()
+{
+    const QString before = f->page->m_names.main[1];
+    auto firstLine = [&] {
+        QString name;
+        f->clickOrder(0);
+        checkout([&](CDlgPrint &d) {
+            name = d.m_listItems->GetItemText(0, 1);
+            button(d, 1)->click();
+        });
+        return name;
+    };
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    QCOMPARE(firstLine(), before);
+
+    Cyinye names;
+    QVERIFY(names.OnInitDialog());
+    names.findChild<QLineEdit *>(u"1276"_s)->setText(u"炸云吞"_s);
+    names.findChild<QPushButton *>(u"1668"_s)->click();
+    QCOMPARE(f->env.takeMessages(), QStringList{u"主菜单设置成功！"_s});
+
+    f->enterOrder(u"2号"_s, {{1, 1}});
+    QCOMPARE(firstLine(), u"炸云吞"_s);
 }
 
 TAVO_TEST_MAIN(tst_CheckoutDialog)
