@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class CReportList;
 class QLabel;
@@ -59,5 +60,7 @@ private:
 
     bool m_bInitialised = false;
     COrderBook::Settled m_settled;
+    bool m_bReprint = false;
+    QStringList m_amounts; // each list row's amount for the receipt, the total last
     int m_nRows = 0;
 };

@@ -429,8 +429,19 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         throw CDBException(Database::errorText(error));
     if (!wasOpen)
         return std::nullopt;
-    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     Settled result;
+    // The table marker goes; its label stays with the receipt, the settled row holding the
+    // cashier where the table was.
+    QSqlQuery &marker = prepared(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"));
+    marker.bindValue(0, idText(id));
+    if (!marker.exec()) {
+        const QSqlError markerError = marker.lastError();
+        marker.finish();
+        throw CDBException(Database::errorText(markerError));
+    }
+    while (marker.next())
+        result.table = marker.value(0).toString();
+    marker.finish();
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)

@@ -80,6 +80,7 @@ public:
     {
         OrderRow order;
         ExtraPair extras; // as they were; they are gone from the books
+        QString table;    // the table marker's label, gone with the marker
     };
     // "结账打印": the open order takes its slots, the settling operator and its total; its
     // table marker and its extra-dish pair go.

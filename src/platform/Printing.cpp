@@ -1,10 +1,23 @@
 #include "Printing.h"
 
+#include "Cups.h"
+#include "EscPos.h"
+#include "Profile.h"
 #include "Ui.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace Printing {
 
@@ -14,6 +27,141 @@ DefaultPrinterHandler &defaultPrinterHandler()
 {
     static DefaultPrinterHandler h;
     return h;
+}
+
+constexpr double kRollLengthMm = 297.0;
+// A page never shorter than this: a torn-off receipt is still something to hold.
+constexpr double kShortestRollMm = 60.0;
+
+const QString kSection = u"xxx"_s;
+const QString kPrinterKey = u"xpprinter"_s;
+const QString kPaperKey = u"xppaper"_s;
+const QString kModeKey = u"xpmode"_s;
+const QString kDrawerKey = u"xpdrawer"_s;
+
+QString paperName(PaperChoice choice)
+{
+    switch (choice) {
+    case PaperChoice::Auto:
+        return u"auto"_s;
+    case PaperChoice::Roll58:
+        return u"58"_s;
+    case PaperChoice::Roll80:
+        return u"80"_s;
+    case PaperChoice::A4:
+        return u"a4"_s;
+    }
+    return u"auto"_s;
+}
+
+PaperChoice paperChoice(const QString &name)
+{
+    for (PaperChoice c : {PaperChoice::Roll58, PaperChoice::Roll80, PaperChoice::A4})
+        if (paperName(c) == name)
+            return c;
+    return PaperChoice::Auto;
+}
+
+double rollWidth(PaperChoice choice) { return choice == PaperChoice::Roll58 ? 58.0 : 80.0; }
+
+// What thermal printers print of their rolls: 48 mm of 58, 72 mm of 80.
+double standardPrintable(double widthMm) { return widthMm < 70.0 ? 48.0 : 72.0; }
+
+// The printer's unprintable edges on a page, as its driver gives them.
+QMarginsF printerMargins(const QPrinterInfo &info, const QPageSize &page)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(info.printerName());
+    printer.setPageSize(page);
+    return printer.pageLayout().margins(QPageLayout::Millimeter);
+}
+
+Paper standardRoll(double widthMm, bool customLength)
+{
+    Paper paper;
+    paper.roll = true;
+    paper.page = QPageSize(QSizeF(widthMm, kRollLengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const double side = (widthMm - standardPrintable(widthMm)) / 2.0;
+    paper.margins = QMarginsF(side, 0.0, side, 0.0);
+    paper.customLength = customLength;
+    return paper;
+}
+
+Paper fromPrinter(const QPrinterInfo &info, const QPageSize &page)
+{
+    Paper paper;
+    paper.page = page;
+    paper.roll = page.size(QPageSize::Millimeter).width() <= kWidestRollMm;
+    paper.margins = printerMargins(info, page);
+    paper.customLength = paper.roll && info.supportsCustomPageSizes();
+    return paper;
+}
+
+QString failure(const QString &queue, const QString &reason) { return u"打印机“%1”：%2。"_s.arg(queue, reason); }
+
+// The CUPS media option naming the page, so that the driver takes the paper the page is on.
+QByteArray mediaOf(const QPageLayout &layout, const Paper &paper)
+{
+    if (paper.roll && paper.customLength) {
+        const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+        return u"Custom.%1x%2mm"_s.arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1).toLatin1();
+    }
+    return paper.page.key().toLatin1();
+}
+
+// Sets up the printer's page for the content and returns the printable width in device units.
+double setUp(QPrinter &printer, const Paper &paper, const Document &doc)
+{
+    const double dotsPerMm = printer.resolution() / 25.4;
+    const double width = paper.printableWidthMm() * dotsPerMm;
+    if (paper.roll) {
+        const double lengthMm = doc.rollLength(&printer, width) / dotsPerMm;
+        printer.setPageLayout(pageLayout(paper, lengthMm));
+    } else {
+        // The sheet's own margins, as the printer (or the PDF file) has them.
+        printer.setPageSize(paper.page);
+    }
+    return width;
+}
+
+void drawOn(QPrinter &printer, const Paper &paper, const Document &doc, double width)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    if (!paper.roll) {
+        doc.drawSheet(painter);
+        return;
+    }
+    // A roll longer than its page goes on over the next pages, one after another on the
+    // paper; each page shows its stretch of the whole.
+    const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
+    const double length = doc.rollLength(&printer, width);
+    const int pages = std::max(1, int(std::ceil(length / pageHeight - 1e-9)));
+    for (int k = 0; k < pages; ++k) {
+        if (k > 0)
+            printer.newPage();
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, width, pageHeight));
+        painter.translate(0, -k * pageHeight);
+        doc.drawRoll(painter, width);
+        painter.restore();
+    }
+}
+
+// The preview's own print button would always ask for a printer; the job goes where
+// print() sends it, and printing ends the preview.
+void takeOverPrintAction(QPrintPreviewDialog &preview, const std::function<void()> &print)
+{
+    const QString text = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    const QList<QAction *> actions = preview.findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->text() != text)
+            continue;
+        QObject::disconnect(action, nullptr, &preview, nullptr);
+        QObject::connect(action, &QAction::triggered, &preview, print);
+        return;
+    }
 }
 
 } // namespace
@@ -37,5 +185,158 @@ bool choosePrinter(QPrinter &printer, QWidget *parent)
 }
 
 void setDefaultPrinterHandler(DefaultPrinterHandler handler) { defaultPrinterHandler() = std::move(handler); }
+
+Paper paperFor(const QPrinterInfo &printer, PaperChoice choice)
+{
+    if (printer.isNull()) {
+        if (choice == PaperChoice::Roll58 || choice == PaperChoice::Roll80)
+            return standardRoll(rollWidth(choice), true);
+        Paper sheet;
+        sheet.page = QPageSize(QPageSize::A4);
+        return sheet;
+    }
+    const QList<QPageSize> sizes = printer.supportedPageSizes();
+    switch (choice) {
+    case PaperChoice::Auto: {
+        const QPageSize page = printer.defaultPageSize();
+        if (page.isValid())
+            return fromPrinter(printer, page);
+        return paperFor(QPrinterInfo(), PaperChoice::A4);
+    }
+    case PaperChoice::Roll58:
+    case PaperChoice::Roll80: {
+        const double width = rollWidth(choice);
+        for (const QPageSize &page : sizes)
+            if (std::abs(page.size(QPageSize::Millimeter).width() - width) < 1.5)
+                return fromPrinter(printer, page);
+        return standardRoll(width, printer.supportsCustomPageSizes());
+    }
+    case PaperChoice::A4:
+        for (const QPageSize &page : sizes)
+            if (page.id() == QPageSize::A4)
+                return fromPrinter(printer, page);
+        return fromPrinter(printer, QPageSize(QPageSize::A4));
+    }
+    return paperFor(QPrinterInfo(), PaperChoice::A4);
+}
+
+QPageLayout pageLayout(const Paper &paper, double contentMm)
+{
+    if (!paper.roll || !paper.customLength)
+        return QPageLayout(paper.page, QPageLayout::Portrait, paper.margins, QPageLayout::Millimeter);
+    const double length =
+        std::max(kShortestRollMm, std::ceil(contentMm + paper.margins.top() + paper.margins.bottom()));
+    const QPageSize page(QSizeF(paper.widthMm(), length), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(page, QPageLayout::Portrait, paper.margins, QPageLayout::Millimeter);
+}
+
+ReceiptPrinter ReceiptPrinter::load()
+{
+    ReceiptPrinter r;
+    r.printer = Profile::GetProfileString(kSection, kPrinterKey, QString());
+    r.paper = paperChoice(Profile::GetProfileString(kSection, kPaperKey, QString()));
+    r.escPos = Profile::GetProfileString(kSection, kModeKey, QString()) == u"escpos"_s;
+    r.drawer = Profile::GetProfileInt(kSection, kDrawerKey, 0) != 0;
+    return r;
+}
+
+bool ReceiptPrinter::save() const
+{
+    return Profile::WriteProfileString(kSection, kPrinterKey, printer)
+        && Profile::WriteProfileString(kSection, kPaperKey, paperName(paper))
+        && Profile::WriteProfileString(kSection, kModeKey, escPos ? u"escpos"_s : u"driver"_s)
+        && Profile::WriteProfileInt(kSection, kDrawerKey, drawer ? 1 : 0);
+}
+
+void render(QPrinter &printer, const Paper &paper, const Document &doc)
+{
+    const double width = setUp(printer, paper, doc);
+    drawOn(printer, paper, doc, width);
+}
+
+QByteArray escPosJob(const Document &doc, double printableWidthMm, bool drawer)
+{
+    CEscPos out(CEscPos::ColumnsFor(printableWidthMm));
+    out.Init();
+    if (drawer)
+        out.DrawerPulse();
+    doc.writeEscPos(out);
+    out.Feed(3);
+    out.FeedAndCut();
+    return out.Bytes();
+}
+
+Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString &title, QWidget *parent)
+{
+    auto onChosen = [&](QPrinter &printer) {
+        render(printer, paperFor(QPrinterInfo(printer), setting.paper), doc);
+        return Outcome{true, QString()};
+    };
+    const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
+    if (queue.isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(title);
+        if (defaultPrinterHandler() && defaultPrinterHandler()(printer)) {
+            // The test seam's printer is a file: it has no paper of its own.
+            render(printer, paperFor(QPrinterInfo(), setting.paper), doc);
+            return Outcome{true, QString()};
+        }
+        // No default printer: the person chooses one, as before there was a setting.
+        if (!choosePrinter(printer, parent))
+            return Outcome{};
+        return onChosen(printer);
+    }
+
+    if (const QString problem = Cups::problem(queue); !problem.isEmpty())
+        return Outcome{false, failure(queue, problem)};
+    const Paper paper = paperFor(QPrinterInfo::printerInfo(queue), setting.paper);
+    QString error;
+    if (setting.escPos) {
+        error = Cups::submitRaw(queue, escPosJob(doc, paper.printableWidthMm(), setting.drawer), title);
+    } else {
+        // Drawn into a PDF for the queue's driver and queued through CUPS, so that a job that
+        // cannot be queued is known (Qt's own CUPS job says nothing when it fails).
+        QTemporaryFile pdf(QDir::tempPath() + u"/tavo-print-XXXXXX.pdf"_s);
+        if (!pdf.open())
+            return Outcome{false, failure(queue, u"无法写临时文件：%1"_s.arg(pdf.errorString()))};
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf.fileName());
+        printer.setDocName(title);
+        render(printer, paper, doc);
+        error = Cups::submitFile(queue, pdf.fileName(), title, {{"media", mediaOf(printer.pageLayout(), paper)}});
+    }
+    if (!error.isEmpty())
+        return Outcome{false, failure(queue, error)};
+    return Outcome{true, QString()};
+}
+
+void preview(const Document &doc, const ReceiptPrinter &setting, const QString &title, QWidget *parent,
+             const std::function<void(const Outcome &)> &onPrinted)
+{
+    // The page the job would have: the queue's paper, or a file's (A4 or the chosen roll).
+    const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
+    const QPrinterInfo info = queue.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(queue);
+    const Paper paper = paperFor(info, setting.paper);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setDocName(title);
+    const double width = setUp(printer, paper, doc);
+
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    dialog.setWindowState(Qt::WindowMaximized);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter *target) { drawOn(*target, paper, doc, width); });
+    takeOverPrintAction(dialog, [&] {
+        const Outcome outcome = print(doc, setting, title, &dialog);
+        if (onPrinted)
+            onPrinted(outcome);
+        if (outcome.printed)
+            dialog.accept();
+    });
+    Ui::execModal(&dialog);
+}
 
 } // namespace Printing

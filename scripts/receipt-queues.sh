@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes the receipt-printer queues the printing tests use, as root with cupsd running
+# (scripts/start-cups.sh): file queues whose PPD, derived from the generic PDF one, offers
+# only an 80 mm roll, only a 58 mm roll or only A4, and a raw queue that keeps the bytes it
+# is sent. None of them becomes the default printer. Running it again changes nothing.
+set -euo pipefail
+
+outdir=/tmp/tavo-roll-receipts
+ppddir=/tmp/tavo-roll-ppds
+generic=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "receipt-queues.sh: not root, no queues made" >&2
+    exit 0
+fi
+lpstat -r 2>/dev/null | grep -q 'is running' || { echo "receipt-queues.sh: cupsd is not running" >&2; exit 1; }
+[ -r "$generic" ] || { echo "receipt-queues.sh: $generic is missing (package cups-filters)" >&2; exit 1; }
+
+mkdir -p "$outdir" "$ppddir"
+chmod 1777 "$outdir"
+
+# ppd NAME KEY "WIDTH LENGTH" "LEFT BOTTOM RIGHT TOP": the generic PDF PPD with one page size.
+ppd() {
+    local name=$1 key=$2 dimension=$3 area=$4
+    awk -v key="$key" -v dim="$dimension" -v area="$area" -v nick="$name" '
+        /^\*(PageSize|PageRegion|ImageableArea|PaperDimension) / { next }
+        /^\*DefaultPageSize:/ { print "*DefaultPageSize: " key; print "*PageSize " key "/" key ": \"\""; next }
+        /^\*DefaultPageRegion:/ { print "*DefaultPageRegion: " key; print "*PageRegion " key "/" key ": \"\""; next }
+        /^\*DefaultImageableArea:/ { print "*DefaultImageableArea: " key; print "*ImageableArea " key "/" key ": \"" area "\""; next }
+        /^\*DefaultPaperDimension:/ { print "*DefaultPaperDimension: " key; print "*PaperDimension " key "/" key ": \"" dim "\""; next }
+        /^\*(NickName|ShortNickName|ModelName):/ { sub(/"[^"]*"/, "\"" nick "\"") }
+        { print }
+    ' "$generic" >"$ppddir/$name.ppd"
+}
+
+# Rolls 297 mm long; printable 72 mm of 80 and 48 mm of 58, as thermal printers have them.
+ppd "tavo Roll 80" X80MMY297MM "226.77 841.89" "11.34 0 215.43 841.89"
+ppd "tavo Roll 58" X58MMY297MM "164.41 841.89" "14.17 0 150.24 841.89"
+ppd "tavo Sheet A4" A4 "595 842" "18 36 577 806"
+
+queue() {
+    local name=$1 uri=$2
+    shift 2
+    lpadmin -p "$name" -v "$uri" -E "$@"
+    cupsenable "$name"
+    cupsaccept "$name"
+}
+queue TAVO_ROLL80 "file://$outdir/roll80.pdf" -P "$ppddir/tavo Roll 80.ppd"
+queue TAVO_ROLL58 "file://$outdir/roll58.pdf" -P "$ppddir/tavo Roll 58.ppd"
+queue TAVO_SHEET_A4 "file://$outdir/sheet-a4.pdf" -P "$ppddir/tavo Sheet A4.ppd"
+# A raw queue: no driver, the ESC/POS bytes reach the file as they were sent.
+queue TAVO_RAW "file://$outdir/raw.bin" -m raw 2>/dev/null
+
+# A stopped printer, as one out of paper is: it holds jobs and prints none.
+queue TAVO_STOPPED "file://$outdir/stopped.pdf" -P "$ppddir/tavo Roll 80.ppd"
+cupsdisable -r "paper out" TAVO_STOPPED
+
+for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
+    for _ in $(seq 1 60); do
+        lpstat -a "$q" 2>/dev/null | grep -q 'accepting requests' && break
+        sleep 0.5
+    done
+    lpstat -a "$q" | grep -q 'accepting requests' || { echo "receipt-queues.sh: $q does not accept jobs" >&2; exit 1; }
+done
+echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW (and the stopped TAVO_STOPPED) write into $outdir"
