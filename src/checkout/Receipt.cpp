@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -68,19 +69,23 @@ QString qtyTimesPrice(const QStringList &row)
 qsizetype itemCount(const Content &c) { return std::max<qsizetype>(0, c.rows.size() - 1); }
 QString totalOf(const Content &c) { return c.amounts.isEmpty() ? QString() : c.amounts.last(); }
 
-// The roll's layout, walked once to measure it and once to draw it (painter set).
+// The roll's layout, walked once to measure it and once for each page to draw (painter
+// set). On pages of a fixed height no line is split between two: one that would be starts
+// the next page.
 class RollWalk
 {
 public:
-    RollWalk(const Content &c, const QPaintDevice *device, double width, QPainter *painter)
+    RollWalk(const Content &c, const QPaintDevice *device, double width, double pageHeight, int page, QPainter *painter)
         : m_c(c)
         , m_device(device)
         , m_width(width)
+        , m_pageHeight(pageHeight)
+        , m_page(page)
         , m_painter(painter)
         , m_mm(device->logicalDpiY() / 25.4)
         , m_body(rollFont(device, kRollCellMm))
         , m_title(rollFont(device, kRollCellMm * 1.35))
-        , m_gap(1.5 * m_mm)
+        , m_gap(2.0 * m_mm)
     {
     }
 
@@ -138,9 +143,23 @@ private:
         return lines;
     }
 
+    // Places the next line, h high, and makes it the one put() draws on.
+    void startLine(double h)
+    {
+        if (m_pageHeight > 0 && h <= m_pageHeight) {
+            const double pageEnd = (std::floor(m_y / m_pageHeight) + 1) * m_pageHeight;
+            if (m_y + h > pageEnd + 1e-6)
+                m_y = pageEnd;
+        }
+        const int page = m_pageHeight > 0 ? int(std::floor(m_y / m_pageHeight + 1e-9)) : 0;
+        m_lineVisible = m_painter && page == m_page;
+        m_lineTop = m_y - page * m_pageHeight;
+        m_y += h;
+    }
+
     void put(const QFont &f, double x, double w, const QString &s, Qt::Alignment align)
     {
-        if (!m_painter || s.isEmpty())
+        if (!m_lineVisible || s.isEmpty())
             return;
         m_painter->setFont(f);
         m_painter->setPen(Qt::black);
@@ -150,14 +169,14 @@ private:
             left = x + w - fm.horizontalAdvance(s);
         else if (align & Qt::AlignHCenter)
             left = x + (w - fm.horizontalAdvance(s)) / 2.0;
-        m_painter->drawText(QPointF(left, m_y + fm.ascent()), s);
+        m_painter->drawText(QPointF(left, m_lineTop + fm.ascent()), s);
     }
 
     void block(const QFont &f, const QString &text, Qt::Alignment align)
     {
         for (const QString &line : wrap(f, text, m_width)) {
+            startLine(lineHeight(f));
             put(f, 0, m_width, line, align);
-            m_y += lineHeight(f);
         }
     }
 
@@ -165,27 +184,27 @@ private:
     void pair(const QString &left, const QString &right)
     {
         if (advance(m_body, left) + m_gap + advance(m_body, right) <= m_width) {
+            startLine(lineHeight(m_body));
             put(m_body, 0, m_width, left, Qt::AlignLeft);
             put(m_body, 0, m_width, right, Qt::AlignRight);
-            m_y += lineHeight(m_body);
             return;
         }
         block(m_body, left, Qt::AlignLeft);
+        startLine(lineHeight(m_body));
         put(m_body, 0, m_width, right, Qt::AlignRight);
-        m_y += lineHeight(m_body);
     }
 
     void space(double mm) { m_y += mm * m_mm; }
 
     void rule()
     {
-        const double y = m_y + 0.8 * m_mm;
-        if (m_painter) {
+        startLine(1.8 * m_mm);
+        if (m_lineVisible) {
             // Thermal paper has no red: the rules are black.
+            const double y = m_lineTop + 0.8 * m_mm;
             m_painter->setPen(QPen(Qt::black, 0.25 * m_mm));
             m_painter->drawLine(QPointF(0, y), QPointF(m_width, y));
         }
-        m_y += 1.8 * m_mm;
     }
 
     // Columns: the name wraps in what the numbers leave; the numbers keep their columns.
@@ -205,11 +224,13 @@ private:
         const double qtyX = amountX - m_gap - qtyWidth;
         auto row = [&](const QString &name, const QString &qty, const QString &amount) {
             const QStringList lines = wrap(m_body, name, nameWidth);
-            put(m_body, qtyX, qtyWidth, qty, Qt::AlignRight);
-            put(m_body, amountX, amountWidth, amount, Qt::AlignRight);
-            for (const QString &line : lines) {
-                put(m_body, 0, nameWidth, line, Qt::AlignLeft);
-                m_y += lineHeight(m_body);
+            for (qsizetype l = 0; l < lines.size(); ++l) {
+                startLine(lineHeight(m_body));
+                put(m_body, 0, nameWidth, lines.at(l), Qt::AlignLeft);
+                if (l == 0) {
+                    put(m_body, qtyX, qtyWidth, qty, Qt::AlignRight);
+                    put(m_body, amountX, amountWidth, amount, Qt::AlignRight);
+                }
             }
         };
         row(m_c.headers.value(0, u"品种"_s), qtyHead, amountHead);
@@ -220,7 +241,11 @@ private:
     const Content &m_c;
     const QPaintDevice *m_device;
     double m_width;
+    double m_pageHeight; // 0: one page as long as the content
+    int m_page;
     QPainter *m_painter;
+    bool m_lineVisible = false;
+    double m_lineTop = 0;
     double m_mm;
     QFont m_body;
     QFont m_title;
@@ -303,15 +328,15 @@ void draw(QPainter &painter, const Content &content)
     painter.restore();
 }
 
-double rollLength(const Content &content, const QPaintDevice *device, double width)
+double rollLength(const Content &content, const QPaintDevice *device, double width, double pageHeight)
 {
-    return RollWalk(content, device, width, nullptr).run();
+    return RollWalk(content, device, width, pageHeight, 0, nullptr).run();
 }
 
-void drawRoll(QPainter &painter, const Content &content, double width)
+void drawRoll(QPainter &painter, const Content &content, double width, double pageHeight, int page)
 {
     painter.save();
-    RollWalk(content, painter.device(), width, &painter).run();
+    RollWalk(content, painter.device(), width, pageHeight, page, &painter).run();
     painter.restore();
 }
 

@@ -48,10 +48,11 @@ constexpr double kRollCellMm = 3.6;
 // its character cell, as on the device contexts the layout was made for.
 void draw(QPainter &painter, const Content &content);
 
-// The roll receipt at a printable width in device units of device: its length, and drawing
-// it from the painter's origin.
-double rollLength(const Content &content, const QPaintDevice *device, double width);
-void drawRoll(QPainter &painter, const Content &content, double width);
+// The roll receipt at a printable width in device units of device, on pages pageHeight high
+// (0: one page as long as it is): its whole length, and drawing one page of it from the
+// painter's origin.
+double rollLength(const Content &content, const QPaintDevice *device, double width, double pageHeight = 0);
+void drawRoll(QPainter &painter, const Content &content, double width, double pageHeight = 0, int page = 0);
 
 // The roll receipt as ESC/POS lines, for the columns of out.
 void writeEscPos(CEscPos &out, const Content &content);
@@ -64,11 +65,14 @@ public:
         : m_content(std::move(content))
     {
     }
-    double rollLength(const QPaintDevice *device, double width) const override
+    double rollLength(const QPaintDevice *device, double width, double pageHeight) const override
     {
-        return Receipt::rollLength(m_content, device, width);
+        return Receipt::rollLength(m_content, device, width, pageHeight);
     }
-    void drawRoll(QPainter &painter, double width) const override { Receipt::drawRoll(painter, m_content, width); }
+    void drawRoll(QPainter &painter, double width, double pageHeight, int page) const override
+    {
+        Receipt::drawRoll(painter, m_content, width, pageHeight, page);
+    }
     void drawSheet(QPainter &painter) const override { Receipt::draw(painter, m_content); }
     void writeEscPos(CEscPos &out) const override { Receipt::writeEscPos(out, m_content); }
 

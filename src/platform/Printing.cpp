@@ -109,13 +109,23 @@ QByteArray mediaOf(const QPageLayout &layout, const Paper &paper)
     return paper.page.key().toLatin1();
 }
 
+// The printable height of one roll page in device units; 0 when the page is as long as the
+// content.
+double rollPageHeight(const QPrinter &printer, const Paper &paper)
+{
+    if (!paper.roll || paper.customLength)
+        return 0.0;
+    const double mm = paper.page.size(QPageSize::Millimeter).height() - paper.margins.top() - paper.margins.bottom();
+    return mm * printer.resolution() / 25.4;
+}
+
 // Sets up the printer's page for the content and returns the printable width in device units.
 double setUp(QPrinter &printer, const Paper &paper, const Document &doc)
 {
     const double dotsPerMm = printer.resolution() / 25.4;
     const double width = paper.printableWidthMm() * dotsPerMm;
     if (paper.roll) {
-        const double lengthMm = doc.rollLength(&printer, width) / dotsPerMm;
+        const double lengthMm = doc.rollLength(&printer, width, rollPageHeight(printer, paper)) / dotsPerMm;
         printer.setPageLayout(pageLayout(paper, lengthMm));
     } else {
         // The sheet's own margins, as the printer (or the PDF file) has them.
@@ -133,19 +143,14 @@ void drawOn(QPrinter &printer, const Paper &paper, const Document &doc, double w
         doc.drawSheet(painter);
         return;
     }
-    // A roll longer than its page goes on over the next pages, one after another on the
-    // paper; each page shows its stretch of the whole.
-    const double pageHeight = printer.pageRect(QPrinter::DevicePixel).height();
-    const double length = doc.rollLength(&printer, width);
-    const int pages = std::max(1, int(std::ceil(length / pageHeight - 1e-9)));
+    // A roll longer than its page goes on over the next pages, one after another on the paper.
+    const double pageHeight = rollPageHeight(printer, paper);
+    const double length = doc.rollLength(&printer, width, pageHeight);
+    const int pages = pageHeight > 0 ? std::max(1, int(std::ceil(length / pageHeight - 1e-9))) : 1;
     for (int k = 0; k < pages; ++k) {
         if (k > 0)
             printer.newPage();
-        painter.save();
-        painter.setClipRect(QRectF(0, 0, width, pageHeight));
-        painter.translate(0, -k * pageHeight);
-        doc.drawRoll(painter, width);
-        painter.restore();
+        doc.drawRoll(painter, width, pageHeight, k);
     }
 }
 

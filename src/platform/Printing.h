@@ -84,9 +84,12 @@ class Document
 {
 public:
     virtual ~Document() = default;
-    // The height drawRoll takes at the printable width given, in device units of device.
-    virtual double rollLength(const QPaintDevice *device, double width) const = 0;
-    virtual void drawRoll(QPainter &painter, double width) const = 0;
+    // The length drawRoll takes at the printable width given, in device units of device, on
+    // pages pageHeight high (0: one page as long as the content). A line never straddles two
+    // pages.
+    virtual double rollLength(const QPaintDevice *device, double width, double pageHeight) const = 0;
+    // Draws what falls on page (0, 1, ...) with the origin at that page's printable top-left.
+    virtual void drawRoll(QPainter &painter, double width, double pageHeight, int page) const = 0;
     virtual void drawSheet(QPainter &painter) const = 0;
     // Between the printer's init (and the drawer pulse) and the feed and cut the job adds.
     virtual void writeEscPos(CEscPos &out) const = 0;
