@@ -149,9 +149,7 @@ CEscPos &CEscPos::Row(const QList<Cell> &cells)
     QList<QStringList> pieces;
     qsizetype lines = 1;
     for (const Cell &cell : cells) {
-        QStringList p = Wrap(cell.text, std::max(1, cell.width));
-        if (cell.align != Align::Left)
-            p = p.mid(0, 1);
+        const QStringList p = cell.align == Align::Left ? Wrap(cell.text, std::max(1, cell.width)) : QStringList{cell.text};
         lines = std::max(lines, p.size());
         pieces << p;
     }

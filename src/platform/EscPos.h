@@ -13,7 +13,8 @@ public:
     enum class Align { Left, Centre, Right };
 
     // A cell of a line in columns: its width in columns, its alignment. A left-aligned cell
-    // wraps onto further lines of its own; other cells are cut to their width.
+    // wraps onto further lines of its own; other cells stay whole on the first line (an
+    // amount is never cut), so their widths must hold them.
     struct Cell
     {
         QString text;

@@ -1,4 +1,6 @@
 #include "TestEnv.h"
+#include "EscPos.h"
+#include "EscPosText.h"
 #include "PdfText.h"
 #include "Printing.h"
 #include "Receipt.h"
@@ -39,6 +41,8 @@ private slots:
     void emptyPhoneLeftOut();
     void paperOfAFile_data();
     void paperOfAFile();
+    void escPos_data();
+    void escPos();
 
 private:
     static Receipt::Content content(int extraRows = 0);
@@ -309,6 +313,91 @@ void tst_CheckoutRoll::paperOfAFile()
         QCOMPARE(qRound(shortPage.height()), 297);
         QCOMPARE(qRound(longPage.height()), 297);
     }
+}
+
+void tst_CheckoutRoll::escPos_data()
+{
+    QTest::addColumn<double>("printableMm");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("drawer");
+    QTest::newRow("58 mm") << 48.0 << 32 << false;
+    QTest::newRow("80 mm, cash drawer") << 72.0 << 48 << true;
+}
+
+// The ESC/POS job: init and Chinese mode first, every line of the receipt in GB18030 within
+// the line, amounts against the right edge, the drawer pulse only when asked, a feed and a
+// partial cut last.
+void tst_CheckoutRoll::escPos()
+{
+    QFETCH(double, printableMm);
+    QFETCH(int, columns);
+    QFETCH(bool, drawer);
+    Receipt::Content c = content();
+    c.reprint = true;
+    const QByteArray job = Printing::escPosJob(Receipt::Document(c), printableMm, drawer);
+    QVERIFY(job.startsWith(QByteArray("\x1b@\x1c&", 4)));
+    QVERIFY(job.endsWith(QByteArray("\x1dV\x42\x00", 4)));
+    const EscPosText::Printed printed = EscPosText::read(job);
+    const QByteArray pulse("\x1bp\x00\x19\xfa", 5);
+    QCOMPARE(printed.commands.contains(pulse), drawer);
+    QCOMPARE(printed.commands.last(), QByteArray("\x1dV\x42\x00", 4));
+    QCOMPARE(printed.commands.at(printed.commands.size() - 2), QByteArray("\x1b" "d\x03", 3));
+
+    // The shop name is printed twice as wide: half the columns, wrapped when longer.
+    QString name;
+    qsizetype at = 0;
+    for (; at < printed.lines.size() && c.shopName.startsWith(name + printed.lines.at(at)); ++at) {
+        QVERIFY2(printed.widths.at(at) <= columns / 2, qPrintable(printed.lines.at(at)));
+        name += printed.lines.at(at);
+    }
+    QCOMPARE(name, c.shopName);
+    QCOMPARE(printed.lines.value(at), u"【补打】"_s);
+    for (qsizetype i = at; i < printed.lines.size(); ++i)
+        QVERIFY2(printed.widths.at(i) <= columns, qPrintable(printed.lines.at(i)));
+    auto lineWith = [&](const QString &start) -> QString {
+        for (const QString &l : printed.lines)
+            if (l.startsWith(start))
+                return l;
+        return QString();
+    };
+    const QStringList starts{u"桌号：6号"_s, u"品种"_s, u"扁肉"_s, u"汤包"_s, u"卤鸡腿"_s, u"折扣"_s, u"总金额"_s,
+                             u"应付："_s, u"实收："_s, u"找零："_s, u"收银员：小王"_s, u"时间：26-12-15 12:30"_s,
+                             u"联系电话：0591-8765432"_s, u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
+    for (const QString &s : starts)
+        QVERIFY2(!lineWith(s).isEmpty(), qPrintable(s + u" missing from\n"_s + printed.lines.join(u'\n')));
+    QVERIFY(lineWith(u"桌号："_s).endsWith(u"单号：42"_s));
+    // Amounts stand against the right edge; quantities end in one column left of them.
+    const QList<std::pair<QString, QString>> ends{{u"品种"_s, u"金额"_s}, {u"扁肉"_s, u"6.0"_s}, {u"汤包"_s, u"100.0"_s},
+                                                  {u"卤鸡腿"_s, u"7.3"_s}, {u"折扣"_s, u"-5.0"_s},
+                                                  {u"总金额"_s, u"120.8 元"_s}, {u"应付："_s, u"120.8 元"_s},
+                                                  {u"实收："_s, u"300 元"_s}, {u"找零："_s, u"179.2 元"_s}};
+    for (const auto &[start, end] : ends) {
+        const QString line = lineWith(start);
+        QVERIFY2(line.endsWith(end), qPrintable(line));
+        QCOMPARE(CEscPos::Width(line), columns);
+    }
+    QList<int> quantityEnds;
+    for (const auto &[start, qty] : QList<std::pair<QString, QString>>{
+             {u"品种"_s, u"数量×单价"_s}, {u"扁肉"_s, u"2×3.0"_s}, {u"汤包"_s, u"10×10.0"_s}}) {
+        const QString line = lineWith(start);
+        const qsizetype end = line.indexOf(qty) + qty.size();
+        QVERIFY2(end >= qty.size(), qPrintable(line));
+        quantityEnds << CEscPos::Width(line.left(end));
+    }
+    QCOMPARE(quantityEnds.count(quantityEnds.first()), quantityEnds.size());
+    // The long name wraps in its column: all of it, the numbers on its first line.
+    name.clear();
+    bool first = true;
+    for (const QString &l : printed.lines) {
+        const QString piece = l.section(u' ', 0, 0);
+        if (!piece.isEmpty() && (kLongName.startsWith(name + piece)) && (first ? kLongName.startsWith(piece) : true)) {
+            if (first)
+                QVERIFY2(l.contains(u"1×12.5"_s) && l.endsWith(u"12.5"_s), qPrintable(l));
+            name += piece;
+            first = false;
+        }
+    }
+    QCOMPARE(name, kLongName);
 }
 
 TAVO_TEST_MAIN(tst_CheckoutRoll)
