@@ -8,6 +8,7 @@
 #include "Digest.h"
 #include "Fenleidlg.h"
 #include "PWDdlg.h"
+#include "ReceiptPrinterdlg.h"
 #include "TabSheet.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
@@ -52,6 +53,7 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1808, u"支出设置", &Cdenglu::OnExpenseItems},
     {1809, u"备份与恢复", &Cdenglu::OnBackups},
     {1810, u"操作记录", &Cdenglu::OnChanges},
+    {1811, u"小票打印机", &Cdenglu::OnReceiptPrinter},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -245,6 +247,7 @@ void Cdenglu::RunProfileDialog()
 }
 
 void Cdenglu::OnShopName() { RunProfileDialog<Cmodidpm>(); }
+void Cdenglu::OnReceiptPrinter() { RunProfileDialog<CReceiptPrinterdlg>(); }
 void Cdenglu::OnShopPhone() { RunProfileDialog<Cmodidh>(); }
 void Cdenglu::OnMenuGroups() { RunProfileDialog<CFenleidlg>(); }
 void Cdenglu::OnExpenseGroups() { RunProfileDialog<CZhichudlg>(); }

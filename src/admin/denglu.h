@@ -15,8 +15,8 @@ class Cdenglu : public QWidget
     Q_OBJECT
 
 public:
-    // The ten of the administration dialogs, then the safety net of the books.
-    static constexpr int kAdminButtons = 12;
+    // The ten of the administration dialogs, the safety net of the books, the receipt printer.
+    static constexpr int kAdminButtons = 13;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -45,6 +45,7 @@ private:
     void OnExpenseItems();
     void OnBackups();
     void OnChanges();
+    void OnReceiptPrinter();
     // A dialog of profile texts: written, and confirmed, once it returns Accepted.
     template<class Dialog>
     void RunProfileDialog();

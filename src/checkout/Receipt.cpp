@@ -50,15 +50,6 @@ QFont withCell(QFont f, const QPaintDevice *device, double cellPixels)
     return f;
 }
 
-QString tableLine(const Content &c)
-{
-    QStringList parts;
-    if (!c.table.isEmpty())
-        parts << u"桌号："_s + c.table;
-    parts << u"单号："_s + c.number;
-    return parts.join(u"  "_s);
-}
-
 QString qtyTimesPrice(const QStringList &row)
 {
     const QString qty = row.value(2);
@@ -255,6 +246,26 @@ private:
 
 } // namespace
 
+Content testPage(const QString &shopName)
+{
+    Content c;
+    c.shopName = shopName;
+    c.cashier = u"测试"_s;
+    c.time = u"打印测试页"_s;
+    c.table = u"测试"_s;
+    c.number = u"0"_s;
+    c.headers = QStringList{u"品种"_s, u"单价"_s, u"数量"_s};
+    c.rows = {{u"扁肉"_s, u"3.0"_s, u"2"_s},
+              {u"很长的菜名会在本栏内换行而价钱留在原栏"_s, u"12.5"_s, u"1"_s},
+              {u"折扣"_s, u"-1.0"_s, QString()},
+              {u"总金额"_s, u"17.5元"_s, QString()}};
+    c.amounts = {u"6.0"_s, u"12.5"_s, u"-1.0"_s, u"17.5"_s};
+    c.due = u"17.5"_s;
+    c.paid = u"20"_s;
+    c.change = u"2.5"_s;
+    return c;
+}
+
 QFont font(const QPaintDevice *device)
 {
     // The height is the cell's (ascent plus descent), not the em's.
@@ -298,7 +309,9 @@ void draw(QPainter &painter, const Content &content)
     const int columnX[3] = {kLeft, kPriceX, kQtyX};
 
     text(kLeft, 250, content.shopName);
-    text(kLeft, kOrderLineY, tableLine(content));
+    if (!content.table.isEmpty())
+        text(kLeft, kOrderLineY, u"桌号："_s + content.table);
+    text(kPriceX, kOrderLineY, u"单号："_s + content.number);
     if (content.reprint)
         text(kQtyX, kOrderLineY, u"【补打】"_s);
     text(kLeft, 650, u"收银员："_s + content.cashier);

@@ -34,6 +34,10 @@ struct Content
     QString web;
 };
 
+// A sample receipt of the shop, for trying a printer: a short and a long dish name, a
+// deduction, the totals.
+Content testPage(const QString &shopName);
+
 // "宋体", bold, its character cell (ascent plus descent) 0.11 inch high on device; other CJK
 // faces stand in where it is absent.
 QFont font(const QPaintDevice *device);
