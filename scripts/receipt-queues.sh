@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the receipt-printer queues the printing tests use, as root with cupsd running
 # (scripts/start-cups.sh): file queues whose PPD, derived from the generic PDF one, offers
-# only an 80 mm roll, only a 58 mm roll or only A4, and a raw queue that keeps the bytes it
-# is sent. None of them becomes the default printer. Running it again changes nothing.
+# only an 80 mm roll, only a 58 mm roll or only A4, and a raw queue that sends its bytes to a
+# local port. None of them becomes the default printer. Running it again changes nothing.
 set -euo pipefail
 
 outdir=/tmp/tavo-roll-receipts
@@ -48,12 +48,16 @@ queue() {
 queue TAVO_ROLL80 "file://$outdir/roll80.pdf" -P "$ppddir/tavo Roll 80.ppd"
 queue TAVO_ROLL58 "file://$outdir/roll58.pdf" -P "$ppddir/tavo Roll 58.ppd"
 queue TAVO_SHEET_A4 "file://$outdir/sheet-a4.pdf" -P "$ppddir/tavo Sheet A4.ppd"
-# A raw queue: no driver, the ESC/POS bytes reach the file as they were sent.
-queue TAVO_RAW "file://$outdir/raw.bin" -m raw 2>/dev/null
+# A raw queue as a network thermal printer is one: no driver, the bytes go as they were sent
+# to port 9191 here, where the test listens (CUPS writes nothing into a file for a raw queue).
+queue TAVO_RAW "socket://127.0.0.1:9191" -m raw 2>/dev/null
 
 # A stopped printer, as one out of paper is: it holds jobs and prints none.
 queue TAVO_STOPPED "file://$outdir/stopped.pdf" -P "$ppddir/tavo Roll 80.ppd"
 cupsdisable -r "paper out" TAVO_STOPPED
+# One that refuses jobs, as one taken out of service is.
+queue TAVO_REJECTING "file://$outdir/rejecting.pdf" -P "$ppddir/tavo Roll 80.ppd"
+cupsreject -r "out of service" TAVO_REJECTING
 
 for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
     for _ in $(seq 1 60); do
@@ -62,4 +66,4 @@ for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
     done
     lpstat -a "$q" | grep -q 'accepting requests' || { echo "receipt-queues.sh: $q does not accept jobs" >&2; exit 1; }
 done
-echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW (and the stopped TAVO_STOPPED) write into $outdir"
+echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW (and TAVO_STOPPED, TAVO_REJECTING) write into $outdir"

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMarginsF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // The CUPS queues of this machine, asked and sent to through the CUPS library, so that a job
@@ -16,6 +19,18 @@ namespace Cups {
 QString defaultQueue();
 // Every queue, by name.
 QStringList queues();
+
+// A paper the queue's printer takes, with the edges it cannot print on, in millimetres.
+struct Media
+{
+    QString name; // as CUPS names it in the media option: "iso_a4_210x297mm", ...
+    QSizeF size;
+    QMarginsF margins;
+};
+// The queue's default paper; none for a queue that knows no paper (a raw one).
+std::optional<Media> defaultMedia(const QString &queue);
+// Every paper the queue offers.
+QList<Media> media(const QString &queue);
 
 // Why a job for the queue would not print now, in words for the shop (it is missing, stopped
 // or refuses jobs, or CUPS cannot be reached); empty when it would.

@@ -67,15 +67,6 @@ double rollWidth(PaperChoice choice) { return choice == PaperChoice::Roll58 ? 58
 // What thermal printers print of their rolls: 48 mm of 58, 72 mm of 80.
 double standardPrintable(double widthMm) { return widthMm < 70.0 ? 48.0 : 72.0; }
 
-// The printer's unprintable edges on a page, as its driver gives them.
-QMarginsF printerMargins(const QPrinterInfo &info, const QPageSize &page)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(info.printerName());
-    printer.setPageSize(page);
-    return printer.pageLayout().margins(QPageLayout::Millimeter);
-}
-
 Paper standardRoll(double widthMm, bool customLength)
 {
     Paper paper;
@@ -87,26 +78,39 @@ Paper standardRoll(double widthMm, bool customLength)
     return paper;
 }
 
-Paper fromPrinter(const QPrinterInfo &info, const QPageSize &page)
+Paper fileSheet()
+{
+    Paper sheet;
+    sheet.page = QPageSize(QPageSize::A4);
+    // What Qt gives a PDF file's A4 page.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(sheet.page);
+    sheet.margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+    return sheet;
+}
+
+Paper fromMedia(const Cups::Media &m, bool customSizes)
 {
     Paper paper;
-    paper.page = page;
-    paper.roll = page.size(QPageSize::Millimeter).width() <= kWidestRollMm;
-    paper.margins = printerMargins(info, page);
-    paper.customLength = paper.roll && info.supportsCustomPageSizes();
+    paper.page = QPageSize(m.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    paper.roll = m.size.width() <= kWidestRollMm;
+    paper.margins = m.margins;
+    paper.media = m.name;
+    paper.customLength = paper.roll && customSizes;
     return paper;
 }
 
 QString failure(const QString &queue, const QString &reason) { return u"打印机“%1”：%2。"_s.arg(queue, reason); }
 
 // The CUPS media option naming the page, so that the driver takes the paper the page is on.
-QByteArray mediaOf(const QPageLayout &layout, const Paper &paper)
+QByteArray mediaOption(const QPageLayout &layout, const Paper &paper)
 {
     if (paper.roll && paper.customLength) {
         const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-        return u"Custom.%1x%2mm"_s.arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1).toLatin1();
+        return u"custom_%1x%2mm_%1x%2mm"_s.arg(mm.width(), 0, 'f', 1).arg(mm.height(), 0, 'f', 1).toLatin1();
     }
-    return paper.page.key().toLatin1();
+    return paper.media.toLatin1();
 }
 
 // The printable height of one roll page in device units; 0 when the page is as long as the
@@ -128,8 +132,7 @@ double setUp(QPrinter &printer, const Paper &paper, const Document &doc)
         const double lengthMm = doc.rollLength(&printer, width, rollPageHeight(printer, paper)) / dotsPerMm;
         printer.setPageLayout(pageLayout(paper, lengthMm));
     } else {
-        // The sheet's own margins, as the printer (or the PDF file) has them.
-        printer.setPageSize(paper.page);
+        printer.setPageLayout(pageLayout(paper, 0));
     }
     return width;
 }
@@ -191,38 +194,26 @@ bool choosePrinter(QPrinter &printer, QWidget *parent)
 
 void setDefaultPrinterHandler(DefaultPrinterHandler handler) { defaultPrinterHandler() = std::move(handler); }
 
-Paper paperFor(const QPrinterInfo &printer, PaperChoice choice)
+Paper paperFor(const QString &queue, PaperChoice choice)
 {
-    if (printer.isNull()) {
-        if (choice == PaperChoice::Roll58 || choice == PaperChoice::Roll80)
-            return standardRoll(rollWidth(choice), true);
-        Paper sheet;
-        sheet.page = QPageSize(QPageSize::A4);
-        return sheet;
+    const bool chosenRoll = choice == PaperChoice::Roll58 || choice == PaperChoice::Roll80;
+    const std::optional<Cups::Media> byDefault = queue.isEmpty() ? std::nullopt : Cups::defaultMedia(queue);
+    if (!byDefault) {
+        // A file, or a queue without paper: the chosen roll, else A4.
+        return chosenRoll ? standardRoll(rollWidth(choice), true) : fileSheet();
     }
-    const QList<QPageSize> sizes = printer.supportedPageSizes();
-    switch (choice) {
-    case PaperChoice::Auto: {
-        const QPageSize page = printer.defaultPageSize();
-        if (page.isValid())
-            return fromPrinter(printer, page);
-        return paperFor(QPrinterInfo(), PaperChoice::A4);
-    }
-    case PaperChoice::Roll58:
-    case PaperChoice::Roll80: {
-        const double width = rollWidth(choice);
-        for (const QPageSize &page : sizes)
-            if (std::abs(page.size(QPageSize::Millimeter).width() - width) < 1.5)
-                return fromPrinter(printer, page);
-        return standardRoll(width, printer.supportsCustomPageSizes());
-    }
-    case PaperChoice::A4:
-        for (const QPageSize &page : sizes)
-            if (page.id() == QPageSize::A4)
-                return fromPrinter(printer, page);
-        return fromPrinter(printer, QPageSize(QPageSize::A4));
-    }
-    return paperFor(QPrinterInfo(), PaperChoice::A4);
+    const bool customSizes = QPrinterInfo::printerInfo(queue).supportsCustomPageSizes();
+    if (choice == PaperChoice::Auto)
+        return fromMedia(*byDefault, customSizes);
+    const double width = chosenRoll ? rollWidth(choice) : 210.0;
+    for (const Cups::Media &m : Cups::media(queue))
+        if (std::abs(m.size.width() - width) < 1.5 && (chosenRoll || std::abs(m.size.height() - 297.0) < 1.5))
+            return fromMedia(m, customSizes);
+    if (chosenRoll)
+        return standardRoll(width, customSizes);
+    Paper a4 = fileSheet();
+    a4.media = u"iso_a4_210x297mm"_s;
+    return a4;
 }
 
 QPageLayout pageLayout(const Paper &paper, double contentMm)
@@ -274,7 +265,9 @@ QByteArray escPosJob(const Document &doc, double printableWidthMm, bool drawer)
 Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString &title, QWidget *parent)
 {
     auto onChosen = [&](QPrinter &printer) {
-        render(printer, paperFor(QPrinterInfo(printer), setting.paper), doc);
+        render(printer, paperFor(printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString(),
+                                 setting.paper),
+               doc);
         return Outcome{true, QString()};
     };
     const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
@@ -283,7 +276,7 @@ Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString 
         printer.setDocName(title);
         if (defaultPrinterHandler() && defaultPrinterHandler()(printer)) {
             // The test seam's printer is a file: it has no paper of its own.
-            render(printer, paperFor(QPrinterInfo(), setting.paper), doc);
+            render(printer, paperFor(QString(), setting.paper), doc);
             return Outcome{true, QString()};
         }
         // No default printer: the person chooses one, as before there was a setting.
@@ -294,10 +287,12 @@ Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString 
 
     if (const QString problem = Cups::problem(queue); !problem.isEmpty())
         return Outcome{false, failure(queue, problem)};
-    const Paper paper = paperFor(QPrinterInfo::printerInfo(queue), setting.paper);
+    const Paper paper = paperFor(queue, setting.paper);
     QString error;
     if (setting.escPos) {
-        error = Cups::submitRaw(queue, escPosJob(doc, paper.printableWidthMm(), setting.drawer), title);
+        // A raw queue knows no paper: it is the roll chosen, else an 80 mm roll, the common one.
+        const double width = paper.roll ? paper.printableWidthMm() : standardPrintable(80.0);
+        error = Cups::submitRaw(queue, escPosJob(doc, width, setting.drawer), title);
     } else {
         // Drawn into a PDF for the queue's driver and queued through CUPS, so that a job that
         // cannot be queued is known (Qt's own CUPS job says nothing when it fails).
@@ -309,7 +304,10 @@ Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString 
         printer.setOutputFileName(pdf.fileName());
         printer.setDocName(title);
         render(printer, paper, doc);
-        error = Cups::submitFile(queue, pdf.fileName(), title, {{"media", mediaOf(printer.pageLayout(), paper)}});
+        Cups::Options options;
+        if (const QByteArray media = mediaOption(printer.pageLayout(), paper); !media.isEmpty())
+            options.append({"media", media});
+        error = Cups::submitFile(queue, pdf.fileName(), title, options);
     }
     if (!error.isEmpty())
         return Outcome{false, failure(queue, error)};
@@ -321,8 +319,7 @@ void preview(const Document &doc, const ReceiptPrinter &setting, const QString &
 {
     // The page the job would have: the queue's paper, or a file's (A4 or the chosen roll).
     const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
-    const QPrinterInfo info = queue.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(queue);
-    const Paper paper = paperFor(info, setting.paper);
+    const Paper paper = paperFor(queue, setting.paper);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -46,6 +46,8 @@ struct Paper
     QPageSize page;
     // Where the printer cannot print, in millimetres.
     QMarginsF margins;
+    // The printer's name of the paper, for the job's media option; empty for a file.
+    QString media;
     // The printer takes a page as long as the content; else pages of the roll page's length.
     bool customLength = false;
 
@@ -53,11 +55,11 @@ struct Paper
     double printableWidthMm() const { return widthMm() - margins.left() - margins.right(); }
 };
 
-// The paper a job for printer goes on. Auto asks the printer for its default page and takes
-// it (a roll when it is no wider than kWidestRollMm); a chosen roll or A4 takes the printer's
-// page of that width, or a standard one when it offers none. A null printer (a PDF file, no
-// printer) gets A4, or the chosen roll.
-Paper paperFor(const QPrinterInfo &printer, PaperChoice choice);
+// The paper a job for the CUPS queue goes on. Auto asks the printer for its default paper and
+// takes it (a roll when it is no wider than kWidestRollMm); a chosen roll or A4 takes the
+// printer's paper of that width, or a standard one when it offers none. No queue (a PDF
+// file), or one that knows no paper (a raw one), gets A4, or the chosen roll.
+Paper paperFor(const QString &queue, PaperChoice choice);
 
 // The page of one job: a sheet as it is; a roll as long as the content (at least a finger's
 // length) when the printer takes that, else the roll page.

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,7 +115,7 @@ void tst_CheckoutRoll::rollPage()
     QFETCH(Printing::PaperChoice, choice);
     QFETCH(double, widthMm);
     QFETCH(double, printableMm);
-    const Printing::Paper paper = Printing::paperFor(QPrinterInfo(), choice);
+    const Printing::Paper paper = Printing::paperFor(QString(), choice);
     QVERIFY(paper.roll);
     QCOMPARE(qRound(paper.printableWidthMm()), qRound(printableMm));
 
@@ -165,7 +164,7 @@ void tst_CheckoutRoll::longNamesKeepTheirColumns_data()
 void tst_CheckoutRoll::longNamesKeepTheirColumns()
 {
     QFETCH(Printing::PaperChoice, choice);
-    const QList<PdfText::Word> words = PdfText::words(print(content(), Printing::paperFor(QPrinterInfo(), choice)));
+    const QList<PdfText::Word> words = PdfText::words(print(content(), Printing::paperFor(QString(), choice)));
     auto rightEdges = [&](const QStringList &texts) {
         QList<double> edges;
         for (const QString &t : texts) {
@@ -216,7 +215,7 @@ void tst_CheckoutRoll::inkIsReadable_data() { longNamesKeepTheirColumns_data(); 
 void tst_CheckoutRoll::inkIsReadable()
 {
     QFETCH(Printing::PaperChoice, choice);
-    const QString pdf = print(content(), Printing::paperFor(QPrinterInfo(), choice));
+    const QString pdf = print(content(), Printing::paperFor(QString(), choice));
     const QList<PdfText::Word> words = PdfText::words(pdf);
     const PdfText::Word *word = find(words, u"收银员：小王"_s);
     QVERIFY(word);
@@ -244,7 +243,7 @@ void tst_CheckoutRoll::inkIsReadable()
 // runs on over further pages, nothing lost, each page the roll's.
 void tst_CheckoutRoll::rollLongerThanItsPage()
 {
-    Printing::Paper paper = Printing::paperFor(QPrinterInfo(), Printing::PaperChoice::Roll80);
+    Printing::Paper paper = Printing::paperFor(QString(), Printing::PaperChoice::Roll80);
     paper.customLength = false;
     const QString pdf = print(content(80), paper);
     const int pages = PdfText::pages(pdf);
@@ -265,7 +264,7 @@ void tst_CheckoutRoll::reprintAndUnknownTable()
     Receipt::Content c = content();
     c.reprint = true;
     c.table.clear();
-    const QString text = PdfText::layout(print(c, Printing::paperFor(QPrinterInfo(), Printing::PaperChoice::Roll58)));
+    const QString text = PdfText::layout(print(c, Printing::paperFor(QString(), Printing::PaperChoice::Roll58)));
     QVERIFY2(text.contains(u"【补打】"_s), qPrintable(text));
     QVERIFY(text.indexOf(u"【补打】"_s) < text.indexOf(u"单号：42"_s));
     QVERIFY(!text.contains(u"桌号"_s));
@@ -276,7 +275,7 @@ void tst_CheckoutRoll::emptyPhoneLeftOut()
     Receipt::Content c = content();
     c.phone.clear();
     c.web.clear();
-    const QString text = PdfText::layout(print(c, Printing::paperFor(QPrinterInfo(), Printing::PaperChoice::Roll80)));
+    const QString text = PdfText::layout(print(c, Printing::paperFor(QString(), Printing::PaperChoice::Roll80)));
     QVERIFY(text.contains(u"收银员：小王"_s));
     QVERIFY(!text.contains(u"联系电话"_s));
     QVERIFY(!text.contains(u"欢迎登录"_s));
@@ -300,7 +299,7 @@ void tst_CheckoutRoll::paperOfAFile()
     QFETCH(Printing::PaperChoice, choice);
     QFETCH(bool, roll);
     QFETCH(double, widthMm);
-    const Printing::Paper paper = Printing::paperFor(QPrinterInfo(), choice);
+    const Printing::Paper paper = Printing::paperFor(QString(), choice);
     QCOMPARE(paper.roll, roll);
     QCOMPARE(qRound(paper.widthMm()), qRound(widthMm));
     const QSizeF shortPage = Printing::pageLayout(paper, 10).pageSize().size(QPageSize::Millimeter);
