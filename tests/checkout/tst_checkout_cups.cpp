@@ -57,12 +57,14 @@ private slots:
 private:
     static QString run(const QString &tool, const QStringList &args);
     void requireQueues();
-    // Settles an order of 扁肉 x2 and 炸扁肉 x1 (16.0) at 6号 and prints its receipt, paid 20.
+    // Settles an order of the first two dishes (2 x 3.0, 1 x 10.0) less a deduction of 1.5
+    // (14.5) at 6号 and prints its receipt, paid 20.
     struct Checkout
     {
         qint64 number = 0;
         QString time;
         QString dishes[2];
+        QString deduction; // its name
         QStringList messages;
     };
     Checkout settleAndPrint(OrderingFixture &f, const Printing::ReceiptPrinter &setting);
@@ -121,7 +123,9 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, 
     c.number = f.count(u"select 编号 from 主体表"_s);
     c.dishes[0] = f.page->m_names.main[1];
     c.dishes[1] = f.page->m_names.main[2];
+    c.deduction = f.page->m_names.main[38];
     f.clickOrder(0);
+    f.price(38)->setText(u"1.5"_s);
     f.env.onModal([&](QDialog *dialog) {
         dialog->show();
         auto *d = static_cast<CDlgPrint *>(dialog);
@@ -249,7 +253,8 @@ void tst_CheckoutCups::rollQueues()
     const QString text = PdfText::layout(out).simplified().remove(u' ');
     const QStringList order{u"鹿鸣小吃店管理系统"_s, u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), u"品种"_s,
                             c.dishes[0], u"2×3.0"_s, u"6.0"_s, c.dishes[1], u"1×10.0"_s, u"10.0"_s,
-                            u"总金额"_s, u"16.0元"_s, u"应付：16.0元"_s, u"实收：20元"_s, u"找零：4.0元"_s,
+                            c.deduction, u"-1.5"_s, u"总金额"_s, u"14.5元"_s, u"应付：14.5元"_s, u"实收：20元"_s,
+                            u"找零：5.5元"_s,
                             u"收银员：收银小李"_s, u"时间："_s + QString(c.time).remove(u' ')};
     qsizetype at = 0;
     for (const QString &s : order) {
@@ -258,7 +263,7 @@ void tst_CheckoutCups::rollQueues()
         at = found + s.size();
     }
     // The settlement is in the books.
-    QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 16.0);
+    QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 14.5);
 }
 
 // A sheet printer keeps the shop's layout: A4, positions in 0.001 inch from the printable
@@ -278,15 +283,16 @@ void tst_CheckoutCups::sheetQueueAsBefore()
     const QSizeF page = PdfText::pageSize(out);
     QVERIFY(qAbs(page.width() - 595) < 1.5 && qAbs(page.height() - 842) < 1.5);
     const QList<PdfText::Word> words = PdfText::words(out);
-    // Rows: two dishes and the totals row.
-    const int below = 200 * 3;
+    // Rows: two dishes, the deduction and the totals row.
+    const int below = 200 * 4;
     struct Expected { QString text; int x, y; };
     const QList<Expected> expected{{u"鹿鸣小吃店管理系统"_s, 200, 250}, {u"桌号：6号"_s, 200, 450},
                                    {u"单号：%1"_s.arg(c.number), 1050, 450}, {u"收银员：收银小李"_s, 200, 650},
                                    {u"品种"_s, 200, 1400}, {u"单价"_s, 1050, 1400}, {u"数量"_s, 1550, 1400},
                                    {u"金额"_s, 2050, 1400}, {c.dishes[0], 200, 1600}, {u"6.0"_s, 2050, 1600},
-                                   {u"总金额"_s, 200, 2000}, {u"应付：16.0"_s, 300, 1950 + below},
-                                   {u"找零：4.0"_s, 300, 2350 + below}};
+                                   {c.deduction, 200, 2000}, {u"-1.5"_s, 1050, 2000}, {u"-1.5"_s, 2050, 2000},
+                                   {u"总金额"_s, 200, 2200}, {u"应付：14.5"_s, 300, 1950 + below},
+                                   {u"找零：5.5"_s, 300, 2350 + below}};
     for (const Expected &e : expected) {
         const double x = 18 + e.x * 0.072;
         const double y = 36 + e.y * 0.072;
@@ -346,8 +352,8 @@ void tst_CheckoutCups::rawQueue()
     QCOMPARE(printed.commands.contains(QByteArray("\x1bp\x00\x19\xfa", 5)), drawer);
     const QString all = printed.lines.join(u'\n');
     const QStringList lines{u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), c.dishes[0], u"2×3.0"_s, c.dishes[1],
-                            u"1×10.0"_s, u"总金额"_s, u"16.0 元"_s, u"应付："_s, u"实收："_s, u"20 元"_s,
-                            u"找零："_s, u"4.0 元"_s, u"收银员：收银小李"_s, u"时间："_s + c.time};
+                            u"1×10.0"_s, c.deduction, u"-1.5"_s, u"总金额"_s, u"14.5 元"_s, u"应付："_s,
+                            u"实收："_s, u"20 元"_s, u"找零："_s, u"5.5 元"_s, u"收银员：收银小李"_s, u"时间："_s + c.time};
     for (const QString &l : lines)
         QVERIFY2(all.contains(l), qPrintable(l + u" missing from\n"_s + all));
     QVERIFY(QString(all).remove(u'\n').contains(u"鹿鸣小吃店管理系统"_s));
@@ -383,7 +389,7 @@ void tst_CheckoutCups::failureSaidOnce()
     setting.escPos = escPos;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList{CPrintView::FailureText(u"打印机“%1”：%2。"_s.arg(queue, reason))});
-    QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 16.0);
+    QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 14.5);
     QCOMPARE(f.count(u"select count(*) from PASSWORD where PASSWORD = '%1'"_s.arg(c.number)), 0);
     if (Cups::queues().contains(queue))
         QCOMPARE(run(u"lpstat"_s, {u"-o"_s, queue}).trimmed(), QString());
