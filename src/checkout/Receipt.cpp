@@ -27,6 +27,7 @@ constexpr int kRowStep = 200;
 // under the shop name, and each row's amount right of the quantities.
 constexpr int kOrderLineY = 450;
 constexpr int kAmountX = 2050;
+constexpr int kColumnGap = 40;
 
 QFont faces()
 {
@@ -322,7 +323,11 @@ void draw(QPainter &painter, const Content &content)
     text(kAmountX, 1400, u"金额"_s);
     for (int i = 0; i < n; ++i) {
         const QStringList &row = content.rows.at(i);
-        for (int c = 0; c < 3 && c < row.size(); ++c)
+        // A name longer than its column is cut, marked so, before the price's column.
+        const QString name = QFontMetricsF(f, device).elidedText(row.value(0), Qt::ElideRight,
+                                                                 (kPriceX - kLeft - kColumnGap) * sx);
+        text(kLeft, 1600 + kRowStep * i, name);
+        for (int c = 1; c < 3 && c < row.size(); ++c)
             text(columnX[c], 1600 + kRowStep * i, row.at(c));
         // The totals row has its total in the price column already.
         if (i + 1 < n)

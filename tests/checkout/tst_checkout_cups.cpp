@@ -6,6 +6,7 @@
 #include "PdfText.h"
 #include "PrintView.h"
 #include "Printing.h"
+#include "Profile.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -57,8 +58,11 @@ private slots:
 private:
     static QString run(const QString &tool, const QStringList &args);
     void requireQueues();
-    // Settles an order of the first two dishes (2 x 3.0, 1 x 10.0) less a deduction of 1.5
-    // (14.5) at 6号 and prints its receipt, paid 20.
+    // The second dish gets a name too long for one line of a roll.
+    static void nameSecondDish(OrderingFixture &f);
+    // Settles an order of the first two dishes (2 x 3.0, 1 x 10.0; the second with a long
+    // name) less a deduction of 1.5 (14.5) at 6号 and prints its receipt, paid 20; the shop
+    // has a phone and a web address.
     struct Checkout
     {
         qint64 number = 0;
@@ -102,6 +106,12 @@ void tst_CheckoutCups::requireQueues()
     QSKIP("no receipt printer queues: run scripts/start-cups.sh as root");
 }
 
+void tst_CheckoutCups::nameSecondDish(OrderingFixture &f)
+{
+    f.env.exec(u"update 项目表 set 项目2 = '招牌红烧牛肉面加卤蛋加青菜加豆腐再加酸菜' "
+               "where 序号 = (select 序号 from 项目表 order by 序号 desc limit 1 offset 1)"_s);
+}
+
 bool tst_CheckoutCups::waitForJob(const QString &queue, const QString &file)
 {
     QElapsedTimer t;
@@ -117,8 +127,9 @@ bool tst_CheckoutCups::waitForJob(const QString &queue, const QString &file)
 tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, const Printing::ReceiptPrinter &setting)
 {
     Checkout c;
-    if (!setting.save())
-        qFatal("the receipt printer setting was not written");
+    if (!setting.save() || !Profile::WriteProfileString(u"xxx"_s, u"dpdh"_s, u"0591-8765432"_s)
+        || !Profile::WriteProfileString(u"xxx"_s, u"dpweb"_s, u"www.lumingxiaochi.example"_s))
+        qFatal("the profile was not written");
     f.enterOrder(u"6号"_s, {{1, 2}, {2, 1}});
     c.number = f.count(u"select 编号 from 主体表"_s);
     c.dishes[0] = f.page->m_names.main[1];
@@ -228,6 +239,7 @@ void tst_CheckoutCups::rollQueues()
     QFile::remove(out);
 
     OrderingFixture f(u"收银小李"_s);
+    nameSecondDish(f);
     f.build();
     Printing::ReceiptPrinter setting;
     setting.printer = queue;
@@ -251,11 +263,19 @@ void tst_CheckoutCups::rollQueues()
     QVERIFY2(top < 10 * kPtPerMm, qPrintable(QString::number(top)));
 
     const QString text = PdfText::layout(out).simplified().remove(u' ');
+    // The long name wraps: its first piece, then its numbers, then the rest on the next line.
+    const QString name = c.dishes[1];
+    const PdfText::Word *first = nullptr;
+    for (const PdfText::Word &w : words)
+        if (!first && w.text.size() > 1 && name.startsWith(w.text))
+            first = &w;
+    QVERIFY(first && first->text != name);
     const QStringList order{u"鹿鸣小吃店管理系统"_s, u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), u"品种"_s,
-                            c.dishes[0], u"2×3.0"_s, u"6.0"_s, c.dishes[1], u"1×10.0"_s, u"10.0"_s,
-                            c.deduction, u"-1.5"_s, u"总金额"_s, u"14.5元"_s, u"应付：14.5元"_s, u"实收：20元"_s,
-                            u"找零：5.5元"_s,
-                            u"收银员：收银小李"_s, u"时间："_s + QString(c.time).remove(u' ')};
+                            c.dishes[0], u"2×3.0"_s, u"6.0"_s, first->text, u"1×10.0"_s, u"10.0"_s,
+                            name.mid(first->text.size()), c.deduction, u"-1.5"_s, u"总金额"_s, u"14.5元"_s,
+                            u"应付：14.5元"_s, u"实收：20元"_s, u"找零：5.5元"_s, u"收银员：收银小李"_s,
+                            u"时间："_s + QString(c.time).remove(u' '), u"联系电话：0591-8765432"_s,
+                            u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
     qsizetype at = 0;
     for (const QString &s : order) {
         const qsizetype found = text.indexOf(s, at);
@@ -274,12 +294,14 @@ void tst_CheckoutCups::sheetQueueAsBefore()
     const QString out = kOut + u"sheet-a4.pdf"_s;
     QFile::remove(out);
     OrderingFixture f(u"收银小李"_s);
+    nameSecondDish(f);
     f.build();
     Printing::ReceiptPrinter setting;
     setting.printer = u"TAVO_SHEET_A4"_s;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList());
     QVERIFY(waitForJob(setting.printer, out));
+    QCOMPARE(PdfText::pages(out), 1);
     const QSizeF page = PdfText::pageSize(out);
     QVERIFY(qAbs(page.width() - 595) < 1.5 && qAbs(page.height() - 842) < 1.5);
     const QList<PdfText::Word> words = PdfText::words(out);
@@ -292,7 +314,10 @@ void tst_CheckoutCups::sheetQueueAsBefore()
                                    {u"金额"_s, 2050, 1400}, {c.dishes[0], 200, 1600}, {u"6.0"_s, 2050, 1600},
                                    {c.deduction, 200, 2000}, {u"-1.5"_s, 1050, 2000}, {u"-1.5"_s, 2050, 2000},
                                    {u"总金额"_s, 200, 2200}, {u"应付：14.5"_s, 300, 1950 + below},
-                                   {u"找零：5.5"_s, 300, 2350 + below}};
+                                   {u"找零：5.5"_s, 300, 2350 + below},
+                                   {u"联系电话：0591-8765432"_s, 300, 2750 + below},
+                                   {u"欢迎登录鹿鸣小吃网"_s, 300, 2950 + below},
+                                   {u"www.lumingxiaochi.example"_s, 300, 3150 + below}};
     for (const Expected &e : expected) {
         const double x = 18 + e.x * 0.072;
         const double y = 36 + e.y * 0.072;
@@ -302,6 +327,12 @@ void tst_CheckoutCups::sheetQueueAsBefore()
                 found = true;
         QVERIFY2(found, qPrintable(u"%1 at (%2, %3) pt"_s.arg(e.text).arg(x).arg(y)));
     }
+    // The long name is cut before the price column.
+    bool cut = false;
+    for (const PdfText::Word &w : words)
+        if (w.text.endsWith(u"…"_s) && c.dishes[1].startsWith(w.text.chopped(1)) && w.xMax < 18 + 1050 * 0.072)
+            cut = true;
+    QVERIFY(cut);
 }
 
 void tst_CheckoutCups::rawQueue_data()
@@ -337,6 +368,7 @@ void tst_CheckoutCups::rawQueue()
         });
     });
     OrderingFixture f(u"收银小李"_s);
+    nameSecondDish(f);
     f.build();
     Printing::ReceiptPrinter setting;
     setting.printer = u"TAVO_RAW"_s;
@@ -351,12 +383,25 @@ void tst_CheckoutCups::rawQueue()
     const EscPosText::Printed printed = EscPosText::read(bytes);
     QCOMPARE(printed.commands.contains(QByteArray("\x1bp\x00\x19\xfa", 5)), drawer);
     const QString all = printed.lines.join(u'\n');
-    const QStringList lines{u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), c.dishes[0], u"2×3.0"_s, c.dishes[1],
-                            u"1×10.0"_s, c.deduction, u"-1.5"_s, u"总金额"_s, u"14.5 元"_s, u"应付："_s,
+    const QStringList lines{u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), c.dishes[0], u"2×3.0"_s,
+                            u"1×10.0"_s, c.deduction, u"联系电话：0591-8765432"_s, u"欢迎登录鹿鸣小吃网"_s,
+                            u"www.lumingxiaochi.example"_s, u"-1.5"_s, u"总金额"_s, u"14.5 元"_s, u"应付："_s,
                             u"实收："_s, u"20 元"_s, u"找零："_s, u"5.5 元"_s, u"收银员：收银小李"_s, u"时间："_s + c.time};
     for (const QString &l : lines)
         QVERIFY2(all.contains(l), qPrintable(l + u" missing from\n"_s + all));
     QVERIFY(QString(all).remove(u'\n').contains(u"鹿鸣小吃店管理系统"_s));
+    // The long name wraps in its column, its numbers on its first line.
+    bool wrapped = false;
+    for (qsizetype i = 0; i + 1 < printed.lines.size(); ++i) {
+        const QString piece = printed.lines.at(i).section(u' ', 0, 0);
+        if (piece.size() > 1 && c.dishes[1].startsWith(piece) && piece != c.dishes[1]) {
+            QVERIFY2(printed.lines.at(i).contains(u"1×10.0"_s) && printed.lines.at(i).endsWith(u"10.0"_s),
+                     qPrintable(printed.lines.at(i)));
+            QVERIFY(c.dishes[1].mid(piece.size()).startsWith(printed.lines.at(i + 1).trimmed()));
+            wrapped = true;
+        }
+    }
+    QVERIFY(wrapped);
     for (qsizetype i = 0; i < printed.lines.size(); ++i)
         QVERIFY2(printed.widths.at(i) <= columns, qPrintable(printed.lines.at(i)));
     QVERIFY(printed.widths.contains(columns)); // the amounts stand at the roll's right edge
@@ -404,6 +449,7 @@ void tst_CheckoutCups::defaultFromEnvironment()
     const QByteArray before = qgetenv("PRINTER");
     qputenv("PRINTER", "TAVO_ROLL58");
     OrderingFixture f(u"收银小李"_s);
+    nameSecondDish(f);
     f.build();
     const Checkout c = settleAndPrint(f, Printing::ReceiptPrinter{});
     if (before.isNull())

@@ -24,6 +24,7 @@ private slots:
     void manyRowsStayOnOnePage();
     void noWebLinesWithoutAddress();
     void reprintMarked();
+    void longNameCutBeforeThePrice();
     void redRules_data();
     void redRules();
     void font();
@@ -162,6 +163,34 @@ void tst_CheckoutReceipt::reprintMarked()
     QVERIFY((at(u"单号：42"_s) - QPointF(1050, 450)).manhattanLength() < 20);
     for (const PdfText::Word &w : words)
         QVERIFY2(!w.text.startsWith(u"桌号"_s), qPrintable(w.text));
+}
+
+// On the sheet the rows keep their places: a name too long for its column is cut, marked with
+// an ellipsis, and the price stays readable in its own column.
+void tst_CheckoutReceipt::longNameCutBeforeThePrice()
+{
+    Receipt::Content c = content(3);
+    const QString name = u"招牌红烧牛肉面加卤蛋加青菜加豆腐"_s;
+    c.rows[1][0] = name;
+    QPointF origin;
+    const QList<PdfText::Word> words = PdfText::words(drawPdf(c, &origin));
+    const PdfText::Word *cut = nullptr;
+    const PdfText::Word *price = nullptr;
+    for (const PdfText::Word &w : words) {
+        if (w.text.endsWith(u"…"_s) && name.startsWith(w.text.chopped(1)))
+            cut = &w;
+        if (w.text == c.rows[1][1])
+            price = &w;
+    }
+    QVERIFY(cut && price);
+    QVERIFY(cut->text.size() > 3);
+    QVERIFY2(cut->xMax < price->xMin, qPrintable(u"%1 .. %2"_s.arg(cut->xMax).arg(price->xMin)));
+    QVERIFY(qAbs(price->xMin - (origin.x() + 1050 * 0.072)) < 0.75);
+    // Names that fit are whole.
+    bool whole = false;
+    for (const PdfText::Word &w : words)
+        whole = whole || w.text == c.rows[0][0];
+    QVERIFY(whole);
 }
 
 // A shop without a web address prints no invitation to one; the phone line stays.
