@@ -19,11 +19,26 @@ lpstat -r 2>/dev/null | grep -q 'is running' || { echo "receipt-queues.sh: cupsd
 mkdir -p "$outdir" "$ppddir"
 chmod 1777 "$outdir"
 
-# ppd NAME KEY "WIDTH LENGTH" "LEFT BOTTOM RIGHT TOP": the generic PDF PPD with one page size.
+# ppd NAME KEY "WIDTH LENGTH" "LEFT BOTTOM RIGHT TOP" [CUSTOM]: the generic PDF PPD with one
+# page size; with CUSTOM "WIDTH LEFT RIGHT" it also takes pages of that width and any length,
+# as roll printers whose driver cuts after the content do.
 ppd() {
-    local name=$1 key=$2 dimension=$3 area=$4
-    awk -v key="$key" -v dim="$dimension" -v area="$area" -v nick="$name" '
+    local name=$1 key=$2 dimension=$3 area=$4 custom=${5:-}
+    awk -v key="$key" -v dim="$dimension" -v area="$area" -v nick="$name" -v custom="$custom" '
         /^\*(PageSize|PageRegion|ImageableArea|PaperDimension) / { next }
+        /^\*DefaultImageableArea:/ && custom != "" {
+            split(custom, c, " ")
+            print "*VariablePaperSize: True"
+            print "*MaxMediaWidth: \"" c[1] "\""
+            print "*MaxMediaHeight: \"14173\""
+            print "*HWMargins: " c[2] " 0 " c[3] " 0"
+            print "*CustomPageSize True: \"\""
+            print "*ParamCustomPageSize Width: 1 points 100 " c[1]
+            print "*ParamCustomPageSize Height: 2 points 100 14173"
+            print "*ParamCustomPageSize WidthOffset: 3 points 0 0"
+            print "*ParamCustomPageSize HeightOffset: 4 points 0 0"
+            print "*ParamCustomPageSize Orientation: 5 int 0 0"
+        }
         /^\*DefaultPageSize:/ { print "*DefaultPageSize: " key; print "*PageSize " key "/" key ": \"\""; next }
         /^\*DefaultPageRegion:/ { print "*DefaultPageRegion: " key; print "*PageRegion " key "/" key ": \"\""; next }
         /^\*DefaultImageableArea:/ { print "*DefaultImageableArea: " key; print "*ImageableArea " key "/" key ": \"" area "\""; next }
@@ -37,6 +52,7 @@ ppd() {
 ppd "tavo Roll 80" X80MMY297MM "226.77 841.89" "11.34 0 215.43 841.89"
 ppd "tavo Roll 58" X58MMY297MM "164.41 841.89" "14.17 0 150.24 841.89"
 ppd "tavo Sheet A4" A4 "595 842" "18 36 577 806"
+ppd "tavo Roll 80 any length" X80MMY297MM "226.77 841.89" "11.34 0 215.43 841.89" "226.77 11.34 11.34"
 
 queue() {
     local name=$1 uri=$2
@@ -48,6 +64,7 @@ queue() {
 queue TAVO_ROLL80 "file://$outdir/roll80.pdf" -P "$ppddir/tavo Roll 80.ppd"
 queue TAVO_ROLL58 "file://$outdir/roll58.pdf" -P "$ppddir/tavo Roll 58.ppd"
 queue TAVO_SHEET_A4 "file://$outdir/sheet-a4.pdf" -P "$ppddir/tavo Sheet A4.ppd"
+queue TAVO_ROLL80_ANY "file://$outdir/roll80-any.pdf" -P "$ppddir/tavo Roll 80 any length.ppd"
 # A raw queue as a network thermal printer is one: no driver, the bytes go as they were sent
 # to port 9191 here, where the test listens (CUPS writes nothing into a file for a raw queue).
 queue TAVO_RAW "socket://127.0.0.1:9191" -m raw 2>/dev/null
@@ -59,11 +76,11 @@ cupsdisable -r "paper out" TAVO_STOPPED
 queue TAVO_REJECTING "file://$outdir/rejecting.pdf" -P "$ppddir/tavo Roll 80.ppd"
 cupsreject -r "out of service" TAVO_REJECTING
 
-for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
+for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
     for _ in $(seq 1 60); do
         lpstat -a "$q" 2>/dev/null | grep -q 'accepting requests' && break
         sleep 0.5
     done
     lpstat -a "$q" | grep -q 'accepting requests' || { echo "receipt-queues.sh: $q does not accept jobs" >&2; exit 1; }
 done
-echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_SHEET_A4 TAVO_RAW (and TAVO_STOPPED, TAVO_REJECTING) write into $outdir"
+echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_SHEET_A4 TAVO_RAW (and TAVO_STOPPED, TAVO_REJECTING) write into $outdir"

@@ -30,7 +30,7 @@ namespace {
 constexpr double kPtPerMm = 72.0 / 25.4;
 // The queues scripts/receipt-queues.sh makes, and where they write.
 const QString kOut = u"/tmp/tavo-roll-receipts/"_s;
-const QStringList kQueues{u"TAVO_ROLL80"_s, u"TAVO_ROLL58"_s, u"TAVO_SHEET_A4"_s, u"TAVO_RAW"_s,
+const QStringList kQueues{u"TAVO_ROLL80"_s, u"TAVO_ROLL58"_s, u"TAVO_ROLL80_ANY"_s, u"TAVO_SHEET_A4"_s, u"TAVO_RAW"_s,
                           u"TAVO_STOPPED"_s, u"TAVO_REJECTING"_s};
 
 } // namespace
@@ -220,10 +220,17 @@ void tst_CheckoutCups::rollQueues_data()
     QTest::addColumn<Printing::PaperChoice>("paper");
     QTest::addColumn<double>("widthMm");
     QTest::addColumn<double>("printableMm");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("anyLength"); // the printer takes a page as long as the receipt
     // Asked of the printer (自动), and chosen where the printer offers it.
-    QTest::newRow("80 mm roll, 自动") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Auto << 80.0 << 72.0;
-    QTest::newRow("58 mm roll, 自动") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Auto << 58.0 << 48.0;
-    QTest::newRow("58 mm roll, 58 mm chosen") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Roll58 << 58.0 << 48.0;
+    QTest::newRow("80 mm roll, 自动") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Auto << 80.0 << 72.0
+                                      << u"roll80.pdf"_s << false;
+    QTest::newRow("58 mm roll, 自动") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Auto << 58.0 << 48.0
+                                      << u"roll58.pdf"_s << false;
+    QTest::newRow("58 mm roll, 58 mm chosen") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Roll58 << 58.0 << 48.0
+                                              << u"roll58.pdf"_s << false;
+    QTest::newRow("80 mm roll of any length, 80 mm chosen") << u"TAVO_ROLL80_ANY"_s << Printing::PaperChoice::Roll80
+                                                            << 80.0 << 72.0 << u"roll80-any.pdf"_s << true;
 }
 
 // A printer that offers only its roll: the page is the roll's, the text at its top, at least
@@ -235,7 +242,9 @@ void tst_CheckoutCups::rollQueues()
     QFETCH(Printing::PaperChoice, paper);
     QFETCH(double, widthMm);
     QFETCH(double, printableMm);
-    const QString out = kOut + (queue == u"TAVO_ROLL80"_s ? u"roll80.pdf"_s : u"roll58.pdf"_s);
+    QFETCH(QString, file);
+    QFETCH(bool, anyLength);
+    const QString out = kOut + file;
     QFile::remove(out);
 
     OrderingFixture f(u"收银小李"_s);
@@ -261,6 +270,14 @@ void tst_CheckoutCups::rollQueues()
         top = qMin(top, w.yMin);
     }
     QVERIFY2(top < 10 * kPtPerMm, qPrintable(QString::number(top)));
+    // As long as the receipt where the printer takes that, else the roll's page.
+    double bottom = 0;
+    for (const PdfText::Word &w : words)
+        bottom = qMax(bottom, w.yMax);
+    if (anyLength)
+        QVERIFY2(page.height() - bottom < 8 * kPtPerMm, qPrintable(u"%1 of %2"_s.arg(bottom).arg(page.height())));
+    else
+        QVERIFY2(qAbs(page.height() - 297 * kPtPerMm) < 1.0, qPrintable(QString::number(page.height())));
 
     const QString text = PdfText::layout(out).simplified().remove(u' ');
     // The long name wraps: its first piece, then its numbers, then the rest on the next line.
