@@ -1,10 +1,11 @@
 // Times the ordering and records pages on a database: page start-up, today's list,
-// a one-year query, and finishing plus settling one order.
+// the table overview, a one-year query, and finishing plus settling one order.
 // Usage: tavo_bench_pages <database.uvu> [runs=3]
 // The database is copied to a temp dir first; the original is never written.
 
 #include "ADDdlg.h"
 #include "Pages.h"
+#include "TablePanel.h"
 #include "DataSource.h"
 #include "FINDdlg.h"
 #include "JIBENdlg.h"
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
     Timing orderingStart{"ordering page start-up (open orders)", {}};
     Timing yearQuery{"one-year query listed", {}};
     Timing finishSettle{"finish + settle one order", {}};
+    Timing overview{"table overview after an action (open orders read)", {}};
+    Timing overviewAll{"table overview read again (tables and open orders)", {}};
     int yearRows = 0;
     int todayRows = 0;
 
@@ -91,6 +94,13 @@ int main(int argc, char **argv)
         auto page = std::make_unique<CADDdlg>();
         Pages::linkOrdering(page.get(), records.get(), nullptr);
         orderingStart.ms.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        page->TablePanel()->refreshOrders();
+        overview.ms.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        page->TablePanel()->refresh();
+        overviewAll.ms.push_back(t.nsecsElapsed() / 1e6);
 
         Ui::setModalHandler([&](QDialog *d) {
             if (auto *find = qobject_cast<CFINDdlg *>(d)) {
@@ -121,7 +131,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "database: " << argv[1] << "  (" << QFileInfo(QString::fromLocal8Bit(argv[1])).size() / 1024 / 1024
         << " MB, today's list " << todayRows << " rows, one-year query " << yearRows << " rows)\n";
-    for (const Timing *t : {&recordsStart, &orderingStart, &yearQuery, &finishSettle})
+    for (const Timing *t : {&recordsStart, &orderingStart, &overview, &overviewAll, &yearQuery, &finishSettle})
         out << QStringLiteral("  %1 ms  %2\n").arg(median(t->ms), 8, 'f', 1).arg(QString::fromLatin1(t->what));
     if (!messages.isEmpty())
         out << "messages: " << messages.join(QStringLiteral(" | ")) << "\n";

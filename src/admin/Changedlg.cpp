@@ -1,6 +1,8 @@
 #include "Changedlg.h"
 
 #include "Catalogue.h"
+#include "Order.h"
+#include "XMset.h"
 #include "ReportList.h"
 #include "Ui.h"
 
@@ -83,11 +85,16 @@ void CChangedlg::OnQuery()
         return;
     }
     const std::vector<ChangeEntry> entries = CChangeLog(m_books).List(first, last.addDays(1));
+    // Dishes and expense items by the names the shop gave them.
+    CXMset names;
+    names.Open(CRecordset::snapshot, Catalogue::namesStatement());
+    const SlotNames menu = SlotNames::Read(names, SlotNames::Main);
+    const SlotNames items = SlotNames::Read(names, SlotNames::Expenses);
     std::vector<QStringList> rows;
     std::vector<qint64> keys;
     for (const ChangeEntry &e : entries) {
         rows.push_back({Catalogue::formatTime(e.time), e.who, e.action, QString::number(e.row),
-                        amountText(e.amountBefore), amountText(e.amountAfter), e.Differences()});
+                        amountText(e.amountBefore), amountText(e.amountAfter), e.Differences(menu, items)});
         keys.push_back(e.number);
     }
     m_list->SetRows(std::move(rows), std::move(keys));

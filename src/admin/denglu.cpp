@@ -21,6 +21,7 @@
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
+#include "zhuotai.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,7 +54,8 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1808, u"支出设置", &Cdenglu::OnExpenseItems},
     {1809, u"备份与恢复", &Cdenglu::OnBackups},
     {1810, u"操作记录", &Cdenglu::OnChanges},
-    {1811, u"小票打印机", &Cdenglu::OnReceiptPrinter},
+    {1811, u"桌台设置", &Cdenglu::OnTables},
+    {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -278,4 +280,11 @@ void Cdenglu::OnChanges()
     CChangedlg dialog(COrderBook().Connection(), this);
     dialog.OnQuery();
     Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnTables()
+{
+    Czhuotai dialog(COrderBook().Connection(), this);
+    if (dialog.OnInitDialog())
+        Ui::execModal(&dialog);
 }

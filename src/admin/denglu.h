@@ -15,8 +15,9 @@ class Cdenglu : public QWidget
     Q_OBJECT
 
 public:
-    // The ten of the administration dialogs, the safety net of the books, the receipt printer.
-    static constexpr int kAdminButtons = 13;
+    // The ten of the administration dialogs, the safety net of the books, the shop's tables,
+    // then the receipt printer.
+    static constexpr int kAdminButtons = 14;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -45,6 +46,7 @@ private:
     void OnExpenseItems();
     void OnBackups();
     void OnChanges();
+    void OnTables();
     void OnReceiptPrinter();
     // A dialog of profile texts: written, and confirmed, once it returns Accepted.
     template<class Dialog>

@@ -132,7 +132,10 @@ int Table::keyIndex() const
     return -1;
 }
 
-bool madeOnDemand(const QString &table) { return table == u"操作记录表"_s; }
+bool madeOnDemand(const QString &table)
+{
+    return table == u"操作记录表"_s || table == u"日结表"_s || table == u"桌台表"_s;
+}
 
 bool writeDelivered(const QString &path, QString *error)
 {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -487,6 +488,10 @@ Result copyBooks(const BooksLocation &fromLocation, const BooksLocation &toLocat
 
         from.begin(true);
         const QStringList present = from.tableNames();
+        // A table the program makes when missing gets what the program would give it: the
+        // delivered rows (the shop's tables), so that the copy shows what the source showed.
+        QTemporaryDir deliveredDir;
+        std::unique_ptr<Books> delivered;
         for (const Table &table : BooksSchema::tables()) {
             qint64 rows = 0;
             qint64 lastKey = 0;
@@ -494,6 +499,17 @@ Result copyBooks(const BooksLocation &fromLocation, const BooksLocation &toLocat
             if (present.contains(table.name)) {
                 next = nextNumber(from, table);
                 rows = copyRows(from, to, table, &lastKey);
+            } else if (BooksSchema::madeOnDemand(table.name)) {
+                if (!delivered) {
+                    BooksLocation location;
+                    location.filePath = deliveredDir.filePath(u"devov-delivered.uvu"_s);
+                    QString error;
+                    if (!deliveredDir.isValid() || !BooksSchema::writeDelivered(location.filePath, &error))
+                        throw Refused(error.isEmpty() ? u"无法建立临时文件夹。"_s : error);
+                    delivered = std::make_unique<Books>(location, Books::Open::Read);
+                }
+                next = nextNumber(*delivered, table);
+                rows = copyRows(*delivered, to, table, &lastKey);
             }
             setNextNumber(to, table, std::max(next, lastKey + 1));
             const QString line = u"%1：%2 行"_s.arg(table.name).arg(rows);

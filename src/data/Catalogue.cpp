@@ -2,6 +2,7 @@
 
 #include "Columns.h"
 #include "Profile.h"
+#include "StoredTime.h"
 #include "XMset.h"
 #include "danjiaset.h"
 
@@ -177,14 +178,8 @@ QString formatTime(int year, int month, int day, int hour, int minute)
 
 QString formatFilterDate(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString storedTime(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString storedTime(const QDateTime &time) { return StoredTime::format(time); }
 
-QDateTime parseStoredTime(const QString &text)
-{
-    QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        t = QDateTime::fromString(text.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
-    return t;
-}
+QDateTime parseStoredTime(const QString &text) { return StoredTime::parse(text); }
 
 } // namespace Catalogue

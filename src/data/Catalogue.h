@@ -81,8 +81,8 @@ QString formatTime(const QDateTime &time);
 QString formatTime(int year, int month, int day, int hour, int minute);
 QString formatFilterDate(const QDate &date);
 
-// Date-times as the books keep them: "yyyy-MM-dd HH:mm:ss". Earlier files may lack the
-// seconds; parseStoredTime reads both, and gives an invalid time for anything else.
+// Date-times as the books keep them (StoredTime): "yyyy-MM-dd HH:mm:ss". Earlier files may
+// lack the seconds; parseStoredTime reads both, and gives an invalid time for anything else.
 QString storedTime(const QDateTime &time);
 QDateTime parseStoredTime(const QString &text);
 

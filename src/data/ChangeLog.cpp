@@ -2,6 +2,8 @@
 
 #include "Catalogue.h"
 #include "DBException.h"
+#include "Order.h"
+#include "StoredTime.h"
 
 #include <QJsonDocument>
 #include <QSqlError>
@@ -24,16 +26,58 @@ using Database::run;
 
 QVariant amount(std::optional<double> value) { return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double)); }
 
-QString text(const QJsonValue &v)
+const QString kOrders = u"主体表"_s;
+const QString kExpenses = u"支出表"_s;
+const QString kTableLabel = u"桌位"_s;
+
+// A slot's name, or its place where the shop left it unnamed.
+QString slotName(const SlotNames &names, int slot)
 {
-    if (v.isUndefined() || v.isNull())
-        return u"—"_s;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 2);
-    }
-    return v.toString();
+    return names.Used(slot) ? names[slot] : u"第%1项"_s.arg(slot);
 }
+
+// The columns of a table in the order a person reads them; the slots by number.
+QStringList readingOrder(const QString &table)
+{
+    QStringList columns;
+    if (table == kExpenses) {
+        columns << u"名称B"_s << u"名称C"_s;
+        for (int item = 1; item <= Catalogue::kSlots; ++item)
+            columns << Catalogue::amountColumn(item) << Catalogue::countColumn(item);
+        columns << u"其它13"_s;
+        return columns;
+    }
+    columns << kTableLabel << u"时间"_s << u"桌号"_s;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        columns << Catalogue::qtyColumn(slot) << Catalogue::priceColumn(slot);
+    columns << u"合计"_s;
+    return columns;
+}
+
+// The slot (1..38) whose quantity or price column this is, 0 for none.
+int orderSlotOf(const QString &column, bool *isQty)
+{
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        if (column == Catalogue::qtyColumn(slot) || column == Catalogue::priceColumn(slot)) {
+            *isQty = column == Catalogue::qtyColumn(slot);
+            return slot;
+        }
+    }
+    return 0;
+}
+
+int expenseItemOf(const QString &column, bool *isCount)
+{
+    for (int item = 1; item <= Catalogue::kSlots; ++item) {
+        if (column == Catalogue::countColumn(item) || column == Catalogue::amountColumn(item)) {
+            *isCount = column == Catalogue::countColumn(item);
+            return item;
+        }
+    }
+    return 0;
+}
+
+double numberOf(const QJsonValue &v) { return v.isDouble() ? v.toDouble() : v.toString().toDouble(); }
 
 } // namespace
 
@@ -71,7 +115,7 @@ QJsonObject CChangeLog::Row(const QString &table, const QString &key, qint64 id)
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             row.insert(record.fieldName(i), q.value(i).metaType().id() == QMetaType::QDateTime
-                                                ? QJsonValue(Catalogue::storedTime(q.value(i).toDateTime()))
+                                                ? QJsonValue(StoredTime::format(q.value(i).toDateTime()))
                                                 : QJsonValue::fromVariant(q.value(i)));
     }
     return row;
@@ -89,7 +133,7 @@ void CChangeLog::Write(const QString &action, const QString &table, qint64 id, c
     run(*m_db,
         u"insert into [%1] ([时间],[操作员],[操作],[表名],[记录],[修改前金额],[修改后金额],[修改前],[修改后]) "
         "values (?,?,?,?,?,?,?,?,?)"_s.arg(TableName()),
-        {Catalogue::storedTime(QDateTime::currentDateTime()), Actor(), action, table, id, amount(amountBefore),
+        {StoredTime::format(QDateTime::currentDateTime()), Actor(), action, table, id, amount(amountBefore),
          amount(amountAfter), json(before), json(after)});
     tx.Commit();
 }
@@ -106,10 +150,7 @@ std::vector<ChangeEntry> CChangeLog::List(const QDate &first, const QDate &end) 
     while (q.next()) {
         ChangeEntry e;
         e.number = q.value(0).toLongLong();
-        // Text in the file, a timestamp on the server.
-        e.time = q.value(1).metaType().id() == QMetaType::QDateTime
-                     ? Catalogue::parseStoredTime(Catalogue::storedTime(q.value(1).toDateTime()))
-                     : Catalogue::parseStoredTime(q.value(1).toString());
+        e.time = StoredTime::read(q.value(1));
         e.who = q.value(2).toString();
         e.action = q.value(3).toString();
         e.table = q.value(4).toString();
@@ -125,19 +166,112 @@ std::vector<ChangeEntry> CChangeLog::List(const QDate &first, const QDate &end) 
     return entries;
 }
 
-QString ChangeEntry::Differences() const
+QString ChangeEntry::FieldWords(const QString &table, const QString &column, const SlotNames &menu,
+                               const SlotNames &expenseItems)
 {
-    if (after.isEmpty())
-        return u"整条删除"_s;
-    QStringList changes;
-    QStringList keys = before.keys();
-    for (const QString &k : after.keys()) {
-        if (!keys.contains(k))
-            keys << k;
+    if (table == kExpenses) {
+        bool isCount = false;
+        if (const int item = expenseItemOf(column, &isCount))
+            return slotName(expenseItems, item) + (isCount ? u"数量"_s : u"金额"_s);
+        if (column == u"名称A"_s)
+            return u"序号"_s;
+        if (column == u"名称B"_s)
+            return u"日期"_s;
+        if (column == u"名称C"_s)
+            return u"备注"_s;
+        if (column == u"其它13"_s)
+            return u"合计"_s;
+        return column;
     }
+    bool isQty = false;
+    if (const int slot = orderSlotOf(column, &isQty)) {
+        if (slot == COrder::kOtherDishes)
+            return isQty ? u"其它份数"_s : u"其它"_s;
+        if (slot == COrder::kDeduction)
+            return isQty ? u"折让份数"_s : u"折让"_s;
+        return slotName(menu, slot) + (isQty ? u"数量"_s : u"单价"_s);
+    }
+    if (column == u"编号"_s)
+        return u"单号"_s;
+    if (column == u"桌号"_s)
+        return u"营业员"_s; // the column keeps the clerk
+    if (column == kTableLabel)
+        return u"桌号"_s;
+    return column; // 时间, 合计
+}
+
+QString ChangeEntry::ValueWords(const QString &table, const QString &column, const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return u"—"_s;
+    if (table == kExpenses) {
+        bool isCount = false;
+        const int item = expenseItemOf(column, &isCount);
+        if (item)
+            return isCount ? Catalogue::formatQty(qint32(numberOf(value))) : Catalogue::formatAmount(numberOf(value));
+        if (column == u"其它13"_s)
+            return Catalogue::formatAmount(numberOf(value));
+        if (column == u"名称A"_s)
+            return Catalogue::formatQty(qint32(numberOf(value)));
+        return value.isString() ? value.toString() : QString::number(numberOf(value));
+    }
+    bool isQty = false;
+    if (const int slot = orderSlotOf(column, &isQty)) {
+        if (isQty)
+            return Catalogue::formatQty(qint32(numberOf(value)));
+        // The books keep the deduction negative; the shop reads it as the amount taken off.
+        return Catalogue::formatAmount(slot == COrder::kDeduction ? 0.0 - numberOf(value) : numberOf(value));
+    }
+    if (column == u"合计"_s)
+        return Catalogue::formatAmount(numberOf(value));
+    if (column == u"编号"_s)
+        return Catalogue::formatQty(qint32(numberOf(value)));
+    return value.isString() ? value.toString() : QString::number(numberOf(value));
+}
+
+QString ChangeEntry::Differences(const SlotNames &menu, const SlotNames &expenseItems) const
+{
+    const QStringList order = readingOrder(table);
+    if (after.isEmpty()) {
+        // What went: the dishes and amounts the row held.
+        QStringList held;
+        if (table == kExpenses) {
+            for (int item = 1; item <= Catalogue::kSlots; ++item) {
+                const double amount = numberOf(before.value(Catalogue::amountColumn(item)));
+                if (Catalogue::formatAmount(amount) != u"0.0"_s)
+                    held << slotName(expenseItems, item) + u" "_s + Catalogue::formatAmount(amount);
+            }
+        } else {
+            const QString label = before.value(kTableLabel).toString();
+            if (!label.isEmpty())
+                held << u"桌号 "_s + label;
+            for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
+                const qint32 qty = qint32(numberOf(before.value(Catalogue::qtyColumn(slot))));
+                if (qty != 0)
+                    held << slotName(menu, slot) + u"×"_s + Catalogue::formatQty(qty);
+            }
+            for (int slot : {COrder::kOtherDishes, COrder::kDeduction}) {
+                const QString column = Catalogue::priceColumn(slot);
+                const QString value = ValueWords(table, column, before.value(column));
+                if (value != u"0.0"_s && value != u"—"_s)
+                    held << FieldWords(table, column, menu, expenseItems) + u" "_s + value;
+            }
+        }
+        return held.isEmpty() ? u"整条删除"_s : u"删除："_s + held.join(u"，"_s);
+    }
+    QStringList keys = order;
+    for (const QJsonObject *o : {&before, &after}) {
+        for (const QString &k : o->keys()) {
+            if (!keys.contains(k))
+                keys << k;
+        }
+    }
+    QStringList changes;
     for (const QString &k : std::as_const(keys)) {
-        if (before.value(k) != after.value(k))
-            changes << u"%1: %2 → %3"_s.arg(k, text(before.value(k)), text(after.value(k)));
+        const QString was = ValueWords(table, k, before.value(k));
+        const QString now = ValueWords(table, k, after.value(k));
+        if (was != now)
+            changes << u"%1: %2 → %3"_s.arg(FieldWords(table, k, menu, expenseItems), was, now);
     }
     return changes.isEmpty() ? u"无变化"_s : changes.join(u"；"_s);
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+struct SlotNames;
+
 // One recorded correction or deletion: who did what to which row, and the row before and
 // after (an empty object where there was none).
 struct ChangeEntry
@@ -26,8 +28,16 @@ struct ChangeEntry
     QJsonObject before;
     QJsonObject after;
 
-    // The values that differ, "column: before → after", for reading at a glance.
-    QString Differences() const;
+    // What changed, in the shop's words, for reading at a glance: "扁肉数量: 2 → 3",
+    // "折让: 0.0 → 5.0", "其它: 7.3 → 9.0"; a deletion lists what the row held. Dishes and
+    // expense items are named by the menu's main row and the expense row of 项目表.
+    QString Differences(const SlotNames &menu, const SlotNames &expenseItems) const;
+
+    // The shop's word for a column of a table of the change record; a value of it as the
+    // lists show it ("%d", "%.1lf"; the deduction shown positive).
+    static QString FieldWords(const QString &table, const QString &column, const SlotNames &menu,
+                              const SlotNames &expenseItems);
+    static QString ValueWords(const QString &table, const QString &column, const QJsonValue &value);
 };
 
 // The record of every correction and deletion in the books: a table of its own, made when

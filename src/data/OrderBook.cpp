@@ -5,6 +5,7 @@
 #include "DBException.h"
 #include "DataSource.h"
 #include "Order.h"
+#include "StoredTime.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,7 +15,6 @@ namespace {
 
 const QString kOrders = QStringLiteral("主体表");
 const QString kExtras = QStringLiteral("暂存表");
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString bracket(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
@@ -32,29 +32,11 @@ const QString &selectList()
     return list;
 }
 
-QDateTime parseTime(const QString &text)
-{
-    QDateTime t = QDateTime::fromString(text.left(19), kTimeFormat);
-    if (!t.isValid())
-        t = QDateTime::fromString(text.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
-    return t;
-}
-
-// A time as the books give it: text in the file, a timestamp on the server.
-QDateTime timeOf(const QVariant &value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        QDateTime t = value.toDateTime();
-        return parseTime(t.toString(kTimeFormat));
-    }
-    return parseTime(value.toString());
-}
-
 OrderRow rowFrom(const QSqlQuery &q)
 {
     OrderRow row;
     row.number = q.value(0).toInt();
-    row.time = timeOf(q.value(1));
+    row.time = StoredTime::read(q.value(1));
     row.table = q.value(2).toString();
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
         row.qty[slot] = q.value(1 + 2 * slot).toInt();
@@ -106,7 +88,7 @@ OrderRow written(qint64 id, const QDateTime &time, const QString &owner, const S
 {
     OrderRow row;
     row.number = qint32(id);
-    row.time = parseTime(time.toString(kTimeFormat));
+    row.time = StoredTime::parse(StoredTime::format(time));
     row.table = owner;
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
         row.qty[slot] = s.qty[slot];
@@ -269,6 +251,26 @@ std::vector<OpenOrder> COrderBook::OpenOrders() const
     return orders;
 }
 
+std::vector<OpenOrder> COrderBook::OpenTables() const
+{
+    // The label of an order is the last marker row naming it, as TableOf reads it.
+    static const QString statement =
+        QStringLiteral("select %1, (select p.[USER] from [PASSWORD] p where p.[PASSWORD]=cast(o.[编号] as text) "
+                       "order by p.rowid desc limit 1) from [主体表] o where o.[合计]=0 order by o.[编号]")
+            .arg(selectList());
+    QSqlQuery &q = prepared(statement);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw CDBException(Database::errorText(error));
+    }
+    std::vector<OpenOrder> orders;
+    while (q.next())
+        orders.push_back({rowFrom(q), q.value(4 + 2 * Catalogue::kSlots).toString(), ExtraPair()});
+    q.finish();
+    return orders;
+}
+
 qint64 COrderBook::insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                              const double *price, double total) const
 {
@@ -287,7 +289,7 @@ qint64 COrderBook::insertRow(const QString &table, const QString &owner, const Q
     static const QString intoExtras = statement(kExtras);
     QSqlQuery &q = prepared(table == kOrders ? intoOrders : table == kExtras ? intoExtras : statement(table));
     int i = 0;
-    q.bindValue(i++, time.toString(kTimeFormat));
+    q.bindValue(i++, StoredTime::format(time));
     q.bindValue(i++, owner);
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
         q.bindValue(i++, qty[slot]);
@@ -317,7 +319,7 @@ void COrderBook::writeSlots(const QString &table, qint64 id, const qint32 *qty, 
     }
     if (time) {
         sets << QStringLiteral("[时间]=?");
-        values << time->toString(kTimeFormat);
+        values << StoredTime::format(*time);
     }
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
         sets << bracket(Catalogue::qtyColumn(slot)) + QStringLiteral("=?")
@@ -422,7 +424,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     q.bindValue(i++, id);
     const bool ok = q.exec();
     const bool wasOpen = ok && q.next();
-    const QDateTime time = wasOpen ? timeOf(q.value(0)) : QDateTime();
+    const QDateTime time = wasOpen ? StoredTime::read(q.value(0)) : QDateTime();
     const QSqlError error = q.lastError();
     q.finish();
     if (!ok)

@@ -66,6 +66,9 @@ public:
     ExtraPair PairAt(qint64 key) const;
     QString TableOf(qint64 id) const;
     std::vector<OpenOrder> OpenOrders() const;
+    // The open orders with their table labels and without their extra dishes, in one read
+    // by the open-order index: what the overview of the tables shows.
+    std::vector<OpenOrder> OpenTables() const;
 
     // "完成点菜": a new open order with its table marker; the pair picked while entering
     // (key, 0 for none) is linked to it.

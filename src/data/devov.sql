@@ -155,6 +155,31 @@ CREATE TABLE 操作记录表 (
 );
 CREATE INDEX 操作记录表_时间 ON 操作记录表 (时间);
 
+-- One row per close of a day: the day and clerk the report covered (empty for all),
+-- when and by whom it was closed, the figures then, and the cash counted.
+CREATE TABLE 日结表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    日期 TEXT,
+    营业员 TEXT,
+    时间 TEXT,
+    操作员 TEXT,
+    单数 INTEGER,
+    营业额 REAL,
+    支出 REAL,
+    应有现金 REAL,
+    实点现金 REAL,
+    差额 REAL
+);
+CREATE INDEX 日结表_日期 ON 日结表 (日期);
+
+-- The shop's tables, in the administrator's order (次序), for the ordering page's
+-- table box and its overview of the dining room.
+CREATE TABLE 桌台表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    桌名 TEXT,
+    次序 INTEGER
+);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);
@@ -217,5 +242,10 @@ INSERT INTO 单价表 VALUES (NULL,
     2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
     2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0, 2.0,
     2.0, 2.0, 2.0, 0.0, 0.0, 0.0);
+
+-- The delivered tables.
+INSERT INTO 桌台表 (桌名, 次序) VALUES
+    ('1号', 1), ('2号', 2), ('3号', 3), ('4号', 4), ('5号', 5), ('6号', 6), ('7号', 7),
+    ('8号', 8), ('9号', 9), ('10号', 10), ('11号', 11), ('12号', 12), ('外卖', 13);
 
 COMMIT;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SlotGrid.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,8 +13,6 @@ class QWidget;
 // The five framed groups of expense items as both expense pages lay them out, side by
 // side: four groups of eight items under their captions, then "其它" with items 33..38.
 namespace ExpenseGroups {
-
-constexpr int kGroups = 5;
 
 // The controls of one item, made by the page inside its group's frame.
 struct Item
@@ -29,6 +29,6 @@ QHBoxLayout *build(QWidget *page, const QString (&captions)[4], const int (&capt
                    QLineEdit *(&captionEdits)[4], const QString &amountHeader, const ItemMaker &makeItem);
 
 // A read-only edit that takes no focus, numbered id.
-QLineEdit *readOnly(QLineEdit *edit, int id);
+using SlotGrid::readOnly;
 
 } // namespace ExpenseGroups

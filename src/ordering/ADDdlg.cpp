@@ -6,8 +6,10 @@
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "ReportList.h"
+#include "SlotGrid.h"
 #include "addcd2.h"
 #include "danjiaset.h"
+#include "TablePanel.h"
 #include "Ui.h"
 
 #include <QComboBox>
@@ -23,20 +25,19 @@
 
 namespace {
 
-// Resource numbers of each slot's price edit and quantity combo; the "+1" button of
-// slot k (1..36) is 1871 + k.
-constexpr int kPriceIds[39] = {0,
-    1036, 1048, 1074, 1076, 1078, 1080, 1091, 1082,
-    1093, 1085, 1087, 1089, 1095, 1096, 1098, 1100,
-    1102, 1104, 1106, 1108, 1110, 1112, 1114, 1116,
-    1118, 1120, 1122, 1124, 1126, 1128, 1130, 1132,
-    1410, 1412, 1414, 1416, 1418, 1420};
-constexpr int kQtyIds[39] = {0,
-    1484, 1485, 1486, 1487, 1488, 1489, 1490, 1491,
-    1494, 1495, 1496, 1497, 1498, 1499, 1500, 1501,
-    1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510,
-    1513, 1514, 1515, 1516, 1517, 1518, 1519, 1520,
-    1492, 1493, 1502, 1511, 1512, 1521};
+// Resource numbers of each slot's price edit and quantity combo, by slot 1..38 ([0]
+// unused); the "+1" button of slot k (1..36) is 1871 + k.
+struct SlotIds
+{
+    int price;
+    int qty;
+};
+constexpr SlotIds kSlotIds[39] = {{},
+    {1036, 1484}, {1048, 1485}, {1074, 1486}, {1076, 1487}, {1078, 1488}, {1080, 1489}, {1091, 1490}, {1082, 1491},
+    {1093, 1494}, {1085, 1495}, {1087, 1496}, {1089, 1497}, {1095, 1498}, {1096, 1499}, {1098, 1500}, {1100, 1501},
+    {1102, 1503}, {1104, 1504}, {1106, 1505}, {1108, 1506}, {1110, 1507}, {1112, 1508}, {1114, 1509}, {1116, 1510},
+    {1118, 1513}, {1120, 1514}, {1122, 1515}, {1124, 1516}, {1126, 1517}, {1128, 1518}, {1130, 1519}, {1132, 1520},
+    {1410, 1492}, {1412, 1493}, {1414, 1502}, {1416, 1511}, {1418, 1512}, {1420, 1521}};
 
 QString id(int n) { return QString::number(n); }
 
@@ -90,8 +91,6 @@ void CADDdlg::buildControls()
     m_comboTable->setObjectName(id(1543));
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
-    for (int n = 1; n <= 9; ++n)
-        m_comboTable->addItem(QStringLiteral("%1号").arg(n));
     m_comboTable->setFixedWidth(100);
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
@@ -106,11 +105,22 @@ void CADDdlg::buildControls()
     top->addLayout(head);
 
     // The four groups side by side, then the other lines.
-    auto *groups = new QHBoxLayout;
-    groups->setSpacing(8);
     const QString captions[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
+    SlotGrid::Shape shape = SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
+    shape.captionAbove = true;
+    shape.headers[0] = QStringLiteral("（点击+1）");
 
-    auto makeSlot = [this](int slot, QGridLayout *grid, int row) {
+    auto makeCaption = [this, &captions](const SlotGrid::Group &group) {
+        const int g = group.index;
+        if (g >= 4)
+            return; // the other lines have no caption
+        m_editCaption[g] = SlotGrid::readOnly(new QLineEdit(captions[g], group.frame), 1762 + g);
+        m_editCaption[g]->setAlignment(Qt::AlignCenter);
+        group.grid->addWidget(m_editCaption[g], 0, 0, 1, 3);
+    };
+    auto makeSlot = [this](const SlotGrid::Group &group, int slot) {
+        if (slot > COrder::kLastDish)
+            return; // the amount lines stand below, on lines of their own
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
         s.button->setObjectName(id(1871 + slot));
@@ -118,49 +128,20 @@ void CADDdlg::buildControls()
         s.button->setFocusPolicy(Qt::NoFocus);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
         s.qty = CMyCombo::QuantityBox(this, 52);
-        s.qty->setObjectName(id(kQtyIds[slot]));
+        s.qty->setObjectName(id(kSlotIds[slot].qty));
         s.price = new QLineEdit(this);
-        s.price->setObjectName(id(kPriceIds[slot]));
+        s.price->setObjectName(id(kSlotIds[slot].price));
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
         s.price->setFixedWidth(46);
-        grid->addWidget(s.button, row, 0);
-        grid->addWidget(s.qty, row, 1);
-        grid->addWidget(s.price, row, 2);
+        const int row = group.row(slot);
+        group.grid->addWidget(s.button, row, 0);
+        group.grid->addWidget(s.qty, row, 1);
+        group.grid->addWidget(s.price, row, 2);
     };
-    auto makeGroupHeader = [this](QGridLayout *grid, int row) {
-        grid->addWidget(new QLabel(QStringLiteral("（点击+1）"), this), row, 0, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QStringLiteral("数量"), this), row, 1, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QStringLiteral("单价"), this), row, 2, Qt::AlignHCenter);
-    };
-
-    for (int g = 0; g < 4; ++g) {
-        auto *frame = new QFrame(this);
-        frame->setFrameShape(QFrame::StyledPanel);
-        auto *grid = new QGridLayout(frame);
-        grid->setContentsMargins(6, 6, 6, 6);
-        grid->setVerticalSpacing(3);
-        m_editCaption[g] = new QLineEdit(captions[g], frame);
-        m_editCaption[g]->setObjectName(id(1762 + g));
-        m_editCaption[g]->setReadOnly(true);
-        m_editCaption[g]->setFocusPolicy(Qt::NoFocus);
-        m_editCaption[g]->setAlignment(Qt::AlignCenter);
-        grid->addWidget(m_editCaption[g], 0, 0, 1, 3);
-        makeGroupHeader(grid, 1);
-        for (int k = 0; k < 8; ++k)
-            makeSlot(g * 8 + k + 1, grid, k + 2);
-        grid->setRowStretch(10, 1);
-        groups->addWidget(frame);
-    }
-
-    auto *fifth = new QFrame(this);
-    fifth->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(fifth);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setVerticalSpacing(3);
-    makeGroupHeader(grid, 1);
-    for (int slot = 33; slot <= COrder::kLastDish; ++slot)
-        makeSlot(slot, grid, slot - 31);
+    SlotGrid::Groups built;
+    auto *groups = SlotGrid::build(this, shape, makeCaption, makeSlot, &built);
+    QGridLayout *grid = built[4].grid;
 
     // Slot 37: the other-dishes amount behind "其它".
     m_editName37 = new QLineEdit(this);
@@ -198,7 +179,7 @@ void CADDdlg::buildControls()
     for (int slot : {kOther, kDeduction}) {
         m_slots[slot].qty = new QComboBox(this);
         m_slots[slot].qty->setEditable(true);
-        m_slots[slot].qty->setObjectName(id(kQtyIds[slot]));
+        m_slots[slot].qty->setObjectName(id(kSlotIds[slot].qty));
         m_slots[slot].qty->hide();
         m_slots[slot].qty->setEnabled(false);
     }
@@ -215,8 +196,6 @@ void CADDdlg::buildControls()
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));
     discount->addStretch();
     grid->addLayout(discount, 9, 0, 1, 3);
-    grid->setRowStretch(10, 1);
-    groups->addWidget(fifth);
     top->addLayout(groups);
 
     // Order buttons.
@@ -250,12 +229,18 @@ void CADDdlg::buildControls()
         connect(m_slots[slot].price, &QLineEdit::textChanged, this, &CADDdlg::UpdateLiveTotal);
     }
 
-    top->addWidget(new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this));
+    auto *listCaption = new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this);
     m_listOrders = new CReportList(this);
     m_listOrders->setObjectName(id(1464));
     m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
     connect(m_listOrders, &CReportList::rowClicked, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
-    top->addWidget(m_listOrders, 1);
+
+    m_panel = new CTablePanel(this);
+    connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
+    connect(m_panel, &CTablePanel::freeTableChosen, this, [this](const QString &table) { Ui::guarded([this, table] { StartAtTable(table); }, this); });
+    connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });
+    connect(this, &CADDdlg::openOrdersChanged, m_panel, &CTablePanel::refreshOrders);
+    top->addWidget(CTablePanel::Beside(m_panel, listCaption, m_listOrders, this), 1);
 }
 
 void CADDdlg::OnInitDialog()
@@ -273,6 +258,7 @@ void CADDdlg::OnInitDialog()
     m_listOrders->SetStretchColumn(3);
 
     FillList();
+    m_panel->refresh();
     ResetToIdle();
     UpdateLiveTotal();
 }
@@ -550,6 +536,7 @@ void CADDdlg::OnFinish()
     const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::ShowOrder(const OrderRow &order)
@@ -636,6 +623,7 @@ void CADDdlg::OrderGone()
     m_nLoadedId = 0;
     m_listOrders->clearSelection();
     HideOrderButtons();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
@@ -667,6 +655,7 @@ void CADDdlg::OnFinishModify()
     }
     ReplaceListRow(*o, m_strTable);
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::OnDelete()
@@ -687,6 +676,7 @@ void CADDdlg::OnDelete()
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
     m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 double CADDdlg::SettleOrder()
@@ -710,6 +700,7 @@ double CADDdlg::SettleOrder()
     // Only a settled order leaves the open-order list.
     m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
     ResetToIdle();
+    emit openOrdersChanged();
     if (m_fnCheckout)
         m_fnCheckout(*settled);
     return total;
@@ -770,6 +761,7 @@ void CADDdlg::OnFinishCorrection()
     emit orderCorrected(*corrected);
     m_btnFinishCorrection->hide();
     ResetToIdle();
+    emit openOrdersChanged();
 }
 
 void CADDdlg::OnOther()
@@ -800,6 +792,7 @@ void CADDdlg::OnOther()
     m_strExtraKey = Catalogue::formatQty(qint32(pick->key));
     if (!modifying)
         return;
+    emit openOrdersChanged(); // its other-dishes amount is in the books already
 
     const int row = m_listOrders->FindItemData(m_nLoadedId);
     if (row < 0 || !pick->order)
@@ -810,5 +803,62 @@ void CADDdlg::OnOther()
     m_listOrders->SetItemData(at, m_nLoadedId);
     m_nSelected = at;
     m_listOrders->SelectRow(m_nSelected);
+    m_listOrders->setFocus();
+}
+
+void CADDdlg::StartAtTable(const QString &table)
+{
+    if (!m_btnFinish->isHidden()) {
+        m_comboTable->setEditText(table);
+        return;
+    }
+    // Modifying or correcting: "开始点菜" is not offered there, so the change on the form
+    // is given up only when the cashier says so.
+    if (m_btnStart->isHidden() && HasUnsavedChanges()
+        && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes)
+        return;
+    OnStart();
+    m_comboTable->setEditText(table);
+    MarkFormClean();
+}
+
+int CADDdlg::ListRowOf(qint64 id)
+{
+    const int row = m_listOrders->FindItemData(id);
+    if (row >= 0)
+        return row;
+    // Opened where this list did not see it (another till): listed as the books hold it.
+    const std::optional<OrderRow> order = Book().Find(id);
+    if (!order || order->total != 0.0)
+        return -1;
+    const int at = m_listOrders->AppendRow(ListRow(Book().TableOf(id), *order, Book().ExtrasOf(id)));
+    m_listOrders->SetItemData(at, id);
+    return at;
+}
+
+void CADDdlg::ShowOrders(const std::vector<qint64> &orders)
+{
+    std::vector<int> rows;
+    for (qint64 id : orders) {
+        if (const int row = ListRowOf(id); row >= 0)
+            rows.push_back(row);
+    }
+    if (rows.empty()) {
+        Ui::messageBox(QStringLiteral("该记录已不存在！"));
+        emit openOrdersChanged();
+        return;
+    }
+    if (rows.size() == 1) {
+        m_listOrders->SelectRow(rows.front());
+        OnListClick();
+        return;
+    }
+    // Several at one table: the cashier picks one of them in the list.
+    m_listOrders->clearSelection();
+    for (int row : rows)
+        m_listOrders->selectionModel()->select(m_listOrders->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_listOrders->scrollTo(m_listOrders->model()->index(rows.front(), 0));
     m_listOrders->setFocus();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CReportList;
+class CTablePanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,12 @@ public:
     void ReloadPrices();
     // Shows "完成修改>>" once the view has brought the page to the front.
     void ShowFinishCorrection();
+    // From the overview of the tables: "开始点菜" at a free table (an order being entered
+    // takes the table), and the open orders of a table, loaded as a click on the list
+    // loads one, or selected in the list to choose from.
+    void StartAtTable(const QString &table);
+    void ShowOrders(const std::vector<qint64> &orders);
+    CTablePanel *TablePanel() const { return m_panel; }
 
     // Form members.
     QString m_strClerk;
@@ -93,6 +100,7 @@ public:
     QPushButton *m_btnShowTotal = nullptr; // 1471 查看金额
     QPushButton *m_btnSettle = nullptr;    // 1522 结账打印
     CReportList *m_listOrders = nullptr;   // 1464
+    CTablePanel *m_panel = nullptr;        // 桌台一览
     QLabel *m_labelTotal = nullptr;
     int m_nBulkWrites = 0;
     // While one lives, the live total waits for the last box of the form.
@@ -124,6 +132,8 @@ signals:
     void orderOpened(const OrderRow &order);
     // A settled order was corrected in the books.
     void orderCorrected(const OrderRow &order);
+    // This page wrote or found changed an open order.
+    void openOrdersChanged();
 
 private:
     void buildControls();
@@ -135,6 +145,7 @@ private:
     OrderForm FormOf() const;
     QStringList ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const;
     void ReplaceListRow(const OpenOrder &o, const QString &table);
+    int ListRowOf(qint64 id);
     void ShowOrder(const OrderRow &order);
     void OrderGone();
     void EnableInputs(bool slotInputs, bool tableCombo, bool other, bool discount);

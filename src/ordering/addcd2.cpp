@@ -5,6 +5,7 @@
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "Order.h"
+#include "SlotGrid.h"
 #include "Ui.h"
 #include "XMset.h"
 #include "danjiaset.h"
@@ -23,29 +24,25 @@
 
 namespace {
 
-// Resource numbers by group and slot.
+// Resource numbers by group and slot: the "+1" buttons by a rule, the quantity and price
+// boxes of slots 1..32 counting up within each column of eight, those of 33..38 one by one.
 int buttonId(int group, int slot) { return group == 1 ? 1871 + slot : 1909 + slot; }
 
-int qtyId(int group, int slot)
+struct BoxIds
 {
-    static constexpr int g1Other[6] = {1610, 1611, 1630, 1631, 1650, 1651};
-    static constexpr int g2Other[6] = {1773, 1774, 1776, 1779, 1780, 1782};
-    static constexpr int g1Base[4] = {1602, 1622, 1642, 1660};
-    static constexpr int g2Base[4] = {1684, 1709, 1733, 1757};
-    if (slot > 32)
-        return group == 1 ? g1Other[slot - 33] : g2Other[slot - 33];
-    return (group == 1 ? g1Base : g2Base)[(slot - 1) / 8] + (slot - 1) % 8;
-}
+    int column[4]; // slot 1, 9, 17, 25
+    int other[6];  // slot 33..38
+};
+constexpr BoxIds kQtyIds[3] = {{}, {{1602, 1622, 1642, 1660}, {1610, 1611, 1630, 1631, 1650, 1651}},
+                               {{1684, 1709, 1733, 1757}, {1773, 1774, 1776, 1779, 1780, 1782}}};
+constexpr BoxIds kPriceIds[3] = {{}, {{1592, 1612, 1632, 1652}, {1600, 1601, 1620, 1621, 1640, 1641}},
+                                 {{1676, 1700, 1725, 1749}, {1771, 1772, 1775, 1777, 1778, 1781}}};
 
-int priceId(int group, int slot)
+int boxId(const BoxIds &ids, int slot)
 {
-    static constexpr int g1Other[6] = {1600, 1601, 1620, 1621, 1640, 1641};
-    static constexpr int g2Other[6] = {1771, 1772, 1775, 1777, 1778, 1781};
-    static constexpr int g1Base[4] = {1592, 1612, 1632, 1652};
-    static constexpr int g2Base[4] = {1676, 1700, 1725, 1749};
     if (slot > 32)
-        return group == 1 ? g1Other[slot - 33] : g2Other[slot - 33];
-    return (group == 1 ? g1Base : g2Base)[(slot - 1) / 8] + (slot - 1) % 8;
+        return ids.other[slot - 33];
+    return ids.column[(slot - 1) / 8] + (slot - 1) % 8;
 }
 
 int nameEditId(int slot) { return 1768 + (slot - COrder::kFirstAmountLine); }
@@ -100,64 +97,49 @@ void Caddcd2::buildControls()
     m_editHidden = new QLineEdit(content);
     m_editHidden->setObjectName(QStringLiteral("1708"));
 
+    SlotGrid::Shape shape = SlotGrid::orderShape(QMargins(4, 4, 4, 4), 2, 6);
+    shape.trailingStretch = true;
     for (int group = 1; group <= 2; ++group) {
-        auto *half = new QHBoxLayout;
-        half->setSpacing(6);
-        for (int column = 0; column < 5; ++column) {
-            auto *frame = new QFrame(content);
-            frame->setFrameShape(QFrame::StyledPanel);
-            auto *grid = new QGridLayout(frame);
-            grid->setContentsMargins(4, 4, 4, 4);
-            grid->setVerticalSpacing(2);
-            grid->addWidget(new QLabel(QStringLiteral("数量"), frame), 0, 1, Qt::AlignHCenter);
-            grid->addWidget(new QLabel(QStringLiteral("单价"), frame), 0, 2, Qt::AlignHCenter);
-            const int first = column * 8 + 1;
-            const int last = column < 4 ? first + 7 : 38;
-            for (int slot = first; slot <= last; ++slot) {
-                const int row = slot - first + 1;
-                Slot &s = m_slots[group][slot];
-                if (isAmountLine(group, slot)) {
-                    s.name = new QLineEdit(frame);
-                    s.name->setObjectName(QString::number(nameEditId(slot)));
-                    s.name->setReadOnly(true);
-                    s.name->setFocusPolicy(Qt::NoFocus);
-                    s.name->setMinimumWidth(64);
-                    grid->addWidget(s.name, row, 0);
-                    auto *qty = new QComboBox(frame);
-                    qty->setEditable(true);
-                    qty->hide();
-                    qty->setEnabled(false);
-                    s.qty = qty;
-                    s.price = new CMyEdit(frame);
-                    s.price->setFixedWidth(52);
-                    auto *amount = new QHBoxLayout;
-                    amount->setSpacing(2);
-                    amount->addWidget(s.price);
-                    amount->addWidget(new QLabel(QStringLiteral("元"), frame));
-                    grid->addLayout(amount, row, 1, 1, 2);
-                } else {
-                    s.button = new QPushButton(frame);
-                    s.button->setObjectName(QString::number(buttonId(group, slot)));
-                    s.button->setMinimumWidth(64);
-                    s.button->setFocusPolicy(Qt::NoFocus);
-                    connect(s.button, &QPushButton::clicked, this, [this, group, slot] { OnNameButton(group, slot); });
-                    grid->addWidget(s.button, row, 0);
-                    s.qty = CMyCombo::QuantityBox(frame, 52);
-                    grid->addWidget(s.qty, row, 1);
-                    s.price = new QLineEdit(frame);
-                    s.price->setReadOnly(true);
-                    s.price->setFocusPolicy(Qt::NoFocus); // Tab goes from quantity to quantity
-                    s.price->setFixedWidth(46);
-                    grid->addWidget(s.price, row, 2);
-                }
-                s.qty->setObjectName(QString::number(qtyId(group, slot)));
-                s.price->setObjectName(QString::number(priceId(group, slot)));
+        auto makeSlot = [this, group](const SlotGrid::Group &column, int slot) {
+            QFrame *frame = column.frame;
+            QGridLayout *grid = column.grid;
+            const int row = column.row(slot);
+            Slot &s = m_slots[group][slot];
+            if (isAmountLine(group, slot)) {
+                s.name = SlotGrid::readOnly(new QLineEdit(frame), nameEditId(slot));
+                s.name->setMinimumWidth(64);
+                grid->addWidget(s.name, row, 0);
+                auto *qty = new QComboBox(frame);
+                qty->setEditable(true);
+                qty->hide();
+                qty->setEnabled(false);
+                s.qty = qty;
+                s.price = new CMyEdit(frame);
+                s.price->setFixedWidth(52);
+                auto *amount = new QHBoxLayout;
+                amount->setSpacing(2);
+                amount->addWidget(s.price);
+                amount->addWidget(new QLabel(QStringLiteral("元"), frame));
+                grid->addLayout(amount, row, 1, 1, 2);
+            } else {
+                s.button = new QPushButton(frame);
+                s.button->setObjectName(QString::number(buttonId(group, slot)));
+                s.button->setMinimumWidth(64);
+                s.button->setFocusPolicy(Qt::NoFocus);
+                connect(s.button, &QPushButton::clicked, this, [this, group, slot] { OnNameButton(group, slot); });
+                grid->addWidget(s.button, row, 0);
+                s.qty = CMyCombo::QuantityBox(frame, 52);
+                grid->addWidget(s.qty, row, 1);
+                s.price = new QLineEdit(frame);
+                s.price->setReadOnly(true);
+                s.price->setFocusPolicy(Qt::NoFocus); // Tab goes from quantity to quantity
+                s.price->setFixedWidth(46);
+                grid->addWidget(s.price, row, 2);
             }
-            grid->setRowStretch(9, 1);
-            half->addWidget(frame);
-        }
-        half->addStretch();
-        top->addLayout(half);
+            s.qty->setObjectName(QString::number(boxId(kQtyIds[group], slot)));
+            s.price->setObjectName(QString::number(boxId(kPriceIds[group], slot)));
+        };
+        top->addLayout(SlotGrid::build(content, shape, {}, makeSlot));
     }
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);

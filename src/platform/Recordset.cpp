@@ -2,6 +2,7 @@
 
 #include "DBException.h"
 #include "DataSource.h"
+#include "StoredTime.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -27,41 +28,57 @@ QString rawErrorText(sqlite3 *h)
     return Database::failureText(text);
 }
 
-const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-// Digits at [pos, pos + n) of text, or -1.
-int digits(const QString &text, int pos, int n)
-{
-    int v = 0;
-    for (int i = pos; i < pos + n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
-QDateTime parseDateTime(const QString &text)
-{
-    if (text.size() < 10)
-        return {};
-    // Stored as "yyyy-MM-dd HH:mm:ss"; read by hand, since lists parse thousands of them.
-    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-    if (!date.isValid())
-        return {};
-    QTime time(0, 0);
-    if (text.size() >= 19)
-        time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-    else if (text.size() >= 16)
-        time = QTime(digits(text, 11, 2), digits(text, 14, 2));
-    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
-}
-
+// An invalid time is stored as no time at all.
 QVariant dateTimeValue(const QDateTime &dt)
 {
-    return dt.isValid() ? QVariant(dt.toString(kDateTimeFormat)) : QVariant(QMetaType(QMetaType::QString));
+    return dt.isValid() ? QVariant(StoredTime::format(dt)) : QVariant(QMetaType(QMetaType::QString));
 }
+
+using Type = CFieldExchange::Type;
+
+// Texts and times sit in a row's text cells, as stored; the rest in its numeric cells.
+bool heldAsText(Type type) { return type == Type::Text || type == Type::DateTime; }
+
+// The one place that knows which member each kind of field binds: visit gets that member.
+template <typename Visit>
+void withMember(Type type, void *member, Visit &&visit)
+{
+    switch (type) {
+    case Type::Counter:
+    case Type::Long: return visit(*static_cast<qint32 *>(member));
+    case Type::Double: return visit(*static_cast<double *>(member));
+    case Type::Text: return visit(*static_cast<QString *>(member));
+    case Type::DateTime: return visit(*static_cast<QDateTime *>(member));
+    }
+}
+
+// A field's cell in one row of the snapshot.
+struct Cell
+{
+    double *numbers;
+    QString *texts;
+    int slot;
+    double &number() const { return numbers[slot]; }
+    QString &text() const { return texts[slot]; }
+};
+
+// A cell into its member.
+void toMember(qint32 &member, const Cell &cell) { member = qint32(cell.number()); }
+void toMember(double &member, const Cell &cell) { member = cell.number(); }
+void toMember(QString &member, const Cell &cell) { member = cell.text(); }
+void toMember(QDateTime &member, const Cell &cell) { member = StoredTime::parse(cell.text()); }
+
+// A member into its cell.
+void toCell(qint32 member, const Cell &cell) { cell.number() = member; }
+void toCell(double member, const Cell &cell) { cell.number() = member; }
+void toCell(const QString &member, const Cell &cell) { cell.text() = member; }
+void toCell(const QDateTime &member, const Cell &cell) { cell.text() = dateTimeValue(member).toString(); }
+
+// A member as it is written: a text is never written as NULL.
+QVariant boundValue(qint32 member) { return QVariant(member); }
+QVariant boundValue(double member) { return QVariant(member); }
+QVariant boundValue(const QString &member) { return QVariant(member.isNull() ? QString(QLatin1String("")) : member); }
+QVariant boundValue(const QDateTime &member) { return dateTimeValue(member); }
 
 QString bracket(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
@@ -71,8 +88,7 @@ const char kNoData[] = "试图滚动到数据的开头之前或结尾之后。";
 
 void CFieldExchange::bind(const QString &column, Type type, void *member)
 {
-    const bool text = type == Type::Text || type == Type::DateTime;
-    m_fields.push_back({column, type, member, text ? m_text++ : m_numeric++});
+    m_fields.push_back({column, type, member, heldAsText(type) ? m_text++ : m_numeric++});
 }
 
 CRecordset::CRecordset() = default;
@@ -232,7 +248,7 @@ void CRecordset::fetch()
         for (size_t i = 0; i < fs.size(); ++i) {
             const int column = int(i) + offset;
             const auto &f = fs[i];
-            if (f.type == CFieldExchange::Type::Text || f.type == CFieldExchange::Type::DateTime) {
+            if (heldAsText(f.type)) {
                 const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, column));
                 if (text)
                     texts[textBase + f.slot] = QString::fromUtf8(text, sqlite3_column_bytes(raw, column));
@@ -271,10 +287,10 @@ void CRecordset::fetchRows(const QString &sql, bool withKey)
         for (size_t i = 0; i < fs.size(); ++i) {
             const QVariant v = q.value(int(i) + offset);
             const auto &f = fs[i];
-            if (f.type == CFieldExchange::Type::Text || f.type == CFieldExchange::Type::DateTime) {
+            if (heldAsText(f.type)) {
                 // Times are timestamps on the server; the cells hold them as the file does.
                 if (v.metaType().id() == QMetaType::QDateTime)
-                    texts[textBase + f.slot] = v.toDateTime().toString(kDateTimeFormat);
+                    texts[textBase + f.slot] = StoredTime::format(v.toDateTime());
                 else if (!v.isNull())
                     texts[textBase + f.slot] = v.toString();
             } else {
@@ -289,52 +305,36 @@ void CRecordset::fetchRows(const QString &sql, bool withKey)
 
 void CRecordset::load(int row)
 {
-    const size_t numBase = size_t(row) * m_fx.m_numeric;
-    const size_t textBase = size_t(row) * m_fx.m_text;
-    for (const auto &f : m_fx.m_fields) {
-        switch (f.type) {
-        case CFieldExchange::Type::Counter:
-        case CFieldExchange::Type::Long:
-            *static_cast<qint32 *>(f.member) = qint32(m_numbers[numBase + f.slot]);
-            break;
-        case CFieldExchange::Type::Double:
-            *static_cast<double *>(f.member) = m_numbers[numBase + f.slot];
-            break;
-        case CFieldExchange::Type::Text:
-            *static_cast<QString *>(f.member) = m_texts[textBase + f.slot];
-            break;
-        case CFieldExchange::Type::DateTime:
-            *static_cast<QDateTime *>(f.member) = parseDateTime(m_texts[textBase + f.slot]);
-            break;
-        }
-    }
+    double *numbers = m_numbers.data() + size_t(row) * m_fx.m_numeric;
+    QString *texts = m_texts.data() + size_t(row) * m_fx.m_text;
+    for (const auto &f : m_fx.m_fields)
+        withMember(f.type, f.member, [&](auto &member) { toMember(member, Cell{numbers, texts, f.slot}); });
 }
 
 void CRecordset::resetMembers()
 {
-    for (const auto &f : m_fx.m_fields) {
-        switch (f.type) {
-        case CFieldExchange::Type::Counter:
-        case CFieldExchange::Type::Long:
-            *static_cast<qint32 *>(f.member) = 0;
-            break;
-        case CFieldExchange::Type::Double:
-            *static_cast<double *>(f.member) = 0.0;
-            break;
-        case CFieldExchange::Type::Text:
-            static_cast<QString *>(f.member)->clear();
-            break;
-        case CFieldExchange::Type::DateTime:
-            *static_cast<QDateTime *>(f.member) = QDateTime();
-            break;
-        }
-    }
+    for (const auto &f : m_fx.m_fields)
+        withMember(f.type, f.member, [](auto &member) { member = std::decay_t<decltype(member)>(); });
 }
 
 void CRecordset::checkOpen(const char *operation) const
 {
     if (!m_open)
         throw CDBException(QStringLiteral("记录集未打开 (%1)").arg(QLatin1String(operation)));
+}
+
+void CRecordset::checkWritable(const char *operation) const
+{
+    checkOpen(operation);
+    if (!m_hasKey)
+        throw CDBException(QStringLiteral("记录集是只读的"));
+}
+
+void CRecordset::checkCurrentWritable(const char *operation) const
+{
+    checkWritable(operation);
+    if (IsBOF() || IsEOF())
+        throw CDBException(QStringLiteral("没有当前记录。"));
 }
 
 void CRecordset::move(int to)
@@ -383,20 +383,14 @@ void CRecordset::MovePrev()
 
 void CRecordset::AddNew()
 {
-    checkOpen("AddNew");
-    if (!m_hasKey)
-        throw CDBException(QStringLiteral("记录集是只读的"));
+    checkWritable("AddNew");
     m_mode = Mode::AddNew;
     resetMembers();
 }
 
 void CRecordset::Edit()
 {
-    checkOpen("Edit");
-    if (!m_hasKey)
-        throw CDBException(QStringLiteral("记录集是只读的"));
-    if (IsBOF() || IsEOF())
-        throw CDBException(QStringLiteral("没有当前记录。"));
+    checkCurrentWritable("Edit");
     m_mode = Mode::Edit;
 }
 
@@ -411,23 +405,9 @@ void CRecordset::Update()
     QStringList columns;
     QVariantList values;
     for (const auto &f : m_fx.m_fields) {
-        switch (f.type) {
-        case CFieldExchange::Type::Counter:
+        if (f.type == Type::Counter)
             continue; // assigned by the database
-        case CFieldExchange::Type::Long:
-            values << QVariant(*static_cast<qint32 *>(f.member));
-            break;
-        case CFieldExchange::Type::Double:
-            values << QVariant(*static_cast<double *>(f.member));
-            break;
-        case CFieldExchange::Type::Text:
-            values << QVariant(static_cast<QString *>(f.member)->isNull() ? QString(QLatin1String(""))
-                                                                          : *static_cast<QString *>(f.member));
-            break;
-        case CFieldExchange::Type::DateTime:
-            values << dateTimeValue(*static_cast<QDateTime *>(f.member));
-            break;
-        }
+        withMember(f.type, f.member, [&](const auto &member) { values << boundValue(member); });
         columns << bracket(f.column);
     }
 
@@ -463,25 +443,11 @@ void CRecordset::Update()
         if (q.numRowsAffected() == 0)
             throw CDBException(QStringLiteral("记录已被删除。"));
         // The row just written is the current one: keep its cells in step.
-        const size_t numBase = size_t(m_pos) * m_fx.m_numeric;
-        const size_t textBase = size_t(m_pos) * m_fx.m_text;
+        double *numbers = m_numbers.data() + size_t(m_pos) * m_fx.m_numeric;
+        QString *texts = m_texts.data() + size_t(m_pos) * m_fx.m_text;
         for (const auto &f : m_fx.m_fields) {
-            switch (f.type) {
-            case CFieldExchange::Type::Counter:
-                break;
-            case CFieldExchange::Type::Long:
-                m_numbers[numBase + f.slot] = *static_cast<qint32 *>(f.member);
-                break;
-            case CFieldExchange::Type::Double:
-                m_numbers[numBase + f.slot] = *static_cast<double *>(f.member);
-                break;
-            case CFieldExchange::Type::Text:
-                m_texts[textBase + f.slot] = *static_cast<QString *>(f.member);
-                break;
-            case CFieldExchange::Type::DateTime:
-                m_texts[textBase + f.slot] = dateTimeValue(*static_cast<QDateTime *>(f.member)).toString();
-                break;
-            }
+            if (f.type != Type::Counter)
+                withMember(f.type, f.member, [&](const auto &member) { toCell(member, Cell{numbers, texts, f.slot}); });
         }
     } else if (!IsBOF() && !IsEOF()) {
         load(m_pos); // the new row shows after a re-query; the current row stays current
@@ -490,11 +456,7 @@ void CRecordset::Update()
 
 void CRecordset::Delete()
 {
-    checkOpen("Delete");
-    if (!m_hasKey)
-        throw CDBException(QStringLiteral("记录集是只读的"));
-    if (IsBOF() || IsEOF())
-        throw CDBException(QStringLiteral("没有当前记录。"));
+    checkCurrentWritable("Delete");
     m_mode = Mode::None;
     QSqlQuery q(m_connection->db());
     if (!q.prepare(m_connection->sql(

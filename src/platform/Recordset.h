@@ -106,6 +106,9 @@ private:
     void resetMembers();
     void move(int to);
     void checkOpen(const char *operation) const;
+    // Open, with a row key to write by; and on a current row.
+    void checkWritable(const char *operation) const;
+    void checkCurrentWritable(const char *operation) const;
 
     CFieldExchange m_fx;
     bool m_bound = false;

@@ -1,11 +1,13 @@
 #include "JIBENdlg.h"
 
 #include "Catalogue.h"
+#include "DayClosedlg.h"
 #include "FINDdlg.h"
 #include "MyEdit.h"
 #include "Order.h"
 #include "OrderBook.h"
 #include "ReportList.h"
+#include "SlotGrid.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -46,14 +48,6 @@ SlotIds slotIds(int slot)
 }
 
 constexpr int kCategoryIds[4] = {1770, 1772, 1773, 1774};
-
-QLineEdit *readOnlyEdit(QLineEdit *edit, int id)
-{
-    edit->setObjectName(QString::number(id));
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
 
 QPushButton *button(const QString &text, int id, QWidget *parent)
 {
@@ -144,52 +138,29 @@ void CJIBENdlg::BuildForm()
     // Detail panel: four groups of eight slots under their category names, then the
     // other lines; each slot a name, a quantity and a price box.
     const QString categories[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
-    auto *panel = new QHBoxLayout;
-    panel->setSpacing(6);
-    for (int group = 0; group < 5; ++group) {
-        auto *frame = new QFrame(this);
-        frame->setFrameShape(QFrame::StyledPanel);
-        auto *grid = new QGridLayout(frame);
-        grid->setContentsMargins(6, 4, 6, 4);
-        grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(3);
-        if (group < 4) {
-            m_editCategory[group] = readOnlyEdit(new QLineEdit(categories[group], frame), kCategoryIds[group]);
-            grid->addWidget(m_editCategory[group], 0, 0);
-        } else {
-            auto *caption = new QLabel(u"《记录清单》"_s, frame);
-            // As tall as a category edit, so the rows line up across the groups.
-            caption->setMinimumHeight(m_editCategory[0]->sizeHint().height());
-            grid->addWidget(caption, 0, 0);
-        }
-        grid->addWidget(new QLabel(u"数量"_s, frame), 0, 1, Qt::AlignCenter);
-        grid->addWidget(new QLabel(u"单价(元)"_s, frame), 0, 2, Qt::AlignCenter);
-
-        const int first = group * 8 + 1;
-        const int last = group < 4 ? first + 7 : Catalogue::kSlots;
-        for (int slot = first; slot <= last; ++slot) {
-            const SlotIds ids = slotIds(slot);
-            const int row = slot - first + 1;
-            auto *name = readOnlyEdit(new QLineEdit(frame), ids.name);
-            name->setMinimumWidth(56);
-            auto *qty = new CMyEdit(frame);
-            readOnlyEdit(qty, ids.qty);
-            qty->setFixedWidth(40);
-            qty->setAlignment(Qt::AlignRight);
-            auto *price = readOnlyEdit(new QLineEdit(frame), ids.price);
-            price->setFixedWidth(52);
-            price->setAlignment(Qt::AlignRight);
-            grid->addWidget(name, row, 0);
-            grid->addWidget(qty, row, 1);
-            grid->addWidget(price, row, 2);
-            m_editName[slot - 1] = name;
-            m_editQty[slot - 1] = qty;
-            m_editPrice[slot - 1] = price;
-        }
-        grid->setColumnStretch(0, 1);
-        grid->setRowStretch(9, 1);
-        panel->addWidget(frame, 1);
-    }
+    const SlotGrid::Shape shape = SlotGrid::detailShape(QMargins(6, 4, 6, 4), u"数量"_s, u"单价(元)"_s);
+    auto makeSlot = [this](const SlotGrid::Group &group, int slot) {
+        const SlotIds ids = slotIds(slot);
+        auto *name = SlotGrid::readOnly(new QLineEdit(group.frame), ids.name);
+        name->setMinimumWidth(56);
+        auto *qty = new CMyEdit(group.frame);
+        SlotGrid::readOnly(qty, ids.qty);
+        qty->setFixedWidth(40);
+        qty->setAlignment(Qt::AlignRight);
+        auto *price = SlotGrid::readOnly(new QLineEdit(group.frame), ids.price);
+        price->setFixedWidth(52);
+        price->setAlignment(Qt::AlignRight);
+        const int row = group.row(slot);
+        group.grid->addWidget(name, row, 0);
+        group.grid->addWidget(qty, row, 1);
+        group.grid->addWidget(price, row, 2);
+        m_editName[slot - 1] = name;
+        m_editQty[slot - 1] = qty;
+        m_editPrice[slot - 1] = price;
+    };
+    auto *panel = SlotGrid::build(this, shape,
+                                  SlotGrid::captionRow(categories, kCategoryIds, m_editCategory, u"《记录清单》"_s),
+                                  makeSlot);
     // Slots 37 and 38 carry amounts only.
     for (int slot : {37, 38}) {
         m_editQty[slot - 1]->hide();
@@ -202,7 +173,7 @@ void CJIBENdlg::BuildForm()
     m_btnDelete = button(u"删除记录"_s, 1204, this);
     m_btnReprint = new QPushButton(u"补打小票"_s, this);
     m_btnReprint->setObjectName(u"reprint"_s);
-    m_editCount = readOnlyEdit(new QLineEdit(this), 1206);
+    m_editCount = SlotGrid::readOnly(new QLineEdit(this), 1206);
     m_editCount->setMinimumWidth(90);
 
     auto *actions = new QVBoxLayout;
@@ -211,6 +182,10 @@ void CJIBENdlg::BuildForm()
         b->setMinimumHeight(32);
         actions->addWidget(b);
     }
+    m_btnDayClose = new QPushButton(u"日结报表"_s, this);
+    m_btnDayClose->setObjectName(u"dayclose"_s);
+    m_btnDayClose->setMinimumHeight(32);
+    actions->addWidget(m_btnDayClose);
     actions->addSpacing(12);
     actions->addWidget(new QLabel(u"查询到："_s, this));
     actions->addWidget(m_editCount);
@@ -236,6 +211,13 @@ void CJIBENdlg::BuildForm()
             m_fnReprint(m_nLoadedId);
     });
     connect(m_btnModify, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnModify(); }, this); });
+    connect(m_btnDayClose, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDayClose(); }, this); });
+}
+
+void CJIBENdlg::OnDayClose()
+{
+    CDayClosedlg dialog(COrderBook().Connection(), m_fnAdminMode && m_fnAdminMode(), this);
+    Ui::execModal(&dialog);
 }
 
 void CJIBENdlg::OnInitDialog()

@@ -58,6 +58,7 @@ public:
     QPushButton *m_btnDelete = nullptr;  // 1204 "删除记录"
     QPushButton *m_btnReprint = nullptr; // "补打小票"
     QPushButton *m_btnFind = nullptr;    // 1203 "查找统计"
+    QPushButton *m_btnDayClose = nullptr; // "日结报表"
     QLineEdit *m_editCount = nullptr;    // 1206
 
     bool m_bQueryMode = false;
@@ -78,7 +79,12 @@ public:
     // "补打小票": shows the checkout of the loaded settled order again, to print its receipt.
     std::function<void(qint64 id)> m_fnReprint;
 
+    // Whether the administrator is at the till (set by the view): then "日结报表" shows
+    // every clerk's day, else the current operator's own.
+    std::function<bool()> m_fnAdminMode;
+
 private:
+    void OnDayClose();
     void BuildForm();
     void OnInitDialog();
     void OnClickList(CReportList *list, int mode, int &selection);

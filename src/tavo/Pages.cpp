@@ -10,7 +10,9 @@
 #include "Ui.h"
 #include "danjia.h"
 #include "denglu.h"
+#include "TablePanel.h"
 #include "tongji.h"
+#include "zhuotai.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,7 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
+    QObject::connect(Czhuotai::notice(), &CTableNotice::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
 }
 
 CTavoView::PageFactory factory()
@@ -61,6 +64,7 @@ CTavoView::PageFactory factory()
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
         linkOrdering(ordering, records, view->tabSheet());
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
+        records->m_fnAdminMode = [view] { return view->adminMode(); };
         records->m_fnReprint = [records](qint64 id) {
             Ui::guarded([records, id] {
                 const std::optional<OrderRow> order = COrderBook().Find(id);

@@ -14,7 +14,7 @@ CTavoView::PageFactory factory();
 
 // The ordering page beside the records page: new and corrected orders reach the records
 // page (a corrected one brings it to the front of tabs, when given), a settled order goes
-// to the checkout, and a new price row reaches the ordering page.
+// to the checkout, and a new price row and a changed list of tables reach the ordering page.
 void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs);
 
 } // namespace Pages

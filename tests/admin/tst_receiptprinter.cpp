@@ -46,7 +46,7 @@ private:
 
 void tst_ReceiptPrinter::offersCupsPrinters()
 {
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         QCOMPARE(d->windowTitle(), u"小票打印机"_s);
         auto *printers = control<QComboBox>(d, 2021);
         QCOMPARE(printers->itemData(0).toString(), QString());
@@ -110,7 +110,7 @@ void tst_ReceiptPrinter::choiceKept()
         earlier.printer = printer;
         QVERIFY(earlier.save());
     }
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         auto *printers = control<QComboBox>(d, 2021);
         QCOMPARE(printers->currentData().toString(), printer);
         if (!printer.isEmpty())
@@ -131,7 +131,7 @@ void tst_ReceiptPrinter::choiceKept()
     QCOMPARE(kept.escPos, escPos);
     QCOMPARE(kept.drawer, drawer);
 
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         QCOMPARE(control<QComboBox>(d, 2021)->currentData().toString(), printer);
         QCOMPARE(control<QComboBox>(d, 2022)->currentIndex(), paperIndex);
         QCOMPARE(control<QRadioButton>(d, 2024)->isChecked(), escPos);
@@ -142,7 +142,7 @@ void tst_ReceiptPrinter::choiceKept()
 
 void tst_ReceiptPrinter::cancelKeepsNothing()
 {
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         control<QComboBox>(d, 2022)->setCurrentIndex(2);
         control<QRadioButton>(d, 2024)->click();
         click(d, 2);
@@ -154,7 +154,7 @@ void tst_ReceiptPrinter::cancelKeepsNothing()
 // The drawer opens with an ESC/POS job only; through a driver it is not offered.
 void tst_ReceiptPrinter::drawerOnlyWithEscPos()
 {
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         auto *dialog = static_cast<CReceiptPrinterdlg *>(d);
         control<QRadioButton>(d, 2024)->click();
         QVERIFY(control<QCheckBox>(d, 2025)->isEnabled());
@@ -189,7 +189,7 @@ void tst_ReceiptPrinter::testPageOnTheChosenPaper()
         printer.setOutputFileName(pdf);
         return true;
     });
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         control<QComboBox>(d, 2022)->setCurrentIndex(paperIndex);
         click(d, 2026);
         QCOMPARE(m_fx->env.takeMessages(), QStringList{u"测试页已送到打印机。"_s});
@@ -215,7 +215,7 @@ void tst_ReceiptPrinter::testPageFailureSaid()
     Printing::ReceiptPrinter gone;
     gone.printer = u"TAVO_NO_SUCH_PRINTER"_s;
     QVERIFY(gone.save());
-    QVERIFY(m_fx->open(1811, [&](QDialog *d) {
+    QVERIFY(m_fx->open(1812, [&](QDialog *d) {
         click(d, 2026);
         const QStringList said = m_fx->env.takeMessages();
         QCOMPARE(said.size(), 1);

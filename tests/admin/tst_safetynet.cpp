@@ -4,6 +4,7 @@
 #include "Backupdlg.h"
 #include "ChangeLog.h"
 #include "Changedlg.h"
+#include "Order.h"
 #include "OrderBook.h"
 #include "ReportList.h"
 
@@ -167,8 +168,11 @@ void tst_SafetyNet::changeListShowsBeforeAndAfter()
         dlg->m_btnQuery->click();
         QCOMPARE(dlg->m_list->GetItemCount(), 0);
     }));
-    QCOMPARE(rows, (QStringList{u"老板|删除记录|%1|18.0||整条删除"_s.arg(id),
-                                u"老板|完成修改>>|%1|12.0|18.0|合计: 12 → 18；扁肉数量: 2 → 3"_s.arg(id)}));
+    // What changed in the shop's words: the dish by its menu name, amounts with one decimal.
+    const QString dish = MenuNames::Read().main[1];
+    QVERIFY(!dish.isEmpty());
+    QCOMPARE(rows, (QStringList{u"老板|删除记录|%1|18.0||删除：%2×3"_s.arg(id).arg(dish),
+                                u"老板|完成修改>>|%1|12.0|18.0|%2数量: 2 → 3；合计: 12.0 → 18.0"_s.arg(id).arg(dish)}));
 }
 
 TAVO_TEST_MAIN(tst_SafetyNet)

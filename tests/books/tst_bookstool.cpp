@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s};
+const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"日结表"_s, u"桌台表"_s};
 
 // Every row of table in a file, each value with its storage type, doubles to the last bit.
 QStringList fileRows(const QString &path, const QString &table)
@@ -116,6 +116,10 @@ void arrangeBooks(const TestEnv &env)
              "('2025-06-30 13:00:00', '老板', '修改', '主体表', 2, 12, 13.5, '{\"合计\":12}', '{\"合计\":13.5}')"_s);
     env.exec(u"insert into 操作记录表 (时间, 操作员, 操作, 表名, 记录, 修改前金额, 修改后金额, 修改前, 修改后) values "
              "('2025-06-30 13:05:00', '老板', '删除', '支出表', 9, null, null, '{}', '')"_s);
+    env.exec(u"insert into 日结表 (日期, 营业员, 时间, 操作员, 单数, 营业额, 支出, 应有现金, 实点现金, 差额) values "
+             "('2025-06-30', '', '2025-06-30 21:00:05', '老板', 2, 30.1, 35.7, 30.1, 30.0, -0.1)"_s);
+    env.exec(u"insert into 日结表 (日期, 营业员, 时间, 操作员, 单数, 营业额, 支出, 应有现金, 实点现金, 差额) values "
+             "('2025-06-30', '小王''s', '2025-06-30 21:10:00', '小王''s', 1, 0.30000000000000004, 0, 0.3, 1e-9, null)"_s);
     env.exec(u"update 单价表 set 单价5 = 2.675 where 编号 = 1"_s);
 }
 
@@ -137,6 +141,7 @@ private slots:
     void checkFindsWhatIsWrong_data();
     void checkFindsWhatIsWrong();
     void checkFiles();
+    void copyGivesTheTablesAnOlderFileLacks();
 
 private:
     PgServer m_pg;
@@ -246,9 +251,9 @@ void TestBooksTool::initThenCheck()
                  .toInt(),
              1);
     QCOMPARE(m_pg.scalar(u"init"_s, u"select count(*) from pg_indexes where indexname in "
-                                    "('主体表_时间', '主体表_合计', '暂存表_桌号', '支出表_名称B', 'PASSWORD_PASSWORD', '操作记录表_时间')"_s)
+                                    "('主体表_时间', '主体表_合计', '暂存表_桌号', '支出表_名称B', 'PASSWORD_PASSWORD', '操作记录表_时间', '日结表_日期')"_s)
                  .toInt(),
-             6);
+             7);
 
     // A second init finds the books there and leaves them.
     const Run again = program({u"init"_s, url});
@@ -439,6 +444,7 @@ void TestBooksTool::checkFindsWhatIsWrong_data()
     QTest::newRow("a column too many") << u"alter table \"单价表\" add column \"单价39\" float8"_s << u"单价39"_s;
     QTest::newRow("an index missing") << u"drop index \"主体表_时间\""_s << u"主体表_时间"_s;
     QTest::newRow("the change record missing") << u"drop table \"操作记录表\""_s << u"缺少表 操作记录表"_s;
+    QTest::newRow("the day closes missing") << u"drop table \"日结表\""_s << u"缺少表 日结表"_s;
     QTest::newRow("a key not numbered by the server")
         << u"alter table \"单价表\" alter column \"编号\" drop identity"_s << u"自动编号"_s;
     QTest::newRow("the table labels without their key") << u"alter table \"PASSWORD\" drop column rowid"_s << u"rowid"_s;
@@ -472,6 +478,8 @@ void TestBooksTool::checkFiles()
     // A file from before the change record is fine: the program makes the table itself.
     env.exec(u"drop table 操作记录表"_s);
     QCOMPARE(tool({u"check"_s, env.dbPath()}).code, 0);
+    env.exec(u"drop table 日结表"_s); // and so does the table of day closes
+    QCOMPARE(tool({u"check"_s, env.dbPath()}).code, 0);
 
     const Run old = tool({u"check"_s, TestEnv::buildFile(u"old-layout.uvu"_s)});
     QCOMPARE(old.code, 2);
@@ -481,6 +489,31 @@ void TestBooksTool::checkFiles()
     const Run index = tool({u"check"_s, env.dbPath()});
     QCOMPARE(index.code, 2);
     QVERIFY2(index.err.contains(u"支出表_名称B"_s), qPrintable(index.err));
+}
+
+void TestBooksTool::copyGivesTheTablesAnOlderFileLacks()
+{
+    // A file from before the list of tables shows the delivered ones; so does its copy.
+    const TestEnv env;
+    env.exec(u"drop table 桌台表"_s);
+    const QString file = env.dir() + u"/copy.uvu"_s;
+    const Run down = tool({u"copy"_s, env.dbPath(), file});
+    QVERIFY2(down.code == 0, qPrintable(down.err));
+    QVERIFY2(down.out.contains(u"桌台表：13 行"_s), qPrintable(down.out));
+    QCOMPARE(fileRows(file, u"桌台表"_s), fileRows(TestEnv::buildFile(u"devov-delivered.uvu"_s), u"桌台表"_s));
+    // The next table added is numbered after the delivered ones.
+    QCOMPARE(fileRows(file, u"sqlite_sequence"_s).filter(u"桌台表"_s), (QStringList{u"QString:桌台表|qlonglong:13"_s}));
+
+    REQUIRE_PG(m_pg);
+    const QString url = m_pg.createDatabase(u"oldertables"_s);
+    const Run up = tool({u"copy"_s, env.dbPath(), url});
+    QVERIFY2(up.code == 0, qPrintable(up.err));
+    QCOMPARE(m_pg.scalar(u"oldertables"_s, u"select string_agg(\"桌名\", ',' order by \"次序\") from \"桌台表\""_s).toString(),
+             u"1号,2号,3号,4号,5号,6号,7号,8号,9号,10号,11号,12号,外卖"_s);
+    QCOMPARE(m_pg.scalar(u"oldertables"_s, u"insert into \"桌台表\" (\"桌名\", \"次序\") values ('门口', 14) returning \"编号\""_s)
+                 .toInt(),
+             14);
+    QCOMPARE(tool({u"check"_s, url}).code, 0);
 }
 
 TAVO_TEST_MAIN(TestBooksTool)

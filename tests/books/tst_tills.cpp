@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "OrderBook.h"
 #include "PgServer.h"
+#include "TableBook.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,8 @@ private slots:
     void expenses();
     void accounts_data();
     void accounts();
+    void tables_data();
+    void tables();
     void twoTillsOpenAndSettle_data();
     void twoTillsOpenAndSettle();
     void settleRacesDelete_data();
@@ -230,6 +233,73 @@ void tst_Tills::extrasAndTotals()
     QCOMPARE(range.turnover.size(), size_t(3));
     QCOMPARE(range.turnoverTotal[38], 18.0);
     QCOMPARE(range.turnover.at(1)[0], 8.0);
+}
+
+void tst_Tills::tables_data() { addBackends(); }
+
+void tst_Tills::tables()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"tables"_s);
+    const Database::Handle db = Database::open(path);
+    const CTableBook tables(db);
+    QCOMPARE(tables.Names(), CTableBook::DefaultNames());
+    QCOMPARE(tables.Names().size(), 13);
+
+    qint64 door = 0;
+    QCOMPARE(tables.Add(u" 门口 "_s, &door), CTableBook::Outcome::Done);
+    QVERIFY(door > 0);
+    QCOMPARE(tables.Add(u"门口"_s), CTableBook::Outcome::Taken);
+    QCOMPARE(tables.Add(u"  "_s), CTableBook::Outcome::Empty);
+    const std::vector<ShopTable> listed = tables.Tables();
+    QCOMPARE(listed.back().number, door);
+    QCOMPARE(listed.back().name, u"门口"_s);
+    const qint64 first = listed.front().number;
+    QCOMPARE(tables.Rename(first, u"一号"_s), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Rename(first, u"外卖"_s), CTableBook::Outcome::Taken);
+    QCOMPARE(tables.Move(door, -100), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Move(first, 2), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Remove(listed.at(1).number), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Remove(listed.at(1).number), CTableBook::Outcome::Gone);
+    QCOMPARE(tables.Rename(listed.at(1).number, u"二号"_s), CTableBook::Outcome::Gone);
+    QCOMPARE(tables.Move(listed.at(1).number, 1), CTableBook::Outcome::Gone);
+    QCOMPARE(tables.Names().mid(0, 4), (QStringList{u"门口"_s, u"3号"_s, u"一号"_s, u"4号"_s}));
+    QCOMPARE(tables.Names().size(), 13);
+    // Added after removals, a table still goes to the end.
+    QCOMPARE(tables.Remove(tables.Tables().at(2).number), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Remove(tables.Tables().at(2).number), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Add(u"末桌"_s), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Names().size(), 12);
+    QCOMPARE(tables.Names().last(), u"末桌"_s);
+
+    // The overview's read: open orders with their labels (the last marker), settled ones not.
+    COrderBook book(db);
+    const QDateTime noon(QDate(2026, 6, 1), QTime(12, 0));
+    const OpenOrder a = book.Open(formOf(2, 6.5), u"甲"_s, u"门口"_s, 0, noon);
+    const OpenOrder b = book.Open(formOf(1, 10.0), u"甲"_s, u"3号"_s, 0, noon.addSecs(60));
+    const OpenOrder c = book.Open(formOf(1, 4.0), u"甲"_s, u"4号"_s, 0, noon);
+    QVERIFY(book.Modify(b.order.number, formOf(3, 10.0), u"甲"_s, u"一号"_s));
+    QVERIFY(book.Settle(c.order.number, formOf(1, 4.0), u"乙"_s, 4.0));
+    const std::vector<OpenOrder> open = book.OpenTables();
+    QCOMPARE(open.size(), size_t(2));
+    QCOMPARE(open.at(0).order.number, a.order.number);
+    QCOMPARE(open.at(0).table, u"门口"_s);
+    QCOMPARE(open.at(0).order.time, noon);
+    QCOMPARE(open.at(1).table, u"一号"_s);
+    QCOMPARE(open.at(1).order.qty[1], 3);
+    QVERIFY(!open.at(1).extras.first);
+
+    // Books from before the list: the delivered names, nothing written until a change.
+    Database::run(*db, u"drop table [桌台表]"_s);
+    QCOMPARE(tables.Names(), CTableBook::DefaultNames());
+    QVERIFY(!db->hasTable(CTableBook::TableName()));
+    QCOMPARE(tables.Add(u"门口"_s), CTableBook::Outcome::Done);
+    QCOMPARE(tables.Names(), CTableBook::DefaultNames() + QStringList{u"门口"_s});
+    if (backend == u"server"_s) {
+        // Made by the program, the table is as tavo-books makes it.
+        const BooksTool::Result check = BooksTool::check(BooksLocation::parse(path, QDir::currentPath()));
+        QVERIFY2(check.ok, qPrintable(check.message));
+    }
 }
 
 void tst_Tills::initTestCase()

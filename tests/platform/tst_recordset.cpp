@@ -28,6 +28,9 @@ private slots:
     void numbersNeverReused();
     void dateRangeEndIsExclusive();
     void tenthsSurviveRoundTrip();
+    void everyKindOfFieldGoesBothWays();
+    void storedTimesRead_data();
+    void storedTimesRead();
     void textFilterQuotesValues();
     void textFilterQuotesValues_data();
     void dateLiteralsOutsideQuotesOnly_data();
@@ -211,6 +214,104 @@ void tst_Recordset::tenthsSurviveRoundTrip()
         rs.MoveNext();
     }
     QCOMPARE(m_env->scalar(QStringLiteral("select 其它7 from 支出表 order by 名称A limit 1")).toDouble(), 0.1);
+}
+
+// Counter, long, double, text and time: cleared by AddNew, written by Update, read back by
+// a re-query, and after Edit the current row's snapshot keeps what was written.
+void tst_Recordset::everyKindOfFieldGoesBothWays()
+{
+    CtavoSet1 rs;
+    rs.m_strSort = QStringLiteral("名称A");
+    rs.Open();
+    rs.m_nNumber = 77;
+    rs.m_time = QDateTime(QDate(2020, 1, 1), QTime(1, 1));
+    rs.m_strNote = QStringLiteral("left over");
+    rs.Count(1) = 5;
+    rs.Amount(38) = 9.5;
+    rs.AddNew();
+    QCOMPARE(rs.m_nNumber, 0);
+    QVERIFY(!rs.m_time.isValid());
+    QVERIFY(rs.m_strNote.isNull());
+    QCOMPARE(rs.Count(1), 0);
+    QCOMPARE(rs.Amount(38), 0.0);
+
+    rs.m_time = QDateTime(QDate(2026, 3, 4), QTime(12, 30, 15, 678)); // kept to the second
+    rs.m_strNote = QStringLiteral("买'菜'");
+    rs.Count(1) = 3;
+    rs.Count(38) = -2;
+    rs.Amount(1) = 12.5;
+    rs.Amount(38) = 0.1;
+    rs.m_dTotal = 12.6;
+    rs.Update();
+    const qint64 id = rs.GetInsertedKey();
+    QVERIFY(id > 0);
+    const QString row = QStringLiteral(" from 支出表 where 名称A=%1").arg(id);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称B") + row).toString(), QStringLiteral("2026-03-04 12:30:15"));
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称C") + row).toString(), QStringLiteral("买'菜'"));
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称1") + row).toInt(), 3);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 其它6") + row).toInt(), -2);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称33") + row).toDouble(), 12.5);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 其它12") + row).toDouble(), 0.1);
+
+    rs.Requery();
+    rs.MoveLast();
+    QCOMPARE(qint64(rs.m_nNumber), id);
+    QCOMPARE(rs.m_time, QDateTime(QDate(2026, 3, 4), QTime(12, 30, 15)));
+    QCOMPARE(rs.m_strNote, QStringLiteral("买'菜'"));
+    QCOMPARE(rs.Count(1), 3);
+    QCOMPARE(rs.Count(38), -2);
+    QCOMPARE(rs.Amount(1), 12.5);
+    QCOMPARE(rs.Amount(38), 0.1);
+
+    // No time is stored as none; a note never as NULL.
+    rs.Edit();
+    rs.m_time = QDateTime();
+    rs.m_strNote = QString();
+    rs.Count(1) = 4;
+    rs.Amount(38) = 0.2;
+    rs.Update();
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称B is null") + row).toInt(), 1);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称C is null") + row).toInt(), 0);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称C") + row).toString(), QString());
+    QCOMPARE(m_env->scalar(QStringLiteral("select 名称1") + row).toInt(), 4);
+    QCOMPARE(m_env->scalar(QStringLiteral("select 其它12") + row).toDouble(), 0.2);
+
+    // Moving off the row and back, before any re-query, shows what was written.
+    rs.m_strNote = QStringLiteral("not written");
+    rs.Count(1) = 99;
+    rs.MoveFirst();
+    rs.MoveLast();
+    QCOMPARE(qint64(rs.m_nNumber), id);
+    QVERIFY(!rs.m_time.isValid());
+    QCOMPARE(rs.m_strNote, QString());
+    QCOMPARE(rs.Count(1), 4);
+    QCOMPARE(rs.Count(38), -2);
+    QCOMPARE(rs.Amount(38), 0.2);
+}
+
+void tst_Recordset::storedTimesRead_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDateTime>("time");
+    QTest::newRow("with seconds") << QStringLiteral("2026-03-04 12:30:15") << QDateTime(QDate(2026, 3, 4), QTime(12, 30, 15));
+    QTest::newRow("without seconds") << QStringLiteral("2026-03-04 12:30") << QDateTime(QDate(2026, 3, 4), QTime(12, 30));
+    QTest::newRow("fraction") << QStringLiteral("2026-03-04 12:30:15.250") << QDateTime(QDate(2026, 3, 4), QTime(12, 30, 15));
+    QTest::newRow("not a time") << QStringLiteral("gestern") << QDateTime();
+}
+
+// Times as rows of the books may hold them, typed or written by an earlier program.
+void tst_Recordset::storedTimesRead()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDateTime, time);
+    m_env->exec(QStringLiteral("insert into 支出表 (名称B, 名称C) values ('%1', 'x')").arg(stored));
+    CtavoSet1 rs;
+    rs.Open();
+    QCOMPARE(rs.GetRecordCount(), 1);
+    QCOMPARE(rs.m_time.isValid(), time.isValid());
+    if (time.isValid())
+        QCOMPARE(rs.m_time, time);
+    QCOMPARE(rs.m_strNote, QStringLiteral("x"));
 }
 
 void tst_Recordset::textFilterQuotesValues_data()

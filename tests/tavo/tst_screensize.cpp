@@ -9,6 +9,8 @@
 #include "Pages.h"
 #include "Profile.h"
 #include "TabSheet.h"
+#include "TablePanel.h"
+#include "ReportList.h"
 #include "TestEnv.h"
 #include "Zhichudlg.h"
 #include "addcd2.h"
@@ -23,10 +25,13 @@
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
+#include "zhuotai.h"
+#include "OrderBook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -111,9 +116,13 @@ private slots:
     void pages();
     void dialogs_data();
     void dialogs();
+    void tableOverview_data();
+    void tableOverview();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
+    // The program started by the clerk 小王, its window at size.
+    void start(QSize size);
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<CTavoApp> m_app;
@@ -135,6 +144,24 @@ void tst_ScreenSize::cleanup()
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
+void tst_ScreenSize::start(QSize size)
+{
+    m_env->onModal([](QDialog *dlg) {
+        dlg->findChild<QLineEdit *>(u"1014"_s)->setText(u"小王"_s);
+        dlg->findChild<QLineEdit *>(u"1015"_s)->setText(u"123"_s);
+        dlg->findChild<QPushButton *>(u"1"_s)->click();
+        return dlg->result();
+    });
+    m_app = std::make_unique<CTavoApp>(Pages::factory(), m_env->dir());
+    QVERIFY(m_app->InitInstance());
+    CMainFrame *frame = m_app->mainFrame();
+    frame->showNormal();
+    frame->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    // The window goes down to the screen's size: nothing holds it wider or taller.
+    QCOMPARE(frame->size(), size);
+}
+
 void tst_ScreenSize::pages_data()
 {
     QTest::addColumn<int>("tab");
@@ -150,20 +177,10 @@ void tst_ScreenSize::pages()
 {
     QFETCH(int, tab);
     QFETCH(QSize, size);
-    m_env->onModal([](QDialog *dlg) {
-        dlg->findChild<QLineEdit *>(u"1014"_s)->setText(u"小王"_s);
-        dlg->findChild<QLineEdit *>(u"1015"_s)->setText(u"123"_s);
-        dlg->findChild<QPushButton *>(u"1"_s)->click();
-        return dlg->result();
-    });
-    m_app = std::make_unique<CTavoApp>(Pages::factory(), m_env->dir());
-    QVERIFY(m_app->InitInstance());
+    start(size);
+    if (QTest::currentTestFailed())
+        return;
     CMainFrame *frame = m_app->mainFrame();
-    frame->showNormal();
-    frame->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(frame));
-    // The window goes down to the screen's size: nothing holds it wider or taller.
-    QCOMPARE(frame->size(), size);
 
     view()->setAdminMode(true);
     view()->tabSheet()->SelectPage(tab);
@@ -183,7 +200,7 @@ void tst_ScreenSize::dialogs_data()
 {
     QTest::addColumn<QString>("name");
     for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
-                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类"})
+                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -209,6 +226,7 @@ void tst_ScreenSize::dialogs()
         {u"电话"_s, [] { return new Cmodidh; }},
         {u"分类"_s, [] { return new CFenleidlg; }},
         {u"支出分类"_s, [] { return new CZhichudlg; }},
+        {u"桌台设置"_s, [] { auto *d = new Czhuotai(COrderBook().Connection()); d->OnInitDialog(); return d; }},
     };
     std::unique_ptr<QDialog> dialog(make.at(name)());
     dialog->resize(dialog->size().boundedTo(kSmallScreen));
@@ -220,6 +238,78 @@ void tst_ScreenSize::dialogs()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
     dialog.reset();
     orderPage.reset();
+}
+
+// "桌台一览" at the shops' screen sizes: every table within reach, buttons a finger finds
+// from 1366 x 768 up, and the open-order list still there.
+void tst_ScreenSize::tableOverview_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sideBySide"); // the panel and the list both in view
+    QTest::newRow("1024x768") << QSize(1024, 768) << false;
+    QTest::newRow("1366x768") << QSize(1366, 768) << true;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << true;
+}
+
+void tst_ScreenSize::tableOverview()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, sideBySide);
+    // A lunchtime: five tables eating, two orders at 5号, one at a table not on the list.
+    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    int n = 0;
+    for (const QString &table : {u"1号"_s, u"3号"_s, u"5号"_s, u"5号"_s, u"8号"_s, u"外卖"_s, u"门口"_s}) {
+        m_env->exec(u"insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 蒸饺数量, 蒸饺单价, 其它5数量, 其它6数量, 合计) "
+                    "values ('%1', '小王', %2, 6.0, 1, 6.0, 1, 1, 0)"_s.arg(now).arg(++n));
+        m_env->exec(u"insert into PASSWORD (USER, PASSWORD, ID) values ('%1', '%2', '')"_s.arg(table).arg(n));
+    }
+    start(size);
+    if (QTest::currentTestFailed())
+        return;
+    CMainFrame *frame = m_app->mainFrame();
+    QCoreApplication::processEvents();
+
+    auto *page = static_cast<CADDdlg *>(frame->view()->page(CTavoView::Ordering));
+    CTablePanel *panel = page->TablePanel();
+    CReportList *list = page->m_listOrders;
+    QVERIFY(panel->isVisible());
+    QCOMPARE(list->isVisible(), sideBySide);
+    QCOMPARE(panel->ButtonCount(), 14);
+    QCOMPARE(list->GetItemCount(), 7);
+
+    // Every table can be brought into view, none squeezed; at 1366 x 768 and up each is at
+    // least 48 pixels high.
+    auto *scroll = panel->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    const int reach = scroll->viewport()->height() + scroll->verticalScrollBar()->maximum();
+    for (const CTablePanel::Table &t : panel->Tables()) {
+        QPushButton *b = panel->Button(t.name);
+        QVERIFY2(b->isVisible(), qPrintable(t.name));
+        QVERIFY2(b->geometry().bottom() < reach, qPrintable(t.name));
+        QVERIFY2(b->geometry().right() < scroll->viewport()->width(), qPrintable(t.name));
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text().section(u'\n', -1)), qPrintable(t.name));
+        if (size.width() >= 1366)
+            QVERIFY2(b->height() >= 48, qPrintable(t.name));
+    }
+    if (size.width() >= 1366) {
+        // A whole dining room in view without scrolling.
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    }
+
+    if (const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR"); !dir.isEmpty()) {
+        const QString name = u"ordering-%1x%2"_s.arg(size.width()).arg(size.height());
+        frame->grab().save(QDir(dir).filePath(name + u".png"_s));
+        if (!sideBySide) {
+            page->findChild<QPushButton *>(u"showOrderList"_s)->click();
+            frame->grab().save(QDir(dir).filePath(name + u"-list.png"_s));
+        }
+    }
+    if (!sideBySide) {
+        // The list is one key away.
+        page->findChild<QPushButton *>(u"showOrderList"_s)->click();
+        QVERIFY(list->isVisible());
+        QVERIFY(!panel->isVisible());
+    }
 }
 
 TAVO_TEST_MAIN(tst_ScreenSize)

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "ChangeLog.h"
+#include "Database.h"
+#include "Order.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The figures of one day's close ("日结报表"), for the whole shop or one clerk.
+struct DayFigures
+{
+    QDate day;
+    QString clerk; // empty: every clerk
+
+    // Settled orders of the day (合计 not 0), as the statistics page counts them.
+    int settledCount = 0;
+    double turnover = 0.0;
+    double average = 0.0;
+    QDateTime firstTime, lastTime; // invalid without orders
+    double discounts = 0.0;   // taken off (打折/折让), positive
+    double otherDishes = 0.0; // 其它
+
+    // Orders of the day still open when the figures were read.
+    struct Open
+    {
+        qint64 number = 0;
+        QDateTime time;
+        QString table;
+        QString clerk;
+        double amount = 0.0;
+    };
+    std::vector<Open> open;
+    double openAmount = 0.0;
+
+    // Deletions and corrections made that day, from the change record, oldest first.
+    struct Change
+    {
+        QDateTime time;
+        QString who;
+        QString action;
+        QString target; // "3号（单号 12）", "单号 12"
+        std::optional<double> before, after;
+        QString details; // in words
+    };
+    std::vector<Change> openDeletions;    // 删除点菜
+    std::vector<Change> settledDeletions; // 删除记录
+    std::vector<Change> corrections;      // 完成修改>>
+    std::vector<Change> expenseChanges;   // 支出修改, 支出删除
+
+    // The day's expenses by item (the shop's, whoever the clerk): item 1..38, name, amount.
+    struct Expense
+    {
+        int item = 0;
+        QString name;
+        double amount = 0.0;
+    };
+    std::vector<Expense> expenses;
+    double expenseTotal = 0.0;
+    double profit = 0.0; // the day's turnover less its expenses; only for the whole shop
+
+    struct Clerk
+    {
+        QString clerk;
+        int orders = 0;
+        double turnover = 0.0;
+    };
+    std::vector<Clerk> clerks;
+
+    double cashExpected = 0.0; // what the settled orders took
+};
+
+// One stored close: the figures as they were when the cash was counted.
+struct DayCloseRow
+{
+    qint64 number = 0;
+    QDate day;
+    QString clerk;
+    QDateTime time;
+    QString who;
+    int orders = 0;
+    double turnover = 0.0;
+    double expenses = 0.0;
+    double cashExpected = 0.0;
+    double cashCounted = 0.0;
+    double difference = 0.0; // counted less expected
+};
+
+// A report as lines a person reads: sections of rows, each cell a text or a number, so that
+// the screen, the printer and the workbook show the same.
+struct ReportCell
+{
+    enum class Kind { Text, Amount, Count };
+    Kind kind = Kind::Text;
+    QString text;
+    double number = 0.0;
+
+    static ReportCell amount(double value);
+    static ReportCell count(qint64 value);
+    ReportCell() = default;
+    ReportCell(const QString &t)
+        : text(t)
+    {
+    }
+};
+
+struct ReportSection
+{
+    QString title;
+    QStringList header; // empty for a section of label and value
+    std::vector<std::vector<ReportCell>> rows;
+};
+
+// Reads a day's close from the books, stores the cash counted, and finds the closes of a
+// day again. Every read goes through one day's rows by the date index (主体表 by 时间, the
+// change record by 时间, 支出表 by 名称B, PASSWORD by its order number, 日结表 by 日期); nothing
+// reads a whole table. Driver errors throw CDBException.
+class CDayClose
+{
+public:
+    static const QString &TableName();
+
+    explicit CDayClose(Database::Handle connection);
+
+    // The names the report uses: the menu's main row and the expense row of 项目表.
+    struct Names
+    {
+        SlotNames menu, expenseItems;
+    };
+    // From the books the recordsets use.
+    static Names ReadNames();
+
+    DayFigures Read(const QDate &day, const QString &clerk, const Names &names) const;
+
+    // The close as one transaction: the figures read again inside it, stored with the cash
+    // counted, the operator and the time. Returns the row as stored, its number from the insert.
+    DayCloseRow Record(const QDate &day, const QString &clerk, double counted, const QString &who,
+                       const QDateTime &now, const Names &names);
+    // The closes of a day, every clerk's, in the order they were made.
+    std::vector<DayCloseRow> Closes(const QDate &day) const;
+
+    // The report as sections; the cash counted and the last close where there are, and every
+    // close of the day in a section of its own.
+    static std::vector<ReportSection> Report(const DayFigures &figures, std::optional<double> counted,
+                                             const std::optional<DayCloseRow> &lastClose,
+                                             const std::vector<DayCloseRow> &closes = {});
+    // Its title: "日结报表 2026-12-31" (and the clerk).
+    static QString Title(const DayFigures &figures);
+
+private:
+    void ensureTable() const;
+
+    Database::Handle m_db;
+};

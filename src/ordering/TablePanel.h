@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class COrderBook;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+
+// One table of the overview: Enter on it acts as a click.
+class CTableButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// "桌台一览": one button per table of the shop, in the administrator's order, showing which
+// tables have open orders, what they come to and since when. Open orders at a label that is
+// no table of the list follow as buttons of their own. It reads the books, never the
+// ordering page's list, so that it shows what the books hold.
+class CTablePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What one button stands for.
+    struct Table
+    {
+        QString name;               // the table's name, or the label of orders at no known table
+        bool known = true;          // one of the administrator's tables
+        std::vector<qint64> orders; // its open orders by 编号, oldest first
+        double amount = 0.0;        // what they come to together
+        QDateTime since;            // when the oldest was opened
+    };
+
+    // The label given to orders stored without one.
+    static const QString &NoTableText();
+    // A table with one open order, and one with several.
+    static QColor OccupiedColour();
+    static QColor SeveralColour();
+    // Buttons are never lower than this, so that a finger finds them.
+    static constexpr int kButtonHeight = 52;
+
+    explicit CTablePanel(QWidget *parent = nullptr);
+    ~CTablePanel() override;
+
+    // Where "now" comes from when the minutes are worked out (a test sets its own).
+    void SetClock(std::function<QDateTime()> now);
+
+    const std::vector<Table> &Tables() const { return m_tables; }
+    const QStringList &Names() const { return m_names; }
+    // The button of the table with this name (as the button shows it first), or none.
+    QPushButton *Button(const QString &name) const;
+    int ButtonCount() const { return int(m_buttons.size()); }
+
+    // Offers names in the table box of the ordering form, keeping what it shows; typing
+    // pops up the names that begin with what is typed.
+    static void OfferNames(QComboBox *box, const QStringList &names);
+
+    // Places the panel and the open-order list (with its caption) in one area of the page:
+    // side by side where the page is wide, else one of them at a time, F7 or the area's
+    // button showing the other.
+    static QWidget *Beside(CTablePanel *panel, QLabel *listCaption, QWidget *list, QWidget *parent);
+
+public slots:
+    // Reads the table list and the open orders again (the administrator changed the
+    // tables, or another till the books).
+    void refresh();
+    // Reads the open orders again (after an action of this page).
+    void refreshOrders();
+
+signals:
+    // The table list as read, whenever it differs from the one before.
+    void namesRead(const QStringList &names);
+    // A free table was chosen: an order is to start there.
+    void freeTableChosen(const QString &name);
+    // A table with open orders was chosen: one to load, or several to choose from.
+    void occupiedTableChosen(const std::vector<qint64> &orders);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    COrderBook &Book();
+    void build(const std::vector<Table> &tables);
+    void place();
+    void showTimes();
+    void chosen(int index);
+    int columns(int buttonWidth) const;
+
+    std::unique_ptr<COrderBook> m_book;
+    std::function<QDateTime()> m_now;
+    QStringList m_names;
+    std::vector<Table> m_tables;
+    std::vector<CTableButton *> m_buttons;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_grid = nullptr;
+    QGridLayout *m_layout = nullptr;
+    QTimer *m_minutes = nullptr;
+    int m_placedColumns = 0;
+    QSize m_baseSize;   // what the texts need
+    QSize m_placedSize; // what the buttons have now
+};

@@ -1,0 +1,456 @@
+// "日结报表" through the records page: the hand-made day on screen, the cash counted stored
+// and shown again, the same figures as the statistics page and a records query, printed
+// on a roll's width and saved as PDF and workbook.
+
+#include "DayClose.h"
+#include "DayClosedlg.h"
+#include "DayFixture.h"
+#include "JIBENdlg.h"
+#include "Operator.h"
+#include "OrderBook.h"
+#include "PdfText.h"
+#include "Printing.h"
+#include "ReadBack.h"
+#include "ReportList.h"
+#include "TestEnv.h"
+#include "tongji.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class tst_DayCloseDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void figuresOnScreen();
+    void cashCountedStoredAndShownAgain();
+    void clerkSeesOwnDayOnly();
+    void sameAsStatisticsAndRecords();
+    void otherDayChosen();
+    void printedOnTheRollWidth_data();
+    void printedOnTheRollWidth();
+    void savedAsPdfAndWorkbook_data();
+    void savedAsPdfAndWorkbook();
+    void refusesCountThatIsNoNumber();
+    void pictures();
+
+private:
+    // Opens the dialog from the page's button; body runs while it is up.
+    void withDialog(bool admin, const std::function<void(CDayClosedlg *)> &body);
+    // The value beside a label in the report table, or the cells of the row under a header.
+    static QString value(const CDayClosedlg *d, const QString &label);
+    static QStringList rowAfter(const CDayClosedlg *d, const QString &section, int index);
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CJIBENdlg> m_page;
+    DayFixture m_day;
+};
+
+void tst_DayCloseDialog::init()
+{
+    m_env = std::make_unique<TestEnv>();
+    Operator::set(u"老板"_s);
+    m_day = DayFixture();
+    m_day.write(COrderBook().Connection());
+    m_page = std::make_unique<CJIBENdlg>();
+    m_page->resize(1340, 680);
+    m_page->show();
+}
+
+void tst_DayCloseDialog::cleanup()
+{
+    Printing::setDefaultPrinterHandler({});
+    m_page.reset();
+    QCOMPARE(m_env->pendingModals(), 0);
+    m_env.reset();
+}
+
+void tst_DayCloseDialog::withDialog(bool admin, const std::function<void(CDayClosedlg *)> &body)
+{
+    m_page->m_fnAdminMode = [admin] { return admin; };
+    bool ran = false;
+    m_env->onModal([&](QDialog *dialog) {
+        auto *d = qobject_cast<CDayClosedlg *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->show();
+        ran = true;
+        body(d);
+        return int(QDialog::Rejected);
+    });
+    auto *button = m_page->findChild<QPushButton *>(u"dayclose"_s);
+    QVERIFY(button && button->isVisible() && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(ran);
+}
+
+QString tst_DayCloseDialog::value(const CDayClosedlg *d, const QString &label)
+{
+    for (const QTableWidget *t : {d->m_report, d->m_details}) {
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->item(r, 0) && t->item(r, 0)->text() == label)
+                return t->item(r, 1) ? t->item(r, 1)->text() : QString();
+        }
+    }
+    return u"<no %1>"_s.arg(label);
+}
+
+QStringList tst_DayCloseDialog::rowAfter(const CDayClosedlg *d, const QString &section, int index)
+{
+    for (const QTableWidget *t : {d->m_report, d->m_details}) {
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->item(r, 0) && t->item(r, 0)->text() == section && t->columnSpan(r, 0) > 1) {
+                // The title, its header, then the rows.
+                QStringList cells;
+                const int row = r + 2 + index;
+                for (int c = 0; c < t->columnCount() && row < t->rowCount(); ++c)
+                    cells << (t->item(row, c) ? t->item(row, c)->text() : QString());
+                return ReadBack::trimmed(cells);
+            }
+        }
+    }
+    return {u"<no %1>"_s.arg(section)};
+}
+
+void tst_DayCloseDialog::figuresOnScreen()
+{
+    const CDayClose::Names names = CDayClose::ReadNames();
+    withDialog(true, [&](CDayClosedlg *d) {
+        QCOMPARE(d->m_dateDay->date(), QDate::currentDate());
+        QVERIFY(d->m_comboClerk->isEnabled());
+        QCOMPARE(d->m_comboClerk->currentText(), QString());
+        QCOMPARE(d->m_labelTurnover->text(), u"90.0"_s);
+        QCOMPARE(d->m_labelExpected->text(), u"90.0"_s);
+        QCOMPARE(value(d, u"已结账单数"_s), u"4"_s);
+        QCOMPARE(value(d, u"营业额(元)"_s), u"90.0"_s);
+        QCOMPARE(value(d, u"每单平均(元)"_s), u"22.5"_s);
+        QCOMPARE(value(d, u"第一单时间"_s), u"09:05"_s);
+        QCOMPARE(value(d, u"最后一单时间"_s), u"12:00"_s);
+        QCOMPARE(value(d, u"打折/折让(元)"_s), u"5.6"_s);
+        QCOMPARE(value(d, u"其它(元)"_s), u"7.0"_s);
+        QCOMPARE(value(d, u"应有现金(元)"_s), u"90.0"_s);
+        QCOMPARE(value(d, u"支出合计"_s), u"52.0"_s);
+        QCOMPARE(value(d, u"利润(营业额-支出)"_s), u"38.0"_s);
+        QCOMPARE(value(d, names.expenseItems[1]), u"39.5"_s);
+        QCOMPARE(value(d, names.expenseItems[5]), u"12.5"_s);
+        QCOMPARE(rowAfter(d, u"营业员"_s, 0), (QStringList{u"小李"_s, u"2"_s, u"37.0"_s}));
+        QCOMPARE(rowAfter(d, u"营业员"_s, 1), (QStringList{u"小王"_s, u"2"_s, u"53.0"_s}));
+        QCOMPARE(rowAfter(d, u"未结账"_s, 0),
+                 (QStringList{u"7号"_s, QString::number(m_day.g), u"17:30"_s, u"小王"_s, u"15.3"_s}));
+        QCOMPARE(rowAfter(d, u"未结账"_s, 1),
+                 (QStringList{u"8号"_s, QString::number(m_day.h), u"18:00"_s, u"小李"_s, u"8.0"_s}));
+        QCOMPARE(rowAfter(d, u"未结账"_s, 2), (QStringList{u"合计"_s, u"2"_s, QString(), QString(), u"23.3"_s}));
+
+        QStringList deleted = rowAfter(d, u"删除点菜（未结账单）"_s, 0);
+        QCOMPARE(deleted.mid(1), (QStringList{u"小李"_s, u"6号（单号 %1）"_s.arg(m_day.f), u"3.0"_s, u"—"_s,
+                                              u"删除：桌号 6号，%1×1"_s.arg(names.menu[1])}));
+        deleted = rowAfter(d, u"删除记录（已结账单）"_s, 0);
+        QCOMPARE(deleted.mid(1), (QStringList{u"老板"_s, u"单号 %1"_s.arg(m_day.e), u"20.0"_s, u"—"_s,
+                                              u"删除：%1×2"_s.arg(names.menu[2])}));
+        const QStringList corrected = rowAfter(d, u"修改记录（已结账单）"_s, 0);
+        QCOMPARE(corrected.mid(1), (QStringList{u"老板"_s, u"单号 %1"_s.arg(m_day.d), u"15.0"_s, u"17.0"_s,
+                                                u"%1数量: 5 → 6；折让: 0.0 → 1.0；合计: 15.0 → 17.0"_s.arg(names.menu[1])}));
+        QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+    });
+}
+
+void tst_DayCloseDialog::cashCountedStoredAndShownAgain()
+{
+    withDialog(true, [&](CDayClosedlg *d) {
+        QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+        QCOMPARE(d->m_labelDifference->text(), u"-1.5"_s);
+        QCOMPARE(value(d, u"差额(元)"_s), u"-1.5"_s);
+        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        QVERIFY2(d->m_labelLastClose->text().contains(u"老板，实点 88.5 元，差额 -1.5 元"_s),
+                 qPrintable(d->m_labelLastClose->text()));
+    });
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 1);
+    QCOMPARE(m_env->scalar(u"select 实点现金 from 日结表"_s).toDouble(), 88.5);
+    QCOMPARE(m_env->scalar(u"select 应有现金 from 日结表"_s).toDouble(), 90.0);
+    QCOMPARE(m_env->scalar(u"select 差额 from 日结表"_s).toDouble(), -1.5);
+    QCOMPARE(m_env->scalar(u"select 操作员 from 日结表"_s).toString(), u"老板"_s);
+    QCOMPARE(m_env->scalar(u"select 日期 from 日结表"_s).toString(), m_day.day.toString(u"yyyy-MM-dd"_s));
+    QVERIFY(m_env->scalar(u"select 时间 from 日结表"_s).toString().startsWith(m_day.day.toString(u"yyyy-MM-dd"_s)));
+
+    // Opened again (the next day it is found the same way), the close is there.
+    withDialog(true, [&](CDayClosedlg *d) {
+        QVERIFY2(d->m_labelLastClose->text().startsWith(u"已日结："_s), qPrintable(d->m_labelLastClose->text()));
+        QVERIFY(d->m_labelLastClose->text().contains(u"实点 88.5 元，差额 -1.5 元"_s));
+        QCOMPARE(value(d, u"当时实点(元)"_s), u"88.5"_s);
+        QCOMPARE(value(d, u"当时差额(元)"_s), u"-1.5"_s);
+        // Every close of the day is listed; a second one joins the first.
+        QStringList first = rowAfter(d, u"本日日结记录"_s, 0);
+        QCOMPARE(first.mid(1), (QStringList{u"老板"_s, u"全部"_s, u"90.0"_s, u"88.5"_s, u"-1.5"_s}));
+        d->m_editCounted->setText(u"90"_s);
+        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        QCOMPARE(rowAfter(d, u"本日日结记录"_s, 0), first);
+        QCOMPARE(rowAfter(d, u"本日日结记录"_s, 1).mid(1), (QStringList{u"老板"_s, u"全部"_s, u"90.0"_s, u"90.0"_s, u"0.0"_s}));
+        QVERIFY(d->m_labelLastClose->text().contains(u"实点 90.0 元，差额 0.0 元"_s));
+        // A day with no close says so.
+        d->m_dateDay->setDate(m_day.day.addDays(-1));
+        QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+        QCOMPARE(value(d, u"本日日结记录"_s), u"<no 本日日结记录>"_s);
+    });
+    QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 2);
+}
+
+void tst_DayCloseDialog::clerkSeesOwnDayOnly()
+{
+    Operator::set(u"小王"_s);
+    withDialog(false, [&](CDayClosedlg *d) {
+        QVERIFY(!d->m_comboClerk->isEnabled());
+        QCOMPARE(d->m_comboClerk->currentText(), u"小王"_s);
+        QCOMPARE(d->m_labelTurnover->text(), u"53.0"_s);
+        QCOMPARE(value(d, u"已结账单数"_s), u"2"_s);
+        QCOMPARE(value(d, u"支出合计"_s), u"<no 支出合计>"_s);
+        QCOMPARE(rowAfter(d, u"营业员"_s, 0), (QStringList{u"小王"_s, u"2"_s, u"53.0"_s}));
+        QCOMPARE(rowAfter(d, u"营业员"_s, 1), QStringList{}); // no second clerk
+        QTest::keyClicks(d->m_editCounted, u"53"_s);
+        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+    });
+    QCOMPARE(m_env->scalar(u"select 营业员 from 日结表"_s).toString(), u"小王"_s);
+    QCOMPARE(m_env->scalar(u"select 差额 from 日结表"_s).toDouble(), 0.0);
+    // The administrator picks one clerk.
+    withDialog(true, [&](CDayClosedlg *d) {
+        const int li = d->m_comboClerk->findText(u"小李"_s);
+        QVERIFY(li > 0);
+        d->m_comboClerk->setCurrentIndex(li);
+        emit d->m_comboClerk->activated(li);
+        QCOMPARE(d->m_labelTurnover->text(), u"37.0"_s);
+        QCOMPARE(value(d, u"打折/折让(元)"_s), u"5.6"_s);
+        // 小王's close is not 小李's.
+        QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+    });
+}
+
+void tst_DayCloseDialog::sameAsStatisticsAndRecords()
+{
+    QString turnover, discounts, other, expenses, profit;
+    withDialog(true, [&](CDayClosedlg *d) {
+        turnover = value(d, u"营业额(元)"_s);
+        discounts = value(d, u"打折/折让(元)"_s);
+        other = value(d, u"其它(元)"_s);
+        expenses = value(d, u"支出合计"_s);
+        profit = value(d, u"利润(营业额-支出)"_s);
+    });
+
+    Ctongji stats;
+    stats.show();
+    stats.findChild<QDateEdit *>(u"1523"_s)->setDate(m_day.day);
+    stats.findChild<QDateEdit *>(u"1524"_s)->setDate(m_day.day);
+    QSignalSpy done(&stats, &Ctongji::finished);
+    QTest::mouseClick(stats.findChild<QPushButton *>(u"1479"_s), Qt::LeftButton);
+    if (done.isEmpty() && stats.IsBusy())
+        QVERIFY(done.wait(60000));
+    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2), turnover);
+    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2 + 37), other);                     // slot 37
+    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2 + 38), u"-"_s + discounts);        // slot 38, stored negative
+    QCOMPARE(stats.m_listExpense->GetItemText(0, 2), expenses);
+    QCOMPARE(stats.m_listProfit->GetItemText(0, 4), profit);
+
+    // A records query of the day: every order of it, the open ones with total 0.
+    m_env->onModal([&](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(u"1546"_s)->setText(QString());
+        dialog->findChild<QDateEdit *>(u"1025"_s)->setDate(m_day.day);
+        dialog->findChild<QDateEdit *>(u"1026"_s)->setDate(m_day.day);
+        dialog->findChild<QPushButton *>(u"1"_s)->click();
+        return dialog->result();
+    });
+    m_page->findChild<QPushButton *>(u"1203"_s)->click();
+    QTRY_VERIFY(m_page->QueryComplete());
+    CReportList *list = m_page->m_listQuery;
+    const int last = list->GetItemCount() - 1;
+    QCOMPARE(list->GetItemText(last, 0), u"合计"_s);
+    QCOMPARE(list->GetItemText(last, list->model()->columnCount() - 1), turnover);
+    QCOMPARE(list->GetItemText(last, list->model()->columnCount() - 3), other);
+    // Settled and open orders together; the open ones' deductions are in the column too.
+    QCOMPARE(m_page->m_editCount->text(), u"6条记录"_s);
+    QCOMPARE(list->GetItemText(last, list->model()->columnCount() - 2), u"-7.6"_s);
+}
+
+void tst_DayCloseDialog::otherDayChosen()
+{
+    withDialog(true, [&](CDayClosedlg *d) {
+        d->m_dateDay->setDate(m_day.day.addDays(-1));
+        QCOMPARE(d->m_labelTurnover->text(), u"50.0"_s);
+        QCOMPARE(value(d, u"已结账单数"_s), u"1"_s);
+        QCOMPARE(value(d, u"支出合计"_s), u"99.0"_s);
+        QCOMPARE(value(d, u"利润(营业额-支出)"_s), u"-49.0"_s);
+        QCOMPARE(rowAfter(d, u"修改记录（已结账单）"_s, 0), QStringList{u"支出的修改与删除"_s}); // none that day
+        QCOMPARE(rowAfter(d, u"支出的修改与删除"_s, 0), QStringList{}); // none that day
+        d->m_dateDay->setDate(m_day.day.addDays(1));
+        QCOMPARE(d->m_labelTurnover->text(), u"40.0"_s);
+    });
+}
+
+void tst_DayCloseDialog::printedOnTheRollWidth_data()
+{
+    QTest::addColumn<double>("widthMm");
+    QTest::newRow("58 mm roll") << 58.0;
+    QTest::newRow("80 mm roll") << 80.0;
+    QTest::newRow("A4 sheet") << 210.0;
+}
+
+void tst_DayCloseDialog::printedOnTheRollWidth()
+{
+    QFETCH(double, widthMm);
+    const QString pdf = QDir(m_env->dir()).filePath(u"roll.pdf"_s);
+    Printing::setDefaultPrinterHandler([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QSizeF(widthMm, 297), QPageSize::Millimeter));
+        printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+        return true;
+    });
+    const CDayClose::Names names = CDayClose::ReadNames();
+    withDialog(true, [&](CDayClosedlg *d) {
+        QTest::keyClicks(d->m_editCounted, u"91.5"_s);
+        QTest::mouseClick(d->m_btnPrint, Qt::LeftButton);
+    });
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    // To look at the paper: TAVO_PICTURES names a folder for a copy.
+    if (const QString folder = qEnvironmentVariable("TAVO_PICTURES"); !folder.isEmpty())
+        QFile::copy(pdf, QDir(folder).filePath(u"dayclose-%1mm.pdf"_s.arg(widthMm)));
+    const QString text = PdfText::layout(pdf);
+    for (const QString &expected : {u"日结报表 "_s + m_day.day.toString(u"yyyy-MM-dd"_s), u"应有现金(元)"_s, u"90.0"_s,
+                                    u"实点现金(元)"_s, u"91.5"_s, u"差额(元)"_s, u"1.5"_s, u"删除点菜"_s, u"23.3"_s,
+                                    u"52.0"_s, u"38.0"_s, u"小李"_s, u"小王"_s, u"折让: 0.0 → 1.0"_s, names.menu[1]}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_s + text));
+    }
+    // Nothing runs past the paper's edge.
+    const double widthPt = widthMm / 25.4 * 72.0;
+    const QList<PdfText::Word> words = PdfText::words(pdf);
+    QVERIFY(words.size() > 20);
+    for (const PdfText::Word &w : words)
+        QVERIFY2(w.xMax <= widthPt + 0.5, qPrintable(u"%1 ends at %2 of %3"_s.arg(w.text).arg(w.xMax).arg(widthPt)));
+}
+
+void tst_DayCloseDialog::savedAsPdfAndWorkbook_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("pdf") << u"pdf"_s;
+    QTest::newRow("xlsx") << u"xlsx"_s;
+    QTest::newRow("xls") << u"xls"_s;
+}
+
+void tst_DayCloseDialog::savedAsPdfAndWorkbook()
+{
+    QFETCH(QString, suffix);
+    const QString path = QDir(m_env->dir()).filePath(u"日结."_s + suffix);
+    Ui::SaveFileRequest asked;
+    m_env->onSaveFile([&](const Ui::SaveFileRequest &request, QString *selected) {
+        asked = request;
+        *selected = request.filters.value(0);
+        return path;
+    });
+    withDialog(true, [&](CDayClosedlg *d) {
+        QTest::keyClicks(d->m_editCounted, u"90"_s);
+        QTest::mouseClick(d->m_btnSave, Qt::LeftButton);
+    });
+    QCOMPARE(m_env->takeMessages(), QStringList{u"日结报表已保存到 %1"_s.arg(path)});
+    QCOMPARE(asked.fileName, u"日结报表-%1.pdf"_s.arg(m_day.day.toString(u"yyyy-MM-dd"_s)));
+    if (suffix == u"pdf"_s) {
+        const QString text = PdfText::layout(path);
+        QVERIFY2(text.contains(u"应有现金(元)"_s) && text.contains(u"90.0"_s) && text.contains(u"修改记录（已结账单）"_s),
+                 qPrintable(text));
+        return;
+    }
+    ReadBack::Book book;
+    const QString error =
+        ReadBack::read(path, suffix == u"xls"_s ? ReadBack::Reader::Xlrd : ReadBack::Reader::Openpyxl, &book);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(book.sheets.size(), qsizetype(1));
+    QCOMPARE(book.sheets[0].name, u"日结报表"_s);
+    const QList<QStringList> shown = book.sheets[0].shown();
+    const auto find = [&shown](const QString &label) {
+        for (const QStringList &row : shown) {
+            if (row.value(0) == label)
+                return row;
+        }
+        return QStringList{u"<no %1>"_s.arg(label)};
+    };
+    QCOMPARE(find(u"营业额(元)"_s), (QStringList{u"营业额(元)"_s, u"90.0"_s}));
+    QCOMPARE(find(u"已结账单数"_s), (QStringList{u"已结账单数"_s, u"4"_s}));
+    QCOMPARE(find(u"差额(元)"_s), (QStringList{u"差额(元)"_s, u"0.0"_s}));
+    QCOMPARE(find(u"小王"_s), (QStringList{u"小王"_s, u"2"_s, u"53.0"_s}));
+    // Amounts are number cells that a spreadsheet adds up.
+    bool numberSeen = false;
+    for (const QList<ReadBack::Cell> &row : book.sheets[0].cells) {
+        if (!row.isEmpty() && row[0].text == u"支出合计"_s) {
+            QCOMPARE(row.value(1).kind, ReadBack::Cell::Kind::Number);
+            QCOMPARE(row.value(1).number, 52.0);
+            numberSeen = true;
+        }
+    }
+    QVERIFY(numberSeen);
+}
+
+void tst_DayCloseDialog::refusesCountThatIsNoNumber()
+{
+    withDialog(true, [&](CDayClosedlg *d) {
+        d->m_editCounted->setText(u"八十"_s);
+        QCOMPARE(d->m_labelDifference->text(), QString());
+        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+    });
+    QCOMPARE(m_env->takeMessages(), QStringList{u"请键入一个数。"_s});
+    QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 0);
+}
+
+void tst_DayCloseDialog::pictures()
+{
+    const QString folder = qEnvironmentVariable("TAVO_PICTURES");
+    for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        // The page's new button is in view beside the others.
+        m_page->resize(size.width(), size.height() - 90);
+        QCoreApplication::processEvents();
+        auto *button = m_page->findChild<QPushButton *>(u"dayclose"_s);
+        const QRect at(button->mapTo(m_page.get(), QPoint(0, 0)), button->size());
+        QVERIFY(m_page->rect().contains(at));
+        QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
+        if (!folder.isEmpty())
+            m_page->grab().save(QDir(folder).filePath(u"records-%1x%2.png"_s.arg(size.width()).arg(size.height())));
+        withDialog(true, [&](CDayClosedlg *d) {
+            QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+            // The dialog fills the screen's room at most.
+            d->resize(qMin(size.width(), 1000), qMin(size.height() - 60, 680));
+            if (size.width() > 1500)
+                d->resize(1400, 800);
+            QCoreApplication::processEvents();
+            const QImage image = d->grab().toImage();
+            QVERIFY(!image.isNull());
+            QVERIFY(image.width() <= size.width() && image.height() <= size.height());
+            // The key figures are in view, not clipped.
+            for (QWidget *w : std::initializer_list<QWidget *>{d->m_labelTurnover, d->m_labelExpected, d->m_editCounted,
+                                                               d->m_labelDifference, d->m_btnRecord, d->m_btnPrint}) {
+                const QRect r(w->mapTo(d, QPoint(0, 0)), w->size());
+                QVERIFY2(d->rect().contains(r), qPrintable(w->objectName()));
+                QVERIFY(w->width() >= w->sizeHint().width() || w == d->m_editCounted);
+            }
+            if (!folder.isEmpty())
+                image.save(QDir(folder).filePath(u"dayclose-%1x%2.png"_s.arg(size.width()).arg(size.height())));
+        });
+    }
+}
+
+TAVO_TEST_MAIN(tst_DayCloseDialog)
+
+#include "tst_dayclose_dialog.moc"
