@@ -157,6 +157,16 @@ void drawOn(QPrinter &printer, const Paper &paper, const Document &doc, double w
     }
 }
 
+// The paper of a job: ESC/POS goes on a roll, an 80 mm one (the common one) when neither the
+// queue (a raw one knows no paper) nor the choice names a roll.
+Paper jobPaper(const QString &queue, const ReceiptPrinter &setting)
+{
+    const Paper paper = paperFor(queue, setting.paper);
+    if (setting.escPos && !paper.roll)
+        return standardRoll(80.0, true);
+    return paper;
+}
+
 // The preview's own print button would always ask for a printer; the job goes where
 // print() sends it, and printing ends the preview.
 void takeOverPrintAction(QPrintPreviewDialog &preview, const std::function<void()> &print)
@@ -287,12 +297,10 @@ Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString 
 
     if (const QString problem = Cups::problem(queue); !problem.isEmpty())
         return Outcome{false, failure(queue, problem)};
-    const Paper paper = paperFor(queue, setting.paper);
+    const Paper paper = jobPaper(queue, setting);
     QString error;
     if (setting.escPos) {
-        // A raw queue knows no paper: it is the roll chosen, else an 80 mm roll, the common one.
-        const double width = paper.roll ? paper.printableWidthMm() : standardPrintable(80.0);
-        error = Cups::submitRaw(queue, escPosJob(doc, width, setting.drawer), title);
+        error = Cups::submitRaw(queue, escPosJob(doc, paper.printableWidthMm(), setting.drawer), title);
     } else {
         // Drawn into a PDF for the queue's driver and queued through CUPS, so that a job that
         // cannot be queued is known (Qt's own CUPS job says nothing when it fails).
@@ -319,7 +327,7 @@ void preview(const Document &doc, const ReceiptPrinter &setting, const QString &
 {
     // The page the job would have: the queue's paper, or a file's (A4 or the chosen roll).
     const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
-    const Paper paper = paperFor(queue, setting.paper);
+    const Paper paper = jobPaper(queue, setting);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
