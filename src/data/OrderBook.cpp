@@ -164,6 +164,23 @@ int COrderBook::execCount(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
+QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = prepared(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw CDBException(Database::errorText(error));
+    }
+    QString text;
+    while (q.next())
+        text = q.value(0).toString();
+    q.finish();
+    return text;
+}
+
 std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
                                             bool lock) const
 {
@@ -223,16 +240,8 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
-    q.bindValue(0, idText(id));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throw CDBException(Database::errorText(error));
-    }
-    const QString table = q.next() ? q.value(0).toString() : QString();
-    q.finish();
-    return table;
+    return lastText(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+                    {idText(id)});
 }
 
 std::vector<OpenOrder> COrderBook::OpenOrders() const
@@ -434,16 +443,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     Settled result;
     // The table marker goes; its label stays with the receipt, the settled row holding the
     // cashier where the table was.
-    QSqlQuery &marker = prepared(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"));
-    marker.bindValue(0, idText(id));
-    if (!marker.exec()) {
-        const QSqlError markerError = marker.lastError();
-        marker.finish();
-        throw CDBException(Database::errorText(markerError));
-    }
-    while (marker.next())
-        result.table = marker.value(0).toString();
-    marker.finish();
+    result.table = lastText(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"), {idText(id)});
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)

@@ -120,6 +120,8 @@ private:
     void exec(const QString &sql, const QVariantList &values) const;
     QSqlQuery &prepared(const QString &sql) const;
     int execCount(const QString &sql, const QVariantList &values) const;
+    // The first column of the last row the statement gives; empty when it gives none.
+    QString lastText(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
     mutable std::map<QString, QSqlQuery> m_statements;

@@ -53,6 +53,18 @@ QSizeF pageSize(const QString &pdf)
     return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
 }
 
+QString unreadableWord(const QList<Word> &words, double pageWidth, double margin, double slack)
+{
+    constexpr double minimum = 2.5 * 72 / 25.4;
+    for (const Word &w : words) {
+        if (w.yMax - w.yMin < minimum)
+            return u"%1: %2 pt high"_s.arg(w.text).arg(w.yMax - w.yMin);
+        if (w.xMin < margin - slack || w.xMax > pageWidth - margin + slack)
+            return u"%1: from %2 to %3 pt of %4"_s.arg(w.text).arg(w.xMin).arg(w.xMax).arg(pageWidth);
+    }
+    return QString();
+}
+
 int pages(const QString &pdf)
 {
     static const QRegularExpression line(uR"(^Pages:\s+(\d+))"_s, QRegularExpression::MultilineOption);

@@ -20,6 +20,10 @@ QList<Word> words(const QString &pdf, int page = 1);
 QString layout(const QString &pdf, int page = 1);
 // Width and height of the first page in points (pdfinfo).
 QSizeF pageSize(const QString &pdf);
+// The first word that a guest could not read on a receipt roll pageWidth points wide: one
+// less than 2.5 mm high, or outside the margin (points, give or take slack) that the printer
+// does not print on, described; empty when there is none.
+QString unreadableWord(const QList<Word> &words, double pageWidth, double margin, double slack);
 // Number of pages (pdfinfo).
 int pages(const QString &pdf);
 

@@ -72,6 +72,8 @@ private:
         QStringList messages;
     };
     Checkout settleAndPrint(OrderingFixture &f, const Printing::ReceiptPrinter &setting);
+    // "结账打印" on the loaded order; in the checkout dialog 20 paid, "找零>>", "打印".
+    Checkout printPaid20(OrderingFixture &f);
     // Waits until the queue has written file and holds no job.
     static bool waitForJob(const QString &queue, const QString &file);
 
@@ -137,6 +139,16 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, 
     c.deduction = f.page->m_names.main[38];
     f.clickOrder(0);
     f.price(38)->setText(u"1.5"_s);
+    const Checkout printed = printPaid20(f);
+    c.time = printed.time;
+    c.messages = printed.messages;
+    return c;
+}
+
+tst_CheckoutCups::Checkout tst_CheckoutCups::printPaid20(OrderingFixture &f)
+{
+    Checkout c;
+    bool shown = false;
     f.env.onModal([&](QDialog *dialog) {
         dialog->show();
         auto *d = static_cast<CDlgPrint *>(dialog);
@@ -146,11 +158,12 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, 
         c.time = d->m_strTime;
         c.messages = f.env.takeMessages();
         // The dialog stays open whatever the printer did.
-        if (!d->isVisible())
-            qFatal("the checkout dialog closed");
+        shown = d->isVisible();
         return int(QDialog::Accepted);
     });
     f.click(1522);
+    if (!shown)
+        qFatal("the checkout dialog did not open, or closed while printing");
     return c;
 }
 
@@ -187,19 +200,7 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
     f.build();
     f.enterOrder(u"6号"_s, {{1, 2}, {2, 1}});
     f.clickOrder(0);
-    bool printed = false;
-    f.env.onModal([&](QDialog *dialog) {
-        dialog->show();
-        auto *d = static_cast<CDlgPrint *>(dialog);
-        d->findChild<QLineEdit *>(u"1278"_s)->setText(u"20"_s);
-        d->findChild<QPushButton *>(u"1522"_s)->click();
-        d->findChild<QPushButton *>(u"1053"_s)->click();
-        printed = true;
-        return int(QDialog::Accepted);
-    });
-    f.click(1522);
-    QVERIFY(printed);
-    QCOMPARE(f.env.takeMessages(), QStringList());
+    QCOMPARE(printPaid20(f).messages, QStringList());
 
     // The queue works on its own; wait for it to finish the job.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && QFileInfo(out).lastModified() != before
@@ -262,13 +263,11 @@ void tst_CheckoutCups::rollQueues()
     QVERIFY2(qAbs(page.width() - widthMm * kPtPerMm) < 1.0, qPrintable(QString::number(page.width())));
     const QList<PdfText::Word> words = PdfText::words(out);
     QVERIFY(!words.isEmpty());
-    const double margin = (widthMm - printableMm) / 2 * kPtPerMm;
+    const QString unreadable = PdfText::unreadableWord(words, page.width(), (widthMm - printableMm) / 2 * kPtPerMm, 1.0);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     double top = 1e9;
-    for (const PdfText::Word &w : words) {
-        QVERIFY2(w.yMax - w.yMin >= 2.5 * kPtPerMm, qPrintable(u"%1: %2 pt"_s.arg(w.text).arg(w.yMax - w.yMin)));
-        QVERIFY2(w.xMin >= margin - 1.0 && w.xMax <= page.width() - margin + 1.0, qPrintable(w.text));
+    for (const PdfText::Word &w : words)
         top = qMin(top, w.yMin);
-    }
     QVERIFY2(top < 10 * kPtPerMm, qPrintable(QString::number(top)));
     // As long as the receipt where the printer takes that, else the roll's page.
     double bottom = 0;

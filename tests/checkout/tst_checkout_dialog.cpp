@@ -60,6 +60,8 @@ private:
     static QPushButton *button(CDlgPrint &d, int id) { return d.findChild<QPushButton *>(QString::number(id)); }
     static QLineEdit *edit(CDlgPrint &d, int id) { return d.findChild<QLineEdit *>(QString::number(id)); }
     static QStringList texts(const QString &pdf);
+    // Presses the preview's own print button.
+    static void printFromPreview(QDialog *preview);
 
     std::unique_ptr<OrderingFixture> f;
 };
@@ -103,6 +105,14 @@ void tst_CheckoutDialog::checkout(const std::function<void(CDlgPrint &)> &body, 
     });
     f->click(1522);
     QVERIFY(ran);
+}
+
+void tst_CheckoutDialog::printFromPreview(QDialog *preview)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *a : preview->findChildren<QAction *>())
+        if (a->text() == print)
+            a->trigger();
 }
 
 QStringList tst_CheckoutDialog::texts(const QString &pdf)
@@ -480,10 +490,7 @@ void tst_CheckoutDialog::previewShowsTheRollPage()
             auto *preview = static_cast<QPrintPreviewDialog *>(dialog);
             pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
             shown = preview->printer()->pageLayout().fullRect(QPageLayout::Point).size();
-            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-            for (QAction *a : dialog->findChildren<QAction *>())
-                if (a->text() == print)
-                    a->trigger();
+            printFromPreview(dialog);
             return dialog->result();
         });
         button(d, 1052)->click();
@@ -555,10 +562,7 @@ void tst_CheckoutDialog::previewShowsThePageAndPrintsIt()
         // preview ends.
         f->env.onModal([&](QDialog *dialog) {
             dialog->show();
-            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-            for (QAction *a : dialog->findChildren<QAction *>())
-                if (a->text() == print)
-                    a->trigger();
+            printFromPreview(dialog);
             return dialog->result();
         });
         button(d, 1052)->click();

@@ -125,13 +125,11 @@ void tst_CheckoutRoll::rollPage()
     QVERIFY2(qAbs(page.width() - widthMm * kPtPerMm) < 1.0, qPrintable(QString::number(page.width())));
     const QList<PdfText::Word> words = PdfText::words(pdf);
     QVERIFY(!words.isEmpty());
-    const double margin = (widthMm - printableMm) / 2 * kPtPerMm;
+    const QString unreadable = PdfText::unreadableWord(words, page.width(), (widthMm - printableMm) / 2 * kPtPerMm, 0.5);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     double bottom = 0;
-    for (const PdfText::Word &w : words) {
-        QVERIFY2(w.yMax - w.yMin >= 2.5 * kPtPerMm, qPrintable(u"%1: %2 pt"_s.arg(w.text).arg(w.yMax - w.yMin)));
-        QVERIFY2(w.xMin >= margin - 0.5 && w.xMax <= page.width() - margin + 0.5, qPrintable(w.text));
+    for (const PdfText::Word &w : words)
         bottom = qMax(bottom, w.yMax);
-    }
     // As long as the content: a few millimetres below the last line, not a sheet's length.
     QVERIFY2(page.height() - bottom < 8 * kPtPerMm, qPrintable(u"%1 of %2"_s.arg(bottom).arg(page.height())));
 
