@@ -150,21 +150,7 @@ QSqlQuery &COrderBook::prepared(const QString &sql) const
     return it->second;
 }
 
-int COrderBook::execCount(const QString &sql, const QVariantList &values) const
-{
-    QSqlQuery &q = prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    const bool ok = q.exec();
-    const int rows = q.numRowsAffected();
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (!ok)
-        throw CDBException(Database::errorText(error));
-    return rows;
-}
-
-QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
+QSqlQuery &COrderBook::run(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery &q = prepared(sql);
     for (int i = 0; i < values.size(); ++i)
@@ -174,6 +160,20 @@ QString COrderBook::lastText(const QString &sql, const QVariantList &values) con
         q.finish();
         throw CDBException(Database::errorText(error));
     }
+    return q;
+}
+
+int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
+}
+
+QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
     QString text;
     while (q.next())
         text = q.value(0).toString();

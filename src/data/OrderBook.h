@@ -119,6 +119,8 @@ private:
                      const double *price, double total) const;
     void exec(const QString &sql, const QVariantList &values) const;
     QSqlQuery &prepared(const QString &sql) const;
+    // The prepared statement run with values; a failure throws CDBException.
+    QSqlQuery &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
     // The first column of the last row the statement gives; empty when it gives none.
     QString lastText(const QString &sql, const QVariantList &values) const;
