@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -54,6 +55,9 @@ private slots:
     void failureSaidOnce_data();
     void failureSaidOnce();
     void defaultFromEnvironment();
+    void paperOfQueues_data();
+    void paperOfQueues();
+    void jobsCupsCannotQueue();
 
 private:
     static QString run(const QString &tool, const QStringList &args);
@@ -475,6 +479,79 @@ void tst_CheckoutCups::defaultFromEnvironment()
     QCOMPARE(c.messages, QStringList());
     QVERIFY(waitForJob(u"TAVO_ROLL58"_s, out));
     QVERIFY(qAbs(PdfText::pageSize(out).width() - 58 * kPtPerMm) < 1.0);
+}
+
+void tst_CheckoutCups::paperOfQueues_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<Printing::PaperChoice>("choice");
+    QTest::addColumn<bool>("roll");
+    QTest::addColumn<QSizeF>("pageMm");
+    QTest::addColumn<QMarginsF>("marginsMm");
+    QTest::addColumn<bool>("anyLength");
+    QTest::addColumn<QString>("media");
+    // What the printer says of its paper, with its unprintable edges (PPD: 4 and 5 mm at the
+    // sides of the rolls, none at top and bottom).
+    QTest::newRow("80 mm roll") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Auto << true << QSizeF(80, 297)
+                                << QMarginsF(4, 0, 4, 0) << false << u"custom_80x297mm_80x297mm"_s;
+    QTest::newRow("58 mm roll") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Auto << true << QSizeF(58, 297)
+                                << QMarginsF(5, 0, 5, 0) << false << u"custom_58x297mm_58x297mm"_s;
+    QTest::newRow("80 mm of any length") << u"TAVO_ROLL80_ANY"_s << Printing::PaperChoice::Auto << true
+                                         << QSizeF(80, 297) << QMarginsF(4, 0, 4, 0) << true
+                                         << u"custom_80x297mm_80x297mm"_s;
+    QTest::newRow("A4") << u"TAVO_SHEET_A4"_s << Printing::PaperChoice::Auto << false << QSizeF(210, 297)
+                        << QMarginsF(6.35, 12.7, 6.35, 12.7) << false << u"iso_a4_210x297mm"_s;
+    // A roll the printer does not offer: the standard one, printing 48 of 58 mm.
+    QTest::newRow("58 mm chosen on an 80 mm printer") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Roll58 << true
+                                                      << QSizeF(58, 297) << QMarginsF(5, 0, 5, 0) << false << QString();
+    QTest::newRow("A4 chosen on an A4 printer") << u"TAVO_SHEET_A4"_s << Printing::PaperChoice::A4 << false
+                                                << QSizeF(210, 297) << QMarginsF(6.35, 12.7, 6.35, 12.7) << false
+                                                << u"iso_a4_210x297mm"_s;
+    // A raw queue knows no paper.
+    QTest::newRow("raw") << u"TAVO_RAW"_s << Printing::PaperChoice::Auto << false << QSizeF(210, 297)
+                         << QMarginsF() << false << QString();
+}
+
+void tst_CheckoutCups::paperOfQueues()
+{
+    requireQueues();
+    QFETCH(QString, queue);
+    QFETCH(Printing::PaperChoice, choice);
+    QFETCH(bool, roll);
+    QFETCH(QSizeF, pageMm);
+    QFETCH(QMarginsF, marginsMm);
+    QFETCH(bool, anyLength);
+    QFETCH(QString, media);
+    const Printing::Paper paper = Printing::paperFor(queue, choice);
+    QCOMPARE(paper.roll, roll);
+    const QSizeF size = paper.page.size(QPageSize::Millimeter);
+    QVERIFY2(qAbs(size.width() - pageMm.width()) < 0.2 && qAbs(size.height() - pageMm.height()) < 0.2,
+             qPrintable(u"%1 x %2"_s.arg(size.width()).arg(size.height())));
+    QCOMPARE(paper.customLength, anyLength);
+    QCOMPARE(paper.media, media);
+    if (!marginsMm.isNull()) {
+        QVERIFY2(qAbs(paper.margins.left() - marginsMm.left()) < 0.1 && qAbs(paper.margins.right() - marginsMm.right()) < 0.1
+                     && qAbs(paper.margins.top() - marginsMm.top()) < 0.1
+                     && qAbs(paper.margins.bottom() - marginsMm.bottom()) < 0.1,
+                 qPrintable(u"%1 %2 %3 %4"_s.arg(paper.margins.left()).arg(paper.margins.top()).arg(paper.margins.right())
+                                .arg(paper.margins.bottom())));
+    }
+}
+
+// What CUPS itself refuses is said in its words: a job for a queue it does not have, as a
+// file for the driver or as raw bytes.
+void tst_CheckoutCups::jobsCupsCannotQueue()
+{
+    requireQueues();
+    QTemporaryFile pdf;
+    QVERIFY(pdf.open());
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    const QString file = Cups::submitFile(u"TAVO_NO_SUCH_QUEUE"_s, pdf.fileName(), u"tavo"_s);
+    QVERIFY2(file.startsWith(u"打印任务没能排进队列（"_s) && file.size() > 14, qPrintable(file));
+    const QString raw = Cups::submitRaw(u"TAVO_NO_SUCH_QUEUE"_s, QByteArray("\x1b@"), u"tavo"_s);
+    QVERIFY2(raw.startsWith(u"打印机打不开（"_s) && raw.size() > 9, qPrintable(raw));
+    QCOMPARE(Cups::problem(u"TAVO_ROLL80"_s), QString());
 }
 
 TAVO_TEST_MAIN(tst_CheckoutCups)
