@@ -145,10 +145,15 @@ void CDlgPrint::buildControls()
 void CDlgPrint::SetOrder(const COrderBook::Settled &settled)
 {
     m_settled = settled;
+    m_bReprint = false;
     m_bFilled = false;
 }
 
-void CDlgPrint::SetReprint(const OrderRow &order) { SetOrder(COrderBook::Settled{order, {}}); }
+void CDlgPrint::SetReprint(const OrderRow &order)
+{
+    SetOrder(COrderBook::Settled{order, {}, {}});
+    m_bReprint = true;
+}
 
 void CDlgPrint::setVisible(bool visible)
 {
@@ -187,8 +192,12 @@ void CDlgPrint::OnInitDialog()
     m_strTime = Catalogue::formatTime(order.time);
     m_editTime->setText(m_strTime);
     m_editClerk->setText(order.table);
-    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names))
+    m_amounts.clear();
+    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names)) {
         AddRow(line.kind, line.price, line.qty);
+        m_amounts << line.amount;
+    }
+    m_amounts << Catalogue::formatAmount(order.total);
 
     m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
 
@@ -246,6 +255,10 @@ Receipt::Content CDlgPrint::ReceiptContent() const
     c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, QString());
     c.cashier = Operator::current();
     c.time = m_strTime;
+    c.table = m_settled.table;
+    c.number = QString::number(m_settled.order.number);
+    c.reprint = m_bReprint;
+    c.amounts = m_amounts;
     // Column 序号 is not printed; header texts as the list shows them, at most 100 characters.
     for (int column = 1; column <= 3; ++column)
         c.headers << m_listItems->GetColumnHeader(column).left(100);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class CReportList;
 class QLabel;
@@ -62,6 +63,8 @@ private:
 
     bool m_bFilled = false; // with the order last set
     COrderBook::Settled m_settled;
+    bool m_bReprint = false;
+    QStringList m_amounts; // each list row's amount for the receipt, the total last
     int m_nRows = 0;
     // The names the lines are given, read at the first fill and again after a change.
     MenuNames m_names;

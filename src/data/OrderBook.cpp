@@ -150,25 +150,9 @@ QSqlQuery &COrderBook::prepared(const QString &sql) const
     return it->second;
 }
 
-int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+QSqlQuery &COrderBook::run(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery &q = prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    const bool ok = q.exec();
-    const int rows = q.numRowsAffected();
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (!ok)
-        throw CDBException(Database::errorText(error));
-    return rows;
-}
-
-namespace {
-
-// Runs a prepared read with its values; throws on a driver error.
-void execRead(QSqlQuery &q, const QVariantList &values)
-{
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -176,17 +160,34 @@ void execRead(QSqlQuery &q, const QVariantList &values)
         q.finish();
         throw CDBException(Database::errorText(error));
     }
+    return q;
 }
 
-} // namespace
+int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
+}
+
+QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    QString text;
+    while (q.next())
+        text = q.value(0).toString();
+    q.finish();
+    return text;
+}
 
 std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
                                             bool lock) const
 {
     // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
-                                .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
-    execRead(q, values);
+    QSqlQuery &q = run(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+                           .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()),
+                       values);
     // Read, then let go of the statement: a statement left open would hold an old snapshot.
     std::optional<OrderRow> row;
     if (q.next())
@@ -213,8 +214,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
         QStringLiteral("select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
                        "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?")
             .arg(selectList());
-    QSqlQuery &q = prepared(statement);
-    execRead(q, {idText(id), id});
+    QSqlQuery &q = run(statement, {idText(id), id});
     WithExtraKey result;
     if (q.next()) {
         if (!q.value(0).isNull())
@@ -227,8 +227,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
 
 qint64 COrderBook::ExtraKeyOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"));
-    execRead(q, {idText(id)});
+    QSqlQuery &q = run(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"), {idText(id)});
     const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     return key;
@@ -259,16 +258,8 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
-    q.bindValue(0, idText(id));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throw CDBException(Database::errorText(error));
-    }
-    const QString table = q.next() ? q.value(0).toString() : QString();
-    q.finish();
-    return table;
+    return lastText(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+                    {idText(id)});
 }
 
 std::vector<OpenOrder> COrderBook::OpenOrders() const
@@ -467,8 +458,10 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         throw CDBException(Database::errorText(error));
     if (!wasOpen)
         return std::nullopt;
-    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     Settled result;
+    // The table marker goes; its label stays with the receipt, the settled row holding the
+    // cashier where the table was.
+    result.table = lastText(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"), {idText(id)});
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)

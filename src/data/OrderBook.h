@@ -91,6 +91,7 @@ public:
     {
         OrderRow order;
         ExtraPair extras; // as they were; they are gone from the books
+        QString table;    // the table marker's label, gone with the marker
     };
     // "结账打印": the open order takes its slots, the settling operator and its total; its
     // table marker and its extra-dish pair go.
@@ -128,7 +129,11 @@ private:
                      const double *price, double total) const;
     void exec(const QString &sql, const QVariantList &values) const;
     QSqlQuery &prepared(const QString &sql) const;
+    // The prepared statement run with values; a failure throws CDBException.
+    QSqlQuery &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
+    // The first column of the last row the statement gives; empty when it gives none.
+    QString lastText(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
     mutable std::map<QString, QSqlQuery> m_statements;

@@ -153,6 +153,8 @@ void tst_Tills::cashierActions()
     QVERIFY(settled);
     QCOMPARE(settled->order.total, 19.5);
     QCOMPARE(settled->order.time, now);
+    // The table marker is gone; its label stays with what is handed to the receipt.
+    QCOMPARE(settled->table, u"5号桌"_s);
     QCOMPARE(book.TableOf(a.order.number), QString());
     // What another till has settled or deleted is not acted on again.
     QVERIFY(!book.Settle(a.order.number, formOf(3, 6.5), u"乙"_s, 19.5));

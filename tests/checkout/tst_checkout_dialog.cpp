@@ -1,6 +1,7 @@
 #include "OrderingFixture.h"
 
 #include "DlgPrint.h"
+#include "OrderBook.h"
 #include "PdfText.h"
 #include "Printing.h"
 #include "Profile.h"
@@ -43,6 +44,9 @@ private slots:
     void receiptKeepsLastChange();
     void receiptProfileTexts_data();
     void receiptProfileTexts();
+    void receiptContent_data();
+    void receiptContent();
+    void previewShowsTheRollPage();
     void printDialogWithoutDefaultPrinter();
     void previewShowsThePageAndPrintsIt();
     void closing_data();
@@ -60,6 +64,8 @@ private:
     static QPushButton *button(CDlgPrint &d, int id) { return d.findChild<QPushButton *>(QString::number(id)); }
     static QLineEdit *edit(CDlgPrint &d, int id) { return d.findChild<QLineEdit *>(QString::number(id)); }
     static QStringList texts(const QString &pdf);
+    // Presses the preview's own print button.
+    static void printFromPreview(QDialog *preview);
 
     std::unique_ptr<OrderingFixture> f;
 };
@@ -103,6 +109,14 @@ void tst_CheckoutDialog::checkout(const std::function<void(CDlgPrint &)> &body, 
     });
     f->click(1522);
     QVERIFY(ran);
+}
+
+void tst_CheckoutDialog::printFromPreview(QDialog *preview)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *a : preview->findChildren<QAction *>())
+        if (a->text() == print)
+            a->trigger();
 }
 
 QStringList tst_CheckoutDialog::texts(const QString &pdf)
@@ -394,6 +408,105 @@ void tst_CheckoutDialog::receiptProfileTexts()
     QCOMPARE(found, lines);
 }
 
+void tst_CheckoutDialog::receiptContent_data()
+{
+    // Quantities of slots 1 (3.0) and 2 (10.0); "@n" is the main name of slot n, "#n" of the
+    // first extra menu, "$n" of the second. Rows: kind|price|qty|amount, the totals row last.
+    QTest::addColumn<QList<int>>("quantities");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<bool>("extras");
+    QTest::addColumn<bool>("reprint");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("dishes") << QList<int>{2, 1} << u"0"_s << false << false
+                            << QStringList{u"@1|3.0|2|6.0"_s, u"@2|10.0|1|10.0"_s, u"总金额|16.0元||16.0"_s};
+    QTest::newRow("deduction its own line") << QList<int>{2, 1} << u"5"_s << false << false
+                                            << QStringList{u"@1|3.0|2|6.0"_s, u"@2|10.0|1|10.0"_s, u"@38|-5.0||-5.0"_s,
+                                                           u"总金额|11.0元||11.0"_s};
+    QTest::newRow("extra dishes") << QList<int>{1, 0} << u"0"_s << true << false
+                                  << QStringList{u"@1|3.0|1|3.0"_s, u"#1|4.0|2|8.0"_s, u"$36|12.5||12.5"_s,
+                                                 u"总金额|23.5元||23.5"_s};
+    QTest::newRow("reprint with extra dishes: their sum") << QList<int>{1, 0} << u"1"_s << true << true
+                                                          << QStringList{u"@1|3.0|1|3.0"_s, u"@37|20.5||20.5"_s,
+                                                                         u"@38|-1.0||-1.0"_s, u"总金额|22.5元||22.5"_s};
+}
+
+// What the receipt says of an order: its table and number, each line with its amount, the
+// deduction on its own line, the total; a reprint is marked and no longer knows the table.
+void tst_CheckoutDialog::receiptContent()
+{
+    QFETCH(QList<int>, quantities);
+    QFETCH(QString, deduction);
+    QFETCH(bool, extras);
+    QFETCH(bool, reprint);
+    QFETCH(QStringList, rows);
+    for (QString &row : rows) {
+        const QChar menu = row.at(0);
+        const MenuNames &names = f->page->m_names;
+        const SlotNames *list = menu == u'@' ? &names.main : menu == u'#' ? &names.first : menu == u'$' ? &names.second : nullptr;
+        if (list)
+            row = (*list)[row.section(u'|', 0, 0).mid(1).toInt()] + u'|' + row.section(u'|', 1);
+    }
+    f->enterOrder(u"7号"_s, {{1, quantities[0]}, {2, quantities[1]}});
+    const int id = f->count(u"select 编号 from 主体表"_s);
+    if (extras) {
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 扁肉数量, 扁肉单价) values ('2026-12-15 08:00:00', '%1', 20.5, 2, 4.0)"_s.arg(id));
+        const int first = f->count(u"select max(编号) from 暂存表"_s);
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 其它4数量, 其它4) values ('2026-12-15 08:00:00', 'z%1', 20.5, 1, 12.5)"_s.arg(first));
+    }
+    f->clickOrder(0);
+    if (extras)
+        f->price(37)->setText(u"20.5"_s);
+    f->price(38)->setText(deduction);
+    Receipt::Content content;
+    checkout([&](CDlgPrint &d) { content = d.ReceiptContent(); });
+    if (reprint) {
+        CDlgPrint d;
+        d.SetReprint(*COrderBook().Find(id));
+        d.show();
+        content = d.ReceiptContent();
+        d.close();
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < content.rows.size(); ++i)
+        shown << content.rows[i].join(u'|') + u'|' + content.amounts.value(i);
+    QCOMPARE(shown, rows);
+    QCOMPARE(content.amounts.size(), content.rows.size());
+    QCOMPARE(content.number, QString::number(id));
+    QCOMPARE(content.table, reprint ? QString() : u"7号"_s);
+    QCOMPARE(content.reprint, reprint);
+    QCOMPARE(content.cashier, u"小王"_s);
+}
+
+// The preview shows the page the printer gets: with 58 mm chosen, a 58 mm page as long as
+// the receipt, and printing from it prints that page.
+void tst_CheckoutDialog::previewShowsTheRollPage()
+{
+    Printing::ReceiptPrinter setting;
+    setting.paper = Printing::PaperChoice::Roll58;
+    QVERIFY(setting.save());
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QSizeF shown;
+        int pages = 0;
+        f->env.onModal([&](QDialog *dialog) {
+            dialog->show();
+            auto *preview = static_cast<QPrintPreviewDialog *>(dialog);
+            pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+            shown = preview->printer()->pageLayout().fullRect(QPageLayout::Point).size();
+            printFromPreview(dialog);
+            return dialog->result();
+        });
+        button(d, 1052)->click();
+        QCOMPARE(pages, 1);
+        QVERIFY2(qAbs(shown.width() - 58 * 72 / 25.4) < 1.0, qPrintable(QString::number(shown.width())));
+        QVERIFY(shown.height() < 200 * 72 / 25.4);
+        const QSizeF printedPage = PdfText::pageSize(printed());
+        QVERIFY(qAbs(printedPage.width() - shown.width()) < 1.0);
+        QVERIFY(qAbs(printedPage.height() - shown.height()) < 1.0);
+    });
+}
+
 void tst_CheckoutDialog::printDialogWithoutDefaultPrinter()
 {
     Printing::setDefaultPrinterHandler([](QPrinter &) { return false; });
@@ -453,10 +566,7 @@ void tst_CheckoutDialog::previewShowsThePageAndPrintsIt()
         // preview ends.
         f->env.onModal([&](QDialog *dialog) {
             dialog->show();
-            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-            for (QAction *a : dialog->findChildren<QAction *>())
-                if (a->text() == print)
-                    a->trigger();
+            printFromPreview(dialog);
             return dialog->result();
         });
         button(d, 1052)->click();
