@@ -18,6 +18,7 @@
 #include "Pages.h"
 #include "Profile.h"
 #include "ReportList.h"
+#include "ServerBooks.h"
 #include "Ui.h"
 #include "tavo.h"
 
@@ -269,7 +270,7 @@ private:
             sqlite3_bind_double(s, from++, slot == 2 ? 6.0 : 0.0);
         }
     }
-    void round()
+    __attribute__((noinline)) void round()
     {
         step(m_begin);
         text(m_insert, 1, QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8());
@@ -356,6 +357,19 @@ private:
     std::vector<sqlite3_stmt *> m_statements;
 };
 
+// One order on the ordering page: "开始点菜", a quantity, "完成点菜", the order clicked in the
+// list, "结账打印", and the checkout dialog the modal seam answers. Kept out of line so that
+// callgrind counts it as one function.
+__attribute__((noinline)) void pageRound(CADDdlg &page)
+{
+    page.findChild<QPushButton *>(u"1711"_s)->click();
+    page.m_slots[1].qty->setEditText(u"2"_s);
+    page.findChild<QPushButton *>(u"1030"_s)->click();
+    page.m_listOrders->SelectRow(page.m_listOrders->GetItemCount() - 1);
+    emit page.m_listOrders->rowClicked();
+    page.findChild<QPushButton *>(u"1522"_s)->click();
+}
+
 struct QueryFigures
 {
     double ms = 0.0;
@@ -437,6 +451,8 @@ int main(int argc, char **argv)
     const QDate yearFrom = QDate::currentDate().addYears(-1).addDays(1);
     const QDate fiveYearsFrom = QDate::currentDate().addYears(-5);
 
+    // BENCH_SETTLE_ROUNDS=n: n finish + settle rounds of the page and of its reference, nothing else.
+    const int settleRounds = qEnvironmentVariableIntValue("BENCH_SETTLE_ROUNDS");
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(installTrace));
     std::vector<double> startBooks, startDelivered, settlePage, settleFair, queryPage, queryFair, stall;
     std::vector<double> settleBook, settleFair2;
@@ -445,10 +461,12 @@ int main(int argc, char **argv)
     int yearRows = 0;
     int fairQueryStatements = 0;
     Trace settleTrace, queryTrace;
-    startUp(delivered); // warms the libraries and fonts for both
+    if (settleRounds == 0)
+        startUp(delivered); // warms the libraries and fonts for both
     for (int run = 0; run < runs; ++run) {
         // Paired and interleaved: which goes first alternates.
-        if (run % 2 == 0) {
+        if (settleRounds > 0) {
+        } else if (run % 2 == 0) {
             startDelivered.push_back(startUp(delivered));
             startBooks.push_back(startUp(books));
         } else {
@@ -463,14 +481,7 @@ int main(int argc, char **argv)
         auto page = std::make_unique<CADDdlg>();
         Pages::linkOrdering(page.get(), records.get(), nullptr);
 
-        auto finishAndSettle = [&page] {
-            page->findChild<QPushButton *>(u"1711"_s)->click();
-            page->m_slots[1].qty->setEditText(u"2"_s);
-            page->findChild<QPushButton *>(u"1030"_s)->click();
-            page->m_listOrders->SelectRow(page->m_listOrders->GetItemCount() - 1);
-            emit page->m_listOrders->rowClicked();
-            page->findChild<QPushButton *>(u"1522"_s)->click();
-        };
+        auto finishAndSettle = [&page] { pageRound(*page); };
         // The checkout dialog fills as it shows and is closed at once, as by the cashier.
         Ui::setModalHandler([](QDialog *d) {
             d->show();
@@ -481,6 +492,16 @@ int main(int argc, char **argv)
         finishAndSettle();
         Copy fairCopy(books);
         FairSettle fair(fairCopy.path); // warm: its first round is done
+        if (settleRounds > 0) {
+            // Only the rounds, for an instruction count: under callgrind, each function's
+            // inclusive cost divided by the rounds.
+            for (int n = 0; n < settleRounds; ++n) {
+                finishAndSettle();
+                fair.timed();
+            }
+            Ui::setModalHandler({});
+            return messages.isEmpty() ? 0 : 1;
+        }
         if (run == 0) {
             traceOn();
             finishAndSettle();
@@ -561,6 +582,62 @@ int main(int argc, char **argv)
             five = pageQuery(*records, fiveYearsFrom);
     }
 
+    // The same page on the same books on a server, each round beside one on the file.
+    std::vector<double> serverPage, serverFilePage, serverBook;
+    if (const QString server = BenchServer::books(books); !server.isEmpty()) {
+        Copy pageCopy(books);
+        const auto pageOn = [](const QString &where, const QString &dir) {
+            DataSource::registerUserDsn(u"rovaze"_s, where, dir);
+            auto records = std::make_unique<CJIBENdlg>();
+            auto page = std::make_unique<CADDdlg>();
+            Pages::linkOrdering(page.get(), records.get(), nullptr);
+            return std::make_pair(std::move(records), std::move(page));
+        };
+        auto onServer = pageOn(server, pageCopy.dir.path());
+        auto onFile = pageOn(pageCopy.path, pageCopy.dir.path());
+        const auto round = [](CADDdlg &page) {
+            QElapsedTimer t;
+            t.start();
+            page.findChild<QPushButton *>(u"1711"_s)->click();
+            page.m_slots[1].qty->setEditText(u"2"_s);
+            page.findChild<QPushButton *>(u"1030"_s)->click();
+            page.m_listOrders->SelectRow(page.m_listOrders->GetItemCount() - 1);
+            emit page.m_listOrders->rowClicked();
+            page.findChild<QPushButton *>(u"1522"_s)->click();
+            return ms(t);
+        };
+        Ui::setModalHandler([](QDialog *d) {
+            d->show();
+            d->findChild<QPushButton *>(u"1"_s)->click();
+            return d->result();
+        });
+        round(*onServer.second);
+        round(*onFile.second);
+        for (int pair = 0; pair < 9 * runs; ++pair) {
+            if (pair % 2) {
+                serverPage.push_back(round(*onServer.second));
+                serverFilePage.push_back(round(*onFile.second));
+            } else {
+                serverFilePage.push_back(round(*onFile.second));
+                serverPage.push_back(round(*onServer.second));
+            }
+        }
+        Ui::setModalHandler({});
+        COrderBook book(Database::open(server));
+        OrderForm form;
+        form.qty[2] = 2;
+        form.price[2] = 6.0;
+        for (int i = 0; i < 9 * runs + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const OpenOrder o = book.Open(form, u"bench"_s, u"1号"_s, 0, QDateTime::currentDateTime());
+            if (!book.Settle(o.order.number, form, u"bench"_s, 12.0))
+                qFatal("settle refused on the server");
+            if (i > 0)
+                serverBook.push_back(ms(t));
+        }
+    }
+
     QTextStream out(stdout);
     auto row = [&](const QString &what, double value, double reference, const QString &goal) {
         out << QStringLiteral("  %1  %2 ms / %3 ms = %4x   (goal %5)\n")
@@ -576,6 +653,10 @@ int main(int argc, char **argv)
     row(u"finish + settle, page / fair SQLite reference"_s, median(settlePage), median(settleFair), u"<= 1.5x"_s);
     row(u"finish + settle, order book alone / fair reference"_s, median(settleBook), median(settleFair2), u""_s);
     row(u"one-year records query, page / fair reference"_s, median(queryPage), median(queryFair), u"<= 1.2x"_s);
+    if (!serverPage.empty()) {
+        row(u"finish + settle, page on the server / on the file"_s, median(serverPage), median(serverFilePage), u""_s);
+        row(u"finish + settle, order book on the server / on the file"_s, median(serverBook), median(settleBook), u""_s);
+    }
     out << QStringLiteral("  finish + settle on the page: %1 statements, %2 commits, %3 ms inside SQLite\n")
                .arg(settleTrace.statements)
                .arg(settleTrace.commits)

@@ -6,6 +6,7 @@
 #include "DailyTotals.h"
 #include "DataSource.h"
 #include "ReportList.h"
+#include "ServerBooks.h"
 #include "Ui.h"
 #include "tongji.h"
 
@@ -253,6 +254,40 @@ int main(int argc, char **argv)
     std::printf("  page / sqlite3 %.2f (%.2f against the grouped statements), sums / sqlite3 %.2f\n",
                 median(page) / median(shell), median(page) / median(shellGrouped), median(sums) / median(shell));
     std::fflush(stdout);
+
+    // The same page and sums on the same books on a server, paired with the file's.
+    if (const QString server = BenchServer::books(args.value(1)); !server.isEmpty()) {
+        std::vector<double> serverPage, filePage, serverSums, fileSums;
+        double serverCheck = 0.0;
+        DataSource::registerUserDsn(QStringLiteral("rovaze"), server, dir.path());
+        {
+            Ctongji onServer;
+            CDailyTotals serverTotals(onServer.m_setNames.Connection());
+            DataSource::registerUserDsn(QStringLiteral("rovaze"), db, dir.path());
+            Ctongji onFile;
+            CDailyTotals fileTotals(onFile.m_setNames.Connection());
+            pageRun(onServer, first, last);
+            sumsRun(serverTotals, first, last, &serverCheck);
+            for (int i = 0; i < runs; ++i) {
+                if (i % 2) {
+                    serverPage.push_back(pageRun(onServer, first, last));
+                    filePage.push_back(pageRun(onFile, first, last));
+                } else {
+                    filePage.push_back(pageRun(onFile, first, last));
+                    serverPage.push_back(pageRun(onServer, first, last));
+                }
+                serverSums.push_back(sumsRun(serverTotals, first, last, &serverCheck));
+                fileSums.push_back(sumsRun(fileTotals, first, last, &check));
+            }
+        }
+        std::printf("on the server (profit over the days %.1f%s):\n", serverCheck,
+                    serverCheck == check ? ", the same as the file's" : ", NOT the file's");
+        std::printf("  statistics page, 开始统计 to filled lists: server %8.1f ms, file %8.1f ms, %.2fx\n", median(serverPage),
+                    median(filePage), median(serverPage) / median(filePage));
+        std::printf("  the per-day sums alone: server %8.1f ms, file %8.1f ms, %.2fx\n", median(serverSums), median(fileSums),
+                    median(serverSums) / median(fileSums));
+        std::fflush(stdout);
+    }
 
     // Memory of a five-year run, in a fresh process.
     QProcess child;

@@ -16,13 +16,10 @@ set(TAVO_BOOKS /var/lib/tavo/devov.uvu)
 set(_stage "${CMAKE_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${_stage}")
 
-# The programs built for the package read where the books are from this file; a build for
-# work and tests leaves it undefined, so that an installed package never steers it.
+# The programs built for the package read where the books are from this file (compiled into
+# src/platform); a build for work and tests does not, so that an installed package never
+# steers it.
 option(TAVO_PACKAGE_BUILD "build the programs as the Debian package ships them" OFF)
-set(TAVO_BOOKS_CONF_FILE /etc/tavo/books.conf)
-if(TAVO_PACKAGE_BUILD)
-    add_compile_definitions(TAVO_BOOKS_CONF="${TAVO_BOOKS_CONF_FILE}")
-endif()
 install(FILES "${TAVO_PACKAGING_DIR}/books.conf" DESTINATION etc/tavo)
 
 install(TARGETS tavo update RUNTIME DESTINATION ${TAVO_PROGRAM_DIR})

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,6 +65,13 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
     m_btnRestore->setObjectName(u"2003"_s);
     auto *close = new QPushButton(u"关闭"_s);
     close->setObjectName(u"2"_s);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    const Backup::ServerCommands server = Backup::serverCommands(books);
+    if (!server.isEmpty()) {
+        BuildServerNote(server, close);
+        return;
+    }
 
     m_list->InsertColumn(0, u"备份时间"_s, 160);
     m_list->InsertColumn(1, u"大小"_s, 90);
@@ -94,13 +102,44 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
 
     connect(m_btnBackup, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnBackupNow(); }, this); });
     connect(m_btnRestore, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRestore(); }, this); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     Refresh();
 }
 
+// Nothing to copy here: the server keeps the books, and its administrator their backups.
+void CBackupdlg::BuildServerNote(const Backup::ServerCommands &server, QPushButton *close)
+{
+    m_bServer = true;
+    // Kept, never shown: nothing here copies or restores books on a server.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_list, m_btnBackup, m_btnRestore}) {
+        w->setParent(this);
+        w->hide();
+    }
+    auto *note = new QLabel(u"账本是 %1，几台收银机共用。\n"
+                            "账本的备份由服务器负责，本程序不复制账本文件。请服务器的管理员定期用下面的命令备份"
+                            "（密码不写在命令里，由 ~/.pgpass 或环境变量 PGPASSWORD 提供）；"
+                            "需要恢复时，先停下所有收银机，再用第二条命令把备份装回。"_s.arg(server.where));
+    note->setObjectName(u"2005"_s);
+    note->setWordWrap(true);
+    m_editCommands = new QPlainTextEdit(u"备份：\n%1\n\n恢复：\n%2"_s.arg(server.dump, server.restore));
+    m_editCommands->setObjectName(u"2004"_s);
+    m_editCommands->setReadOnly(true);
+    m_editCommands->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editCommands->setMinimumSize(620, 160);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(m_editCommands, 1);
+    layout->addLayout(buttons);
+}
+
 void CBackupdlg::Refresh()
 {
+    if (m_bServer)
+        return;
     const QString books = m_strBooks;
     m_copies = offThread([books] { return Backup::list(books); });
     const std::vector<Backup::Copy> copies = m_copies;

@@ -8,11 +8,13 @@
 #include <vector>
 
 class CReportList;
+class QPlainTextEdit;
 class QPushButton;
 
 // "备份与恢复": the copies of the books with their date, size and counts of orders and
 // expenses; a copy made now; and the restore of a chosen copy, which the next start puts in
-// place after it has copied the books aside.
+// place after it has copied the books aside. Books on a server are backed up by the server:
+// the dialog says so and shows the commands for them instead.
 class CBackupdlg : public QDialog
 {
     Q_OBJECT
@@ -28,12 +30,16 @@ public:
     CReportList *m_list;
     QPushButton *m_btnBackup;
     QPushButton *m_btnRestore;
+    // Books on a server: the dump and restore commands (else null).
+    QPlainTextEdit *m_editCommands = nullptr;
 
 private:
+    void BuildServerNote(const Backup::ServerCommands &server, QPushButton *close);
     void OnBackupNow();
     void OnRestore();
 
     QString m_strBooks;
+    bool m_bServer = false;
     std::vector<Backup::Copy> m_copies;
     bool m_bRestart = false;
 };

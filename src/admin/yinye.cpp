@@ -188,6 +188,7 @@ void Cyinye::OnSaveMain()
     CTransaction tx(m_rsNames.Connection());
     WriteRow(Main);
     tx.Commit();
+    emit notice()->namesChanged();
     Ui::messageBox(u"主菜单设置成功！"_s, QMessageBox::Ok, this);
 }
 
@@ -199,6 +200,7 @@ void Cyinye::OnSaveExtras()
     WriteRow(FirstExtra);
     WriteRow(SecondExtra);
     tx.Commit();
+    emit notice()->namesChanged();
     Ui::messageBox(u"其它菜单设置成功！"_s, QMessageBox::Ok, this);
 }
 
@@ -210,5 +212,12 @@ void Cyinye::OnOK()
     for (int list = 0; list < kLists; ++list)
         WriteRow(List(list));
     tx.Commit();
+    emit notice()->namesChanged();
     accept();
+}
+
+CNamesNotice *Cyinye::notice()
+{
+    static CNamesNotice notice;
+    return &notice;
 }

@@ -6,6 +6,15 @@
 #include <QDialog>
 #include <QString>
 
+// Says that the dish names in 项目表 were saved, to what keeps them read.
+class CNamesNotice : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void namesChanged();
+};
+
 class CScrollPane;
 class QLineEdit;
 
@@ -24,6 +33,9 @@ public:
     // Reads the three name rows into the edits. False, after saying why, when the books
     // do not hold the current rows: the dialog must not open. Throws CDBException.
     bool OnInitDialog();
+
+    // The one notice of the program, sent after every save.
+    static CNamesNotice *notice();
 
     QString m_strName[kLists][39]; // by list and slot 1..38
     QString m_strCategory[4];

@@ -23,6 +23,10 @@ CMyCombo::CMyCombo(QWidget *parent)
         for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Text, QPalette::ButtonText})
             normal.setBrush(group, role, normal.brush(group, role));
     view()->setPalette(normal);
+    // The drop-down list is a window of its own, some ten widgets, that would be enabled and
+    // disabled with the box each time a page switches its boxes on or off (a page of 38
+    // boxes does so twice an order). It is kept off while closed, which Qt then passes by.
+    view()->window()->setEnabled(false);
     connect(this, &QComboBox::currentTextChanged, this, &CMyCombo::recolour);
     connect(this, &QComboBox::editTextChanged, this, &CMyCombo::recolour);
     recolour();
@@ -64,6 +68,18 @@ void CMyCombo::recolour()
     p.setColor(QPalette::Text, Qt::black);
     p.setColor(QPalette::ButtonText, Qt::black);
     setPalette(p);
+}
+
+void CMyCombo::showPopup()
+{
+    view()->window()->setEnabled(true);
+    QComboBox::showPopup();
+}
+
+void CMyCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    view()->window()->setEnabled(false);
 }
 
 void CMyCombo::paintEvent(QPaintEvent *event)

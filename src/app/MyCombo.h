@@ -22,6 +22,9 @@ public:
     // of a non-editable one.
     QColor currentBrushColor() const;
 
+    void showPopup() override;
+    void hidePopup() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

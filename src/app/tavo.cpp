@@ -3,6 +3,7 @@
 #include "AbandonedExtras.h"
 #include "AccountBook.h"
 #include "Accounts.h"
+#include "BooksLocation.h"
 #include "BooksLock.h"
 #include "BooksWatch.h"
 #include "Catalogue.h"
@@ -46,6 +47,9 @@ const QString kDsn = u"rovaze"_s;
 constexpr int kCancelled = 1;
 // Books or profile that cannot be used end it with this one, before anything is built.
 constexpr int kUnusable = 2;
+// On books shared by several tills, an extra-dish pair without an order is another till's
+// entry in progress unless it is older than this (seconds).
+constexpr qint64 kTillsMargin = 3600;
 
 void installColoursOnce()
 {
@@ -76,6 +80,8 @@ QString welcomeText()
 CTavoApp::CTavoApp(CTavoView::PageFactory pages, QString programDir)
     : m_pages(std::move(pages))
     , m_strProgramDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programDir))
+    , m_location(BooksLocation::resolve(m_strProgramDir, BooksLocation::defaultConfFile(m_strProgramDir)))
+    , m_strBooks(m_location.isServer() ? m_location.uri() : m_location.filePath)
 {
 }
 
@@ -93,13 +99,13 @@ CTavoApp::~CTavoApp()
     if (m_booksChecked && !m_vanished) {
         StartBackup();
         BackupDone();
-        CleanClose::closed(databasePath(m_strProgramDir));
+        CleanClose::closed(m_strBooks);
     }
 }
 
 void CTavoApp::StartBackup()
 {
-    const QString database = databasePath(m_strProgramDir);
+    const QString database = m_strBooks;
     m_backup = std::async(std::launch::async, [database] {
         // The copy yields the two cores to the pages and the person at the till.
         [[maybe_unused]] const int rc = ::setpriority(PRIO_PROCESS, 0, 10);
@@ -116,7 +122,7 @@ void CTavoApp::BackupDone()
         return;
     m_backupFailureSaid = true;
     Ui::messageBox(u"账本未能备份（以前的备份都还在）：\n%1\n\n原因：%2"_s.arg(
-                       QDir::toNativeSeparators(Backup::folder(databasePath(m_strProgramDir))), result.error),
+                       QDir::toNativeSeparators(Backup::folder(m_strBooks)), result.error),
                    QMessageBox::Ok);
 }
 
@@ -145,7 +151,7 @@ void CTavoApp::BooksVanished()
     if (m_vanished)
         return;
     m_vanished = true;
-    const QString database = databasePath(m_strProgramDir);
+    const QString database = m_strBooks;
     m_pMainWnd->centralWidget()->setEnabled(false);
     const Backup::Result saved = Backup::rescue(database, m_books->db(), QDateTime::currentDateTime());
     if (saved.error.isEmpty())
@@ -197,7 +203,7 @@ void CTavoApp::UseChinese()
 
 QString CTavoApp::databasePath(const QString &programDir)
 {
-    return programDir + u"/devov.uvu"_s;
+    return programDir + u"/"_s + BooksLocation::defaultFileName();
 }
 
 bool CTavoApp::Refuse(const QString &text)
@@ -246,6 +252,12 @@ bool CTavoApp::TakeLock(const QString &database)
 // and pass the integrity check; no other tavo has them open; the profile can be trusted.
 bool CTavoApp::CheckBooksAndProfile(const QString &database)
 {
+    if (!m_location.isValid()) {
+        const QString origin = m_location.origin.isEmpty() ? QString() : u"（%1）"_s.arg(QDir::toNativeSeparators(m_location.origin));
+        return Refuse(u"账本位置%1无法使用：\n%2"_s.arg(origin, m_location.error));
+    }
+    if (m_location.isServer())
+        return CheckServerAndProfile(database);
     OfferRescue(database);
     // Books about to be replaced (or gone) are checked once the copy is in their place.
     if (!Backup::restorePending(database)) {
@@ -272,7 +284,41 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
         return false;
     if (!ApplyStagedRestore(database))
         return false;
+    if (!CheckProfile())
+        return false;
 
+    try {
+        // Nothing is written into the file (not even its journal mode) before its check passed.
+        m_books = Database::open(database, Database::JournalMode::Keep);
+    } catch (const CDBException &e) {
+        return Refuse(u"无法使用账本文件：\n%1\n\n原因：文件无法打开\n%2"_s.arg(QDir::toNativeSeparators(database), e.m_strError));
+    }
+    return true;
+}
+
+// Books on a server are shared by several tills: no lock, no file of ours beside them; the
+// server says at the first connection whether it can be reached, lets us in and holds the
+// tables of this layout.
+bool CTavoApp::CheckServerAndProfile(const QString &database)
+{
+    if (!CheckProfile())
+        return false;
+    try {
+        m_books = Database::open(database);
+    } catch (const CDBException &e) {
+        return Refuse(e.m_strError);
+    }
+    // Menus are found by row position, on the server as in a file.
+    const QString layout = Catalogue::layoutProblem(database);
+    if (!layout.isEmpty()) {
+        m_books.reset();
+        return Refuse(u"无法使用账本：%1\n\n原因：%2"_s.arg(m_location.describe(), layout));
+    }
+    return true;
+}
+
+bool CTavoApp::CheckProfile()
+{
     switch (Profile::state()) {
     case Profile::State::Missing:
     case Profile::State::Good:
@@ -284,13 +330,6 @@ bool CTavoApp::CheckBooksAndProfile(const QString &database)
         return Refuse(u"无法读取本系统的设置文件：\n%1\n\n原因：文件已损坏。请恢复该文件后再启动。"_s
                           .arg(QDir::toNativeSeparators(Profile::fileName())));
     }
-
-    try {
-        // Nothing is written into the file (not even its journal mode) before its check passed.
-        m_books = Database::open(database, Database::JournalMode::Keep);
-    } catch (const CDBException &e) {
-        return Refuse(u"无法使用账本文件：\n%1\n\n原因：文件无法打开\n%2"_s.arg(QDir::toNativeSeparators(database), e.m_strError));
-    }
     return true;
 }
 
@@ -299,7 +338,7 @@ bool CTavoApp::InitInstance()
     // Hosting ActiveX controls and the 3D control look have no counterpart here.
     installColoursOnce();
 
-    const QString database = databasePath(m_strProgramDir);
+    const QString database = m_strBooks;
     m_started = QDateTime::currentDateTime();
     // Logout, shutdown and Ctrl+C end the run like closing the window: every loop, the
     // modal ones too, returns, and the exit backup is made as the application object goes.
@@ -317,7 +356,8 @@ bool CTavoApp::InitInstance()
     // Reading every page of years of books takes a while: it runs beside the login and the
     // building of the pages, and the window shows only once it has passed. Books closed
     // cleanly, untouched since and checked within a day are not read again.
-    m_fullCheck = CleanClose::fullCheckNeeded(database, QDateTime::currentDateTime()) != CleanClose::Need::None;
+    m_fullCheck = !m_location.isServer()
+        && CleanClose::fullCheckNeeded(database, QDateTime::currentDateTime()) != CleanClose::Need::None;
     if (m_fullCheck) {
         m_integrity = std::async(std::launch::async, [database] {
             QString driver;
@@ -389,7 +429,13 @@ bool CTavoApp::ChecksDone()
         m_pDoc.reset();
         return IntegrityPassed(); // says why
     }
-    const QString database = databasePath(m_strProgramDir);
+    const QString database = m_strBooks;
+    if (m_location.isServer()) {
+        // The server keeps the books whole and backs them up; other tills' entries in
+        // progress are younger than an hour.
+        Ui::guarded([this] { RemoveAbandonedExtras(m_books, m_started.addSecs(-kTillsMargin)); });
+        return OpenToActions();
+    }
     if (m_fullCheck)
         CleanClose::checked(database, QDateTime::currentDateTime());
     // From the first write on, a start that finds no clean close reads every page.
@@ -419,6 +465,11 @@ bool CTavoApp::ChecksDone()
             BackupDone();
     });
     poll->start(200);
+    return OpenToActions();
+}
+
+bool CTavoApp::OpenToActions()
+{
     m_hold->Release();
     m_pMainWnd->centralWidget()->setEnabled(true);
     m_pMainWnd->statusBar()->clearMessage();
@@ -434,7 +485,7 @@ bool CTavoApp::IntegrityPassed()
     const auto &[cause, driver] = m_integrityResult;
     if (cause.isEmpty())
         return true;
-    QString text = u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(databasePath(m_strProgramDir)), cause);
+    QString text = u"无法使用账本文件：\n%1\n\n原因：%2"_s.arg(QDir::toNativeSeparators(m_strBooks), cause);
     if (!driver.isEmpty())
         text += u"\n"_s + driver;
     return Refuse(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Backup.h"
+#include "BooksLocation.h"
 #include "Database.h"
 #include "Ui.h"
 #include "tavoView.h"
@@ -38,18 +39,25 @@ public:
 
     CMainFrame *mainFrame() const { return m_pMainWnd.get(); }
 
+    // The books' file of the default place, devov.uvu in programDir.
     static QString databasePath(const QString &programDir);
+    // Where this run's books are (TAVO_BOOKS, the configuration file, or beside the program).
+    const BooksLocation &location() const { return m_location; }
     // Chinese throughout: the locale of dates, numbers and calendars, and Qt's own texts of
     // the standard dialogs and buttons.
     static void UseChinese();
 
 private:
     bool CheckBooksAndProfile(const QString &database);
+    bool CheckServerAndProfile(const QString &database);
+    bool CheckProfile();
     bool Refuse(const QString &text);
     bool TakeLock(const QString &database);
     // The integrity check has ended: the window opens, or goes with the message said.
     bool ChecksDone();
     void ShowMainWindow();
+    // The books passed their checks: messages held meanwhile are shown, the window takes actions.
+    bool OpenToActions();
     // Waits for the integrity check; false, with the message said, when the file failed it.
     bool IntegrityPassed();
     // A copy of the books, written in a thread of its own; a failure is said once a run.
@@ -63,6 +71,8 @@ private:
 
     CTavoView::PageFactory m_pages;
     QString m_strProgramDir;
+    BooksLocation m_location;
+    QString m_strBooks; // the file's path or the server's URI, for Database::open
     std::unique_ptr<BooksLock> m_lock;
     QDateTime m_started;
     Database::Handle m_books;

@@ -16,6 +16,7 @@ struct Column
     QString name;
     Kind kind = Kind::Text;
     QString defaultSql; // the default as SQL text ("0", "''"), empty for none
+    bool notNull = false;
 };
 
 struct Index
@@ -32,6 +33,8 @@ struct Table
     // The key is no column of the table's own (PASSWORD): SQLite's rowid in the file, a
     // trailing identity column "rowid" on the server.
     bool hiddenKey = false;
+    // A primary key of several columns (账户表), beside the hidden key; empty for none.
+    QStringList primaryKey;
     QList<Index> indexes;
 
     int keyIndex() const; // position of the key in columns, -1 when hidden

@@ -210,8 +210,15 @@ QList<ColumnSeen> columnsSeen(const Books &books, const QString &table)
             seen << ColumnSeen{q.value(0).toString(), q.value(1).toString(), q.value(2).toString() == u"YES"_s};
     } else {
         QSqlQuery q = books.run(u"pragma table_info(%1)"_s.arg(quoted(table)));
-        while (q.next())
+        int keyParts = 0;
+        while (q.next()) {
+            keyParts += q.value(5).toInt() > 0 ? 1 : 0;
             seen << ColumnSeen{q.value(1).toString(), q.value(2).toString().toUpper(), q.value(5).toInt() == 1};
+        }
+        // A key of several columns numbers nothing.
+        if (keyParts > 1)
+            for (ColumnSeen &c : seen)
+                c.key = false;
     }
     return seen;
 }

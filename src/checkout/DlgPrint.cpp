@@ -140,6 +140,11 @@ void CDlgPrint::buildControls()
     buttons->addWidget(m_btnPrint);
     buttons->addWidget(m_btnClose);
 
+    m_listItems->InsertColumn(0, u"序号"_s, 60);
+    m_listItems->InsertColumn(1, u"品种"_s, 100);
+    m_listItems->InsertColumn(2, u"单价"_s, 100);
+    m_listItems->InsertColumn(3, u"数量"_s, 100);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(m_listItems, 1);
@@ -215,20 +220,21 @@ void CDlgPrint::SetOrder(const COrderBook::Settled &settled)
 {
     m_settled = settled;
     m_bReprint = false;
+    m_bFilled = false;
 }
 
 void CDlgPrint::SetReprint(const OrderRow &order)
 {
-    m_settled = COrderBook::Settled{order, {}, {}, {}, false};
+    SetOrder(COrderBook::Settled{order, {}, {}});
     m_bReprint = true;
 }
 
 void CDlgPrint::setVisible(bool visible)
 {
-    // The dialog fills itself as it first shows, like the framework's dialog initialisation:
-    // the caller sets the order between construction and the modal run.
-    if (visible && !m_bInitialised) {
-        m_bInitialised = true;
+    // The dialog fills itself as it shows, like the framework's dialog initialisation: the
+    // caller sets the order before the modal run.
+    if (visible && !m_bFilled) {
+        m_bFilled = true;
         Ui::guarded([this] { OnInitDialog(); }, this);
     }
     QDialog::setVisible(visible);
@@ -242,20 +248,30 @@ void CDlgPrint::AddRow(const QString &kind, const QString &price, const QString 
 
 void CDlgPrint::OnInitDialog()
 {
-    m_listItems->InsertColumn(0, u"序号"_s, 60);
-    m_listItems->InsertColumn(1, u"品种"_s, 100);
-    m_listItems->InsertColumn(2, u"单价"_s, 100);
-    m_listItems->InsertColumn(3, u"数量"_s, 100);
+    // Nothing of an order shown before stays: its lines, the amount paid, the change.
+    m_listItems->DeleteAllItems();
+    m_nRows = 0;
+    m_strPaid = m_strChange = u"0"_s;
+    m_editPaid->clear();
+    m_editChange->clear();
+    m_labelShortfall->clear();
+    if (!m_bNamesRead) {
+        m_names = MenuNames::Read();
+        m_bNamesRead = true;
+    }
 
     // The order as it was settled, with the extra dishes it had: settling removed them
     // from the books in the same step.
     const OrderRow &order = m_settled.order;
-    m_nRows = 0;
     m_strTime = Catalogue::formatTime(order.time);
     m_editTime->setText(m_strTime);
     m_editClerk->setText(order.table);
-    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, MenuNames::Read()))
+    m_amounts.clear();
+    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names)) {
         AddRow(line.kind, line.price, line.qty);
+        m_amounts << line.amount;
+    }
+    m_amounts << Catalogue::formatAmount(order.total);
 
     m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
 
@@ -264,6 +280,7 @@ void CDlgPrint::OnInitDialog()
     m_editTable->setText(m_settled.table);
     m_editNumber->setText(QString::number(order.number));
     m_btnUndo->setVisible(m_fnUndoSettle && !m_bReprint);
+    m_btnUndo->setEnabled(true);
 
     // The cashier types the amount paid at once; Enter then works out the change.
     m_editPaid->setFocus();
@@ -316,6 +333,10 @@ Receipt::Content CDlgPrint::ReceiptContent() const
     c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, QString());
     c.cashier = Operator::current();
     c.time = m_strTime;
+    c.table = m_settled.table;
+    c.number = QString::number(m_settled.order.number);
+    c.reprint = m_bReprint;
+    c.amounts = m_amounts;
     // Column 序号 is not printed; header texts as the list shows them, at most 100 characters.
     for (int column = 1; column <= 3; ++column)
         c.headers << m_listItems->GetColumnHeader(column).left(100);

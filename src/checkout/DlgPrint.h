@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Order.h"
 #include "OrderBook.h"
 #include "Receipt.h"
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,7 +18,7 @@ class QPushButton;
 
 // "结账": a settled order, line by line with its total; takes the amount paid, works out the
 // change, and prints or previews the receipt. Run it modally after SetOrder; it fills
-// itself as it first shows.
+// itself as it shows. One dialog may serve order after order: each SetOrder starts afresh.
 class CDlgPrint : public QDialog
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     void SetOrder(const COrderBook::Settled &settled);
     // "补打小票": a settled order from the books; its extra dishes are gone.
     void SetReprint(const OrderRow &order);
+    // The dish names in the books were changed: the next fill reads them again.
+    void NamesChanged() { m_bNamesRead = false; }
     QString m_strDue = QStringLiteral("0");
     QString m_strPaid = QStringLiteral("0");
     QString m_strChange = QStringLiteral("0");
@@ -72,8 +76,12 @@ private:
     void OnUndoSettle();
     void buildTenderRow(class QGridLayout *money);
 
-    bool m_bInitialised = false;
+    bool m_bFilled = false; // with the order last set
     COrderBook::Settled m_settled;
     bool m_bReprint = false;
+    QStringList m_amounts; // each list row's amount for the receipt, the total last
     int m_nRows = 0;
+    // The names the lines are given, read at the first fill and again after a change.
+    MenuNames m_names;
+    bool m_bNamesRead = false;
 };

@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <atomic>
 
@@ -47,13 +46,10 @@ QString layoutProblem(const QString &booksPath)
     const QString name = QStringLiteral("tavo-layout-%1").arg(++counter);
     QString problem;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(Database::kBusyTimeoutMs));
-        db.setDatabaseName(QUrl::fromLocalFile(booksPath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        QSqlDatabase db = Database::addReadOnly(booksPath, name);
         auto count = [&db](const QString &table, int *rows) -> QString {
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("select count(*) from [%1]").arg(table)) || !q.next())
+            if (!q.exec(Database::sqlFor(db, QStringLiteral("select count(*) from [%1]").arg(table))) || !q.next())
                 return Database::errorText(q.lastError());
             *rows = q.value(0).toInt();
             return {};

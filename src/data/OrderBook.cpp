@@ -150,26 +150,9 @@ QSqlQuery &COrderBook::prepared(const QString &sql) const
     return it->second;
 }
 
-int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+QSqlQuery &COrderBook::run(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery &q = prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    const bool ok = q.exec();
-    const int rows = q.numRowsAffected();
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (!ok)
-        throw CDBException(Database::errorText(error));
-    return rows;
-}
-
-std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
-                                            bool lock) const
-{
-    // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
-                                .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -177,6 +160,34 @@ std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString 
         q.finish();
         throw CDBException(Database::errorText(error));
     }
+    return q;
+}
+
+int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
+}
+
+QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    QString text;
+    while (q.next())
+        text = q.value(0).toString();
+    q.finish();
+    return text;
+}
+
+std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
+                                            bool lock) const
+{
+    // The last of the rows that match, as the pages always took it.
+    QSqlQuery &q = run(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+                           .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()),
+                       values);
     // Read, then let go of the statement: a statement left open would hold an old snapshot.
     std::optional<OrderRow> row;
     if (q.next())
@@ -195,6 +206,33 @@ std::optional<OrderRow> COrderBook::FindLocked(qint64 id) const
     return readOne(kOrders, QStringLiteral("[编号]=?"), {id}, true);
 }
 
+COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
+{
+    // One row whether or not the order is there: the key rides beside the order's columns,
+    // which are empty when it is gone.
+    static const QString statement =
+        QStringLiteral("select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
+                       "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?")
+            .arg(selectList());
+    QSqlQuery &q = run(statement, {idText(id), id});
+    WithExtraKey result;
+    if (q.next()) {
+        if (!q.value(0).isNull())
+            result.order = rowFrom(q);
+        result.extraKey = q.value(4 + 2 * Catalogue::kSlots).toLongLong();
+    }
+    q.finish();
+    return result;
+}
+
+qint64 COrderBook::ExtraKeyOf(qint64 id) const
+{
+    QSqlQuery &q = run(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"), {idText(id)});
+    const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return key;
+}
+
 bool COrderBook::IsOpen(qint64 id) const
 {
     const auto order = Find(id);
@@ -203,11 +241,8 @@ bool COrderBook::IsOpen(qint64 id) const
 
 ExtraPair COrderBook::ExtrasOf(qint64 id) const
 {
-    ExtraPair pair;
-    pair.first = readOne(kExtras, QStringLiteral("[桌号]=?"), {idText(id)});
-    if (pair.first)
-        pair.second = readOne(kExtras, QStringLiteral("[桌号]=?"), {QLatin1Char('z') + idText(pair.first->number)});
-    return pair;
+    // Most orders have none: the key is looked up first, the pair's rows only when there is one.
+    return PairAt(ExtraKeyOf(id));
 }
 
 ExtraPair COrderBook::PairAt(qint64 key) const
@@ -223,9 +258,8 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QString table;
-    markerOf(id, table);
-    return table;
+    return lastText(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+                    {idText(id)});
 }
 
 std::vector<OpenOrder> COrderBook::OpenOrders() const
@@ -392,7 +426,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     const Stored s = stored(form);
     const double settled = Catalogue::roundToCent(total);
     // One statement writes the order only while it is open, and its returned time tells
-    // that it was: no read before the write, and none after it for what was just written.
+    // that it was: no read after it for what was just written.
     // An open order's total is 0; one never written (NULL) reads as 0 too.
     static const QString statement = [] {
         QStringList sets{QStringLiteral("[桌号]=?")};
@@ -424,8 +458,14 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         return std::nullopt;
     Settled result;
     result.before = *before;
-    result.hadMarker = markerOf(id, result.table);
-    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
+    // The table marker goes; its label stays with the receipt (and for "撤销结账"), the
+    // settled row holding the cashier where the table was.
+    QSqlQuery &marker = run(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"), {idText(id)});
+    while (marker.next()) {
+        result.hadMarker = true;
+        result.table = marker.value(0).toString();
+    }
+    marker.finish();
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)
@@ -469,13 +509,8 @@ QJsonObject COrderBook::rowWithTable(const CChangeLog &log, qint64 id, const QSt
 
 bool COrderBook::markerOf(qint64 id, QString &table) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
-    q.bindValue(0, idText(id));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throw CDBException(Database::errorText(error));
-    }
+    QSqlQuery &q = run(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+                       {idText(id)});
     const bool found = q.next();
     table = found ? q.value(0).toString() : QString();
     q.finish();

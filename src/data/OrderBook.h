@@ -61,6 +61,14 @@ public:
     Database::Handle Connection() const { return m_db; }
 
     std::optional<OrderRow> Find(qint64 id) const;
+    // The order and the key of its extra-dish pair (0: none), read together as the ordering
+    // page loads an order; the key also when the order is gone.
+    struct WithExtraKey
+    {
+        std::optional<OrderRow> order;
+        qint64 extraKey = 0;
+    };
+    WithExtraKey FindWithExtraKey(qint64 id) const;
     bool IsOpen(qint64 id) const;
     ExtraPair ExtrasOf(qint64 id) const;
     // The pair whose first group row has this 编号 (the ordering page's extra-row key).
@@ -85,7 +93,7 @@ public:
         OrderRow order;
         ExtraPair extras; // as they were; they are gone from the books
         OrderRow before;  // the open order as the books held it just before
-        QString table;    // its table marker's label
+        QString table;    // the table marker's label, gone with the marker
         bool hadMarker = false;
     };
     // "结账打印": the open order takes its slots, the settling operator and its total; its
@@ -120,6 +128,8 @@ private:
     // The order, its row locked until the action's transaction ends: another till's action
     // on it waits, then finds it as this one left it.
     std::optional<OrderRow> FindLocked(qint64 id) const;
+    // The 编号 of the order's first extra-dish group row, 0 without one.
+    qint64 ExtraKeyOf(qint64 id) const;
     void writeSlots(const QString &table, qint64 id, const qint32 *qty, const double *price, double total,
                     const QString *owner, const QDateTime *time) const;
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
@@ -134,7 +144,11 @@ private:
     // Puts a row back under the number it had.
     void insertRowAt(const QString &table, const OrderRow &row) const;
     QSqlQuery &prepared(const QString &sql) const;
+    // The prepared statement run with values; a failure throws CDBException.
+    QSqlQuery &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
+    // The first column of the last row the statement gives; empty when it gives none.
+    QString lastText(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
     mutable std::map<QString, QSqlQuery> m_statements;

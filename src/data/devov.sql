@@ -155,6 +155,17 @@ CREATE TABLE 操作记录表 (
 );
 CREATE INDEX 操作记录表_时间 ON 操作记录表 (时间);
 
+-- The accounts: 账号 as typed, 键 what it is found by (a clerk's name case-folded, the
+-- administrator's as typed), 口令 the digest, 管理员 1 for the one administrator.
+-- Older books get it at their first start (CAccountBook makes it the same way).
+CREATE TABLE 账户表 (
+    账号 TEXT NOT NULL,
+    键 TEXT NOT NULL,
+    口令 TEXT NOT NULL,
+    管理员 INTEGER NOT NULL,
+    PRIMARY KEY (管理员, 键)
+);
+
 -- One row per close of a day: the day and clerk the report covered (empty for all),
 -- when and by whom it was closed, the figures then, and the cash counted.
 CREATE TABLE 日结表 (

@@ -43,12 +43,18 @@ constexpr SlotIds kSlotIds[39] = {{},
 
 QString id(int n) { return QString::number(n); }
 
-// A quantity box already showing the text is left as it is: the form is rewritten after
-// every order and most of its boxes stand.
+// A box already showing the text is left as it is: the form is rewritten after every order
+// and most of its boxes stand, and each text set is laid out anew.
 void showQty(QComboBox *box, const QString &text)
 {
     if (box->currentText() != text)
         box->setEditText(text);
+}
+
+void showText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 constexpr int kOther = COrder::kOtherDishes;
@@ -329,9 +335,9 @@ bool CADDdlg::ReadForm()
 void CADDdlg::WriteForm()
 {
     const BulkWrite bulk(this);
-    m_editClerk->setText(m_strClerk);
-    m_comboTable->setEditText(m_strTable);
-    m_editTableShown->setText(m_strTableShown);
+    showText(m_editClerk, m_strClerk);
+    showQty(m_comboTable, m_strTable);
+    showText(m_editTableShown, m_strTableShown);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
         showQty(m_slots[slot].qty, QString::number(m_order.Qty(slot)));
         Dx::writeDouble(m_slots[slot].price, m_order.Price(slot));
@@ -399,7 +405,7 @@ COrderBook &CADDdlg::Book()
     return *m_book;
 }
 
-void CADDdlg::FillList()
+void CADDdlg::FillList(bool keepPlace)
 {
     const std::vector<OpenOrder> orders = Book().OpenOrders();
     std::vector<QStringList> rows;
@@ -408,7 +414,19 @@ void CADDdlg::FillList()
         rows.push_back(ListRow(o.table, o.order, o.extras));
         ids.push_back(o.order.number);
     }
-    m_listOrders->SetRows(std::move(rows), std::move(ids));
+    if (keepPlace)
+        m_listOrders->RefreshRows(std::move(rows), std::move(ids));
+    else
+        m_listOrders->SetRows(std::move(rows), std::move(ids));
+}
+
+void CADDdlg::RefreshOpenOrders()
+{
+    const bool marked = m_nSelected >= 0 && m_nSelected < m_listOrders->GetItemCount();
+    const qint64 markedId = marked ? m_listOrders->GetItemData(m_nSelected) : 0;
+    FillList(true);
+    if (marked)
+        m_nSelected = m_listOrders->FindItemData(markedId);
 }
 
 void CADDdlg::ClearDiscount() { m_comboDiscount->setCurrentIndex(-1); }
@@ -560,7 +578,7 @@ void CADDdlg::OnFinish()
 void CADDdlg::ShowOrder(const OrderRow &order)
 {
     const BulkWrite bulk(this);
-    m_editClerk->setText(order.table);
+    showText(m_editClerk, order.table);
     COrder shown = COrder::FromBooks(order);
     shown.SetOtherDishes(shown.Price(kOther));
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
@@ -589,9 +607,9 @@ void CADDdlg::OnListClick()
     m_nLoadedId = id;
     m_nCorrectionId = 0;
 
-    const std::optional<OrderRow> order = Book().Find(id);
-    const ExtraPair extras = Book().ExtrasOf(id);
-    m_strExtraKey = extras.first ? Catalogue::formatQty(extras.first->number) : QStringLiteral("0");
+    const COrderBook::WithExtraKey loaded = Book().FindWithExtraKey(id);
+    const std::optional<OrderRow> &order = loaded.order;
+    m_strExtraKey = loaded.extraKey > 0 ? Catalogue::formatQty(qint32(loaded.extraKey)) : QStringLiteral("0");
     if (!order || order->total != 0.0) {
         OrderGone();
         return;

@@ -43,6 +43,9 @@ public:
     // Reads the main price row again: the next order takes the new prices, an order on the
     // form keeps those it was entered with.
     void ReloadPrices();
+    // Reads the open orders again (other tills' among them): the row of the loaded order
+    // stays selected, the form stays as typed.
+    void RefreshOpenOrders();
     // Shows "完成修改>>" once the view has brought the page to the front.
     void ShowFinishCorrection();
     // From the overview of the tables: "开始点菜" at a free table (an order being entered
@@ -142,7 +145,7 @@ private:
     void buildControls();
     void OnInitDialog();
     void LoadNamesAndPrices();
-    void FillList();
+    void FillList(bool keepPlace = false);
     void ResetForm();
     bool Idle() const;
     OrderForm FormOf() const;

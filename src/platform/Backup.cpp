@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "BooksLocation.h"
 #include "CleanClose.h"
 #include "Database.h"
 
@@ -735,6 +736,14 @@ void shareLogsLikeBooks(const QString &books)
         wanted.uid = own.uid;
         adopt(real + extra, wanted, owner.mode & 0666);
     }
+}
+
+ServerCommands serverCommands(const QString &books)
+{
+    if (!Database::isServerPath(books))
+        return {};
+    const BooksLocation location = BooksLocation::parse(books, QString());
+    return {location.describe(), location.dumpCommand(), location.restoreCommand()};
 }
 
 } // namespace Backup

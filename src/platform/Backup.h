@@ -16,6 +16,17 @@ class QSqlDatabase;
 // Nothing here shows anything: callers say what went wrong.
 namespace Backup {
 
+// Books on a server are the server's to back up: where they are and the commands that dump
+// and restore them. Empty for books in a file.
+struct ServerCommands
+{
+    QString where;
+    QString dump;
+    QString restore;
+    bool isEmpty() const { return dump.isEmpty(); }
+};
+ServerCommands serverCommands(const QString &books);
+
 // The file the books really are, links followed (the path itself when it does not exist).
 QString realPath(const QString &books);
 QString folder(const QString &books);

@@ -20,6 +20,14 @@ QString encode(const QString &text, const QByteArray &keep = {})
 
 bool isPath(const QString &host) { return host.startsWith(u'/'); }
 
+// One word for a POSIX shell, whatever it holds.
+QString shellWord(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u"'"_s, u"'\\''"_s);
+    return u'\'' + quoted + u'\'';
+}
+
 BooksLocation fail(BooksLocation location, const QString &why)
 {
     location.error = why;
@@ -211,6 +219,16 @@ QString BooksLocation::uri() const
     if (!query.isEmpty())
         text += u'?' + query.join(u'&');
     return text;
+}
+
+QString BooksLocation::dumpCommand() const
+{
+    return u"pg_dump --format=custom --file=\"tavo-books-$(date +%Y%m%d).dump\" %1"_s.arg(shellWord(uri()));
+}
+
+QString BooksLocation::restoreCommand() const
+{
+    return u"pg_restore --clean --if-exists --single-transaction --dbname=%1 tavo-books-日期.dump"_s.arg(shellWord(uri()));
 }
 
 void BooksLocation::configure(QSqlDatabase &db) const

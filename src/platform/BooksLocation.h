@@ -30,6 +30,10 @@ struct BooksLocation
     QString describe() const;
     // The URI again, without a password, for messages and for tavo-books.
     QString uri() const;
+    // Shell commands that dump these books on the server into a file of today's date and
+    // load such a file back (libpq finds the password as tavo does; none is written here).
+    QString dumpCommand() const;
+    QString restoreCommand() const;
 
     // Sets up a QPSQL connection (host, port, database, user, options) or a QSQLITE one (the
     // file's path) to these books. Opens nothing.

@@ -1,5 +1,7 @@
 #include "DataSource.h"
 
+#include "Database.h"
+
 #include <QHash>
 #include <QList>
 
@@ -34,6 +36,10 @@ QByteArray attributeList(const QString &dsn, const QString &dbPath, const QStrin
 void registerUserDsn(const QString &dsn, const QString &dbPath, const QString &dir)
 {
     registry().insert(key(dsn), dbPath);
+    // ODBC tools reach a file through the SQLite driver; books on a server are theirs to
+    // reach with the server's own driver and password.
+    if (Database::isServerPath(dbPath))
+        return;
 
     const QByteArray attrs = attributeList(dsn, dbPath, dir);
     // Split into keyword=value pairs; a blank follows each NUL in the template.

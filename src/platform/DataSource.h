@@ -13,7 +13,7 @@ namespace DataSource {
 QByteArray attributeList(const QString &dsn, const QString &dbPath, const QString &dir);
 
 // Registers `dsn` for the current user with the attribute list above and remembers it for
-// this process. The result is deliberately not reported: a failure surfaces when a
+// this process (books on a server: remembered only). The result is deliberately not reported: a failure surfaces when a
 // recordset opens.
 void registerUserDsn(const QString &dsn, const QString &dbPath, const QString &dir);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QRegularExpression>
@@ -181,6 +182,14 @@ QString sqlFor(const QSqlDatabase &db, const QString &text)
     return db.driverName() == QLatin1String("QPSQL") ? serverSql(text) : text;
 }
 
+QString changesChannel() { return QStringLiteral("tavo_books"); }
+
+QString changesMark()
+{
+    static const QString mark = QString::number(QRandomGenerator::system()->generate64(), 16);
+    return mark;
+}
+
 QString lostText()
 {
     return QStringLiteral("与账本服务器的连接断开了，本次操作未完成，请再做一次。");
@@ -350,6 +359,14 @@ void Connection::reconnect()
         m_retired << m_name;
         throw;
     }
+}
+
+bool Connection::reconnectIfLost()
+{
+    if (!m_server || m_depth > 0 || db().isOpen())
+        return false;
+    reconnect();
+    return true;
 }
 
 QString Connection::sql(const QString &text) const { return m_server ? serverSql(text) : text; }
@@ -618,6 +635,10 @@ void CTransaction::Commit()
     if (m_connection->m_abort)
         throw CDBException(QStringLiteral("操作未完成，已撤销。")); // the destructor rolls back
     QSqlQuery q(m_connection->db());
+    // Delivered to the other tills with the commit, and only if it commits.
+    if (m_connection->isServer()
+        && !q.exec(QStringLiteral("notify %1, '%2'").arg(Database::changesChannel(), Database::changesMark())))
+        throw CDBException(Database::errorText(q.lastError()));
     if (!q.exec(QStringLiteral("commit")))
         throw CDBException(Database::errorText(q.lastError())); // the destructor rolls back
     m_connection->m_depth = 0;

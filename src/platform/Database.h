@@ -52,6 +52,11 @@ public:
     int generation() const { return m_generation; }
     // Opens the server connection again after it was lost. Throws CDBException.
     void reconnect();
+    // The same for a read nobody asked for (a list read again): a server connection found
+    // lost outside any transaction is made again, and the read may run once more. False when
+    // there was nothing to make again (a file, or a connection that is fine). Throws
+    // CDBException.
+    bool reconnectIfLost();
     // Switches the file to write-ahead logging (a file opened read-only stays as it is).
     // No other connection may be reading it. Throws CDBException.
     void UseWal();
@@ -88,6 +93,12 @@ QString sqlFor(const QSqlDatabase &db, const QString &text);
 // The shared connection to the file at path (or the server its URI names), opened at the
 // first call. Throws CDBException.
 Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
+
+// On a server, each transaction tells the other tills as it commits: the channel it speaks
+// on, and this process's own mark in what it says (hex digits), so that a till's own writes
+// are not news to it.
+QString changesChannel();
+QString changesMark();
 
 // Milliseconds a statement waits for another program's lock.
 constexpr int kBusyTimeoutMs = 3000;

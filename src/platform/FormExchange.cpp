@@ -3,6 +3,7 @@
 #include "Ui.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 
 #include <QLocale>
@@ -78,6 +79,23 @@ bool zeroRefused(const QString &trimmed, double value, Zero zero)
 
 bool parseInt(const QString &text, qint32 &value, Zero zero)
 {
+    // Most texts are a few plain digits (a form's 38 quantities are read at every change):
+    // those are taken as they are; anything else goes the long way.
+    if (!text.isEmpty() && text.size() <= 9) {
+        qint32 v = 0;
+        bool digits = true;
+        for (QChar c : text) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits) {
+            value = v;
+            return true;
+        }
+    }
     const QString trimmed = text.trimmed();
     const QByteArray bytes = trimmed.toLatin1();
     if (bytes.isEmpty())
@@ -118,6 +136,10 @@ bool refuseNumber(QWidget *control) { return fail(control, QStringLiteral("è¯·é”
 
 QString formatDouble(double value)
 {
+    // A whole number below 10^15 is its digits: a form writes 38 prices at a time, most of
+    // them whole.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
 
@@ -155,15 +177,47 @@ bool readInt(QWidget *control, qint32 &value, Zero zero)
 }
 
 namespace {
-const char kShown[] = "dxShownText";
-const char kExact[] = "dxExactValue";
+
+// What showValue last put in a control: the text it shows and the exact value behind it.
+// Kept beside the controls rather than as properties, which are looked up by name through
+// the class's whole table at every read: a form reads 38 of them at every change.
+struct Shown
+{
+    QString text;
+    double value = 0.0;
+};
+
+QHash<const QObject *, Shown> &shownValues()
+{
+    static QHash<const QObject *, Shown> shown;
+    return shown;
+}
+
+// The value behind the control's text, while it shows the text it was given.
+const Shown *shownValue(const QWidget *control)
+{
+    const auto it = shownValues().constFind(control);
+    return it != shownValues().cend() && it->text == controlText(control) ? &*it : nullptr;
+}
+
+void remember(QWidget *control, const QString &text, double value)
+{
+    auto &shown = shownValues();
+    auto it = shown.find(control);
+    if (it == shown.end()) {
+        it = shown.insert(control, Shown());
+        QObject::connect(control, &QObject::destroyed, [](QObject *gone) { shownValues().remove(gone); });
+    }
+    it->text = text;
+    it->value = value;
+}
+
 } // namespace
 
 bool readDouble(QWidget *control, double &value, Zero zero)
 {
-    const QVariant shown = control->property(kShown);
-    if (shown.isValid() && shown.toString() == controlText(control)) {
-        value = control->property(kExact).toDouble();
+    if (const Shown *shown = shownValue(control)) {
+        value = shown->value;
         return true;
     }
     if (parseDouble(controlText(control), value, zero))
@@ -175,9 +229,8 @@ bool peekInt(const QWidget *control, qint32 &value) { return parseInt(controlTex
 
 bool peekDouble(const QWidget *control, double &value)
 {
-    const QVariant shown = control->property(kShown);
-    if (shown.isValid() && shown.toString() == controlText(control)) {
-        value = control->property(kExact).toDouble();
+    if (const Shown *shown = shownValue(control)) {
+        value = shown->value;
         return true;
     }
     return parseDouble(controlText(control), value);
@@ -198,15 +251,11 @@ void writeDouble(QWidget *control, double value) { showValue(control, formatDoub
 void showValue(QWidget *control, const QString &text, double value)
 {
     // A form rewritten after each order mostly shows what it showed: a box whose text and
-    // value stand is left alone (each property set is an event sent to the widget).
-    if (controlText(control) == text && control->property(kShown).toString() == text) {
-        const QVariant exact = control->property(kExact);
-        if (exact.isValid() && exact.toDouble() == value)
-            return;
-    }
+    // value stand is left alone.
+    if (const Shown *shown = shownValue(control); shown && shown->text == text && shown->value == value)
+        return;
     setControlText(control, text);
-    control->setProperty(kShown, controlText(control));
-    control->setProperty(kExact, value);
+    remember(control, controlText(control), value);
 }
 void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
 

@@ -358,6 +358,22 @@ void CReportList::SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &
     m_model->setRows(std::move(rows), std::move(data));
 }
 
+void CReportList::RefreshRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data)
+{
+    const int selected = GetFirstSelected();
+    const qint64 key = selected >= 0 ? GetItemData(selected) : 0;
+    const int top = verticalScrollBar()->value();
+    const int left = horizontalScrollBar()->value();
+    m_model->setRows(std::move(rows), std::move(data));
+    if (selected >= 0) {
+        const int row = FindItemData(key);
+        if (row >= 0)
+            selectRow(row);
+    }
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
+}
+
 void CReportList::SetSource(std::shared_ptr<ReportRows> rows) { m_model->setSource(std::move(rows)); }
 void CReportList::SourceGrew() { m_model->sourceGrew(); }
 

@@ -55,6 +55,9 @@ public:
     int AppendRow(const QStringList &cells) { return InsertRow(GetItemCount(), cells); }
     // Replaces all rows at once, far faster than row by row; data holds each row's key.
     void SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data = {});
+    // The same, for rows read again while a person works in the list: the selected row
+    // stays selected by its key (none when it is gone), and the list does not scroll.
+    void RefreshRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data);
     // Shows the rows of a source in place of text rows, until SetRows or DeleteAllItems.
     void SetSource(std::shared_ptr<ReportRows> rows);
     // The source got rows at its end, or changed one.

@@ -259,7 +259,7 @@ void CJIBENdlg::OnInitDialog()
     FillToday();
 }
 
-void CJIBENdlg::FillToday()
+void CJIBENdlg::FillToday(bool keepPlace)
 {
     m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(Catalogue::formatFilterDate(QDate::currentDate()));
     // "+编号": sorting the few rows of the range is cheap; without the plus SQLite walks the
@@ -283,9 +283,23 @@ void CJIBENdlg::FillToday()
         }
     }
     const bool any = !rows.empty();
-    m_listToday->SetRows(std::move(rows), std::move(ids));
+    if (keepPlace)
+        m_listToday->RefreshRows(std::move(rows), std::move(ids));
+    else
+        m_listToday->SetRows(std::move(rows), std::move(ids));
     if (any)
         m_listToday->show();
+}
+
+void CJIBENdlg::RefreshToday()
+{
+    if (m_bQueryMode)
+        return;
+    const bool marked = m_nSelToday >= 0 && m_nSelToday < m_listToday->GetItemCount();
+    const qint64 markedId = marked ? m_listToday->GetItemData(m_nSelToday) : 0;
+    FillToday(true);
+    if (marked)
+        m_nSelToday = m_listToday->FindItemData(markedId);
 }
 
 void CJIBENdlg::ClearLoaded()

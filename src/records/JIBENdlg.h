@@ -35,13 +35,16 @@ public:
     static QStringList FormatRecordRow(const OrderRow &order);
 
     // Fills list 1201 from m_setToday (left alone while a query is shown).
-    void FillToday();
+    void FillToday(bool keepPlace = false);
     // Forgets the loaded order: "删除记录" and "修改记录" disabled.
     void ClearLoaded();
     // False while a query's rows are still being read into list 1202.
     bool QueryComplete() const { return !m_bLoading; }
     // The order loaded by the last click, by its 编号 (0: none).
     qint64 LoadedId() const { return m_nLoadedId; }
+    // Reads today's orders again (other tills' among them) unless a query is shown; the
+    // selected row and the loaded order stay.
+    void RefreshToday();
     // A new order of today joins list 1201.
     void AppendToday(const OrderRow &order);
     // A corrected order shows its new values wherever it is listed; the page forgets its

@@ -2,6 +2,8 @@
 
 #include "ADDdlg.h"
 #include "ADDdlg1.h"
+#include "BooksChanges.h"
+#include "DBException.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
@@ -12,13 +14,16 @@
 #include "denglu.h"
 #include "TablePanel.h"
 #include "tongji.h"
+#include "yinye.h"
 #include "zhuotai.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace Pages {
 
-void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
+CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
 {
     QObject::connect(ordering, &CADDdlg::orderOpened, records, [records](const OrderRow &order) {
         records->AppendToday(order);
@@ -29,15 +34,47 @@ void linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
             tabs->SelectPage(CTavoView::Records);
         records->ReplaceCorrectedRow(order);
     });
-    ordering->m_fnCheckout = [ordering](const COrderBook::Settled &settled) {
-        CDlgPrint dialog;
+    // One checkout dialog serves every settle of the page: built at the first, filled anew
+    // at each; it goes with the page.
+    auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
+    ordering->m_fnCheckout = [checkout, ordering](const COrderBook::Settled &settled) {
+        if (!*checkout) {
+            *checkout = std::make_unique<CDlgPrint>();
+            QObject::connect(Cyinye::notice(), &CNamesNotice::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
+        }
+        CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
         dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
         Ui::execModal(&dialog);
+        dialog.hide(); // as after a modal run, whatever answered it
     };
     QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
     QObject::connect(Czhuotai::notice(), &CTableNotice::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
+
+    const Database::Handle books = ordering->Book().Connection();
+    auto *changes = new CBooksChanges(books->path(), ordering);
+    // Nobody asked for this read: a connection lost meanwhile (a server restarted) is made
+    // again for it; any other failure is not shown, the lists stay as they were and the
+    // cashier's next action says what is wrong.
+    const auto quietly = [books](const auto &read) {
+        try {
+            read();
+        } catch (const CDBException &) {
+            try {
+                if (books->reconnectIfLost())
+                    read();
+            } catch (const CDBException &) {
+            }
+        }
+    };
+    QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
+                     [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
+    QObject::connect(changes, &CBooksChanges::booksChanged, ordering->TablePanel(),
+                     [ordering, quietly] { quietly([ordering] { ordering->TablePanel()->refresh(); }); });
+    QObject::connect(changes, &CBooksChanges::booksChanged, records,
+                     [records, quietly] { quietly([records] { records->RefreshToday(); }); });
+    return changes;
 }
 
 CTavoView::PageFactory factory()

@@ -1,5 +1,6 @@
 #include "update.h"
 
+#include "BooksLocation.h"
 #include "DataSource.h"
 #include "MainFrm.h"
 #include "updateDoc.h"
@@ -26,11 +27,13 @@ bool CUpdateApp::InitInstance()
     // Message boxes carry the program's name.
     QCoreApplication::setApplicationName(QStringLiteral("update"));
 
-    // The same data source as tavo's, so that both programs work on the one file.
-    const QString books = m_strProgramDir + QStringLiteral("/devov.uvu");
+    // The same books as tavo's (TAVO_BOOKS, the configuration file, or beside the program),
+    // through the same data source.
+    const BooksLocation location = BooksLocation::resolve(m_strProgramDir, BooksLocation::defaultConfFile(m_strProgramDir));
+    const QString books = location.isServer() ? location.uri() : location.filePath;
     DataSource::registerUserDsn(dataSourceName(), books, m_strProgramDir);
 
-    m_pDoc = std::make_unique<CUpdateDoc>(books);
+    m_pDoc = std::make_unique<CUpdateDoc>(books, location.isValid() ? QString() : location.error);
     m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get());
     m_pMainWnd->OnInitialUpdate();
     m_pMainWnd->showNormal();

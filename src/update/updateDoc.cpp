@@ -1,5 +1,6 @@
 #include "updateDoc.h"
 
+#include "DBException.h"
 #include "Database.h"
 #include "updanjiaset.h"
 
@@ -51,13 +52,25 @@ QString countsText(int names, int prices)
 
 } // namespace
 
-CUpdateDoc::CUpdateDoc(QString booksPath)
+CUpdateDoc::CUpdateDoc(QString booksPath, QString locationError)
     : m_strBooksPath(std::move(booksPath))
+    , m_strLocationError(std::move(locationError))
 {
 }
 
 QString CUpdateDoc::FileProblem() const
 {
+    if (!m_strLocationError.isEmpty())
+        return QStringLiteral("账本位置无法使用：\n%1").arg(m_strLocationError);
+    // Books on a server: the server says whether it lets us in and holds the books' tables.
+    if (Database::isServerPath(m_strBooksPath)) {
+        try {
+            Database::open(m_strBooksPath);
+        } catch (const CDBException &e) {
+            return e.m_strError;
+        }
+        return {};
+    }
     QString driver;
     const QString cause = Database::checkFile(m_strBooksPath, &driver);
     if (cause.isEmpty())
@@ -81,7 +94,9 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
 
     // A file that may be written in a folder that may not (which takes the journal):
     // named before the driver fails on it.
-    const QString unwritable = Database::checkWritable(m_strBooksPath);
+    // On a server, what the role may write is the server's to say, at the write.
+    const bool server = Database::isServerPath(m_strBooksPath);
+    const QString unwritable = server ? QString() : Database::checkWritable(m_strBooksPath);
     const bool writable = unwritable.isEmpty();
     if (!writable && isWritable(m_strBooksPath)) {
         outcome.refusal = QStringLiteral("数据库不能写入，无法升级：\n%1\n原因：%2。\n数据库没有改动。")

@@ -11,7 +11,9 @@ namespace UpdateTool {
 class CUpdateDoc
 {
 public:
-    explicit CUpdateDoc(QString booksPath);
+    // booksPath: the file, or the server's URI; locationError: why the line naming the books
+    // cannot be used (empty when it can).
+    explicit CUpdateDoc(QString booksPath, QString locationError = QString());
 
     const QString &booksPath() const { return m_strBooksPath; }
 
@@ -36,6 +38,7 @@ public:
 
 private:
     QString m_strBooksPath;
+    QString m_strLocationError;
 };
 
 } // namespace UpdateTool

@@ -6,11 +6,18 @@
 #include "Changedlg.h"
 #include "Order.h"
 #include "OrderBook.h"
+#include "BooksTool.h"
+#include "DataSource.h"
+#include "PgServer.h"
 #include "ReportList.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -29,10 +36,12 @@ private slots:
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
     void changeListShowsBeforeAndAfter();
+    void backupsOnServerAreTheServers();
 
 private:
     QString books() const { return f->env.dbPath(); }
     std::unique_ptr<AdminFixture> f;
+    PgServer m_server;
 };
 
 void tst_SafetyNet::listsCopiesAndMakesOneNow()
@@ -173,6 +182,62 @@ void tst_SafetyNet::changeListShowsBeforeAndAfter()
     QVERIFY(!dish.isEmpty());
     QCOMPARE(rows, (QStringList{u"老板|删除记录|%1|18.0||删除：%2×3"_s.arg(id).arg(dish),
                                 u"老板|完成修改>>|%1|12.0|18.0|%2数量: 2 → 3；合计: 12.0 → 18.0"_s.arg(id).arg(dish)}));
+}
+
+// Books on a server: nothing is copied beside the program; the dialog says the server keeps
+// the backups and gives the commands for these books, and they work as given.
+void tst_SafetyNet::backupsOnServerAreTheServers()
+{
+    REQUIRE_PG(m_server);
+    const QString url = m_server.createDatabase(u"safetynet"_s);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    DataSource::registerUserDsn(u"rovaze"_s, url, f->env.dir());
+    const auto orders = [&] { return m_server.scalar(u"safetynet"_s, u"select count(*) from \"主体表\""_s).toInt(); };
+    m_server.exec(u"safetynet"_s, u"insert into \"主体表\" (\"时间\", \"桌号\", \"合计\") values ('2026-01-02 12:00:00', '甲', 12)"_s);
+
+    QString commands;
+    QVERIFY(f->open(1809, [&](QDialog *d) {
+        auto *dlg = qobject_cast<CBackupdlg *>(d);
+        QVERIFY(dlg);
+        QVERIFY(dlg->m_editCommands);
+        QVERIFY(dlg->m_editCommands->isVisible());
+        QVERIFY(!dlg->m_list->isVisible());
+        QVERIFY(!dlg->m_btnBackup->isVisible());
+        QVERIFY(!dlg->m_btnRestore->isVisible());
+        const QString note = dlg->findChild<QLabel *>(u"2005"_s)->text();
+        QVERIFY2(note.contains(BooksLocation::parse(url, QString()).describe()), qPrintable(note));
+        QVERIFY(note.contains(u"备份由服务器负责"_s));
+        commands = dlg->m_editCommands->toPlainText();
+    }));
+    QVERIFY(f->env.takeMessages().isEmpty());
+    QVERIFY(!QDir(Backup::folder(books())).exists());
+    const QStringList lines = commands.split(u'\n');
+    const QString dump = lines.value(lines.indexOf(u"备份："_s) + 1);
+    QString restore = lines.value(lines.indexOf(u"恢复："_s) + 1);
+    QVERIFY2(dump.startsWith(u"pg_dump "_s), qPrintable(commands));
+    QVERIFY2(restore.startsWith(u"pg_restore "_s), qPrintable(commands));
+    QVERIFY(!commands.contains(u"password"_s, Qt::CaseInsensitive));
+
+    // Run as shown, in a shell, the dump holds the books; loaded back, they are as dumped.
+    QTemporaryDir work;
+    QProcess shell;
+    shell.setWorkingDirectory(work.path());
+    shell.start(u"bash"_s, {u"-c"_s, dump});
+    QVERIFY(shell.waitForFinished(60000));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    const QStringList dumps = QDir(work.path()).entryList({u"tavo-books-*.dump"_s});
+    QCOMPARE(dumps.size(), 1);
+    QCOMPARE(dumps.first(), u"tavo-books-%1.dump"_s.arg(QDate::currentDate().toString(u"yyyyMMdd"_s)));
+    const int dumped = orders();
+    m_server.exec(u"safetynet"_s, u"insert into \"主体表\" (\"时间\", \"桌号\", \"合计\") values ('2026-01-03 12:00:00', '乙', 8)"_s);
+    QCOMPARE(orders(), dumped + 1);
+    restore.replace(u"tavo-books-日期.dump"_s, dumps.first());
+    shell.start(u"bash"_s, {u"-c"_s, restore});
+    QVERIFY(shell.waitForFinished(60000));
+    QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    QCOMPARE(orders(), dumped);
+    QCOMPARE(m_server.scalar(u"safetynet"_s, u"select \"桌号\" from \"主体表\" order by \"编号\" desc limit 1"_s).toString(), u"甲"_s);
 }
 
 TAVO_TEST_MAIN(tst_SafetyNet)

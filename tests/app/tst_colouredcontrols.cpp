@@ -42,6 +42,8 @@ private slots:
     void combo_data();
     void combo();
     void comboListKeepsNormalColours();
+    void quantityListAfterSwitching_data();
+    void quantityListAfterSwitching();
 };
 
 void tst_ColouredControls::edit_data()
@@ -171,6 +173,53 @@ void tst_ColouredControls::comboListKeepsNormalColours()
     c.setCurrentIndex(1);
     QCOMPARE(c.view()->palette().color(QPalette::Base), normal);
     c.hidePopup();
+}
+
+void tst_ColouredControls::quantityListAfterSwitching_data()
+{
+    QTest::addColumn<int>("switches"); // times the page switched its boxes off and on first
+    QTest::newRow("never switched") << 0;
+    QTest::newRow("switched once") << 1;
+    QTest::newRow("switched twice") << 2;
+}
+
+// A page switches its quantity boxes off and on at every order; the drop-down list still
+// opens on an enabled box, enabled itself, and picks what is clicked.
+void tst_ColouredControls::quantityListAfterSwitching()
+{
+    QFETCH(int, switches);
+    QWidget page;
+    CMyCombo *box = CMyCombo::QuantityBox(&page, 52);
+    page.resize(200, 60);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto switchOffAndOn = [box] {
+        box->setEnabled(false);
+        QVERIFY(!box->isEnabled() && !box->lineEdit()->isEnabled());
+        box->setEnabled(true);
+        QVERIFY(box->isEnabled() && box->lineEdit()->isEnabled());
+    };
+    for (int n = 0; n < switches; ++n)
+        switchOffAndOn();
+
+    QAbstractItemView *list = box->view();
+    auto pick = [&](int row) {
+        QTest::keyClick(box->lineEdit(), Qt::Key_F4);
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(list->isEnabled());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentText(), QString::number(row));
+    };
+    pick(3);
+    // Shut without a pick, then switched off and on again: it still opens and picks.
+    QTest::keyClick(box->lineEdit(), Qt::Key_F4);
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(box->currentText(), u"3"_s);
+    switchOffAndOn();
+    pick(5);
 }
 
 TAVO_TEST_MAIN(tst_ColouredControls)

@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "Digest.h"
 #include "MainFrm.h"
+#include "MainWindowSeen.h"
 #include "Operator.h"
 #include "Profile.h"
 #include "TestEnv.h"
@@ -45,13 +46,6 @@ QString edit(QDialog *dlg, const QString &id)
     return dlg->findChild<QLineEdit *>(id)->text();
 }
 
-bool mainWindowExists()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<CMainFrame *>(w))
-            return true;
-    return false;
-}
 
 } // namespace
 

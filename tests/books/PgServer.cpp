@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 #include <atomic>
 #include <functional>
@@ -91,6 +92,35 @@ QString PgServer::url(const QString &database) const
     BooksLocation l = BooksLocation::parse(m_adminUrl, QDir::currentPath());
     l.database = database;
     return l.uri();
+}
+
+void PgServer::addFaultRows()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no database") << u"database"_s << u"服务器上没有这个数据库"_s;
+    QTest::newRow("not let in") << u"role"_s << u"用户名或密码不对"_s;
+    QTest::newRow("unreachable") << u"unreachable"_s << u"服务器无法连接"_s;
+    QTest::newRow("no tables") << u"empty"_s << u"缺少表 主体表"_s;
+    QTest::newRow("another layout") << u"layout"_s << u"不是本系统的格式"_s;
+}
+
+QString PgServer::faultyBooks(const QString &which, const QString &scratch)
+{
+    if (which == u"database"_s) {
+        dropDatabase(u"nowhere"_s);
+        return url(u"nowhere"_s);
+    }
+    if (which == u"role"_s)
+        return u"postgresql://nobody_here@/tavo?host=%1"_s.arg(socketFolder());
+    if (which == u"unreachable"_s)
+        return u"postgresql:///tavo?host=%1"_s.arg(scratch + u"/no-server"_s);
+    if (which == u"empty"_s)
+        return createDatabase(u"emptybooks"_s);
+    const QString books = createDatabase(u"otherlayout"_s);
+    for (const char *t : {"主体表", "暂存表", "支出表", "单价表", "项目表", "PASSWORD"})
+        exec(u"otherlayout"_s, u"create table \"%1\" (x integer)"_s.arg(QString::fromUtf8(t)));
+    return books;
 }
 
 QString PgServer::socketFolder() const { return BooksLocation::parse(m_adminUrl, QDir::currentPath()).host; }

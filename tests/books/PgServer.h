@@ -34,6 +34,12 @@ public:
     void exec(const QString &database, const QString &sql) const;
     QList<QVariantList> rows(const QString &database, const QString &sql) const;
 
+    // Books a server cannot serve, as the start-up meets them: the test table's columns
+    // "which" and "cause" (the words the message names it by), one row a fault.
+    static void addFaultRows();
+    // The URL of the fault which; scratch is a folder of the test's where no server listens.
+    QString faultyBooks(const QString &which, const QString &scratch);
+
 private:
     std::unique_ptr<QTemporaryDir> m_state;
     QString m_adminUrl;

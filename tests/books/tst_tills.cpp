@@ -156,6 +156,8 @@ void tst_Tills::cashierActions()
     QVERIFY(settled);
     QCOMPARE(settled->order.total, 19.5);
     QCOMPARE(settled->order.time, now);
+    // The table marker is gone; its label stays with what is handed to the receipt.
+    QCOMPARE(settled->table, u"5号桌"_s);
     QCOMPARE(book.TableOf(a.order.number), QString());
     // What another till has settled or deleted is not acted on again.
     QVERIFY(!book.Settle(a.order.number, formOf(3, 6.5), u"乙"_s, 19.5));
@@ -219,6 +221,32 @@ void tst_Tills::extrasAndTotals()
     QVERIFY(o.extras.first && o.extras.second);
     QCOMPARE(o.extras.first->number, pick->key);
     QCOMPARE(book.ExtrasOf(o.order.number).second->number, o.extras.second->number);
+    // The ordering page's load: the order and its pair's key in one read.
+    const OpenOrder plain = book.Open(formOf(2, 3.0), u"甲"_s, u"3号桌"_s, 0, noon);
+    struct Load
+    {
+        qint64 id;
+        bool found;
+        qint64 key;
+    };
+    for (const Load &c : {Load{o.order.number, true, pick->key}, Load{plain.order.number, true, 0},
+                          Load{plain.order.number + 1000, false, 0}}) {
+        const COrderBook::WithExtraKey loaded = book.FindWithExtraKey(c.id);
+        QCOMPARE(bool(loaded.order), c.found);
+        QCOMPARE(loaded.extraKey, c.key);
+        if (c.found) {
+            QCOMPARE(loaded.order->number, qint32(c.id));
+            const std::optional<OrderRow> found = book.Find(c.id);
+            for (int slot = 1; slot <= 38; ++slot) {
+                QCOMPARE(loaded.order->qty[slot], found->qty[slot]);
+                QCOMPARE(loaded.order->price[slot], found->price[slot]);
+            }
+            QCOMPARE(loaded.order->time, found->time);
+            QCOMPARE(loaded.order->total, 0.0);
+            QCOMPARE(loaded.order->table, u"甲"_s);
+        }
+    }
+    QVERIFY(book.Delete(plain.order.number));
 
     const auto settled = book.Settle(o.order.number, form, u"乙"_s, 18.0);
     QVERIFY(settled);
@@ -579,37 +607,14 @@ void tst_Tills::settleRacesDelete()
     }
 }
 
-void tst_Tills::serverFaults_data()
-{
-    QTest::addColumn<QString>("which");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("no database") << u"database"_s << u"服务器上没有这个数据库"_s;
-    QTest::newRow("not let in") << u"role"_s << u"用户名或密码不对"_s;
-    QTest::newRow("unreachable") << u"unreachable"_s << u"服务器无法连接"_s;
-    QTest::newRow("no tables") << u"empty"_s << u"缺少表 主体表"_s;
-    QTest::newRow("another layout") << u"layout"_s << u"不是本系统的格式"_s;
-}
+void tst_Tills::serverFaults_data() { PgServer::addFaultRows(); }
 
 void tst_Tills::serverFaults()
 {
     QFETCH(QString, which);
     QFETCH(QString, cause);
     REQUIRE_PG(m_server);
-    QString url;
-    if (which == u"database"_s) {
-        m_server.dropDatabase(u"nowhere"_s);
-        url = m_server.url(u"nowhere"_s);
-    } else if (which == u"role"_s) {
-        url = u"postgresql://nobody_here@/tavo?host=%1"_s.arg(m_server.socketFolder());
-    } else if (which == u"unreachable"_s) {
-        url = u"postgresql:///tavo?host=%1"_s.arg(m_dir.filePath(u"no-server"_s));
-    } else if (which == u"empty"_s) {
-        url = m_server.createDatabase(u"emptybooks"_s);
-    } else {
-        url = m_server.createDatabase(u"otherlayout"_s);
-        for (const char *t : {"主体表", "暂存表", "支出表", "单价表", "项目表", "PASSWORD"})
-            m_server.exec(u"otherlayout"_s, u"create table \"%1\" (x integer)"_s.arg(QString::fromUtf8(t)));
-    }
+    const QString url = m_server.faultyBooks(which, m_dir.path());
     const QString before = m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s).toString();
     QString message;
     try {

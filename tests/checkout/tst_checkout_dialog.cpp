@@ -2,10 +2,12 @@
 
 #include "ChangeLog.h"
 #include "DlgPrint.h"
+#include "OrderBook.h"
 #include "PdfText.h"
 #include "Printing.h"
 #include "Profile.h"
 #include "Ui.h"
+#include "yinye.h"
 
 #include <QAction>
 #include <QLabel>
@@ -48,6 +50,9 @@ private slots:
     void receiptKeepsLastChange();
     void receiptProfileTexts_data();
     void receiptProfileTexts();
+    void receiptContent_data();
+    void receiptContent();
+    void previewShowsTheRollPage();
     void printDialogWithoutDefaultPrinter();
     void previewShowsThePageAndPrintsIt();
     void closing_data();
@@ -58,6 +63,9 @@ private slots:
     void undoSettleRefusedAfterChange_data();
     void undoSettleRefusedAfterChange();
     void undoSettleNotOnReprint();
+    void nextOrderStartsAfresh_data();
+    void nextOrderStartsAfresh();
+    void renamedDishOnTheNextCheckout();
 
 private:
     // Presses "结账打印" on the loaded order and runs body while the checkout dialog is open.
@@ -72,6 +80,8 @@ private:
     QStringList booksOf(int id) const;
     // An order at 5号 with a deduction and an extra-dish pair, loaded; its 编号.
     int orderWithExtras();
+    // Presses the preview's own print button.
+    static void printFromPreview(QDialog *preview);
 
     std::unique_ptr<OrderingFixture> f;
 };
@@ -115,6 +125,14 @@ void tst_CheckoutDialog::checkout(const std::function<void(CDlgPrint &)> &body, 
     });
     f->click(1522);
     QVERIFY(ran);
+}
+
+void tst_CheckoutDialog::printFromPreview(QDialog *preview)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *a : preview->findChildren<QAction *>())
+        if (a->text() == print)
+            a->trigger();
 }
 
 QStringList tst_CheckoutDialog::texts(const QString &pdf)
@@ -406,6 +424,105 @@ void tst_CheckoutDialog::receiptProfileTexts()
     QCOMPARE(found, lines);
 }
 
+void tst_CheckoutDialog::receiptContent_data()
+{
+    // Quantities of slots 1 (3.0) and 2 (10.0); "@n" is the main name of slot n, "#n" of the
+    // first extra menu, "$n" of the second. Rows: kind|price|qty|amount, the totals row last.
+    QTest::addColumn<QList<int>>("quantities");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<bool>("extras");
+    QTest::addColumn<bool>("reprint");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("dishes") << QList<int>{2, 1} << u"0"_s << false << false
+                            << QStringList{u"@1|3.0|2|6.0"_s, u"@2|10.0|1|10.0"_s, u"总金额|16.0元||16.0"_s};
+    QTest::newRow("deduction its own line") << QList<int>{2, 1} << u"5"_s << false << false
+                                            << QStringList{u"@1|3.0|2|6.0"_s, u"@2|10.0|1|10.0"_s, u"@38|-5.0||-5.0"_s,
+                                                           u"总金额|11.0元||11.0"_s};
+    QTest::newRow("extra dishes") << QList<int>{1, 0} << u"0"_s << true << false
+                                  << QStringList{u"@1|3.0|1|3.0"_s, u"#1|4.0|2|8.0"_s, u"$36|12.5||12.5"_s,
+                                                 u"总金额|23.5元||23.5"_s};
+    QTest::newRow("reprint with extra dishes: their sum") << QList<int>{1, 0} << u"1"_s << true << true
+                                                          << QStringList{u"@1|3.0|1|3.0"_s, u"@37|20.5||20.5"_s,
+                                                                         u"@38|-1.0||-1.0"_s, u"总金额|22.5元||22.5"_s};
+}
+
+// What the receipt says of an order: its table and number, each line with its amount, the
+// deduction on its own line, the total; a reprint is marked and no longer knows the table.
+void tst_CheckoutDialog::receiptContent()
+{
+    QFETCH(QList<int>, quantities);
+    QFETCH(QString, deduction);
+    QFETCH(bool, extras);
+    QFETCH(bool, reprint);
+    QFETCH(QStringList, rows);
+    for (QString &row : rows) {
+        const QChar menu = row.at(0);
+        const MenuNames &names = f->page->m_names;
+        const SlotNames *list = menu == u'@' ? &names.main : menu == u'#' ? &names.first : menu == u'$' ? &names.second : nullptr;
+        if (list)
+            row = (*list)[row.section(u'|', 0, 0).mid(1).toInt()] + u'|' + row.section(u'|', 1);
+    }
+    f->enterOrder(u"7号"_s, {{1, quantities[0]}, {2, quantities[1]}});
+    const int id = f->count(u"select 编号 from 主体表"_s);
+    if (extras) {
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 扁肉数量, 扁肉单价) values ('2026-12-15 08:00:00', '%1', 20.5, 2, 4.0)"_s.arg(id));
+        const int first = f->count(u"select max(编号) from 暂存表"_s);
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 其它4数量, 其它4) values ('2026-12-15 08:00:00', 'z%1', 20.5, 1, 12.5)"_s.arg(first));
+    }
+    f->clickOrder(0);
+    if (extras)
+        f->price(37)->setText(u"20.5"_s);
+    f->price(38)->setText(deduction);
+    Receipt::Content content;
+    checkout([&](CDlgPrint &d) { content = d.ReceiptContent(); });
+    if (reprint) {
+        CDlgPrint d;
+        d.SetReprint(*COrderBook().Find(id));
+        d.show();
+        content = d.ReceiptContent();
+        d.close();
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < content.rows.size(); ++i)
+        shown << content.rows[i].join(u'|') + u'|' + content.amounts.value(i);
+    QCOMPARE(shown, rows);
+    QCOMPARE(content.amounts.size(), content.rows.size());
+    QCOMPARE(content.number, QString::number(id));
+    QCOMPARE(content.table, reprint ? QString() : u"7号"_s);
+    QCOMPARE(content.reprint, reprint);
+    QCOMPARE(content.cashier, u"小王"_s);
+}
+
+// The preview shows the page the printer gets: with 58 mm chosen, a 58 mm page as long as
+// the receipt, and printing from it prints that page.
+void tst_CheckoutDialog::previewShowsTheRollPage()
+{
+    Printing::ReceiptPrinter setting;
+    setting.paper = Printing::PaperChoice::Roll58;
+    QVERIFY(setting.save());
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QSizeF shown;
+        int pages = 0;
+        f->env.onModal([&](QDialog *dialog) {
+            dialog->show();
+            auto *preview = static_cast<QPrintPreviewDialog *>(dialog);
+            pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+            shown = preview->printer()->pageLayout().fullRect(QPageLayout::Point).size();
+            printFromPreview(dialog);
+            return dialog->result();
+        });
+        button(d, 1052)->click();
+        QCOMPARE(pages, 1);
+        QVERIFY2(qAbs(shown.width() - 58 * 72 / 25.4) < 1.0, qPrintable(QString::number(shown.width())));
+        QVERIFY(shown.height() < 200 * 72 / 25.4);
+        const QSizeF printedPage = PdfText::pageSize(printed());
+        QVERIFY(qAbs(printedPage.width() - shown.width()) < 1.0);
+        QVERIFY(qAbs(printedPage.height() - shown.height()) < 1.0);
+    });
+}
+
 void tst_CheckoutDialog::printDialogWithoutDefaultPrinter()
 {
     Printing::setDefaultPrinterHandler([](QPrinter &) { return false; });
@@ -465,10 +582,7 @@ void tst_CheckoutDialog::previewShowsThePageAndPrintsIt()
         // preview ends.
         f->env.onModal([&](QDialog *dialog) {
             dialog->show();
-            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-            for (QAction *a : dialog->findChildren<QAction *>())
-                if (a->text() == print)
-                    a->trigger();
+            printFromPreview(dialog);
             return dialog->result();
         });
         button(d, 1052)->click();
@@ -670,6 +784,16 @@ void tst_CheckoutDialog::undoSettleRefusedAfterChange()
     });
     QCOMPARE(f->page->m_listOrders->FindItemData(id), -1);
     QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+
+    // The dialog serves the next checkout with its undo offered again.
+    f->enterOrder(u"2号"_s, {{1, 1}});
+    f->clickOrder(0);
+    checkout([](CDlgPrint &d) {
+        QVERIFY(d.m_btnUndo->isVisible());
+        QVERIFY(d.m_btnUndo->isEnabled());
+        QCOMPARE(d.m_editTable->text(), u"2号"_s);
+        button(d, 1)->click();
+    });
 }
 
 // A reprint from the records page offers no undo.
@@ -685,6 +809,89 @@ void tst_CheckoutDialog::undoSettleNotOnReprint()
     reprint.SetReprint(*order);
     reprint.show();
     QVERIFY(!reprint.m_btnUndo->isVisible());
+}
+
+void tst_CheckoutDialog::nextOrderStartsAfresh_data()
+{
+    QTest::addColumn<QString>("paid");      // typed for the first order, due 16.0
+    QTest::addColumn<QString>("change");    // in the change box then
+    QTest::addColumn<QString>("shortfall"); // in red beside it then
+    QTest::newRow("change given") << u"20"_s << u"4.0"_s << QString();
+    QTest::newRow("too little paid") << u"10"_s << QString() << u"还差 6.0 元"_s;
+}
+
+// Order after order at the till: the checkout of the second shows the second alone, with
+// nothing paid and no change, on the screen and on its receipt.
+void tst_CheckoutDialog::nextOrderStartsAfresh()
+{
+    QFETCH(QString, paid);
+    QFETCH(QString, change);
+    QFETCH(QString, shortfall);
+    f->enterOrder(u"1号"_s, {{1, 2}, {2, 1}});
+    f->enterOrder(u"2号"_s, {{3, 1}});
+    const QString *main = f->page->m_names.main.name;
+
+    CDlgPrint *first = nullptr;
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        first = &d;
+        edit(d, 1278)->setText(paid);
+        button(d, 1522)->click();
+        QCOMPARE(edit(d, 1279)->text(), change);
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
+        QCOMPARE(d.m_listItems->GetItemCount(), 3);
+        button(d, 1)->click();
+    });
+
+    Operator::set(u"老板"_s);
+    f->clickOrder(0);
+    QFile::remove(printed());
+    checkout([&](CDlgPrint &d) {
+        QCOMPARE(&d, first); // the same dialog, filled again
+        Rows shown;
+        for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
+            shown << d.m_listItems->GetRow(r);
+        QCOMPARE(shown, (Rows{{u"1"_s, main[3], u"12.3"_s, u"1"_s}, {u"合计"_s, u"总金额"_s, u"12.3元"_s, QString()}}));
+        QCOMPARE(edit(d, 1276)->text(), u"老板"_s);
+        QCOMPARE(edit(d, 1526)->text(), u"12.3"_s);
+        QCOMPARE(edit(d, 1278)->text(), QString());
+        QCOMPARE(edit(d, 1279)->text(), QString());
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
+        QCOMPARE(d.m_strDue, u"12.3"_s);
+        QCOMPARE(d.m_strPaid, u"0"_s);
+        QCOMPARE(d.m_strChange, u"0"_s);
+        button(d, 1053)->click();
+        const QStringList words = texts(printed());
+        QVERIFY2(words.contains(u"实收：0"_s) && words.contains(u"找零：0"_s), qPrintable(words.join(u' ')));
+        QVERIFY2(words.contains(main[3]) && !words.contains(main[1]) && !words.contains(main[2]), qPrintable(words.join(u' ')));
+        button(d, 1)->click();
+    });
+}
+
+// A dish renamed in "小吃品种设置" carries its new name on the next checkout.
+void tst_CheckoutDialog::renamedDishOnTheNextCheckout()
+{
+    const QString before = f->page->m_names.main[1];
+    auto firstLine = [&] {
+        QString name;
+        f->clickOrder(0);
+        checkout([&](CDlgPrint &d) {
+            name = d.m_listItems->GetItemText(0, 1);
+            button(d, 1)->click();
+        });
+        return name;
+    };
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    QCOMPARE(firstLine(), before);
+
+    Cyinye names;
+    QVERIFY(names.OnInitDialog());
+    names.findChild<QLineEdit *>(u"1276"_s)->setText(u"炸云吞"_s);
+    names.findChild<QPushButton *>(u"1668"_s)->click();
+    QCOMPARE(f->env.takeMessages(), QStringList{u"主菜单设置成功！"_s});
+
+    f->enterOrder(u"2号"_s, {{1, 1}});
+    QCOMPARE(firstLine(), u"炸云吞"_s);
 }
 
 TAVO_TEST_MAIN(tst_CheckoutDialog)

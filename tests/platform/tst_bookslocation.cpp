@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +21,8 @@ private slots:
     void resolve_data();
     void resolve();
     void configure();
+    void commandsNameTheBooks_data();
+    void commandsNameTheBooks();
 
 private:
     static const QString kProgramDir;
@@ -223,6 +226,35 @@ void TestBooksLocation::configure()
     }
     QSqlDatabase::removeDatabase(u"configure-server"_s);
     QSqlDatabase::removeDatabase(u"configure-file"_s);
+}
+
+void TestBooksLocation::commandsNameTheBooks_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("host and port") << u"postgresql://tavo@dbhost:5433/tavo"_s;
+    QTest::newRow("socket folder") << u"postgresql:///shop?host=/run/postgresql&port=5432"_s;
+    QTest::newRow("awkward names") << u"postgresql://o%27brien@dbhost/it%27s%20%24HOME%20%60x%60?sslmode=require"_s;
+}
+
+// The dump and restore commands of 备份与恢复 hand the shell the books' address as one word,
+// whatever the names hold, and never a password.
+void TestBooksLocation::commandsNameTheBooks()
+{
+    QFETCH(QString, line);
+    const BooksLocation location = BooksLocation::parse(line, QDir::currentPath());
+    QVERIFY2(location.isValid(), qPrintable(location.error));
+    for (const QString &command : {location.dumpCommand(), location.restoreCommand()}) {
+        // The shell's own reading of the words: each printed on a line of its own.
+        QProcess shell;
+        shell.start(u"bash"_s, {u"-c"_s, u"set -- "_s + command.section(u' ', 1) + u"; printf '%s\\n' \"$@\""_s});
+        QVERIFY(shell.waitForFinished(10000));
+        const QStringList words = QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QString uri = command.startsWith(u"pg_dump"_s) ? words.value(words.size() - 1)
+                                                             : words.value(3).mid(QStringLiteral("--dbname=").size());
+        QCOMPARE(uri, location.uri());
+        QCOMPARE(BooksLocation::parse(uri, QDir::currentPath()).describe(), location.describe());
+        QVERIFY(!command.contains(u"password"_s));
+    }
 }
 
 TAVO_TEST_MAIN(TestBooksLocation)

@@ -38,6 +38,12 @@ void tst_FormExchange::integers_data()
     QTest::newRow("decimal") << QStringLiteral("1.5") << false << 0;
     QTest::newRow("too large") << QStringLiteral("2147483648") << false << 0;
     QTest::newRow("largest") << QStringLiteral("2147483647") << true << 2147483647;
+    QTest::newRow("zero") << QStringLiteral("0") << true << 0;
+    QTest::newRow("leading zeros") << QStringLiteral("007") << true << 7;
+    QTest::newRow("nine digits") << QStringLiteral("999999999") << true << 999999999;
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << false << 0;
+    QTest::newRow("digits then blank") << QStringLiteral("12 ") << true << 12;
+    QTest::newRow("digits then sign") << QStringLiteral("12-") << false << 0;
 }
 
 void tst_FormExchange::integers()
@@ -120,6 +126,14 @@ void tst_FormExchange::shortestForm()
     QCOMPARE(Dx::formatDouble(2.5), QStringLiteral("2.5"));
     QCOMPARE(Dx::formatDouble(0.1 + 0.2), QStringLiteral("0.3"));
     QCOMPARE(Dx::formatDouble(7.33), QStringLiteral("7.33"));
+    // Whole numbers, as the most common prices are.
+    QCOMPARE(Dx::formatDouble(0.0), QStringLiteral("0"));
+    QCOMPARE(Dx::formatDouble(-0.0), QStringLiteral("0"));
+    QCOMPARE(Dx::formatDouble(-7.0), QStringLiteral("-7"));
+    QCOMPARE(Dx::formatDouble(18.0), QStringLiteral("18"));
+    QCOMPARE(Dx::formatDouble(999999999999999.0), QStringLiteral("999999999999999"));
+    QCOMPARE(Dx::formatDouble(1e15), QStringLiteral("1e+15"));
+    QCOMPARE(Dx::formatDouble(-1e15), QStringLiteral("-1e+15"));
 }
 
 // A value shown again over a box keeps what it shows exact, whether or not its text changes.

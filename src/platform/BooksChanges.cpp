@@ -1,0 +1,144 @@
+#include "BooksChanges.h"
+
+#include "BooksLocation.h"
+#include "Database.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+// Lives in the watch's thread: its connection, its timers and the driver's socket watch.
+class BooksListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BooksListener(QString books)
+        : m_books(std::move(books))
+    {
+        static std::atomic<int> counter{0};
+        m_name = QStringLiteral("tavo-changes-%1").arg(++counter);
+    }
+
+    void start()
+    {
+        m_health = new QTimer(this);
+        connect(m_health, &QTimer::timeout, this, &BooksListener::check);
+        m_health->start(kCheckMs);
+        // Many writes in a moment (a till settling several orders) are one refresh.
+        m_burst = new QTimer(this);
+        m_burst->setSingleShot(true);
+        m_burst->setInterval(kBurstMs);
+        connect(m_burst, &QTimer::timeout, this, &BooksListener::changed);
+        listen();
+    }
+
+    void stop()
+    {
+        delete m_health;
+        delete m_burst;
+        m_health = m_burst = nullptr;
+        close();
+    }
+
+signals:
+    void changed();
+    void listening();
+
+private:
+    static constexpr int kCheckMs = 250;
+    static constexpr int kBurstMs = 100;
+    static constexpr int kRetryTicks = 8; // a lost server is tried again every two seconds
+
+    void listen()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        BooksLocation::parse(m_books, QString()).configure(db);
+        QString options = db.connectOptions();
+        // A server gone without a word (a cable pulled) is noticed within half a minute.
+        options += (options.isEmpty() ? QString() : QStringLiteral(";"))
+                 + QStringLiteral("connect_timeout=3;keepalives_idle=10;keepalives_interval=5;keepalives_count=3");
+        db.setConnectOptions(options);
+        if (!db.open() || !db.driver()->subscribeToNotification(Database::changesChannel())) {
+            close();
+            return;
+        }
+        connect(db.driver(), &QSqlDriver::notification, this,
+                [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
+                    if (payload.toString() != Database::changesMark())
+                        m_burst->start();
+                });
+        m_open = true;
+        emit listening();
+        // Whatever was written while nobody listened is read now.
+        if (m_lost)
+            m_burst->start();
+        m_lost = false;
+    }
+
+    void close()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+        m_open = false;
+    }
+
+    void check()
+    {
+        if (m_open) {
+            // libpq marks the connection bad as soon as the driver's read finds it closed.
+            if (QSqlDatabase::database(m_name, false).driver()->isOpen())
+                return;
+            close();
+            m_lost = true;
+            m_ticks = 0;
+        }
+        if (++m_ticks % kRetryTicks == 0) {
+            m_lost = true;
+            listen();
+        }
+    }
+
+    QString m_books;
+    QString m_name;
+    QTimer *m_health = nullptr;
+    QTimer *m_burst = nullptr;
+    bool m_open = false;
+    bool m_lost = false;
+    int m_ticks = 0;
+};
+
+CBooksChanges::CBooksChanges(const QString &books, QObject *parent)
+    : QObject(parent)
+{
+    if (!Database::isServerPath(books))
+        return;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("tavo-changes"));
+    m_listener = new BooksListener(books);
+    m_listener->moveToThread(m_thread);
+    connect(m_listener, &BooksListener::changed, this, &CBooksChanges::booksChanged, Qt::QueuedConnection);
+    connect(m_listener, &BooksListener::listening, this, &CBooksChanges::listening, Qt::QueuedConnection);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_listener, &BooksListener::start, Qt::QueuedConnection);
+}
+
+CBooksChanges::~CBooksChanges()
+{
+    if (!m_thread)
+        return;
+    QMetaObject::invokeMethod(m_listener, &BooksListener::stop, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_listener;
+    delete m_thread;
+}
+
+#include "BooksChanges.moc"

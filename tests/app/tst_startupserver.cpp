@@ -1,0 +1,272 @@
+// tavo and update started on books on a PostgreSQL server (TAVO_BOOKS), through the real
+// start-up: the faults the server gives are one message naming it, exit code 2 and nothing
+// written; a good server starts like a file, with nothing of ours beside the program.
+
+#include "AccountBook.h"
+#include "BooksTool.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "Digest.h"
+#include "MainFrm.h"
+#include "MainWindowSeen.h"
+#include "Operator.h"
+#include "Pages.h"
+#include "PgServer.h"
+#include "TestEnv.h"
+#include "tavo.h"
+#include "update.h"
+#include "updateDoc.h"
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int answer(QDialog *dlg, const QString &first, const QString &second)
+{
+    const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+    edits.value(0)->setText(first);
+    edits.value(1)->setText(second);
+    dlg->findChild<QPushButton *>(u"1"_s)->click();
+    return dlg->result();
+}
+
+// Every file under dir with its bytes' digest: what a start wrote beside the program.
+QStringList folderState(const QString &dir)
+{
+    QStringList state;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        QByteArray digest = "folder";
+        if (it.fileInfo().isFile() && f.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+        state << QDir(dir).relativeFilePath(path) + u' ' + QString::fromLatin1(digest);
+    }
+    state.sort();
+    return state;
+}
+
+QByteArray odbcIni()
+{
+    QFile ini(QString::fromLocal8Bit(qgetenv("ODBCINI")));
+    return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray("none");
+}
+
+
+} // namespace
+
+class tst_StartupServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Digest::useTestCost(); }
+    void init() { m_env = std::make_unique<TestEnv>(); }
+    void cleanup()
+    {
+        qunsetenv("TAVO_BOOKS");
+        m_env.reset();
+        QVERIFY(!mainWindowExists());
+    }
+
+    void faultsEndTheStart_data();
+    void faultsEndTheStart();
+    void startsOnServer();
+    void updateFollowsTheBooks();
+
+private:
+    // Books made by tavo-books init; their URL, empty when the test skipped or failed.
+    QString makeBooks(const QString &name);
+
+    PgServer m_server;
+    std::unique_ptr<TestEnv> m_env;
+};
+
+QString tst_StartupServer::makeBooks(const QString &name)
+{
+    const QString url = m_server.createDatabase(name);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(url, QDir::currentPath()));
+    if (!made.ok)
+        qWarning("%s", qPrintable(made.message));
+    return made.ok ? url : QString();
+}
+
+void tst_StartupServer::faultsEndTheStart_data()
+{
+    PgServer::addFaultRows();
+    QTest::newRow("menus of the earlier layout") << u"menus"_s << u"数据库还是旧版式"_s;
+    QTest::newRow("password in the line") << u"password"_s << u"不能写密码"_s;
+}
+
+// One message that names the server and the cause, exit code 2, no dialog, no window, and
+// nothing written: not on the server, not beside the program, not to ODBC.
+void tst_StartupServer::faultsEndTheStart()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, cause);
+    REQUIRE_PG(m_server);
+    QString url;
+    const QString database = u"earliermenus"_s;
+    if (which == u"menus"_s) {
+        url = makeBooks(database);
+        QVERIFY(!url.isEmpty());
+        m_server.exec(database, u"delete from \"项目表\" where \"序号\" = (select max(\"序号\") from \"项目表\")"_s);
+    } else if (which == u"password"_s) {
+        url = m_server.url(u"tavo"_s).replace(u"postgresql://"_s, u"postgresql://tavo:secret@"_s);
+    } else {
+        url = m_server.faultyBooks(which, m_env->dir());
+    }
+    qputenv("TAVO_BOOKS", url.toUtf8());
+    const QStringList before = folderState(m_env->dir());
+    const QVariant databases = m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s);
+    const QByteArray odbc = odbcIni();
+
+    QString dialog;
+    m_env->onModal([&](QDialog *dlg) {
+        dialog = dlg->objectName();
+        return int(QDialog::Rejected);
+    });
+    {
+        CTavoApp app(Pages::factory(), m_env->dir());
+        QVERIFY(!app.InitInstance());
+        QCOMPARE(app.exitCode(), 2);
+        QVERIFY(!app.mainFrame());
+    }
+    QCOMPARE(dialog, QString());
+    m_env->dropModals();
+    const QStringList messages = m_env->takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).contains(cause), qPrintable(messages.at(0)));
+    QVERIFY2(!messages.at(0).contains(u"secret"_s), qPrintable(messages.at(0)));
+    if (which != u"password"_s) {
+        const QString named = BooksLocation::parse(url, QString()).describe();
+        QVERIFY2(messages.at(0).contains(named), qPrintable(messages.at(0) + u" / "_s + named));
+    }
+    QCOMPARE(folderState(m_env->dir()), before);
+    QCOMPARE(odbcIni(), odbc);
+    QCOMPARE(m_server.scalar(u"tavo"_s, u"select count(*) from pg_database"_s), databases);
+    if (which == u"menus"_s)
+        QCOMPARE(m_server.scalar(database, u"select count(*) from \"账户表\""_s).toInt(), 0);
+}
+
+// The first run, the window with every page, the clean-up of abandoned extra-dish pairs (an
+// hour's margin for other tills' entries in progress), the login at the next start: the
+// same as on a file, and nothing of ours beside the program at any time.
+void tst_StartupServer::startsOnServer()
+{
+    REQUIRE_PG(m_server);
+    const QString url = makeBooks(u"startbooks"_s);
+    QVERIFY(!url.isEmpty());
+    const auto pair = [&](int minutesAgo) {
+        const QString time = QDateTime::currentDateTime().addSecs(-60 * minutesAgo).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const qint64 first = m_server.scalar(u"startbooks"_s,
+            u"insert into \"暂存表\" (\"时间\", \"桌号\", \"合计\") values ('%1', '', 3.5) returning \"编号\""_s.arg(time)).toLongLong();
+        m_server.exec(u"startbooks"_s,
+                      u"insert into \"暂存表\" (\"时间\", \"桌号\", \"合计\") values ('%1', 'z%2', 3.5)"_s.arg(time).arg(first));
+        return first;
+    };
+    const qint64 abandoned = pair(120);
+    const qint64 inProgress = pair(10);
+    const auto pairs = [&](qint64 first) {
+        return m_server.scalar(u"startbooks"_s,
+                               u"select count(*) from \"暂存表\" where \"编号\" = %1 or \"桌号\" = 'z%1'"_s.arg(first)).toInt();
+    };
+    qputenv("TAVO_BOOKS", url.toUtf8());
+    const QStringList before = folderState(m_env->dir());
+    const QByteArray odbc = odbcIni();
+
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"138"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"Admin"_s, u"pw"_s);
+    });
+    {
+        CTavoApp app(Pages::factory(), m_env->dir());
+        QVERIFY(app.InitInstance());
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(app.location().describe(), BooksLocation::parse(url, QString()).describe());
+        QVERIFY(!app.fullCheck());
+        QVERIFY(!app.checking());
+        QVERIFY(!app.backingUp());
+        QVERIFY(app.mainFrame() && app.mainFrame()->isVisible());
+        QVERIFY(app.mainFrame()->centralWidget()->isEnabled());
+        const QStringList said = m_env->takeMessages();
+        QVERIFY2(said.size() == 1 && said.at(0).contains(u"您好，管理员!"_s), qPrintable(said.join(u" / "_s))); // the welcome
+        QCOMPARE(Operator::current(), u"Admin"_s);
+        const auto admin = CAccountBook(Database::open(url)).Administrator();
+        QVERIFY(admin);
+        QCOMPARE(admin->name, u"Admin"_s);
+        QCOMPARE(DataSource::databasePath(u"rovaze"_s), url);
+        QCOMPARE(pairs(abandoned), 0);
+        QCOMPARE(pairs(inProgress), 2);
+        QCOMPARE(folderState(m_env->dir()), before);
+        // The ODBC registration is for a file: books on a server are not written there.
+        QCOMPARE(odbcIni(), odbc);
+    }
+    // No exit copy, no clean-close record, no lock.
+    QCOMPARE(folderState(m_env->dir()), before);
+
+    QString shown;
+    m_env->onModal([&](QDialog *dlg) {
+        shown = dlg->objectName();
+        return answer(dlg, u"Admin"_s, u"pw"_s);
+    });
+    CTavoApp again(Pages::factory(), m_env->dir());
+    QVERIFY(again.InitInstance());
+    QCOMPARE(shown, u"134"_s);
+    QVERIFY(m_env->takeMessages().isEmpty());
+    QCOMPARE(folderState(m_env->dir()), before);
+}
+
+// update finds the books where tavo does: it names a server it cannot use, and appends the
+// second extra-dish group on a server of the earlier layout once.
+void tst_StartupServer::updateFollowsTheBooks()
+{
+    REQUIRE_PG(m_server);
+    const QString url = makeBooks(u"updatebooks"_s);
+    QVERIFY(!url.isEmpty());
+    m_server.exec(u"updatebooks"_s, u"delete from \"项目表\" where \"序号\" = (select max(\"序号\") from \"项目表\")"_s);
+    m_server.exec(u"updatebooks"_s, u"delete from \"单价表\" where \"编号\" = (select max(\"编号\") from \"单价表\")"_s);
+    const QStringList before = folderState(m_env->dir());
+    qputenv("TAVO_BOOKS", url.toUtf8());
+    {
+        UpdateTool::CUpdateApp update(m_env->dir());
+        QVERIFY(update.InitInstance());
+        QCOMPARE(update.document()->booksPath(), url);
+        QVERIFY(m_env->takeMessages().isEmpty());
+        const UpdateTool::CUpdateDoc::Outcome first = update.document()->Upgrade();
+        QCOMPARE(first.refusal, QString());
+        QVERIFY(first.names && first.prices);
+        const UpdateTool::CUpdateDoc::Outcome second = update.document()->Upgrade();
+        QVERIFY(!second.names && !second.prices);
+    }
+    QCOMPARE(m_server.scalar(u"updatebooks"_s, u"select count(*) from \"项目表\""_s).toInt(), 4);
+    QCOMPARE(m_server.scalar(u"updatebooks"_s, u"select count(*) from \"单价表\""_s).toInt(), 3);
+    QCOMPARE(m_server.scalar(u"updatebooks"_s, u"select \"项目1\" from \"项目表\" order by \"序号\" desc limit 1"_s).toString(),
+             u"品种七一"_s);
+    QCOMPARE(folderState(m_env->dir()), before);
+
+    const QString nowhere = u"postgresql:///tavo?host=%1"_s.arg(m_env->dir() + u"/no-server"_s);
+    qputenv("TAVO_BOOKS", nowhere.toUtf8());
+    UpdateTool::CUpdateApp unreachable(m_env->dir());
+    QVERIFY(unreachable.InitInstance());
+    const QStringList said = m_env->takeMessages();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.at(0).contains(u"服务器无法连接"_s), qPrintable(said.at(0)));
+    QVERIFY(said.at(0).contains(BooksLocation::parse(nowhere, QString()).describe()));
+}
+
+TAVO_TEST_MAIN(tst_StartupServer)
+#include "tst_startupserver.moc"

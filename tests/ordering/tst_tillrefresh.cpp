@@ -1,0 +1,240 @@
+// Two tills on one set of books on a server: what another till (a process of its own)
+// writes reaches this till's open-order list and today's list, wired as the program wires
+// them, without losing the cashier's selection or the form being typed.
+
+#include "ADDdlg.h"
+#include "BooksChanges.h"
+#include "BooksTool.h"
+#include "DataSource.h"
+#include "JIBENdlg.h"
+#include "Operator.h"
+#include "Pages.h"
+#include "PgServer.h"
+#include "ReportList.h"
+#include "TestEnv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A guard against a hang, not a measure of speed.
+constexpr int kGuardMs = 20000;
+
+} // namespace
+
+class tst_TillRefresh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadedOrderStaysSelected();
+    void typedFormStays();
+    void todaysListKeepsTheLoadedOrder();
+    void cutConnectionsComeBack_data();
+    void cutConnectionsComeBack();
+
+private:
+    // The other till: one action through the class the pages use; its output lines.
+    QStringList otherTill(const QStringList &args);
+    qint64 openedByOther();
+    void build();
+    void click(int id) const
+    {
+        auto *b = m_page->findChild<QPushButton *>(QString::number(id));
+        QVERIFY2(b && b->isVisibleTo(m_page.get()) && b->isEnabled(), qPrintable(QString::number(id)));
+        b->click();
+    }
+    void enterOrder(const QString &table, int qty)
+    {
+        click(1711);
+        m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(table);
+        m_page->m_slots[1].qty->setEditText(QString::number(qty));
+        click(1030);
+    }
+    double totalOf(qint64 id) const
+    {
+        return m_server.scalar(u"tills"_s, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(id)).toDouble();
+    }
+
+    PgServer m_server;
+    QString m_url;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CJIBENdlg> m_records;
+    std::unique_ptr<CADDdlg> m_page;
+    CBooksChanges *m_changes = nullptr;
+};
+
+void tst_TillRefresh::init()
+{
+    REQUIRE_PG(m_server);
+    m_env = std::make_unique<TestEnv>();
+    m_url = m_server.createDatabase(u"tills"_s);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(m_url, QDir::currentPath()));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    m_server.exec(u"tills"_s, u"update \"单价表\" set \"单价1\" = 3.0 where \"编号\" = "
+                              "(select \"编号\" from \"单价表\" order by \"编号\" desc limit 1 offset 1)"_s);
+    // The pages reach the books through the data source, as in the program.
+    DataSource::registerUserDsn(u"rovaze"_s, m_url, m_env->dir());
+    Operator::set(u"小王"_s);
+}
+
+void tst_TillRefresh::cleanup()
+{
+    m_page.reset();
+    m_records.reset();
+    m_env.reset();
+}
+
+void tst_TillRefresh::build()
+{
+    m_records = std::make_unique<CJIBENdlg>();
+    m_page = std::make_unique<CADDdlg>();
+    m_changes = Pages::linkOrdering(m_page.get(), m_records.get(), nullptr);
+    QVERIFY(m_changes);
+    QVERIFY(m_changes->watching());
+    QSignalSpy ready(m_changes, &CBooksChanges::listening);
+    QVERIFY(ready.wait(kGuardMs));
+    m_page->resize(1340, 680);
+}
+
+QStringList tst_TillRefresh::otherTill(const QStringList &args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + u"/tavo_tillchild"_s, QStringList{m_url} + args);
+    if (!p.waitForFinished(kGuardMs) || p.exitCode() != 0)
+        qWarning("other till: %s", p.readAllStandardOutput().constData());
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+qint64 tst_TillRefresh::openedByOther()
+{
+    const QStringList said = otherTill({u"open"_s, u"1"_s});
+    return said.value(1).startsWith(u"opened "_s) ? said.value(1).mid(7).toLongLong() : 0;
+}
+
+// The order the cashier has loaded stays the selected row while other tills' orders come
+// and go; once another till has settled it, it leaves the list and the form cannot settle
+// it again.
+void tst_TillRefresh::loadedOrderStaysSelected()
+{
+    build();
+    enterOrder(u"1号桌"_s, 2);
+    CReportList *list = m_page->m_listOrders;
+    QCOMPARE(list->GetItemCount(), 1);
+    const qint64 mine = list->GetItemData(0);
+    list->SelectRow(0);
+    emit list->rowClicked();
+    QCOMPARE(m_page->m_nLoadedId, mine);
+
+    const qint64 first = openedByOther();
+    const qint64 second = openedByOther();
+    QVERIFY(first > mine && second > first);
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 3, kGuardMs);
+    QVERIFY(list->FindItemData(first) >= 0 && list->FindItemData(second) >= 0);
+    QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
+    QCOMPARE(list->GetItemData(m_page->m_nSelected), mine);
+    QCOMPARE(m_page->m_nLoadedId, mine);
+    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+
+    // Another till settles the loaded order: gone from the list, the form as it was.
+    QCOMPARE(otherTill({u"settle"_s, QString::number(mine)}).value(1), u"settled %1"_s.arg(mine));
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 2, kGuardMs);
+    QCOMPARE(list->FindItemData(mine), -1);
+    QCOMPARE(list->GetFirstSelected(), -1);
+    QCOMPARE(m_page->m_nSelected, -1);
+    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+    m_env->takeMessages();
+    click(1522);
+    QCOMPARE(m_env->takeMessages(), QStringList{u"该记录已不存在！"_s});
+    QCOMPARE(totalOf(mine), 13.0); // the other till's settle stands
+}
+
+// An order being typed stays as typed through a refresh, and is then stored as typed.
+void tst_TillRefresh::typedFormStays()
+{
+    build();
+    click(1711);
+    m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"7号桌"_s);
+    m_page->m_slots[1].qty->setEditText(u"4"_s);
+    QVERIFY(m_page->HasUnsavedChanges());
+
+    const qint64 other = openedByOther();
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->m_listOrders->GetItemCount(), 1, kGuardMs);
+    QCOMPARE(m_page->m_listOrders->GetItemData(0), other);
+    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"4"_s);
+    QCOMPARE(m_page->findChild<QComboBox *>(u"1543"_s)->currentText(), u"7号桌"_s);
+    QVERIFY(m_page->HasUnsavedChanges());
+    click(1030);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 2);
+    const qint64 mine = m_page->m_listOrders->GetItemData(1);
+    QVERIFY(mine > other);
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select \"扁肉数量\" from \"主体表\" where \"编号\" = %1"_s.arg(mine)).toInt(), 4);
+}
+
+// Today's list on the records page takes other tills' orders and keeps the order loaded
+// from it; a query's list is left alone.
+void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
+{
+    const qint64 settled = [&] {
+        const qint64 id = openedByOther();
+        otherTill({u"settle"_s, QString::number(id)});
+        return id;
+    }();
+    build();
+    CReportList *today = m_records->m_listToday;
+    QCOMPARE(today->GetItemCount(), 1);
+    today->SelectRow(0);
+    emit today->rowClicked();
+    QCOMPARE(m_records->LoadedId(), settled);
+
+    const qint64 other = openedByOther();
+    QTRY_COMPARE_WITH_TIMEOUT(today->GetItemCount(), 2, kGuardMs);
+    QVERIFY(today->FindItemData(other) >= 0);
+    QCOMPARE(today->GetItemData(today->GetFirstSelected()), settled);
+    QCOMPARE(today->GetItemData(m_records->m_nSelToday), settled);
+    QCOMPARE(m_records->LoadedId(), settled);
+    QVERIFY(m_records->m_btnDelete->isEnabled());
+}
+
+void tst_TillRefresh::cutConnectionsComeBack_data()
+{
+    QTest::addColumn<QString>("cut"); // which of this till's connections the server ends
+    QTest::newRow("the watch's") << u"query like 'LISTEN %'"_s;
+    QTest::newRow("all (a server restart)") << u"pid <> pg_backend_pid()"_s;
+}
+
+// Connections of this till cut by the server: the watch comes back by itself, the lists read
+// what they may have missed (making their connection again if it went too) and follow the
+// other till again without any action of the cashier; the next action works.
+void tst_TillRefresh::cutConnectionsComeBack()
+{
+    QFETCH(QString, cut);
+    build();
+    enterOrder(u"1号桌"_s, 1);
+    QSignalSpy ready(m_changes, &CBooksChanges::listening);
+    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity where datname = 'tills' and "_s + cut);
+    const qint64 missed = openedByOther();
+    QVERIFY(ready.wait(kGuardMs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
+    const qint64 next = openedByOther();
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(next) >= 0, kGuardMs);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 3);
+    enterOrder(u"2号桌"_s, 2);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 4);
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select count(*) from \"主体表\""_s).toInt(), 4);
+}
+
+TAVO_TEST_MAIN(tst_TillRefresh)
+#include "tst_tillrefresh.moc"
