@@ -35,6 +35,8 @@ public:
     virtual ~Sink() = default;
     virtual void line(const Line &l) = 0;
     virtual void rule() = 0;
+    // A roll: each field that changed on a line of its own rather than wrapped together.
+    virtual bool narrow() const = 0;
 };
 
 // The report's lines, the same on every paper and in ESC/POS.
@@ -69,12 +71,14 @@ void lay(const Content &c, Sink &out)
             }
             if (detailed) {
                 // Time, operator, table or number, then the amount before and after; below
-                // it each field that changed on a line of its own.
+                // it what changed.
                 out.line({row.size() >= 6 ? u"%1  %2  %3  %4 → %5"_s.arg(row[0].text, row[1].text, row[2].text,
                                                                           row[3].text, row[4].text)
                                           : cells.join(u"  "_s),
                           {}});
-                for (const QString &field : row.back().text.split(u'；', Qt::SkipEmptyParts))
+                const QStringList fields = out.narrow() ? row.back().text.split(u'；', Qt::SkipEmptyParts)
+                                                        : QStringList{row.back().text};
+                for (const QString &field : fields)
                     out.line({field.trimmed(), {}, Style::Normal, true});
             } else {
                 const QString last = cells.isEmpty() ? QString() : cells.takeLast();
@@ -94,6 +98,7 @@ struct Type
     double ruleWidth = 0;
     double top = 0, bottom = 0; // room before the first line and after the last
     bool closingRule = false;   // where the paper is torn or cut off after the report
+    bool narrow = false;
 
     const QFont &font(Style s) const { return s == Style::Normal ? normal : s == Style::Bold ? bold : title; }
 
@@ -111,6 +116,7 @@ struct Type
         t.ruleWidth = 0.25 * mm;
         t.top = 1.0 * mm;
         t.closingRule = true;
+        t.narrow = true;
         // The cutter sits a little below the print head.
         t.bottom = 3.0 * mm;
         return t;
@@ -129,7 +135,6 @@ struct Type
         t.normal = sized(false, 11.0);
         t.bold = sized(true, 11.0);
         t.title = sized(true, 11.0 * 1.3);
-        t.leading = 0.5 * mm;
         t.gap = 2.0 * mm;
         t.indent = t.normal.pixelSize();
         t.ruleWidth = 0.25 * mm;
@@ -162,6 +167,7 @@ public:
     }
 
     int pages() const { return m_lines.pages(); }
+    bool narrow() const override { return m_type.narrow; }
 
     void line(const Line &l) override
     {
@@ -224,6 +230,8 @@ public:
         if (large)
             m_out.SetLarge(false);
     }
+
+    bool narrow() const override { return true; }
 
     void rule() override
     {
