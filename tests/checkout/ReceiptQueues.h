@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Printing.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,25 @@ bool ensure(const QString &scriptsDir);
 QString missingSkip();
 QString missingFailure();
 
+// A roll printer's queue and what it prints on.
+struct Roll
+{
+    QString queue;
+    Printing::PaperChoice paper = Printing::PaperChoice::Auto; // as set in "小票打印机"
+    double widthMm = 0;
+    double printableMm = 0;
+    QString file;           // what the queue writes, in kOut
+    bool anyLength = false; // it takes a page as long as the content
+};
+// The column "roll" and a row for each roll: 80 and 58 mm asked of the printer (自动), 58 mm
+// chosen, 80 mm of any length chosen.
+void addRollData();
+// What is wrong with the PDF a roll's queue wrote, on every page: the page not the roll's
+// width (or, where it takes no length of the content's, not its 297 mm), a word under
+// 2.5 mm or outside what the printer prints, blank paper below the content where the page
+// could be as long as it. Empty when nothing.
+QString rollPageFault(const QString &pdf, const Roll &roll);
+
 // Waits until the queue has written file and holds no job.
 bool waitForJob(const QString &queue, const QString &file);
 // The queue's jobs, as lpstat lists them; empty when it holds none.
@@ -38,6 +59,8 @@ QString jobs(const QString &queue);
             QSKIP(qPrintable(ReceiptQueues::missingSkip()));                      \
         }                                                                         \
     } while (false)
+
+Q_DECLARE_METATYPE(ReceiptQueues::Roll)
 
 // The raw queue's printer: whatever CUPS sends to 127.0.0.1:9191, until it has sent all.
 class RawPrinter : public QObject

@@ -173,21 +173,8 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
 
 void tst_CheckoutCups::rollQueues_data()
 {
-    QTest::addColumn<QString>("queue");
-    QTest::addColumn<Printing::PaperChoice>("paper");
-    QTest::addColumn<double>("widthMm");
-    QTest::addColumn<double>("printableMm");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("anyLength"); // the printer takes a page as long as the receipt
     // Asked of the printer (自动), and chosen where the printer offers it.
-    QTest::newRow("80 mm roll, 自动") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Auto << 80.0 << 72.0
-                                      << u"roll80.pdf"_s << false;
-    QTest::newRow("58 mm roll, 自动") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Auto << 58.0 << 48.0
-                                      << u"roll58.pdf"_s << false;
-    QTest::newRow("58 mm roll, 58 mm chosen") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Roll58 << 58.0 << 48.0
-                                              << u"roll58.pdf"_s << false;
-    QTest::newRow("80 mm roll of any length, 80 mm chosen") << u"TAVO_ROLL80_ANY"_s << Printing::PaperChoice::Roll80
-                                                            << 80.0 << 72.0 << u"roll80-any.pdf"_s << true;
+    ReceiptQueues::addRollData();
 }
 
 // A printer that offers only its roll: the page is the roll's, the text at its top, at least
@@ -195,44 +182,29 @@ void tst_CheckoutCups::rollQueues_data()
 void tst_CheckoutCups::rollQueues()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
-    QFETCH(QString, queue);
-    QFETCH(Printing::PaperChoice, paper);
-    QFETCH(double, widthMm);
-    QFETCH(double, printableMm);
-    QFETCH(QString, file);
-    QFETCH(bool, anyLength);
-    const QString out = kOut + file;
+    QFETCH(ReceiptQueues::Roll, roll);
+    const QString out = kOut + roll.file;
     QFile::remove(out);
 
     OrderingFixture f(u"收银小李"_s);
     nameSecondDish(f);
     f.build();
     Printing::ReceiptPrinter setting;
-    setting.printer = queue;
-    setting.paper = paper;
+    setting.printer = roll.queue;
+    setting.paper = roll.paper;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList());
-    QVERIFY2(ReceiptQueues::waitForJob(queue, out), qPrintable(out));
+    QVERIFY2(ReceiptQueues::waitForJob(roll.queue, out), qPrintable(out));
 
+    // One page, as long as the receipt where the printer takes that, else the roll's page.
     QCOMPARE(PdfText::pages(out), 1);
-    const QSizeF page = PdfText::pageSize(out);
-    QVERIFY2(qAbs(page.width() - widthMm * kPtPerMm) < 1.0, qPrintable(QString::number(page.width())));
+    const QString fault = ReceiptQueues::rollPageFault(out, roll);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QList<PdfText::Word> words = PdfText::words(out);
-    QVERIFY(!words.isEmpty());
-    const QString unreadable = PdfText::unreadableWord(words, page.width(), (widthMm - printableMm) / 2 * kPtPerMm, 1.0);
-    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     double top = 1e9;
     for (const PdfText::Word &w : words)
         top = qMin(top, w.yMin);
     QVERIFY2(top < 10 * kPtPerMm, qPrintable(QString::number(top)));
-    // As long as the receipt where the printer takes that, else the roll's page.
-    double bottom = 0;
-    for (const PdfText::Word &w : words)
-        bottom = qMax(bottom, w.yMax);
-    if (anyLength)
-        QVERIFY2(page.height() - bottom < 8 * kPtPerMm, qPrintable(u"%1 of %2"_s.arg(bottom).arg(page.height())));
-    else
-        QVERIFY2(qAbs(page.height() - 297 * kPtPerMm) < 1.0, qPrintable(QString::number(page.height())));
 
     const QString text = PdfText::layout(out).simplified().remove(u' ');
     // The long name wraps: its first piece, then its numbers, then the rest on the next line.
@@ -248,12 +220,8 @@ void tst_CheckoutCups::rollQueues()
                             u"应付：14.5元"_s, u"实收：20元"_s, u"找零：5.5元"_s, u"收银员：收银小李"_s,
                             u"时间："_s + QString(c.time).remove(u' '), u"联系电话：0591-8765432"_s,
                             u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
-    qsizetype at = 0;
-    for (const QString &s : order) {
-        const qsizetype found = text.indexOf(s, at);
-        QVERIFY2(found >= 0, qPrintable(s + u" missing after: "_s + text.left(at)));
-        at = found + s.size();
-    }
+    const QString missing = PdfText::missingInOrder(text, order);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // The settlement is in the books.
     QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 14.5);
 }

@@ -30,8 +30,6 @@ Q_DECLARE_METATYPE(Printing::PaperChoice)
 
 namespace {
 
-constexpr double kPtPerMm = 72.0 / 25.4;
-
 // The hand-made day in the books and the records page over it, the owner at the till.
 struct Day
 {
@@ -74,20 +72,6 @@ QStringList keyFigures(const Day &d, bool recorded)
     if (recorded)
         order << u"本日日结记录"_s << u"老板全部90.088.5-1.5"_s;
     return order;
-}
-
-// The first of order not found in text after the one before it, with what came before; empty
-// when all are there in order.
-QString missingInOrder(const QString &text, const QStringList &order)
-{
-    qsizetype at = 0;
-    for (const QString &s : order) {
-        const qsizetype found = text.indexOf(s, at);
-        if (found < 0)
-            return s + u" missing after: "_s + text.left(at);
-        at = found + s.size();
-    }
-    return QString();
 }
 
 // Every page's text, laid out, then without spaces or line ends.
@@ -172,69 +156,30 @@ void tst_DayCloseCups::printsThroughDefaultQueue()
         QVERIFY2(text.contains(line), qPrintable(line + u" missing from:\n"_s + text));
 }
 
-void tst_DayCloseCups::rollQueues_data()
-{
-    QTest::addColumn<QString>("queue");
-    QTest::addColumn<Printing::PaperChoice>("paper");
-    QTest::addColumn<double>("widthMm");
-    QTest::addColumn<double>("printableMm");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("anyLength"); // the printer takes a page as long as the report
-    QTest::newRow("80 mm roll, 自动") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Auto << 80.0 << 72.0
-                                      << u"roll80.pdf"_s << false;
-    QTest::newRow("58 mm roll, 自动") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Auto << 58.0 << 48.0
-                                      << u"roll58.pdf"_s << false;
-    QTest::newRow("80 mm roll of any length, 80 mm chosen") << u"TAVO_ROLL80_ANY"_s << Printing::PaperChoice::Roll80
-                                                            << 80.0 << 72.0 << u"roll80-any.pdf"_s << true;
-}
+void tst_DayCloseCups::rollQueues_data() { ReceiptQueues::addRollData(); }
 
 // On a roll printer the report is the roll's width, its text the receipt's readable size
 // within what the printer prints, every section there; the close recorded before stands.
 void tst_DayCloseCups::rollQueues()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
-    QFETCH(QString, queue);
-    QFETCH(Printing::PaperChoice, paper);
-    QFETCH(double, widthMm);
-    QFETCH(double, printableMm);
-    QFETCH(QString, file);
-    QFETCH(bool, anyLength);
-    const QString out = ReceiptQueues::kOut + file;
+    QFETCH(ReceiptQueues::Roll, roll);
+    const QString out = ReceiptQueues::kOut + roll.file;
     QFile::remove(out);
 
     Day d;
     Printing::ReceiptPrinter setting;
-    setting.printer = queue;
-    setting.paper = paper;
+    setting.printer = roll.queue;
+    setting.paper = roll.paper;
     QCOMPARE(printDay(d, setting, true), QStringList());
-    QVERIFY2(ReceiptQueues::waitForJob(queue, out), qPrintable(out));
+    QVERIFY2(ReceiptQueues::waitForJob(roll.queue, out), qPrintable(out));
     // To look at the paper: TAVO_PICTURES names a folder for a copy.
     if (const QString folder = qEnvironmentVariable("TAVO_PICTURES"); !folder.isEmpty())
-        QFile::copy(out, QDir(folder).filePath(u"dayclose-"_s + file));
+        QFile::copy(out, QDir(folder).filePath(u"dayclose-"_s + roll.file));
+    const QString fault = ReceiptQueues::rollPageFault(out, roll);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
-    const QSizeF page = PdfText::pageSize(out);
-    QVERIFY2(qAbs(page.width() - widthMm * kPtPerMm) < 1.0, qPrintable(QString::number(page.width())));
-    if (anyLength)
-        QCOMPARE(PdfText::pages(out), 1);
-    else
-        QVERIFY2(qAbs(page.height() - 297 * kPtPerMm) < 1.0, qPrintable(QString::number(page.height())));
-    double bottom = 0;
-    for (int p = 1; p <= PdfText::pages(out); ++p) {
-        const QList<PdfText::Word> words = PdfText::words(out, p);
-        QVERIFY(!words.isEmpty());
-        const QString unreadable =
-            PdfText::unreadableWord(words, page.width(), (widthMm - printableMm) / 2 * kPtPerMm, 1.0);
-        QVERIFY2(unreadable.isEmpty(), qPrintable(u"page %1: %2"_s.arg(p).arg(unreadable)));
-        for (const PdfText::Word &w : words) {
-            QVERIFY2(w.yMax <= page.height() + 0.5, qPrintable(w.text));
-            bottom = qMax(bottom, w.yMax);
-        }
-    }
-    // As long as the report where the printer takes that: no sheet's length of blank paper.
-    if (anyLength)
-        QVERIFY2(page.height() - bottom < 8 * kPtPerMm, qPrintable(u"%1 of %2"_s.arg(bottom).arg(page.height())));
-
-    const QString missing = missingInOrder(pdfText(out), keyFigures(d, true));
+    const QString missing = PdfText::missingInOrder(pdfText(out), keyFigures(d, true));
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(d.env.scalar(u"select 实点现金 from 日结表"_s).toDouble(), 88.5);
 }
@@ -263,7 +208,7 @@ void tst_DayCloseCups::sheetQueue()
                      qPrintable(u"%1 at %2,%3–%4,%5 on page %6"_s.arg(w.text).arg(w.xMin).arg(w.yMin).arg(w.xMax).arg(w.yMax).arg(p)));
         }
     }
-    const QString missing = missingInOrder(pdfText(out), keyFigures(d, false));
+    const QString missing = PdfText::missingInOrder(pdfText(out), keyFigures(d, false));
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
@@ -314,7 +259,7 @@ void tst_DayCloseCups::rawQueue()
         QVERIFY2(i >= 0, qPrintable(pair + u" missing from\n"_s + lines.join(u'\n')));
         QCOMPARE(printed.widths.at(i), columns);
     }
-    const QString missing = missingInOrder(printed.lines.join(QString()).remove(u' '), keyFigures(d, true));
+    const QString missing = PdfText::missingInOrder(printed.lines.join(QString()).remove(u' '), keyFigures(d, true));
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 

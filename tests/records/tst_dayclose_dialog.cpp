@@ -428,12 +428,8 @@ void tst_DayCloseDialog::longerThanItsPage()
                             u"利润(营业额-支出) 38.0"_s, u"小王 2 53.0"_s, u"合计 2 23.3"_s, u"删除点菜（未结账单）"_s,
                             u"删除记录（已结账单）"_s, u"修改记录（已结账单）"_s, u"15.0 → 17.0"_s, u"支出的修改与删除"_s,
                             u"8.0 → 9.5"_s};
-    qsizetype at = 0;
-    for (const QString &s : order) {
-        const qsizetype found = text.indexOf(s, at);
-        QVERIFY2(found >= 0, qPrintable(s + u" missing after: "_s + text.left(at)));
-        at = found + s.size();
-    }
+    const QString missing = PdfText::missingInOrder(text, order);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void tst_DayCloseDialog::escPosWithinColumns_data()
