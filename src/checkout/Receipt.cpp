@@ -5,10 +5,8 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,28 +26,6 @@ constexpr int kRowStep = 200;
 constexpr int kOrderLineY = 450;
 constexpr int kAmountX = 2050;
 constexpr int kColumnGap = 40;
-
-QFont faces()
-{
-    // Later families fill in where "宋体" is not installed, without relying on a global
-    // font substitution.
-    QFont f;
-    f.setFamilies({u"宋体"_s, u"SimSun"_s, u"WenQuanYi Zen Hei"_s, u"WenQuanYi Micro Hei"_s,
-                   u"Noto Sans CJK SC"_s});
-    f.setStyleHint(QFont::SansSerif);
-    f.setBold(true);
-    return f;
-}
-
-// The face sized so that its cell (ascent plus descent) is cellPixels high on device.
-QFont withCell(QFont f, const QPaintDevice *device, double cellPixels)
-{
-    constexpr int probe = 1000;
-    f.setPixelSize(probe);
-    const double cell = QFontMetricsF(f, device).height();
-    f.setPixelSize(qMax(1, qRound(probe * cellPixels / cell)));
-    return f;
-}
 
 QString qtyTimesPrice(const QStringList &row)
 {
@@ -71,8 +47,7 @@ public:
         : m_c(c)
         , m_device(device)
         , m_width(width)
-        , m_pageHeight(pageHeight)
-        , m_page(page)
+        , m_lines(pageHeight, painter ? page : -1)
         , m_painter(painter)
         , m_mm(device->logicalDpiY() / 25.4)
         , m_body(rollFont(device, kRollCellMm))
@@ -83,7 +58,7 @@ public:
 
     double run()
     {
-        m_y = 1.0 * m_mm;
+        space(1.0);
         block(m_title, m_c.shopName, Qt::AlignHCenter);
         if (m_c.reprint)
             block(m_body, u"【补打】"_s, Qt::AlignHCenter);
@@ -109,44 +84,23 @@ public:
             block(m_body, m_c.web, Qt::AlignLeft);
         }
         space(3.0);
-        return m_y;
+        return m_lines.length();
     }
 
 private:
     double lineHeight(const QFont &f) const { return QFontMetricsF(f, m_device).height() + 0.5 * m_mm; }
     double advance(const QFont &f, const QString &s) const { return QFontMetricsF(f, m_device).horizontalAdvance(s); }
 
-    // The text broken into lines no wider than width: at word boundaries, else anywhere.
     QStringList wrap(const QFont &f, const QString &text, double width) const
     {
-        QTextLayout layout(text, f, const_cast<QPaintDevice *>(m_device));
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList lines;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        if (lines.isEmpty())
-            lines << QString();
-        return lines;
+        return Printing::wrap(f, m_device, text, width);
     }
 
     // Places the next line, h high, and makes it the one put() draws on.
     void startLine(double h)
     {
-        if (m_pageHeight > 0 && h <= m_pageHeight) {
-            const double pageEnd = (std::floor(m_y / m_pageHeight) + 1) * m_pageHeight;
-            if (m_y + h > pageEnd + 1e-6)
-                m_y = pageEnd;
-        }
-        const int page = m_pageHeight > 0 ? int(std::floor(m_y / m_pageHeight + 1e-9)) : 0;
-        m_lineVisible = m_painter && page == m_page;
-        m_lineTop = m_y - page * m_pageHeight;
-        m_y += h;
+        m_lineVisible = m_lines.next(h) && m_painter;
+        m_lineTop = m_lines.top();
     }
 
     void put(const QFont &f, double x, double w, const QString &s, Qt::Alignment align)
@@ -186,7 +140,7 @@ private:
         put(m_body, 0, m_width, right, Qt::AlignRight);
     }
 
-    void space(double mm) { m_y += mm * m_mm; }
+    void space(double mm) { m_lines.space(mm * m_mm); }
 
     void rule()
     {
@@ -233,8 +187,7 @@ private:
     const Content &m_c;
     const QPaintDevice *m_device;
     double m_width;
-    double m_pageHeight; // 0: one page as long as the content
-    int m_page;
+    Printing::Lines m_lines;
     QPainter *m_painter;
     bool m_lineVisible = false;
     double m_lineTop = 0;
@@ -242,7 +195,6 @@ private:
     QFont m_body;
     QFont m_title;
     double m_gap;
-    double m_y = 0;
 };
 
 } // namespace
@@ -270,12 +222,12 @@ Content testPage(const QString &shopName)
 QFont font(const QPaintDevice *device)
 {
     // The height is the cell's (ascent plus descent), not the em's.
-    return withCell(faces(), device, kFontHeight * device->logicalDpiY() / 1000.0);
+    return Printing::withCell(Printing::faces(true), device, kFontHeight * 25.4 / 1000.0);
 }
 
 QFont rollFont(const QPaintDevice *device, double cellMm)
 {
-    return withCell(faces(), device, cellMm * device->logicalDpiY() / 25.4);
+    return Printing::withCell(Printing::faces(true), device, cellMm);
 }
 
 void draw(QPainter &painter, const Content &content)

@@ -44,8 +44,8 @@ QFont font(const QPaintDevice *device);
 // The same faces for a roll, the cell this many millimetres high.
 QFont rollFont(const QPaintDevice *device, double cellMm);
 
-// The cell of the roll's text: 3.6 mm, glyphs about 3 mm (9.5 pt) high, readable at arm's length.
-constexpr double kRollCellMm = 3.6;
+// The cell of the roll's text.
+constexpr double kRollCellMm = Printing::kRollCellMm;
 
 // Draws the sheet receipt with the painter's current origin at the top-left of the printable
 // area. Positions are laid out in units of 0.001 inch, y downwards; a text's y is the top of

@@ -8,12 +8,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -184,18 +186,6 @@ void takeOverPrintAction(QPrintPreviewDialog &preview, const std::function<void(
 
 } // namespace
 
-bool useDefaultPrinter(QPrinter &printer)
-{
-    if (defaultPrinterHandler())
-        return defaultPrinterHandler()(printer);
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return false;
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(info.printerName());
-    return printer.isValid();
-}
-
 bool choosePrinter(QPrinter &printer, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
@@ -203,6 +193,56 @@ bool choosePrinter(QPrinter &printer, QWidget *parent)
 }
 
 void setDefaultPrinterHandler(DefaultPrinterHandler handler) { defaultPrinterHandler() = std::move(handler); }
+
+QFont faces(bool bold)
+{
+    QFont f;
+    f.setFamilies({u"宋体"_s, u"SimSun"_s, u"WenQuanYi Zen Hei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    f.setStyleHint(QFont::SansSerif);
+    f.setBold(bold);
+    return f;
+}
+
+QFont withCell(QFont f, const QPaintDevice *device, double cellMm)
+{
+    constexpr int probe = 1000;
+    f.setPixelSize(probe);
+    const double cell = QFontMetricsF(f, device).height();
+    f.setPixelSize(qMax(1, qRound(probe * cellMm * device->logicalDpiY() / 25.4 / cell)));
+    return f;
+}
+
+QStringList wrap(const QFont &f, const QPaintDevice *device, const QString &text, double width)
+{
+    QTextLayout layout(text, f, const_cast<QPaintDevice *>(device));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+bool Lines::next(double h)
+{
+    if (m_pageHeight > 0 && h <= m_pageHeight) {
+        const double pageEnd = (std::floor(m_y / m_pageHeight) + 1) * m_pageHeight;
+        if (m_y + h > pageEnd + 1e-6)
+            m_y = pageEnd;
+    }
+    const int page = m_pageHeight > 0 ? int(std::floor(m_y / m_pageHeight + 1e-9)) : 0;
+    m_top = m_y - page * m_pageHeight;
+    m_y += h;
+    m_lastPage = page;
+    return page == m_page;
+}
 
 Paper paperFor(const QString &queue, PaperChoice choice)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,19 +17,15 @@ class QPrinter;
 class QPrinterInfo;
 class QWidget;
 
-// The default printer, the print dialog and the shop's receipt printer: its paper, its
-// setting in the profile, and jobs for it through its driver or as ESC/POS, with the seam
-// through which tests print to files of their choosing.
+// The print dialog and the shop's receipt printer: its paper, its setting in the profile,
+// the type and lines of what it prints, and jobs for it through its driver or as ESC/POS,
+// with the seam through which tests print to files of their choosing.
 namespace Printing {
-
-// Points printer at the default printer, for a job that asks nothing. False when there is
-// no default printer: QPrinter would then silently become a PDF printer with no file.
-bool useDefaultPrinter(QPrinter &printer);
 
 // Offers the print dialog modally (through Ui::execModal); true when the person chose to print.
 bool choosePrinter(QPrinter &printer, QWidget *parent = nullptr);
 
-// Test seam: while set, it stands for the default printer. It sets up the printer (for
+// Test seam: while set, it stands for the default printer of print(). It sets up the printer (for
 // example a PDF file) and returns true, or returns false for "no default printer".
 using DefaultPrinterHandler = std::function<bool(QPrinter &)>;
 void setDefaultPrinterHandler(DefaultPrinterHandler handler);
@@ -64,6 +62,51 @@ Paper paperFor(const QString &queue, PaperChoice choice);
 // The page of one job: a sheet as it is; a roll as long as the content (at least a finger's
 // length) when the printer takes that, else the roll page.
 QPageLayout pageLayout(const Paper &paper, double contentMm);
+
+// ---- Type and lines on paper
+
+// The shop's printed faces: "宋体", with other CJK faces standing in where it is absent
+// (without relying on a global font substitution).
+QFont faces(bool bold);
+// f sized so that its character cell (ascent plus descent) is cellMm high on device.
+QFont withCell(QFont f, const QPaintDevice *device, double cellMm);
+// The cell of text on a roll: 3.6 mm, glyphs about 3 mm (9.5 pt) high, readable at arm's length.
+constexpr double kRollCellMm = 3.6;
+
+// text broken into lines no wider than width (device units of device): at word boundaries,
+// else anywhere. At least one line, perhaps empty.
+QStringList wrap(const QFont &f, const QPaintDevice *device, const QString &text, double width);
+
+// Places lines one below the other down a roll cut into pages pageHeight high (0: one page
+// as long as the content), so that no line straddles two pages: one that would starts the
+// next. Walked once to measure and once for each page drawn.
+class Lines
+{
+public:
+    // page: the page being drawn; -1 while measuring.
+    Lines(double pageHeight, int page)
+        : m_pageHeight(pageHeight)
+        , m_page(page)
+    {
+    }
+    // Places the next line, h high: true when it falls on the page being drawn, top() then
+    // being its top on that page.
+    bool next(double h);
+    double top() const { return m_top; }
+    // Empty room of h below the last line.
+    void space(double h) { m_y += h; }
+    // Where the next line would start, from the top of the first page.
+    double length() const { return m_y; }
+    // The pages that lines were placed on.
+    int pages() const { return m_lastPage + 1; }
+
+private:
+    double m_pageHeight;
+    int m_page;
+    double m_y = 0;
+    double m_top = 0;
+    int m_lastPage = 0;
+};
 
 // ---- The receipt printer setting, kept in the profile (section "xxx")
 

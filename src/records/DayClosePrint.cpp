@@ -1,12 +1,13 @@
 #include "DayClosePrint.h"
 
-#include "Printing.h"
+#include "EscPos.h"
 
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,171 +15,291 @@ namespace DayClosePrint {
 
 namespace {
 
-QFont font(const QPaintDevice *device, double points, bool bold)
+enum class Style { Normal, Bold, Title };
+
+// One line of the report as written: a text that wraps, a figure flush right on its last
+// line.
+struct Line
 {
-    QFont f;
-    f.setFamilies({u"宋体"_s, u"SimSun"_s, u"WenQuanYi Zen Hei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
-    f.setStyleHint(QFont::SansSerif);
-    f.setBold(bold);
-    f.setPixelSize(qMax(1, qRound(points * device->logicalDpiY() / 72.0)));
-    return f;
-}
+    QString text;
+    QString figure = {};
+    Style style = Style::Normal;
+    bool indent = false;
+    bool centre = false;
+};
 
-// One cell as a line shows it: numbers as the lists show them.
-QString cellText(const ReportCell &cell) { return cell.text; }
-
-class Layout
+// Where the lines go: paper or ESC/POS.
+class Sink
 {
 public:
-    Layout(QPainter &painter, QPrinter *printer)
-        : m_painter(painter)
-        , m_printer(printer)
-    {
-        const QPaintDevice *device = painter.device();
-        m_width = printer ? printer->pageLayout().paintRectPixels(printer->resolution()).width() : device->width();
-        m_height = printer ? printer->pageLayout().paintRectPixels(printer->resolution()).height() : device->height();
-        // A narrow roll takes a smaller type so that a label and its figure share a line.
-        const double widthMm = m_width * 25.4 / device->logicalDpiX();
-        const double points = qBound(7.0, widthMm / 7.0, 11.0);
-        m_normal = font(device, points, false);
-        m_bold = font(device, points, true);
-        m_title = font(device, points * 1.3, true);
-    }
+    virtual ~Sink() = default;
+    virtual void line(const Line &l) = 0;
+    virtual void rule() = 0;
+    // A roll: each field that changed on a line of its own rather than wrapped together.
+    virtual bool narrow() const = 0;
+};
 
-    // A line of text wrapped on the width, with an optional figure flush right on its last line.
-    void line(const QString &text, const QString &figure = {}, const QFont *f = nullptr, double indent = 0)
-    {
-        const QFont &use = f ? *f : m_normal;
-        m_painter.setFont(use);
-        const QFontMetricsF metrics(use, m_painter.device());
-        const double figureWidth = figure.isEmpty() ? 0.0 : metrics.horizontalAdvance(figure) + metrics.averageCharWidth();
-        const QRectF room(indent, 0, qMax(1.0, m_width - indent - figureWidth), 1e6);
-        const QRectF needed = metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text);
-        const double height = qMax(needed.height(), metrics.height());
-        place(height);
-        m_painter.drawText(QRectF(indent, m_y, room.width(), height), Qt::TextWordWrap | Qt::AlignLeft, text);
-        if (!figure.isEmpty()) {
-            m_painter.drawText(QRectF(0, m_y + height - metrics.height(), m_width, metrics.height()),
-                               Qt::AlignRight, figure);
-        }
-        m_y += height;
-    }
-
-    void rule()
-    {
-        place(m_normal.pixelSize() * 0.8);
-        const double mid = m_y + m_normal.pixelSize() * 0.4;
-        m_painter.drawLine(QPointF(0, mid), QPointF(m_width, mid));
-        m_y += m_normal.pixelSize() * 0.8;
-    }
-
-    void section(const ReportSection &s)
-    {
-        rule();
-        line(s.title, {}, &m_bold);
+// The report's lines, the same on every paper and in ESC/POS.
+void lay(const Content &c, Sink &out)
+{
+    for (int i = 0; i < c.heading.size(); ++i)
+        out.line({c.heading.at(i), {}, i == 0 ? Style::Bold : i == 1 ? Style::Title : Style::Normal, false, i < 2});
+    for (const ReportSection &s : c.sections) {
+        out.rule();
+        out.line({s.title, {}, Style::Bold});
         if (s.header.isEmpty()) {
             for (const auto &row : s.rows)
-                line(row.empty() ? QString() : cellText(row.front()), row.size() > 1 ? cellText(row.at(1)) : QString());
-            return;
+                out.line({row.empty() ? QString() : row.front().text, row.size() > 1 ? row.at(1).text : QString()});
+            continue;
         }
         if (s.rows.empty()) {
-            line(u"无"_s);
-            return;
+            out.line({u"无"_s, {}});
+            continue;
         }
-        // Rows of a table: the short cells on one line, a long last text (what changed) below.
+        // What changed is a long text of its own, below the short cells.
         const bool detailed = s.header.last() == u"内容"_s;
+        if (!detailed) {
+            // The header names the cells of the rows below; its last one the figure's.
+            out.line({s.header.mid(0, s.header.size() - 1).join(u"  "_s), s.header.last()});
+        }
         for (const auto &row : s.rows) {
             QStringList cells;
             const int shortCells = int(row.size()) - (detailed ? 1 : 0);
             for (int i = 0; i < shortCells; ++i) {
                 if (!row.at(size_t(i)).text.isEmpty())
-                    cells << cellText(row.at(size_t(i)));
+                    cells << row.at(size_t(i)).text;
             }
-            if (detailed && row.size() >= 6) {
-                // Time, operator, table or number, then the amount before and after.
-                line(u"%1  %2  %3  %4 → %5"_s.arg(row[0].text, row[1].text, row[2].text, row[3].text, row[4].text));
-                line(cellText(row.back()), {}, nullptr, m_normal.pixelSize());
-            } else if (detailed) {
-                line(cells.join(u"  "_s));
-                line(cellText(row.back()), {}, nullptr, m_normal.pixelSize());
+            if (detailed) {
+                // Time, operator, table or number, then the amount before and after; below
+                // it what changed.
+                out.line({row.size() >= 6 ? u"%1  %2  %3  %4 → %5"_s.arg(row[0].text, row[1].text, row[2].text,
+                                                                          row[3].text, row[4].text)
+                                          : cells.join(u"  "_s),
+                          {}});
+                const QStringList fields = out.narrow() ? row.back().text.split(u'；', Qt::SkipEmptyParts)
+                                                        : QStringList{row.back().text};
+                for (const QString &field : fields)
+                    out.line({field.trimmed(), {}, Style::Normal, true});
             } else {
                 const QString last = cells.isEmpty() ? QString() : cells.takeLast();
-                line(cells.join(u"  "_s), last);
+                out.line({cells.join(u"  "_s), last});
             }
         }
     }
+}
 
-    const QFont &titleFont() const { return m_title; }
-    double y() const { return m_y; }
+// The type of one paper, in device units.
+struct Type
+{
+    QFont normal, bold, title;
+    double leading = 0; // between lines
+    double gap = 0;     // between a text and its figure
+    double indent = 0;
+    double ruleWidth = 0;
+    double top = 0, bottom = 0; // room before the first line and after the last
+    bool closingRule = false;   // where the paper is torn or cut off after the report
+    bool narrow = false;
 
-private:
-    void place(double height)
+    const QFont &font(Style s) const { return s == Style::Normal ? normal : s == Style::Bold ? bold : title; }
+
+    // A roll's: the receipt's cell, whatever the width, so that the thermal print is readable.
+    static Type roll(const QPaintDevice *device)
     {
-        if (m_printer && m_y + height > m_height && m_y > 0) {
-            m_printer->newPage();
-            m_y = 0;
+        const double mm = device->logicalDpiY() / 25.4;
+        Type t;
+        t.normal = Printing::withCell(Printing::faces(false), device, Printing::kRollCellMm);
+        t.bold = Printing::withCell(Printing::faces(true), device, Printing::kRollCellMm);
+        t.title = Printing::withCell(Printing::faces(true), device, Printing::kRollCellMm * 1.35);
+        t.leading = 0.5 * mm;
+        t.gap = 2.0 * mm;
+        t.indent = Printing::kRollCellMm * mm;
+        t.ruleWidth = 0.25 * mm;
+        t.top = 1.0 * mm;
+        t.closingRule = true;
+        t.narrow = true;
+        // The cutter sits a little below the print head.
+        t.bottom = 3.0 * mm;
+        return t;
+    }
+
+    // A sheet's: 11 pt, as a printed list.
+    static Type sheet(const QPaintDevice *device)
+    {
+        const auto sized = [device](bool bold, double points) {
+            QFont f = Printing::faces(bold);
+            f.setPixelSize(qMax(1, qRound(points * device->logicalDpiY() / 72.0)));
+            return f;
+        };
+        const double mm = device->logicalDpiY() / 25.4;
+        Type t;
+        t.normal = sized(false, 11.0);
+        t.bold = sized(true, 11.0);
+        t.title = sized(true, 11.0 * 1.3);
+        t.gap = 2.0 * mm;
+        t.indent = t.normal.pixelSize();
+        t.ruleWidth = 0.25 * mm;
+        return t;
+    }
+};
+
+// The report on paper width wide, on pages pageHeight high (0: one page as long as it is):
+// measured (painter null) or one page of it drawn from the painter's origin.
+class Paper : public Sink
+{
+public:
+    Paper(const QPaintDevice *device, const Type &type, double width, double pageHeight, int page, QPainter *painter)
+        : m_device(device)
+        , m_type(type)
+        , m_width(width)
+        , m_lines(pageHeight, painter ? page : -1)
+        , m_painter(painter)
+    {
+    }
+
+    double run(const Content &c)
+    {
+        m_lines.space(m_type.top);
+        lay(c, *this);
+        if (m_type.closingRule)
+            rule();
+        m_lines.space(m_type.bottom);
+        return m_lines.length();
+    }
+
+    int pages() const { return m_lines.pages(); }
+    bool narrow() const override { return m_type.narrow; }
+
+    void line(const Line &l) override
+    {
+        const QFont &f = m_type.font(l.style);
+        const QFontMetricsF fm(f, m_device);
+        const double indent = l.indent ? m_type.indent : 0.0;
+        const double figureWidth = l.figure.isEmpty() ? 0.0 : fm.horizontalAdvance(l.figure) + m_type.gap;
+        const QStringList lines = Printing::wrap(f, m_device, l.text, std::max(1.0, m_width - indent - figureWidth));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!m_lines.next(fm.height() + m_type.leading) || !m_painter)
+                continue;
+            m_painter->setFont(f);
+            m_painter->setPen(Qt::black);
+            const double baseline = m_lines.top() + fm.ascent();
+            const double x = l.centre ? (m_width - fm.horizontalAdvance(lines.at(i))) / 2.0 : indent;
+            m_painter->drawText(QPointF(x, baseline), lines.at(i));
+            if (i + 1 == lines.size() && !l.figure.isEmpty())
+                m_painter->drawText(QPointF(m_width - fm.horizontalAdvance(l.figure), baseline), l.figure);
         }
     }
 
-    QPainter &m_painter;
-    QPrinter *m_printer;
-    double m_width = 0, m_height = 0, m_y = 0;
-    QFont m_normal, m_bold, m_title;
+    void rule() override
+    {
+        const double h = QFontMetricsF(m_type.normal, m_device).height() * 0.6;
+        if (!m_lines.next(h) || !m_painter)
+            return;
+        m_painter->setPen(QPen(Qt::black, m_type.ruleWidth));
+        m_painter->drawLine(QPointF(0, m_lines.top() + h / 2), QPointF(m_width, m_lines.top() + h / 2));
+    }
+
+private:
+    const QPaintDevice *m_device;
+    const Type &m_type;
+    double m_width;
+    Printing::Lines m_lines;
+    QPainter *m_painter;
 };
 
-bool render(QPrinter &printer, const Document &document, QString *error)
+class EscPosLines : public Sink
 {
+public:
+    explicit EscPosLines(CEscPos &out)
+        : m_out(out)
+    {
+    }
+
+    void line(const Line &l) override
+    {
+        m_out.SetAlign(l.centre ? CEscPos::Align::Centre : CEscPos::Align::Left);
+        m_out.SetBold(l.style != Style::Normal);
+        // Twice the size where the title fits a line so.
+        const bool large = l.style == Style::Title && CEscPos::Width(l.text) <= m_out.Columns() / 2;
+        if (large)
+            m_out.SetLarge(true);
+        const QString text = l.indent ? u"  "_s + l.text : l.text;
+        if (l.figure.isEmpty())
+            m_out.Text(text);
+        else
+            m_out.Pair(text, l.figure);
+        if (large)
+            m_out.SetLarge(false);
+    }
+
+    bool narrow() const override { return true; }
+
+    void rule() override
+    {
+        m_out.SetAlign(CEscPos::Align::Left);
+        m_out.SetBold(false);
+        m_out.Rule();
+    }
+
+private:
+    CEscPos &m_out;
+};
+
+} // namespace
+
+double Document::rollLength(const QPaintDevice *device, double width, double pageHeight) const
+{
+    return Paper(device, Type::roll(device), width, pageHeight, 0, nullptr).run(m_content);
+}
+
+void Document::drawRoll(QPainter &painter, double width, double pageHeight, int page) const
+{
+    painter.save();
+    Paper(painter.device(), Type::roll(painter.device()), width, pageHeight, page, &painter).run(m_content);
+    painter.restore();
+}
+
+void Document::drawSheet(QPainter &painter) const
+{
+    QPaintDevice *device = painter.device();
+    auto *printer = dynamic_cast<QPrinter *>(device);
+    const QRectF area = printer ? QRectF(printer->pageLayout().paintRectPixels(printer->resolution()))
+                                : QRectF(0, 0, device->width(), device->height());
+    const Type type = Type::sheet(device);
+    Paper measure(device, type, area.width(), area.height(), 0, nullptr);
+    measure.run(m_content);
+    const int pages = printer ? measure.pages() : 1;
+    painter.save();
+    for (int k = 0; k < pages; ++k) {
+        if (k > 0)
+            printer->newPage();
+        Paper(device, type, area.width(), area.height(), k, &painter).run(m_content);
+    }
+    painter.restore();
+}
+
+void Document::writeEscPos(CEscPos &out) const
+{
+    EscPosLines lines(out);
+    lay(m_content, lines);
+    lines.rule();
+}
+
+bool SavePdf(const Content &content, const QString &path, QString *error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(content.heading.value(1));
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
             *error = u"打印机无法开始打印。"_s;
         return false;
     }
-    Render(painter, &printer, document);
+    Document(content).drawSheet(painter);
     painter.end();
     return true;
-}
-
-} // namespace
-
-double Render(QPainter &painter, QPrinter *printer, const Document &document)
-{
-    Layout layout(painter, printer);
-    for (int i = 0; i < document.heading.size(); ++i)
-        layout.line(document.heading.at(i), {}, i == 1 ? &layout.titleFont() : nullptr);
-    for (const ReportSection &s : document.sections)
-        layout.section(s);
-    layout.rule();
-    return layout.y();
-}
-
-bool Print(const Document &document, QWidget *parent, QString *error)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (!Printing::useDefaultPrinter(printer)) {
-        if (!Printing::choosePrinter(printer, parent)) {
-            if (error)
-                error->clear();
-            return false;
-        }
-    } else if (printer.outputFormat() == QPrinter::NativeFormat) {
-        // The receipt printer's own paper: its width is the width laid out on.
-        const QPrinterInfo info(printer);
-        if (!info.isNull() && info.defaultPageSize().isValid())
-            printer.setPageSize(info.defaultPageSize());
-    }
-    printer.setDocName(document.heading.value(1));
-    return render(printer, document, error);
-}
-
-bool SavePdf(const Document &document, const QString &path, QString *error)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(document.heading.value(1));
-    return render(printer, document, error);
 }
 
 } // namespace DayClosePrint

@@ -1,36 +1,47 @@
 #pragma once
 
 #include "DayClose.h"
+#include "Printing.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
+class CEscPos;
 class QPainter;
-class QPrinter;
-class QWidget;
+class QPaintDevice;
 
-// The day's close on paper: laid out on whatever width the printer's page has (a 58 or
-// 80 mm receipt roll, or a sheet), line by line, wrapping what does not fit.
+// The day's close on paper, line by line, wrapping what does not fit: on the receipt
+// printer's roll (58 or 80 mm) in the receipt's type, on sheets, or as ESC/POS text.
 namespace DayClosePrint {
 
-struct Document
+struct Content
 {
-    QStringList heading; // shop name, title, when printed
+    QStringList heading; // shop name, title, when printed, by whom
     std::vector<ReportSection> sections;
 };
 
-// Lays the document out on painter, width device pixels wide, starting a new page through
-// printer (when given) where one is full. Returns the height used on the last page.
-double Render(QPainter &painter, QPrinter *printer, const Document &document);
+// The report as the receipt printer prints it.
+class Document : public Printing::Document
+{
+public:
+    explicit Document(Content content)
+        : m_content(std::move(content))
+    {
+    }
+    double rollLength(const QPaintDevice *device, double width, double pageHeight) const override;
+    void drawRoll(QPainter &painter, double width, double pageHeight, int page) const override;
+    // On a printer's sheets (a job's or a preview's) a report longer than one goes on over
+    // further sheets.
+    void drawSheet(QPainter &painter) const override;
+    void writeEscPos(CEscPos &out) const override;
 
-// Prints on the default printer at its default paper size, or on the one the person picks
-// where there is no default. False when nothing was printed; *error says why (empty when
-// the person cancelled).
-bool Print(const Document &document, QWidget *parent, QString *error);
+private:
+    Content m_content;
+};
 
-// Writes the document as a PDF file at path, on A4.
-bool SavePdf(const Document &document, const QString &path, QString *error);
+// Writes the report as a PDF file at path, on A4 sheets.
+bool SavePdf(const Content &content, const QString &path, QString *error);
 
 } // namespace DayClosePrint

@@ -4,6 +4,7 @@
 #include "DayClosePrint.h"
 #include "FormExchange.h"
 #include "Operator.h"
+#include "Printing.h"
 #include "Profile.h"
 #include "Ui.h"
 #include "Workbook.h"
@@ -47,14 +48,14 @@ QTableWidgetItem *item(const ReportCell &cell, bool bold = false)
     return i;
 }
 
-DayClosePrint::Document document(const DayFigures &figures, std::vector<ReportSection> sections)
+DayClosePrint::Content printed(const DayFigures &figures, std::vector<ReportSection> sections)
 {
-    DayClosePrint::Document d;
-    d.heading << Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s) << CDayClose::Title(figures)
+    DayClosePrint::Content c;
+    c.heading << Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s) << CDayClose::Title(figures)
               << u"打印时间："_s + Catalogue::formatTime(QDateTime::currentDateTime())
               << u"操作员："_s + Operator::current();
-    d.sections = std::move(sections);
-    return d;
+    c.sections = std::move(sections);
+    return c;
 }
 
 } // namespace
@@ -311,11 +312,20 @@ void CDayClosedlg::OnRecord()
     Refresh();
 }
 
+QString CDayClosedlg::PrintFailureText(const QString &reason)
+{
+    return u"日结报表没有打印出来。\n%1\n已记入账本的日结不受影响，打印机好了可以再打印。"_s.arg(reason);
+}
+
+DayClosePrint::Content CDayClosedlg::Printed() const { return printed(m_figures, Sections()); }
+
 void CDayClosedlg::OnPrint()
 {
-    QString error;
-    if (!DayClosePrint::Print(document(m_figures, Sections()), this, &error) && !error.isEmpty())
-        Ui::messageBox(error, QMessageBox::Ok, this);
+    // On the receipt printer, its paper as the receipt's; what fails is said now, naming it.
+    const Printing::Outcome outcome = Printing::print(DayClosePrint::Document(Printed()),
+                                                      Printing::ReceiptPrinter::load(), CDayClose::Title(m_figures), this);
+    if (!outcome.printed && !outcome.error.isEmpty())
+        Ui::messageBox(PrintFailureText(outcome.error), QMessageBox::Ok, this);
 }
 
 void CDayClosedlg::OnSave()
@@ -366,7 +376,7 @@ void CDayClosedlg::OnSave()
         ok = result.status == CWorkbook::Status::Written;
         error = result.error;
     } else {
-        ok = DayClosePrint::SavePdf(document(m_figures, sections), path, &error);
+        ok = DayClosePrint::SavePdf(printed(m_figures, sections), path, &error);
     }
     Ui::messageBox(ok ? u"日结报表已保存到 %1"_s.arg(path) : u"日结报表没有保存：%1"_s.arg(error), QMessageBox::Ok, this);
 }

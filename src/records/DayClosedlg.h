@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DayClose.h"
+#include "DayClosePrint.h"
 
 #include <QDialog>
 
@@ -15,7 +16,8 @@ class QTableWidget;
 
 // "日结报表": one day's close on one screen, for the whole shop or one clerk. The figures
 // come from CDayClose; the person types the cash counted, records the close, prints it on
-// the receipt printer or saves it as PDF or a workbook sheet.
+// the receipt printer ("小票打印机", its paper as the receipt's) or saves it as PDF or a
+// workbook sheet.
 class CDayClosedlg : public QDialog
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
     const DayFigures &Figures() const { return m_figures; }
     // The report as shown (the counted cash where one is typed).
     std::vector<ReportSection> Sections() const;
+    // The report as printed: the shop, the title, when and by whom, then Sections().
+    DayClosePrint::Content Printed() const;
+    // What a print that failed for reason says; the close stands whatever the printer did.
+    static QString PrintFailureText(const QString &reason);
 
     QDateEdit *m_dateDay = nullptr;     // "day"
     QComboBox *m_comboClerk = nullptr;  // "clerk": empty for every clerk

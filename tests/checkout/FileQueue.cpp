@@ -12,17 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace FileQueue {
 
-namespace {
-
-QString run(const QString &tool, const QStringList &args)
+QString tool(const QString &name, const QStringList &args)
 {
     QProcess p;
-    p.start(tool, args);
+    p.start(name, args);
     p.waitForFinished(-1);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
-
-} // namespace
 
 QString prepare(QString *skip, QString *failure)
 {
@@ -36,7 +32,7 @@ QString prepare(QString *skip, QString *failure)
         return {};
     }
     static const QRegularExpression deviceUri(u"device-uri=(\\S+)"_s);
-    const QString device = deviceUri.match(run(u"lpoptions"_s, {u"-p"_s, printer.printerName()})).captured(1);
+    const QString device = deviceUri.match(tool(u"lpoptions"_s, {u"-p"_s, printer.printerName()})).captured(1);
     const QUrl uri(device);
     if (uri.scheme() != u"file"_s) {
         if (!ci)
@@ -57,7 +53,7 @@ bool waitPrinted(const QString &out, const QDateTime &before)
     return QTest::qWaitFor(
         [&] {
             return QFileInfo::exists(out) && QFileInfo(out).lastModified() != before
-                   && run(u"lpstat"_s, {u"-o"_s, queue}).trimmed().isEmpty();
+                   && tool(u"lpstat"_s, {u"-o"_s, queue}).trimmed().isEmpty();
         },
         120000);
 }

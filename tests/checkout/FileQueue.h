@@ -12,6 +12,9 @@ namespace FileQueue {
 // there is no such queue: *skip says why outside CI, *failure in CI (where there must be one).
 QString prepare(QString *skip, QString *failure);
 
+// What a CUPS tool (lpstat, lpoptions) writes to its output.
+QString tool(const QString &name, const QStringList &args);
+
 // Waits until the queue has written out anew since before and has no job left.
 bool waitPrinted(const QString &out, const QDateTime &before);
 

@@ -71,4 +71,16 @@ int pages(const QString &pdf)
     return line.match(run(u"pdfinfo"_s, {pdf})).captured(1).toInt();
 }
 
+QString missingInOrder(const QString &text, const QStringList &order)
+{
+    qsizetype at = 0;
+    for (const QString &s : order) {
+        const qsizetype found = text.indexOf(s, at);
+        if (found < 0)
+            return s + u" missing after: "_s + text.left(at);
+        at = found + s.size();
+    }
+    return QString();
+}
+
 } // namespace PdfText

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // Reads a PDF back with poppler's pdftotext, as an independent reader of what was printed.
 namespace PdfText {
@@ -26,5 +27,8 @@ QSizeF pageSize(const QString &pdf);
 QString unreadableWord(const QList<Word> &words, double pageWidth, double margin, double slack);
 // Number of pages (pdfinfo).
 int pages(const QString &pdf);
+// The first of order that text does not hold after the one before it, with the text up to
+// there; empty when text holds them all in that order.
+QString missingInOrder(const QString &text, const QStringList &order);
 
 } // namespace PdfText

@@ -7,20 +7,16 @@
 #include "PrintView.h"
 #include "Printing.h"
 #include "Profile.h"
+#include "ReceiptQueues.h"
 #include "Ui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryFile>
-#include <QTcpSocket>
 #include <QUrl>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,10 +25,7 @@ Q_DECLARE_METATYPE(Printing::PaperChoice)
 namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
-// The queues scripts/receipt-queues.sh makes, and where they write.
-const QString kOut = u"/tmp/tavo-roll-receipts/"_s;
-const QStringList kQueues{u"TAVO_ROLL80"_s, u"TAVO_ROLL58"_s, u"TAVO_ROLL80_ANY"_s, u"TAVO_SHEET_A4"_s, u"TAVO_RAW"_s,
-                          u"TAVO_STOPPED"_s, u"TAVO_REJECTING"_s};
+const QString &kOut = ReceiptQueues::kOut;
 
 } // namespace
 
@@ -61,7 +54,6 @@ private slots:
 
 private:
     static QString run(const QString &tool, const QStringList &args);
-    void requireQueues();
     // The second dish gets a name too long for one line of a roll.
     static void nameSecondDish(OrderingFixture &f);
     // Settles an order of the first two dishes (2 x 3.0, 1 x 10.0; the second with a long
@@ -78,56 +70,16 @@ private:
     Checkout settleAndPrint(OrderingFixture &f, const Printing::ReceiptPrinter &setting);
     // "结账打印" on the loaded order; in the checkout dialog 20 paid, "找零>>", "打印".
     Checkout printPaid20(OrderingFixture &f);
-    // Waits until the queue has written file and holds no job.
-    static bool waitForJob(const QString &queue, const QString &file);
 
     bool m_queues = false;
 };
 
-void tst_CheckoutCups::initTestCase()
-{
-    auto missing = [] {
-        const QStringList have = Cups::queues();
-        for (const QString &q : kQueues)
-            if (!have.contains(q))
-                return true;
-        return false;
-    };
-    if (missing() && geteuid() == 0) {
-        QProcess p;
-        p.start(u"bash"_s, {TAVO_SCRIPTS_DIR u"/receipt-queues.sh"_s});
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
-            qWarning("receipt-queues.sh: %s", p.readAllStandardError().constData());
-    }
-    m_queues = !missing();
-}
-
-void tst_CheckoutCups::requireQueues()
-{
-    if (m_queues)
-        return;
-    if (qgetenv("CI") == "true")
-        QFAIL("the receipt printers' queues are missing: scripts/start-cups.sh did not make them");
-    QSKIP("no receipt printer queues: run scripts/start-cups.sh as root");
-}
+void tst_CheckoutCups::initTestCase() { m_queues = ReceiptQueues::ensure(TAVO_SCRIPTS_DIR ""_L1); }
 
 void tst_CheckoutCups::nameSecondDish(OrderingFixture &f)
 {
     f.env.exec(u"update 项目表 set 项目2 = '招牌红烧牛肉面加卤蛋加青菜加豆腐再加酸菜' "
                "where 序号 = (select 序号 from 项目表 order by 序号 desc limit 1 offset 1)"_s);
-}
-
-bool tst_CheckoutCups::waitForJob(const QString &queue, const QString &file)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 120000) {
-        if (QFileInfo(file).size() > 0 && run(u"lpstat"_s, {u"-o"_s, queue}).trimmed().isEmpty())
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
 }
 
 tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, const Printing::ReceiptPrinter &setting)
@@ -208,7 +160,7 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
 
     // The queue works on its own; wait for it to finish the job.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && QFileInfo(out).lastModified() != before
-                                 && run(u"lpstat"_s, {u"-o"_s, printer.printerName()}).trimmed().isEmpty(),
+                                 && ReceiptQueues::jobs(printer.printerName()).isEmpty(),
                              120000);
     QCOMPARE(PdfText::pages(out), 1);
     const QString text = PdfText::layout(out).simplified();
@@ -221,66 +173,38 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
 
 void tst_CheckoutCups::rollQueues_data()
 {
-    QTest::addColumn<QString>("queue");
-    QTest::addColumn<Printing::PaperChoice>("paper");
-    QTest::addColumn<double>("widthMm");
-    QTest::addColumn<double>("printableMm");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("anyLength"); // the printer takes a page as long as the receipt
     // Asked of the printer (自动), and chosen where the printer offers it.
-    QTest::newRow("80 mm roll, 自动") << u"TAVO_ROLL80"_s << Printing::PaperChoice::Auto << 80.0 << 72.0
-                                      << u"roll80.pdf"_s << false;
-    QTest::newRow("58 mm roll, 自动") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Auto << 58.0 << 48.0
-                                      << u"roll58.pdf"_s << false;
-    QTest::newRow("58 mm roll, 58 mm chosen") << u"TAVO_ROLL58"_s << Printing::PaperChoice::Roll58 << 58.0 << 48.0
-                                              << u"roll58.pdf"_s << false;
-    QTest::newRow("80 mm roll of any length, 80 mm chosen") << u"TAVO_ROLL80_ANY"_s << Printing::PaperChoice::Roll80
-                                                            << 80.0 << 72.0 << u"roll80-any.pdf"_s << true;
+    ReceiptQueues::addRollData();
 }
 
 // A printer that offers only its roll: the page is the roll's, the text at its top, at least
 // 2.5 mm high, within what it prints; and the receipt says what a guest asks about.
 void tst_CheckoutCups::rollQueues()
 {
-    requireQueues();
-    QFETCH(QString, queue);
-    QFETCH(Printing::PaperChoice, paper);
-    QFETCH(double, widthMm);
-    QFETCH(double, printableMm);
-    QFETCH(QString, file);
-    QFETCH(bool, anyLength);
-    const QString out = kOut + file;
+    REQUIRE_RECEIPT_QUEUES(m_queues);
+    QFETCH(ReceiptQueues::Roll, roll);
+    const QString out = kOut + roll.file;
     QFile::remove(out);
 
     OrderingFixture f(u"收银小李"_s);
     nameSecondDish(f);
     f.build();
     Printing::ReceiptPrinter setting;
-    setting.printer = queue;
-    setting.paper = paper;
+    setting.printer = roll.queue;
+    setting.paper = roll.paper;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList());
-    QVERIFY2(waitForJob(queue, out), qPrintable(out));
+    QVERIFY2(ReceiptQueues::waitForJob(roll.queue, out), qPrintable(out));
 
+    // One page, as long as the receipt where the printer takes that, else the roll's page.
     QCOMPARE(PdfText::pages(out), 1);
-    const QSizeF page = PdfText::pageSize(out);
-    QVERIFY2(qAbs(page.width() - widthMm * kPtPerMm) < 1.0, qPrintable(QString::number(page.width())));
+    const QString fault = ReceiptQueues::rollPageFault(out, roll);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QList<PdfText::Word> words = PdfText::words(out);
-    QVERIFY(!words.isEmpty());
-    const QString unreadable = PdfText::unreadableWord(words, page.width(), (widthMm - printableMm) / 2 * kPtPerMm, 1.0);
-    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
     double top = 1e9;
     for (const PdfText::Word &w : words)
         top = qMin(top, w.yMin);
     QVERIFY2(top < 10 * kPtPerMm, qPrintable(QString::number(top)));
-    // As long as the receipt where the printer takes that, else the roll's page.
-    double bottom = 0;
-    for (const PdfText::Word &w : words)
-        bottom = qMax(bottom, w.yMax);
-    if (anyLength)
-        QVERIFY2(page.height() - bottom < 8 * kPtPerMm, qPrintable(u"%1 of %2"_s.arg(bottom).arg(page.height())));
-    else
-        QVERIFY2(qAbs(page.height() - 297 * kPtPerMm) < 1.0, qPrintable(QString::number(page.height())));
 
     const QString text = PdfText::layout(out).simplified().remove(u' ');
     // The long name wraps: its first piece, then its numbers, then the rest on the next line.
@@ -296,12 +220,8 @@ void tst_CheckoutCups::rollQueues()
                             u"应付：14.5元"_s, u"实收：20元"_s, u"找零：5.5元"_s, u"收银员：收银小李"_s,
                             u"时间："_s + QString(c.time).remove(u' '), u"联系电话：0591-8765432"_s,
                             u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
-    qsizetype at = 0;
-    for (const QString &s : order) {
-        const qsizetype found = text.indexOf(s, at);
-        QVERIFY2(found >= 0, qPrintable(s + u" missing after: "_s + text.left(at)));
-        at = found + s.size();
-    }
+    const QString missing = PdfText::missingInOrder(text, order);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     // The settlement is in the books.
     QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 14.5);
 }
@@ -310,7 +230,7 @@ void tst_CheckoutCups::rollQueues()
 // area's top-left (18 pt, 36 pt on this printer), the cell 0.11 inch high.
 void tst_CheckoutCups::sheetQueueAsBefore()
 {
-    requireQueues();
+    REQUIRE_RECEIPT_QUEUES(m_queues);
     const QString out = kOut + u"sheet-a4.pdf"_s;
     QFile::remove(out);
     OrderingFixture f(u"收银小李"_s);
@@ -320,7 +240,7 @@ void tst_CheckoutCups::sheetQueueAsBefore()
     setting.printer = u"TAVO_SHEET_A4"_s;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList());
-    QVERIFY(waitForJob(setting.printer, out));
+    QVERIFY(ReceiptQueues::waitForJob(setting.printer, out));
     QCOMPARE(PdfText::pages(out), 1);
     const QSizeF page = PdfText::pageSize(out);
     QVERIFY(qAbs(page.width() - 595) < 1.5 && qAbs(page.height() - 842) < 1.5);
@@ -369,24 +289,13 @@ void tst_CheckoutCups::rawQueue_data()
 // line in GB18030 within the roll's columns, the totals, a feed and a partial cut last.
 void tst_CheckoutCups::rawQueue()
 {
-    requireQueues();
+    REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(Printing::PaperChoice, paper);
     QFETCH(bool, drawer);
     QFETCH(int, columns);
-    // The queue's printer: whatever CUPS sends to port 9191, until it has sent all.
-    QTcpServer printer;
-    QVERIFY2(printer.listen(QHostAddress::LocalHost, 9191), qPrintable(printer.errorString()));
-    QByteArray bytes;
-    bool ended = false;
-    connect(&printer, &QTcpServer::newConnection, this, [&] {
-        QTcpSocket *s = printer.nextPendingConnection();
-        connect(s, &QTcpSocket::readyRead, s, [&bytes, s] { bytes += s->readAll(); });
-        connect(s, &QTcpSocket::readChannelFinished, s, [&ended, &bytes, s] {
-            bytes += s->readAll();
-            ended = true;
-            s->disconnectFromHost();
-        });
-    });
+    RawPrinter printer;
+    QString listening;
+    QVERIFY2(printer.listen(&listening), qPrintable(listening));
     OrderingFixture f(u"收银小李"_s);
     nameSecondDish(f);
     f.build();
@@ -397,7 +306,8 @@ void tst_CheckoutCups::rawQueue()
     setting.drawer = drawer;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList());
-    QTRY_VERIFY_WITH_TIMEOUT(ended && run(u"lpstat"_s, {u"-o"_s, setting.printer}).trimmed().isEmpty(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.ended() && ReceiptQueues::jobs(setting.printer).isEmpty(), 120000);
+    const QByteArray &bytes = printer.bytes();
     QVERIFY(bytes.startsWith(QByteArray("\x1b@\x1c&", 4)));
     QVERIFY(bytes.endsWith(QByteArray("\x1dV\x42\x00", 4)));
     const EscPosText::Printed printed = EscPosText::read(bytes);
@@ -443,7 +353,7 @@ void tst_CheckoutCups::failureSaidOnce_data()
 // settlement stands and nothing waits in the queue to come out later.
 void tst_CheckoutCups::failureSaidOnce()
 {
-    requireQueues();
+    REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(QString, queue);
     QFETCH(bool, escPos);
     QFETCH(QString, reason);
@@ -457,13 +367,13 @@ void tst_CheckoutCups::failureSaidOnce()
     QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 14.5);
     QCOMPARE(f.count(u"select count(*) from PASSWORD where PASSWORD = '%1'"_s.arg(c.number)), 0);
     if (Cups::queues().contains(queue))
-        QCOMPARE(run(u"lpstat"_s, {u"-o"_s, queue}).trimmed(), QString());
+        QCOMPARE(ReceiptQueues::jobs(queue), QString());
 }
 
 // With no printer set, PRINTER chooses the queue, as for every CUPS program.
 void tst_CheckoutCups::defaultFromEnvironment()
 {
-    requireQueues();
+    REQUIRE_RECEIPT_QUEUES(m_queues);
     const QString out = kOut + u"roll58.pdf"_s;
     QFile::remove(out);
     const QByteArray before = qgetenv("PRINTER");
@@ -477,7 +387,7 @@ void tst_CheckoutCups::defaultFromEnvironment()
     else
         qputenv("PRINTER", before);
     QCOMPARE(c.messages, QStringList());
-    QVERIFY(waitForJob(u"TAVO_ROLL58"_s, out));
+    QVERIFY(ReceiptQueues::waitForJob(u"TAVO_ROLL58"_s, out));
     QVERIFY(qAbs(PdfText::pageSize(out).width() - 58 * kPtPerMm) < 1.0);
 }
 
@@ -514,7 +424,7 @@ void tst_CheckoutCups::paperOfQueues_data()
 
 void tst_CheckoutCups::paperOfQueues()
 {
-    requireQueues();
+    REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(QString, queue);
     QFETCH(Printing::PaperChoice, choice);
     QFETCH(bool, roll);
@@ -542,7 +452,7 @@ void tst_CheckoutCups::paperOfQueues()
 // file for the driver or as raw bytes.
 void tst_CheckoutCups::jobsCupsCannotQueue()
 {
-    requireQueues();
+    REQUIRE_RECEIPT_QUEUES(m_queues);
     QTemporaryFile pdf;
     QVERIFY(pdf.open());
     pdf.write("%PDF-1.4\n");

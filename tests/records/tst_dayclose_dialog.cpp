@@ -1,10 +1,13 @@
 // "日结报表" through the records page: the hand-made day on screen, the cash counted stored
 // and shown again, the same figures as the statistics page and a records query, printed
-// on a roll's width and saved as PDF and workbook.
+// on the receipt printer's paper (a roll, pages of a roll, sheets, ESC/POS) and saved as PDF
+// and workbook.
 
 #include "DayClose.h"
+#include "DayClosePrint.h"
 #include "DayClosedlg.h"
 #include "DayFixture.h"
+#include "EscPosText.h"
 #include "JIBENdlg.h"
 #include "Operator.h"
 #include "OrderBook.h"
@@ -23,6 +26,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -32,6 +36,14 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Printing::PaperChoice)
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+} // namespace
 
 class tst_DayCloseDialog : public QObject
 {
@@ -47,6 +59,10 @@ private slots:
     void otherDayChosen();
     void printedOnTheRollWidth_data();
     void printedOnTheRollWidth();
+    void longerThanItsPage_data();
+    void longerThanItsPage();
+    void escPosWithinColumns_data();
+    void escPosWithinColumns();
     void savedAsPdfAndWorkbook_data();
     void savedAsPdfAndWorkbook();
     void refusesCountThatIsNoNumber();
@@ -304,21 +320,31 @@ void tst_DayCloseDialog::otherDayChosen()
 
 void tst_DayCloseDialog::printedOnTheRollWidth_data()
 {
+    QTest::addColumn<Printing::PaperChoice>("paper");
     QTest::addColumn<double>("widthMm");
-    QTest::newRow("58 mm roll") << 58.0;
-    QTest::newRow("80 mm roll") << 80.0;
-    QTest::newRow("A4 sheet") << 210.0;
+    QTest::addColumn<double>("printableMm");
+    QTest::addColumn<bool>("roll");
+    // A file has no paper of its own: the receipt printer's chosen paper is the page.
+    QTest::newRow("58 mm roll") << Printing::PaperChoice::Roll58 << 58.0 << 48.0 << true;
+    QTest::newRow("80 mm roll") << Printing::PaperChoice::Roll80 << 80.0 << 72.0 << true;
+    QTest::newRow("A4 sheet") << Printing::PaperChoice::A4 << 210.0 << 0.0 << false;
 }
 
+// "打印" puts the report on the receipt printer's paper: a roll's width with the receipt's
+// readable type, one page as long as the report where the printer takes that.
 void tst_DayCloseDialog::printedOnTheRollWidth()
 {
+    QFETCH(Printing::PaperChoice, paper);
     QFETCH(double, widthMm);
+    QFETCH(double, printableMm);
+    QFETCH(bool, roll);
+    Printing::ReceiptPrinter setting;
+    setting.paper = paper;
+    QVERIFY(setting.save());
     const QString pdf = QDir(m_env->dir()).filePath(u"roll.pdf"_s);
     Printing::setDefaultPrinterHandler([&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QSizeF(widthMm, 297), QPageSize::Millimeter));
-        printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
         return true;
     });
     const CDayClose::Names names = CDayClose::ReadNames();
@@ -330,18 +356,117 @@ void tst_DayCloseDialog::printedOnTheRollWidth()
     // To look at the paper: TAVO_PICTURES names a folder for a copy.
     if (const QString folder = qEnvironmentVariable("TAVO_PICTURES"); !folder.isEmpty())
         QFile::copy(pdf, QDir(folder).filePath(u"dayclose-%1mm.pdf"_s.arg(widthMm)));
-    const QString text = PdfText::layout(pdf);
+    const QSizeF page = PdfText::pageSize(pdf);
+    QVERIFY2(qAbs(page.width() - widthMm * kPtPerMm) < 1.0, qPrintable(QString::number(page.width())));
+    QCOMPARE(PdfText::pages(pdf), 1);
+    QString text;
+    QList<PdfText::Word> words;
+    for (int p = 1; p <= PdfText::pages(pdf); ++p) {
+        text += PdfText::layout(pdf, p);
+        words += PdfText::words(pdf, p);
+    }
     for (const QString &expected : {u"日结报表 "_s + m_day.day.toString(u"yyyy-MM-dd"_s), u"应有现金(元)"_s, u"90.0"_s,
                                     u"实点现金(元)"_s, u"91.5"_s, u"差额(元)"_s, u"1.5"_s, u"删除点菜"_s, u"23.3"_s,
                                     u"52.0"_s, u"38.0"_s, u"小李"_s, u"小王"_s, u"折让: 0.0 → 1.0"_s, names.menu[1]}) {
         QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_s + text));
     }
-    // Nothing runs past the paper's edge.
-    const double widthPt = widthMm / 25.4 * 72.0;
-    const QList<PdfText::Word> words = PdfText::words(pdf);
     QVERIFY(words.size() > 20);
+    if (roll) {
+        // Readable, inside what the roll prints, and no sheet's length of blank paper after it.
+        const QString unreadable =
+            PdfText::unreadableWord(words, page.width(), (widthMm - printableMm) / 2 * kPtPerMm, 0.5);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+        double bottom = 0;
+        for (const PdfText::Word &w : words)
+            bottom = qMax(bottom, w.yMax);
+        QVERIFY2(page.height() - bottom < 8 * kPtPerMm, qPrintable(u"%1 of %2"_s.arg(bottom).arg(page.height())));
+    }
     for (const PdfText::Word &w : words)
-        QVERIFY2(w.xMax <= widthPt + 0.5, qPrintable(u"%1 ends at %2 of %3"_s.arg(w.text).arg(w.xMax).arg(widthPt)));
+        QVERIFY2(w.xMax <= page.width() + 0.5, qPrintable(u"%1 ends at %2 of %3"_s.arg(w.text).arg(w.xMax).arg(page.width())));
+}
+
+void tst_DayCloseDialog::longerThanItsPage_data()
+{
+    QTest::addColumn<bool>("roll");
+    QTest::addColumn<QSizeF>("pageMm");
+    // A roll printer that cuts pages of a fixed length, and small sheets.
+    QTest::newRow("58 mm roll of 120 mm pages") << true << QSizeF(58, 120);
+    QTest::newRow("A6 sheets") << false << QSizeF(105, 148);
+}
+
+// A report longer than the page goes on over the next pages, no line cut by a page's edge,
+// nothing left out.
+void tst_DayCloseDialog::longerThanItsPage()
+{
+    QFETCH(bool, roll);
+    QFETCH(QSizeF, pageMm);
+    Printing::Paper paper = Printing::paperFor(QString(), roll ? Printing::PaperChoice::Roll58 : Printing::PaperChoice::A4);
+    paper.customLength = false;
+    paper.page = QPageSize(pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const QString pdf = QDir(m_env->dir()).filePath(u"pages.pdf"_s);
+    withDialog(true, [&](CDayClosedlg *d) {
+        QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        Printing::render(printer, paper, DayClosePrint::Document(d->Printed()));
+    });
+    const int pages = PdfText::pages(pdf);
+    QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+    const double heightPt = pageMm.height() * kPtPerMm;
+    QString text;
+    for (int p = 1; p <= pages; ++p) {
+        const QList<PdfText::Word> words = PdfText::words(pdf, p);
+        QVERIFY2(!words.isEmpty(), qPrintable(u"page %1 is empty"_s.arg(p)));
+        for (const PdfText::Word &w : words)
+            QVERIFY2(w.yMin >= -0.5 && w.yMax <= heightPt - paper.margins.bottom() * kPtPerMm + 0.5,
+                     qPrintable(u"%1 on page %2 from %3 to %4 of %5"_s.arg(w.text).arg(p).arg(w.yMin).arg(w.yMax).arg(heightPt)));
+        text += PdfText::layout(pdf, p).simplified() + u' ';
+    }
+    // Every section, in order, its last figures too.
+    const QStringList order{u"日结报表"_s, u"营业额(元) 90.0"_s, u"实点现金(元) 88.5"_s, u"支出合计 52.0"_s,
+                            u"利润(营业额-支出) 38.0"_s, u"小王 2 53.0"_s, u"合计 2 23.3"_s, u"删除点菜（未结账单）"_s,
+                            u"删除记录（已结账单）"_s, u"修改记录（已结账单）"_s, u"15.0 → 17.0"_s, u"支出的修改与删除"_s,
+                            u"8.0 → 9.5"_s};
+    const QString missing = PdfText::missingInOrder(text, order);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+}
+
+void tst_DayCloseDialog::escPosWithinColumns_data()
+{
+    QTest::addColumn<double>("printableMm");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("58 mm") << 48.0 << 32;
+    QTest::newRow("80 mm") << 72.0 << 48;
+}
+
+// As ESC/POS the report fits the roll's columns, every figure beside its label, and ends
+// with a feed and a cut.
+void tst_DayCloseDialog::escPosWithinColumns()
+{
+    QFETCH(double, printableMm);
+    QFETCH(int, columns);
+    QByteArray bytes;
+    withDialog(true, [&](CDayClosedlg *d) {
+        QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+        bytes = Printing::escPosJob(DayClosePrint::Document(d->Printed()), printableMm, false);
+    });
+    QVERIFY(bytes.endsWith(QByteArray("\x1dV\x42\x00", 4)));
+    const EscPosText::Printed printed = EscPosText::read(bytes);
+    for (qsizetype i = 0; i < printed.lines.size(); ++i)
+        QVERIFY2(printed.widths.at(i) <= columns, qPrintable(printed.lines.at(i)));
+    const auto line = [&printed](const QString &label) {
+        for (const QString &l : printed.lines)
+            if (l.startsWith(label))
+                return l.simplified();
+        return u"<no %1>"_s.arg(label);
+    };
+    QCOMPARE(line(u"营业额(元)"_s), u"营业额(元) 90.0"_s);
+    QCOMPARE(line(u"差额(元)"_s), u"差额(元) -1.5"_s);
+    QCOMPARE(line(u"支出合计"_s), u"支出合计 52.0"_s);
+    QCOMPARE(line(u"小王"_s), u"小王 2 53.0"_s);
+    // The figure stands at the right edge.
+    QCOMPARE(printed.widths.at(printed.lines.indexOf(QRegularExpression(u"^营业额\\(元\\) +90.0$"_s))), columns);
 }
 
 void tst_DayCloseDialog::savedAsPdfAndWorkbook_data()
