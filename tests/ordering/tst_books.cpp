@@ -95,21 +95,30 @@ QStringList serverDump(const PgServer &server, const QString &db)
     return out;
 }
 
-// A 主体表 row as the change record keeps it, read on a connection of the test's own.
+// A 主体表 row as the change record keeps it, read on a connection of the test's own (the
+// file, or the server a URI names; a server's timestamp as the file writes its times).
 QJsonObject orderRow(const QString &path, qint64 id)
 {
     QJsonObject row;
     const QString name = u"tst-books-row"_s;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(path);
+        const bool server = Database::isServerPath(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(server ? u"QPSQL"_s : u"QSQLITE"_s, name);
+        if (server)
+            BooksLocation::parse(path, QDir::currentPath()).configure(db);
+        else
+            db.setDatabaseName(path);
         if (!db.open())
             qFatal("cannot open %s", qPrintable(path));
         QSqlQuery q(db);
-        q.exec(u"select * from [主体表] where [编号]=%1"_s.arg(id));
+        q.exec(u"select * from \"主体表\" where \"编号\"=%1"_s.arg(id));
         if (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
-                row.insert(q.record().fieldName(i), QJsonValue::fromVariant(q.value(i)));
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                row.insert(q.record().fieldName(i), v.metaType().id() == QMetaType::QDateTime
+                                                        ? QJsonValue(v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s))
+                                                        : QJsonValue::fromVariant(v));
+            }
         }
         db.close();
     }
@@ -196,6 +205,12 @@ private:
     void freshBooks(const QString &backend);
     QStringList rows() const { return m_database.isEmpty() ? dump(f->env.dbPath()) : serverDump(m_server, m_database); }
     void arm(int n) const;
+    QString booksPath() const { return m_database.isEmpty() ? f->env.dbPath() : m_server.url(m_database); }
+    // One value of a statement written for the file, on the books of this run.
+    QVariant scalar(const QString &sql) const
+    {
+        return m_database.isEmpty() ? f->env.scalar(sql) : m_server.scalar(m_database, Database::serverSql(sql));
+    }
 
     std::unique_ptr<OrderingFixture> f;
     PgServer m_server;
@@ -410,64 +425,74 @@ void tst_Books::everyActionIsAllOrNothing()
 void tst_Books::correctionsAndDeletionsAreRecorded_data()
 {
     using Step = BooksStep;
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<Step>("arrange");
     QTest::addColumn<Step>("act");
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("deleted");
+    for (const char *b : {"file", "server"}) {
 
-    QTest::newRow("完成修改")
-        << Step([](tst_Books *t) {
-               t->f->enterOrder(u"3号"_s, {{1, 1}});
-               t->f->clickOrder(0);
-               t->f->click(1800);
-               t->f->combo(1543)->setEditText(u"5号"_s);
-               t->f->setQty(2, u"4"_s);
-           })
-        << Step([](tst_Books *t) { t->f->click(1472); }) << u"完成修改"_s << false;
-    QTest::newRow("删除点菜")
-        << Step([](tst_Books *t) {
-               t->enterWithExtras(u"2号"_s);
-               t->f->clickOrder(0);
-           })
-        << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
-    QTest::newRow("完成修改>>")
-        << Step([](tst_Books *t) {
-               t->wireCorrection();
-               t->settledAndLoadedOnRecordsPage();
-               t->f->records->m_btnModify->click();
-               t->f->setQty(1, u"3"_s);
-           })
-        << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
-    QTest::newRow("删除记录")
-        << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
-        << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); }) << u"删除记录"_s << true;
+        QTest::addRow("%s: 完成修改", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->f->enterOrder(u"3号"_s, {{1, 1}});
+                   t->f->clickOrder(0);
+                   t->f->click(1800);
+                   t->f->combo(1543)->setEditText(u"5号"_s);
+                   t->f->setQty(2, u"4"_s);
+               })
+            << Step([](tst_Books *t) { t->f->click(1472); }) << u"完成修改"_s << false;
+        QTest::addRow("%s: 删除点菜", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->enterWithExtras(u"2号"_s);
+                   t->f->clickOrder(0);
+               })
+            << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
+        QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->wireCorrection();
+                   t->settledAndLoadedOnRecordsPage();
+                   t->f->records->m_btnModify->click();
+                   t->f->setQty(1, u"3"_s);
+               })
+            << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
+        QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
+            << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); }) << u"删除记录"_s << true;
+    }
 }
 
 // One change row an action, in its transaction, naming who and the row before and after.
 void tst_Books::correctionsAndDeletionsAreRecorded()
 {
+    QFETCH(QString, backend);
     QFETCH(BooksStep, arrange);
     QFETCH(BooksStep, act);
     QFETCH(QString, action);
     QFETCH(bool, deleted);
+    if (backend == u"server"_s) {
+        REQUIRE_PG(m_server);
+        freshBooks(backend);
+        if (QTest::currentTestFailed())
+            return;
+    }
     CChangeLog::SetActor([] { return u"小王"_s; });
 
     arrange(this);
-    QCOMPARE(f->count(u"select count(*) from [操作记录表]"_s), 0);
-    const qint64 id = f->env.scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
-    const QJsonObject before = orderRow(f->env.dbPath(), id);
+    QCOMPARE(scalar(u"select count(*) from [操作记录表]"_s).toInt(), 0);
+    const qint64 id = scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
+    const QJsonObject before = orderRow(booksPath(), id);
     act(this);
     // A deletion is asked first (and answered yes); nothing else is said.
     const QStringList said = f->env.takeMessages();
     QCOMPARE(said.size(), deleted ? 1 : 0);
     if (deleted)
         QVERIFY2(said.first().startsWith(u"确定删除"_s), qPrintable(said.first()));
-    const QJsonObject after = orderRow(f->env.dbPath(), id);
+    const QJsonObject after = orderRow(booksPath(), id);
     QCOMPARE(after.isEmpty(), deleted);
     QVERIFY(before != after);
 
     const std::vector<ChangeEntry> entries =
-        CChangeLog(Database::open(f->env.dbPath())).List(QDate::currentDate(), QDate::currentDate().addDays(1));
+        CChangeLog(Database::open(booksPath())).List(QDate::currentDate(), QDate::currentDate().addDays(1));
     QCOMPARE(entries.size(), size_t(1));
     const ChangeEntry &e = entries.front();
     QCOMPARE(e.action, action);
