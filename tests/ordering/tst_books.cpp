@@ -191,6 +191,23 @@ private:
         f->records->m_listToday->SelectRow(0);
         emit f->records->m_listToday->rowClicked();
     }
+    // An open order loaded and changed on the form: another table, slot 2 raised.
+    void modifyingAnOrder()
+    {
+        f->enterOrder(u"3号"_s, {{1, 1}});
+        f->clickOrder(0);
+        f->click(1800);
+        f->combo(1543)->setEditText(u"5号"_s);
+        f->setQty(2, u"4"_s);
+    }
+    // A settled order loaded from the records page for correction, slot 1 changed.
+    void correctingASettledOrder()
+    {
+        wireCorrection();
+        settledAndLoadedOnRecordsPage();
+        f->records->m_btnModify->click();
+        f->setQty(1, u"3"_s);
+    }
     void wireCorrection()
     {
         f->records->m_fnCorrectOrder = [this] {
@@ -310,7 +327,6 @@ void tst_Books::everyActionIsAllOrNothing_data()
     QTest::addColumn<Step>("arrange");
     QTest::addColumn<Step>("act");
     for (const char *b : {"file", "server"}) {
-
         QTest::addRow("%s: 完成点菜 linking a pair", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) {
                    t->f->click(1711);
@@ -320,13 +336,7 @@ void tst_Books::everyActionIsAllOrNothing_data()
                })
             << Step([](tst_Books *t) { t->f->click(1030); });
         QTest::addRow("%s: 完成修改", b) << QString::fromLatin1(b)
-            << Step([](tst_Books *t) {
-                   t->f->enterOrder(u"3号"_s, {{1, 1}});
-                   t->f->clickOrder(0);
-                   t->f->click(1800);
-                   t->f->combo(1543)->setEditText(u"5号"_s);
-                   t->f->setQty(2, u"4"_s);
-               })
+            << Step([](tst_Books *t) { t->modifyingAnOrder(); })
             << Step([](tst_Books *t) { t->f->click(1472); });
         QTest::addRow("%s: 删除点菜 with its pair", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) {
@@ -364,12 +374,7 @@ void tst_Books::everyActionIsAllOrNothing_data()
                })
             << Step([](tst_Books *t) { t->pick({{1, 1, u"5"_s}}); });
         QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
-            << Step([](tst_Books *t) {
-                   t->wireCorrection();
-                   t->settledAndLoadedOnRecordsPage();
-                   t->f->records->m_btnModify->click();
-                   t->f->setQty(1, u"3"_s);
-               })
+            << Step([](tst_Books *t) { t->correctingASettledOrder(); })
             << Step([](tst_Books *t) { t->f->click(1021); });
         QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
@@ -431,15 +436,8 @@ void tst_Books::correctionsAndDeletionsAreRecorded_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("deleted");
     for (const char *b : {"file", "server"}) {
-
         QTest::addRow("%s: 完成修改", b) << QString::fromLatin1(b)
-            << Step([](tst_Books *t) {
-                   t->f->enterOrder(u"3号"_s, {{1, 1}});
-                   t->f->clickOrder(0);
-                   t->f->click(1800);
-                   t->f->combo(1543)->setEditText(u"5号"_s);
-                   t->f->setQty(2, u"4"_s);
-               })
+            << Step([](tst_Books *t) { t->modifyingAnOrder(); })
             << Step([](tst_Books *t) { t->f->click(1472); }) << u"完成修改"_s << false;
         QTest::addRow("%s: 删除点菜", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) {
@@ -448,12 +446,7 @@ void tst_Books::correctionsAndDeletionsAreRecorded_data()
                })
             << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
         QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
-            << Step([](tst_Books *t) {
-                   t->wireCorrection();
-                   t->settledAndLoadedOnRecordsPage();
-                   t->f->records->m_btnModify->click();
-                   t->f->setQty(1, u"3"_s);
-               })
+            << Step([](tst_Books *t) { t->correctingASettledOrder(); })
             << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
         QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
