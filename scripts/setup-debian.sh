@@ -14,6 +14,8 @@ packages=(
     fonts-wqy-zenhei fonts-wqy-microhei
     # receipts: printing through CUPS into PDF files, read back in tests
     cups printer-driver-cups-pdf poppler-utils
+    # receipt printers: jobs sent and checked through the CUPS library (raw ESC/POS too)
+    libcups2-dev
     # workbook export (.xls through libgsf's container, .xlsx through libxlsxwriter)
     # and the independent readers the tests read it back with
     libgsf-1-dev libxlsxwriter-dev libspreadsheet-parseexcel-perl python3-xlrd python3-openpyxl

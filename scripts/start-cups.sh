@@ -62,3 +62,6 @@ for _ in $(seq 1 60); do
 done
 lpstat -a "$queue" | grep -q 'accepting requests' || { echo "start-cups.sh: $queue does not accept jobs" >&2; exit 1; }
 echo "printer $queue writes $outfile (default: $(lpstat -d | sed 's/.*: //'))"
+
+# The receipt-printer queues of the printing tests: rolls of 80 and 58 mm, A4, raw.
+"$(dirname "$0")/receipt-queues.sh"

@@ -8,6 +8,7 @@
 #include "Digest.h"
 #include "Fenleidlg.h"
 #include "PWDdlg.h"
+#include "ReceiptPrinterdlg.h"
 #include "TabSheet.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
@@ -54,6 +55,7 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1809, u"备份与恢复", &Cdenglu::OnBackups},
     {1810, u"操作记录", &Cdenglu::OnChanges},
     {1811, u"桌台设置", &Cdenglu::OnTables},
+    {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -247,6 +249,7 @@ void Cdenglu::RunProfileDialog()
 }
 
 void Cdenglu::OnShopName() { RunProfileDialog<Cmodidpm>(); }
+void Cdenglu::OnReceiptPrinter() { RunProfileDialog<CReceiptPrinterdlg>(); }
 void Cdenglu::OnShopPhone() { RunProfileDialog<Cmodidh>(); }
 void Cdenglu::OnMenuGroups() { RunProfileDialog<CFenleidlg>(); }
 void Cdenglu::OnExpenseGroups() { RunProfileDialog<CZhichudlg>(); }

@@ -15,9 +15,9 @@ class Cdenglu : public QWidget
     Q_OBJECT
 
 public:
-    // The ten of the administration dialogs, the safety net of the books, then the
-    // shop's tables.
-    static constexpr int kAdminButtons = 13;
+    // The ten of the administration dialogs, the safety net of the books, the shop's tables,
+    // then the receipt printer.
+    static constexpr int kAdminButtons = 14;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -47,6 +47,7 @@ private:
     void OnBackups();
     void OnChanges();
     void OnTables();
+    void OnReceiptPrinter();
     // A dialog of profile texts: written, and confirmed, once it returns Accepted.
     template<class Dialog>
     void RunProfileDialog();

@@ -8,6 +8,7 @@
 #include "BooksWatch.h"
 #include "Catalogue.h"
 #include "ChangeLog.h"
+#include "ScreenSize.h"
 #include "CleanClose.h"
 #include "DBException.h"
 #include "DataSource.h"
@@ -384,6 +385,9 @@ bool CTavoApp::InitInstance()
     // A damaged file's errors while the pages are built are not the news.
     m_hold = std::make_unique<Ui::MessageHold>();
     m_pDoc = std::make_unique<CTavoDoc>();
+    // Text and touch sizes follow the screen the window is made for.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        ScreenSize::Apply(ScreenSize::Of(screen->size()));
     m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get(), m_pages);
     if (!m_integrity.valid() || m_integrity.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         return ChecksDone();

@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "Receipt.h"
 #include "ReportList.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QFont>
@@ -90,7 +91,16 @@ void CDlgPrint::buildControls()
     // Enter after typing the amount paid works out the change.
     m_btnChange->setDefault(true);
 
+    readOnlyEdit(m_editTable, 0);
+    m_editTable->setObjectName(u"table"_s);
+    readOnlyEdit(m_editNumber, 0);
+    m_editNumber->setObjectName(u"number"_s);
     auto *head = new QHBoxLayout;
+    head->addWidget(label(u"桌号："_s));
+    head->addWidget(m_editTable);
+    head->addWidget(label(u"编号："_s));
+    head->addWidget(m_editNumber);
+    head->addSpacing(16);
     head->addWidget(label(u"营业员："_s));
     head->addWidget(m_editClerk);
     head->addSpacing(16);
@@ -117,8 +127,14 @@ void CDlgPrint::buildControls()
     m_labelShortfall->setFont(bold);
     money->addWidget(m_labelShortfall, 1, 6);
     money->setColumnStretch(7, 1);
+    buildTenderRow(money);
 
     auto *buttons = new QHBoxLayout;
+    makeButton(m_btnUndo, 0, u"撤销结账"_s);
+    m_btnUndo->setObjectName(u"undoSettle"_s);
+    m_btnUndo->setToolTip(u"结账结错了（桌号不对、客人还要加菜）：这张单回到点菜记录表，如同没有结账。关闭本窗口后不能再撤销。"_s);
+    m_btnUndo->hide();
+    buttons->addWidget(m_btnUndo);
     buttons->addStretch();
     buttons->addWidget(m_btnPreview);
     buttons->addWidget(m_btnPrint);
@@ -134,21 +150,84 @@ void CDlgPrint::buildControls()
     layout->addWidget(m_listItems, 1);
     layout->addLayout(money);
     layout->addLayout(buttons);
-    resize(696, 552);
+    resize(ScreenSize::Scaled(696), ScreenSize::Scaled(552));
 
     connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { OnPrint(); });
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btnUndo, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnUndoSettle(); }, this); });
+    // Return presses the button that has the focus; in 实收 it is "找零>>", the default.
+    for (QPushButton *b : {m_btnPreview, m_btnPrint, m_btnClose, m_btnPayExact, m_btnPay50, m_btnPay100, m_btnUndo})
+        b->setAutoDefault(true);
+    // The change is what the cashier counts out: large.
+    QFont large = m_editChange->font();
+    large.setPixelSize(ScreenSize::FontPixels(ScreenSize::Current()) * 2);
+    large.setBold(true);
+    m_editChange->setFont(large);
+    m_editChange->setMinimumWidth(ScreenSize::Scaled(120));
+    for (QPushButton *b : {m_btnChange, m_btnPreview, m_btnPrint, m_btnClose, m_btnPayExact, m_btnPay50, m_btnPay100, m_btnUndo})
+        ScreenSize::Touch(b);
+}
+
+void CDlgPrint::buildTenderRow(QGridLayout *money)
+{
+    // Quick tender: the amount due, or a note, as 实收 in one press.
+    auto *row = new QHBoxLayout;
+    auto tender = [this, row](QPushButton *&b, const QString &name, const QString &text, const QString &tip) {
+        b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setToolTip(tip);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            OnTender(b == m_btnPayExact ? m_strDue : b->text());
+        });
+    };
+    tender(m_btnPayExact, u"payExact"_s, u"付清"_s, u"实收 = 应付，找零 0"_s);
+    tender(m_btnPay50, u"pay50"_s, u"50"_s, u"实收 50 元，算出找零"_s);
+    tender(m_btnPay100, u"pay100"_s, u"100"_s, u"实收 100 元，算出找零"_s);
+    row->addStretch();
+    money->addLayout(row, 2, 1, 1, 6);
+}
+
+void CDlgPrint::OnTender(const QString &amount)
+{
+    m_editPaid->setText(amount);
+    OnChange();
+}
+
+void CDlgPrint::OnUndoSettle()
+{
+    if (!m_fnUndoSettle || m_bReprint)
+        return;
+    const QString question = u"撤销结账：编号 %1 的点菜（%2，%3 元）回到点菜记录表，如同没有结账。确定吗？"_s
+                                 .arg(QString::number(m_settled.order.number),
+                                      m_settled.table.isEmpty() ? u"无桌号"_s : m_settled.table, m_strDue);
+    if (Ui::messageBox(question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    if (!m_fnUndoSettle(m_settled)) {
+        m_btnUndo->setEnabled(false);
+        Ui::messageBox(u"这张单结账后已被修改或删除，不能撤销结账。"_s, QMessageBox::Ok, this);
+        return;
+    }
+    // The order is open again: no receipt of it may be printed from here.
+    m_fnUndoSettle = nullptr;
+    reject();
 }
 
 void CDlgPrint::SetOrder(const COrderBook::Settled &settled)
 {
     m_settled = settled;
+    m_bReprint = false;
     m_bFilled = false;
 }
 
-void CDlgPrint::SetReprint(const OrderRow &order) { SetOrder(COrderBook::Settled{order, {}}); }
+void CDlgPrint::SetReprint(const OrderRow &order)
+{
+    SetOrder(COrderBook::Settled{order, {}, {}});
+    m_bReprint = true;
+}
 
 void CDlgPrint::setVisible(bool visible)
 {
@@ -187,13 +266,21 @@ void CDlgPrint::OnInitDialog()
     m_strTime = Catalogue::formatTime(order.time);
     m_editTime->setText(m_strTime);
     m_editClerk->setText(order.table);
-    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names))
+    m_amounts.clear();
+    for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names)) {
         AddRow(line.kind, line.price, line.qty);
+        m_amounts << line.amount;
+    }
+    m_amounts << Catalogue::formatAmount(order.total);
 
     m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
 
     m_strDue = Catalogue::formatAmount(order.total);
     m_editDue->setText(m_strDue);
+    m_editTable->setText(m_settled.table);
+    m_editNumber->setText(QString::number(order.number));
+    m_btnUndo->setVisible(m_fnUndoSettle && !m_bReprint);
+    m_btnUndo->setEnabled(true);
 
     // The cashier types the amount paid at once; Enter then works out the change.
     m_editPaid->setFocus();
@@ -246,6 +333,10 @@ Receipt::Content CDlgPrint::ReceiptContent() const
     c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, QString());
     c.cashier = Operator::current();
     c.time = m_strTime;
+    c.table = m_settled.table;
+    c.number = QString::number(m_settled.order.number);
+    c.reprint = m_bReprint;
+    c.amounts = m_amounts;
     // Column 序号 is not printed; header texts as the list shows them, at most 100 characters.
     for (int column = 1; column <= 3; ++column)
         c.headers << m_listItems->GetColumnHeader(column).left(100);

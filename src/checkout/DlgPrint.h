@@ -6,6 +6,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class CReportList;
 class QLabel;
@@ -51,6 +54,16 @@ public:
     QPushButton *m_btnPrint = nullptr;   // 1053 打印
     QPushButton *m_btnClose = nullptr;   // 1 关闭
     QLabel *m_labelShortfall = nullptr;
+    QLineEdit *m_editTable = nullptr;   // the order's table
+    QLineEdit *m_editNumber = nullptr;  // its 编号
+    QPushButton *m_btnPayExact = nullptr; // 付清
+    QPushButton *m_btnPay50 = nullptr;
+    QPushButton *m_btnPay100 = nullptr;
+    QPushButton *m_btnUndo = nullptr;   // 撤销结账
+
+    // Puts the order just settled back among the open orders; false when it changed
+    // meanwhile. Set by the program for a fresh checkout; "撤销结账" is offered only then.
+    std::function<bool(const COrderBook::Settled &)> m_fnUndoSettle;
 
 private:
     void buildControls();
@@ -59,9 +72,14 @@ private:
     void OnChange();
     void OnPreview();
     void OnPrint();
+    void OnTender(const QString &amount);
+    void OnUndoSettle();
+    void buildTenderRow(class QGridLayout *money);
 
     bool m_bFilled = false; // with the order last set
     COrderBook::Settled m_settled;
+    bool m_bReprint = false;
+    QStringList m_amounts; // each list row's amount for the receipt, the total last
     int m_nRows = 0;
     // The names the lines are given, read at the first fill and again after a change.
     MenuNames m_names;

@@ -1,8 +1,14 @@
 #include "Receipt.h"
 
+#include "EscPos.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +23,13 @@ constexpr int kQtyX = 1550;
 constexpr int kRuleEnd = 1500;
 constexpr int kSumX = 300;
 constexpr int kRowStep = 200;
+// What the receipt adds to the shop's layout: the table and order number in the free line
+// under the shop name, and each row's amount right of the quantities.
+constexpr int kOrderLineY = 450;
+constexpr int kAmountX = 2050;
+constexpr int kColumnGap = 40;
 
-} // namespace
-
-QFont font(const QPaintDevice *device)
+QFont faces()
 {
     // Later families fill in where "宋体" is not installed, without relying on a global
     // font substitution.
@@ -29,13 +38,244 @@ QFont font(const QPaintDevice *device)
                    u"Noto Sans CJK SC"_s});
     f.setStyleHint(QFont::SansSerif);
     f.setBold(true);
-    // The height is the cell's (ascent plus descent), not the em's: scale from a probe.
+    return f;
+}
+
+// The face sized so that its cell (ascent plus descent) is cellPixels high on device.
+QFont withCell(QFont f, const QPaintDevice *device, double cellPixels)
+{
     constexpr int probe = 1000;
     f.setPixelSize(probe);
     const double cell = QFontMetricsF(f, device).height();
-    const double target = kFontHeight * device->logicalDpiY() / 1000.0;
-    f.setPixelSize(qMax(1, qRound(probe * target / cell)));
+    f.setPixelSize(qMax(1, qRound(probe * cellPixels / cell)));
     return f;
+}
+
+QString qtyTimesPrice(const QStringList &row)
+{
+    const QString qty = row.value(2);
+    return qty.isEmpty() ? QString() : qty + u"×"_s + row.value(1);
+}
+
+// The items of the receipt: every row but the totals row.
+qsizetype itemCount(const Content &c) { return std::max<qsizetype>(0, c.rows.size() - 1); }
+QString totalOf(const Content &c) { return c.amounts.isEmpty() ? QString() : c.amounts.last(); }
+
+// The roll's layout, walked once to measure it and once for each page to draw (painter
+// set). On pages of a fixed height no line is split between two: one that would be starts
+// the next page.
+class RollWalk
+{
+public:
+    RollWalk(const Content &c, const QPaintDevice *device, double width, double pageHeight, int page, QPainter *painter)
+        : m_c(c)
+        , m_device(device)
+        , m_width(width)
+        , m_pageHeight(pageHeight)
+        , m_page(page)
+        , m_painter(painter)
+        , m_mm(device->logicalDpiY() / 25.4)
+        , m_body(rollFont(device, kRollCellMm))
+        , m_title(rollFont(device, kRollCellMm * 1.35))
+        , m_gap(2.0 * m_mm)
+    {
+    }
+
+    double run()
+    {
+        m_y = 1.0 * m_mm;
+        block(m_title, m_c.shopName, Qt::AlignHCenter);
+        if (m_c.reprint)
+            block(m_body, u"【补打】"_s, Qt::AlignHCenter);
+        space(0.8);
+        if (m_c.table.isEmpty())
+            block(m_body, u"单号："_s + m_c.number, Qt::AlignLeft);
+        else
+            pair(u"桌号："_s + m_c.table, u"单号："_s + m_c.number);
+        rule();
+        items();
+        rule();
+        pair(m_c.rows.isEmpty() ? u"总金额"_s : m_c.rows.last().value(0), totalOf(m_c) + u" 元"_s);
+        pair(u"应付："_s, m_c.due + u" 元"_s);
+        pair(u"实收："_s, m_c.paid + u" 元"_s);
+        pair(u"找零："_s, m_c.change + u" 元"_s);
+        rule();
+        block(m_body, u"收银员："_s + m_c.cashier, Qt::AlignLeft);
+        block(m_body, u"时间："_s + m_c.time, Qt::AlignLeft);
+        if (!m_c.phone.isEmpty())
+            block(m_body, u"联系电话："_s + m_c.phone, Qt::AlignLeft);
+        if (!m_c.web.isEmpty()) {
+            block(m_body, u"欢迎登录鹿鸣小吃网"_s, Qt::AlignLeft);
+            block(m_body, m_c.web, Qt::AlignLeft);
+        }
+        space(3.0);
+        return m_y;
+    }
+
+private:
+    double lineHeight(const QFont &f) const { return QFontMetricsF(f, m_device).height() + 0.5 * m_mm; }
+    double advance(const QFont &f, const QString &s) const { return QFontMetricsF(f, m_device).horizontalAdvance(s); }
+
+    // The text broken into lines no wider than width: at word boundaries, else anywhere.
+    QStringList wrap(const QFont &f, const QString &text, double width) const
+    {
+        QTextLayout layout(text, f, const_cast<QPaintDevice *>(m_device));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
+        return lines;
+    }
+
+    // Places the next line, h high, and makes it the one put() draws on.
+    void startLine(double h)
+    {
+        if (m_pageHeight > 0 && h <= m_pageHeight) {
+            const double pageEnd = (std::floor(m_y / m_pageHeight) + 1) * m_pageHeight;
+            if (m_y + h > pageEnd + 1e-6)
+                m_y = pageEnd;
+        }
+        const int page = m_pageHeight > 0 ? int(std::floor(m_y / m_pageHeight + 1e-9)) : 0;
+        m_lineVisible = m_painter && page == m_page;
+        m_lineTop = m_y - page * m_pageHeight;
+        m_y += h;
+    }
+
+    void put(const QFont &f, double x, double w, const QString &s, Qt::Alignment align)
+    {
+        if (!m_lineVisible || s.isEmpty())
+            return;
+        m_painter->setFont(f);
+        m_painter->setPen(Qt::black);
+        const QFontMetricsF fm(f, m_device);
+        double left = x;
+        if (align & Qt::AlignRight)
+            left = x + w - fm.horizontalAdvance(s);
+        else if (align & Qt::AlignHCenter)
+            left = x + (w - fm.horizontalAdvance(s)) / 2.0;
+        m_painter->drawText(QPointF(left, m_lineTop + fm.ascent()), s);
+    }
+
+    void block(const QFont &f, const QString &text, Qt::Alignment align)
+    {
+        for (const QString &line : wrap(f, text, m_width)) {
+            startLine(lineHeight(f));
+            put(f, 0, m_width, line, align);
+        }
+    }
+
+    // Left and right on one line; when they do not fit together the left one wraps above.
+    void pair(const QString &left, const QString &right)
+    {
+        if (advance(m_body, left) + m_gap + advance(m_body, right) <= m_width) {
+            startLine(lineHeight(m_body));
+            put(m_body, 0, m_width, left, Qt::AlignLeft);
+            put(m_body, 0, m_width, right, Qt::AlignRight);
+            return;
+        }
+        block(m_body, left, Qt::AlignLeft);
+        startLine(lineHeight(m_body));
+        put(m_body, 0, m_width, right, Qt::AlignRight);
+    }
+
+    void space(double mm) { m_y += mm * m_mm; }
+
+    void rule()
+    {
+        startLine(1.8 * m_mm);
+        if (m_lineVisible) {
+            // Thermal paper has no red: the rules are black.
+            const double y = m_lineTop + 0.8 * m_mm;
+            m_painter->setPen(QPen(Qt::black, 0.25 * m_mm));
+            m_painter->drawLine(QPointF(0, y), QPointF(m_width, y));
+        }
+    }
+
+    // Columns: the name wraps in what the numbers leave; the numbers keep their columns.
+    void items()
+    {
+        const QString qtyHead = m_c.headers.value(2, u"数量"_s) + u"×"_s + m_c.headers.value(1, u"单价"_s);
+        const QString amountHead = u"金额"_s;
+        double qtyWidth = advance(m_body, qtyHead);
+        double amountWidth = advance(m_body, amountHead);
+        const qsizetype n = itemCount(m_c);
+        for (qsizetype i = 0; i < n; ++i) {
+            qtyWidth = std::max(qtyWidth, advance(m_body, qtyTimesPrice(m_c.rows.at(i))));
+            amountWidth = std::max(amountWidth, advance(m_body, m_c.amounts.value(i)));
+        }
+        const double nameWidth = std::max(2.0 * advance(m_body, u"菜"_s), m_width - qtyWidth - amountWidth - 2 * m_gap);
+        const double amountX = m_width - amountWidth;
+        const double qtyX = amountX - m_gap - qtyWidth;
+        auto row = [&](const QString &name, const QString &qty, const QString &amount) {
+            const QStringList lines = wrap(m_body, name, nameWidth);
+            for (qsizetype l = 0; l < lines.size(); ++l) {
+                startLine(lineHeight(m_body));
+                put(m_body, 0, nameWidth, lines.at(l), Qt::AlignLeft);
+                if (l == 0) {
+                    put(m_body, qtyX, qtyWidth, qty, Qt::AlignRight);
+                    put(m_body, amountX, amountWidth, amount, Qt::AlignRight);
+                }
+            }
+        };
+        row(m_c.headers.value(0, u"品种"_s), qtyHead, amountHead);
+        for (qsizetype i = 0; i < n; ++i)
+            row(m_c.rows.at(i).value(0), qtyTimesPrice(m_c.rows.at(i)), m_c.amounts.value(i));
+    }
+
+    const Content &m_c;
+    const QPaintDevice *m_device;
+    double m_width;
+    double m_pageHeight; // 0: one page as long as the content
+    int m_page;
+    QPainter *m_painter;
+    bool m_lineVisible = false;
+    double m_lineTop = 0;
+    double m_mm;
+    QFont m_body;
+    QFont m_title;
+    double m_gap;
+    double m_y = 0;
+};
+
+} // namespace
+
+Content testPage(const QString &shopName)
+{
+    Content c;
+    c.shopName = shopName;
+    c.cashier = u"测试"_s;
+    c.time = u"打印测试页"_s;
+    c.table = u"测试"_s;
+    c.number = u"0"_s;
+    c.headers = QStringList{u"品种"_s, u"单价"_s, u"数量"_s};
+    c.rows = {{u"扁肉"_s, u"3.0"_s, u"2"_s},
+              {u"很长的菜名会在本栏内换行而价钱留在原栏"_s, u"12.5"_s, u"1"_s},
+              {u"折扣"_s, u"-1.0"_s, QString()},
+              {u"总金额"_s, u"17.5元"_s, QString()}};
+    c.amounts = {u"6.0"_s, u"12.5"_s, u"-1.0"_s, u"17.5"_s};
+    c.due = u"17.5"_s;
+    c.paid = u"20"_s;
+    c.change = u"2.5"_s;
+    return c;
+}
+
+QFont font(const QPaintDevice *device)
+{
+    // The height is the cell's (ascent plus descent), not the em's.
+    return withCell(faces(), device, kFontHeight * device->logicalDpiY() / 1000.0);
+}
+
+QFont rollFont(const QPaintDevice *device, double cellMm)
+{
+    return withCell(faces(), device, cellMm * device->logicalDpiY() / 25.4);
 }
 
 void draw(QPainter &painter, const Content &content)
@@ -55,6 +295,8 @@ void draw(QPainter &painter, const Content &content)
     rulePen.setCosmetic(true);
 
     auto text = [&](int x, int y, const QString &s) {
+        if (s.isEmpty())
+            return;
         painter.setPen(textPen);
         painter.drawText(QPointF(x * sx, y * sy + ascent), s);
     };
@@ -68,15 +310,28 @@ void draw(QPainter &painter, const Content &content)
     const int columnX[3] = {kLeft, kPriceX, kQtyX};
 
     text(kLeft, 250, content.shopName);
+    if (!content.table.isEmpty())
+        text(kLeft, kOrderLineY, u"桌号："_s + content.table);
+    text(kPriceX, kOrderLineY, u"单号："_s + content.number);
+    if (content.reprint)
+        text(kQtyX, kOrderLineY, u"【补打】"_s);
     text(kLeft, 650, u"收银员："_s + content.cashier);
     text(kLeft, 850, content.time);
     rule(1200);
     for (int c = 0; c < 3 && c < content.headers.size(); ++c)
         text(columnX[c], 1400, content.headers.at(c));
+    text(kAmountX, 1400, u"金额"_s);
     for (int i = 0; i < n; ++i) {
         const QStringList &row = content.rows.at(i);
-        for (int c = 0; c < 3 && c < row.size(); ++c)
+        // A name longer than its column is cut, marked so, before the price's column.
+        const QString name = QFontMetricsF(f, device).elidedText(row.value(0), Qt::ElideRight,
+                                                                 (kPriceX - kLeft - kColumnGap) * sx);
+        text(kLeft, 1600 + kRowStep * i, name);
+        for (int c = 1; c < 3 && c < row.size(); ++c)
             text(columnX[c], 1600 + kRowStep * i, row.at(c));
+        // The totals row has its total in the price column already.
+        if (i + 1 < n)
+            text(kAmountX, 1600 + kRowStep * i, content.amounts.value(i));
     }
     rule(1750 + below);
     text(kSumX, 1950 + below, u"应付："_s + content.due + u" 元"_s);
@@ -89,6 +344,73 @@ void draw(QPainter &painter, const Content &content)
         text(kSumX, 3150 + below, content.web);
     }
     painter.restore();
+}
+
+double rollLength(const Content &content, const QPaintDevice *device, double width, double pageHeight)
+{
+    return RollWalk(content, device, width, pageHeight, 0, nullptr).run();
+}
+
+void drawRoll(QPainter &painter, const Content &content, double width, double pageHeight, int page)
+{
+    painter.save();
+    RollWalk(content, painter.device(), width, pageHeight, page, &painter).run();
+    painter.restore();
+}
+
+void writeEscPos(CEscPos &out, const Content &content)
+{
+    using Align = CEscPos::Align;
+    out.SetAlign(Align::Centre);
+    out.SetBold(true);
+    out.SetLarge(true);
+    out.Text(content.shopName);
+    out.SetLarge(false);
+    if (content.reprint)
+        out.Text(u"【补打】"_s);
+    out.SetAlign(Align::Left);
+    if (content.table.isEmpty())
+        out.Text(u"单号："_s + content.number);
+    else
+        out.Pair(u"桌号："_s + content.table, u"单号："_s + content.number);
+    out.Rule();
+
+    const QString qtyHead = content.headers.value(2, u"数量"_s) + u"×"_s + content.headers.value(1, u"单价"_s);
+    const QString amountHead = u"金额"_s;
+    int qtyWidth = CEscPos::Width(qtyHead);
+    int amountWidth = CEscPos::Width(amountHead);
+    const qsizetype n = itemCount(content);
+    for (qsizetype i = 0; i < n; ++i) {
+        qtyWidth = std::max(qtyWidth, CEscPos::Width(qtyTimesPrice(content.rows.at(i))));
+        amountWidth = std::max(amountWidth, CEscPos::Width(content.amounts.value(i)));
+    }
+    const int nameWidth = std::max(4, out.Columns() - qtyWidth - amountWidth - 2);
+    auto row = [&](const QString &name, const QString &qty, const QString &amount) {
+        out.Row({{name, nameWidth, Align::Left},
+                 {QString(), 1, Align::Left},
+                 {qty, qtyWidth, Align::Right},
+                 {QString(), 1, Align::Left},
+                 {amount, amountWidth, Align::Right}});
+    };
+    row(content.headers.value(0, u"品种"_s), qtyHead, amountHead);
+    for (qsizetype i = 0; i < n; ++i)
+        row(content.rows.at(i).value(0), qtyTimesPrice(content.rows.at(i)), content.amounts.value(i));
+    out.Rule();
+
+    out.Pair(content.rows.isEmpty() ? u"总金额"_s : content.rows.last().value(0), totalOf(content) + u" 元"_s);
+    out.Pair(u"应付："_s, content.due + u" 元"_s);
+    out.Pair(u"实收："_s, content.paid + u" 元"_s);
+    out.Pair(u"找零："_s, content.change + u" 元"_s);
+    out.Rule();
+    out.SetBold(false);
+    out.Text(u"收银员："_s + content.cashier);
+    out.Text(u"时间："_s + content.time);
+    if (!content.phone.isEmpty())
+        out.Text(u"联系电话："_s + content.phone);
+    if (!content.web.isEmpty()) {
+        out.Text(u"欢迎登录鹿鸣小吃网"_s);
+        out.Text(content.web);
+    }
 }
 
 } // namespace Receipt

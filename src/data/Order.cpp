@@ -145,11 +145,12 @@ std::vector<COrder::Line> COrder::CheckoutLines(const OrderRow &order, const Ext
     std::vector<Line> lines;
     auto byQty = [&lines](const SlotNames &n, const OrderRow &row, int slot) {
         if (shownQty(row.qty[slot]))
-            lines.push_back({n[slot], Catalogue::formatAmount(row.price[slot]), Catalogue::formatQty(row.qty[slot])});
+            lines.push_back({n[slot], Catalogue::formatAmount(row.price[slot]), Catalogue::formatQty(row.qty[slot]),
+                             Catalogue::formatAmount(Catalogue::roundToCent(row.qty[slot] * row.price[slot]))});
     };
     auto amount = [&lines](const QString &name, double value) {
         if (shownAmount(value))
-            lines.push_back({name, Catalogue::formatAmount(value), QString()});
+            lines.push_back({name, Catalogue::formatAmount(value), QString(), Catalogue::formatAmount(value)});
     };
     for (int slot = 1; slot <= kLastDish; ++slot)
         byQty(names.main, order, slot);

@@ -94,11 +94,15 @@ public:
     // The list row of an open order: table marker, time, clerk, description, id.
     QStringList OpenListRow(const QString &table, const MenuNames &names, const ExtraPair &extras) const;
 
-    // One line of a checkout: kind, price, quantity (empty for an amount).
+    // One line of a checkout: kind, price, quantity (empty for an amount), and what the line
+    // comes to (quantity times price, to the cent; an amount line's amount).
     struct Line
     {
-        QString kind, price, qty;
-        bool operator==(const Line &o) const { return kind == o.kind && price == o.price && qty == o.qty; }
+        QString kind, price, qty, amount;
+        bool operator==(const Line &o) const
+        {
+            return kind == o.kind && price == o.price && qty == o.qty && amount == o.amount;
+        }
     };
     // The lines of a settled order with the extra dishes it had; without them (a reprint,
     // where they are gone from the books) the other-dishes amount is listed as one line.

@@ -150,25 +150,9 @@ QSqlQuery &COrderBook::prepared(const QString &sql) const
     return it->second;
 }
 
-int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+QSqlQuery &COrderBook::run(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery &q = prepared(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    const bool ok = q.exec();
-    const int rows = q.numRowsAffected();
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (!ok)
-        throw CDBException(Database::errorText(error));
-    return rows;
-}
-
-namespace {
-
-// Runs a prepared read with its values; throws on a driver error.
-void execRead(QSqlQuery &q, const QVariantList &values)
-{
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -176,17 +160,34 @@ void execRead(QSqlQuery &q, const QVariantList &values)
         q.finish();
         throw CDBException(Database::errorText(error));
     }
+    return q;
 }
 
-} // namespace
+int COrderBook::execCount(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
+}
+
+QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery &q = run(sql, values);
+    QString text;
+    while (q.next())
+        text = q.value(0).toString();
+    q.finish();
+    return text;
+}
 
 std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
                                             bool lock) const
 {
     // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
-                                .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
-    execRead(q, values);
+    QSqlQuery &q = run(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+                           .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()),
+                       values);
     // Read, then let go of the statement: a statement left open would hold an old snapshot.
     std::optional<OrderRow> row;
     if (q.next())
@@ -213,8 +214,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
         QStringLiteral("select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
                        "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?")
             .arg(selectList());
-    QSqlQuery &q = prepared(statement);
-    execRead(q, {idText(id), id});
+    QSqlQuery &q = run(statement, {idText(id), id});
     WithExtraKey result;
     if (q.next()) {
         if (!q.value(0).isNull())
@@ -227,8 +227,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
 
 qint64 COrderBook::ExtraKeyOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"));
-    execRead(q, {idText(id)});
+    QSqlQuery &q = run(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"), {idText(id)});
     const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     return key;
@@ -259,16 +258,8 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
-    q.bindValue(0, idText(id));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throw CDBException(Database::errorText(error));
-    }
-    const QString table = q.next() ? q.value(0).toString() : QString();
-    q.finish();
-    return table;
+    return lastText(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+                    {idText(id)});
 }
 
 std::vector<OpenOrder> COrderBook::OpenOrders() const
@@ -393,18 +384,13 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
     if (!old || old->total != 0.0)
         return std::nullopt;
     const CChangeLog log(m_db);
-    QJsonObject before = log.Row(kOrders, kKey, id);
-    before.insert(kTableLabel, TableOf(id));
+    const QJsonObject before = rowWithTable(log, id, TableOf(id));
     exec(QStringLiteral("update [PASSWORD] set [USER]=? where rowid=(select max(rowid) from [PASSWORD] where [PASSWORD]=?)"),
          {table, idText(id)});
     const Stored s = stored(form);
     writeSlots(kOrders, id, s.qty, s.price, 0.0, &clerk, nullptr);
-    OpenOrder result;
-    result.order = *Find(id);
-    result.table = TableOf(id);
-    result.extras = ExtrasOf(id);
-    QJsonObject after = log.Row(kOrders, kKey, id);
-    after.insert(kTableLabel, result.table);
+    const OpenOrder result = OpenOrderOf(id);
+    const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("完成修改"), kOrders, id, before, amountOf(*old), after, amountOf(result.order));
     tx.Commit();
     return result;
@@ -417,8 +403,7 @@ bool COrderBook::Delete(qint64 id)
     if (!old || old->total != 0.0)
         return false;
     const CChangeLog log(m_db);
-    QJsonObject before = log.Row(kOrders, kKey, id);
-    before.insert(kTableLabel, TableOf(id));
+    const QJsonObject before = rowWithTable(log, id, TableOf(id));
     const ExtraPair pair = ExtrasOf(id);
     exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     if (pair.first)
@@ -434,10 +419,14 @@ bool COrderBook::Delete(qint64 id)
 std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm &form, const QString &cashier, double total)
 {
     CTransaction tx(m_db);
+    // The order as it stands, kept so that "撤销结账" can put it back as it was.
+    const std::optional<OrderRow> before = FindLocked(id);
+    if (!before || before->total != 0.0)
+        return std::nullopt;
     const Stored s = stored(form);
     const double settled = Catalogue::roundToCent(total);
     // One statement writes the order only while it is open, and its returned time tells
-    // that it was: no read before the write, and none after it for what was just written.
+    // that it was: no read after it for what was just written.
     // An open order's total is 0; one never written (NULL) reads as 0 too.
     static const QString statement = [] {
         QStringList sets{QStringLiteral("[桌号]=?")};
@@ -467,14 +456,112 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         throw CDBException(Database::errorText(error));
     if (!wasOpen)
         return std::nullopt;
-    exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     Settled result;
+    result.before = *before;
+    // The table marker goes; its label stays with the receipt (and for "撤销结账"), the
+    // settled row holding the cashier where the table was.
+    QSqlQuery &marker = run(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"), {idText(id)});
+    while (marker.next()) {
+        result.hadMarker = true;
+        result.table = marker.value(0).toString();
+    }
+    marker.finish();
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
     if (result.extras.first)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
     if (result.extras.second)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.second->number});
+    tx.Commit();
+    return result;
+}
+
+namespace {
+
+bool sameRow(const OrderRow &a, const OrderRow &b)
+{
+    if (a.number != b.number || a.time != b.time || a.table != b.table || a.total != b.total)
+        return false;
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
+        if (a.qty[slot] != b.qty[slot] || a.price[slot] != b.price[slot])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OpenOrder COrderBook::OpenOrderOf(qint64 id) const
+{
+    OpenOrder o;
+    o.order = *Find(id);
+    o.table = TableOf(id);
+    o.extras = ExtrasOf(id);
+    return o;
+}
+
+QJsonObject COrderBook::rowWithTable(const CChangeLog &log, qint64 id, const QString &table) const
+{
+    QJsonObject row = log.Row(kOrders, kKey, id);
+    row.insert(kTableLabel, table);
+    return row;
+}
+
+bool COrderBook::markerOf(qint64 id, QString &table) const
+{
+    QSqlQuery &q = run(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+                       {idText(id)});
+    const bool found = q.next();
+    table = found ? q.value(0).toString() : QString();
+    q.finish();
+    return found;
+}
+
+void COrderBook::insertRowAt(const QString &table, const OrderRow &row) const
+{
+    QStringList columns{QStringLiteral("[编号]"), QStringLiteral("[时间]"), QStringLiteral("[桌号]")};
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        columns << bracket(Catalogue::qtyColumn(slot)) << bracket(Catalogue::priceColumn(slot));
+    columns << QStringLiteral("[合计]");
+    QVariantList values{row.number, StoredTime::format(row.time), row.table};
+    for (int slot = 1; slot <= Catalogue::kSlots; ++slot)
+        values << row.qty[slot] << row.price[slot];
+    values << row.total;
+    exec(QStringLiteral("insert into %1 (%2) values (%3)")
+             .arg(bracket(table), columns.join(QLatin1Char(',')),
+                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+         values);
+}
+
+std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
+{
+    CTransaction tx(m_db);
+    const qint64 id = settled.order.number;
+    // Only the order exactly as that settle left it goes back: a correction, a deletion or
+    // another till's action meanwhile wins, and nothing is written.
+    const std::optional<OrderRow> now = FindLocked(id);
+    if (!now || !sameRow(*now, settled.order) || settled.before.number != settled.order.number)
+        return std::nullopt;
+    QString label;
+    if (markerOf(id, label))
+        return std::nullopt;
+    for (const std::optional<OrderRow> *group : {&settled.extras.first, &settled.extras.second}) {
+        if (*group && readOne(kExtras, QStringLiteral("[编号]=?"), {(*group)->number}))
+            return std::nullopt;
+    }
+    const CChangeLog log(m_db);
+    const QJsonObject was = log.Row(kOrders, kKey, id);
+    const OrderRow &b = settled.before;
+    writeSlots(kOrders, id, b.qty, b.price, b.total, &b.table, nullptr); // settling left its time alone
+    if (settled.hadMarker)
+        exec(QStringLiteral("insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"), {settled.table, idText(id)});
+    if (settled.extras.first)
+        insertRowAt(kExtras, *settled.extras.first);
+    if (settled.extras.second)
+        insertRowAt(kExtras, *settled.extras.second);
+    const OpenOrder result = OpenOrderOf(id);
+    const QJsonObject after = rowWithTable(log, id, result.table);
+    log.Write(QStringLiteral("撤销结账"), kOrders, id, was, now->total, after, amountOf(result.order));
     tx.Commit();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "OrderRow.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QString>
 
@@ -91,10 +92,17 @@ public:
     {
         OrderRow order;
         ExtraPair extras; // as they were; they are gone from the books
+        OrderRow before;  // the open order as the books held it just before
+        QString table;    // the table marker's label, gone with the marker
+        bool hadMarker = false;
     };
     // "结账打印": the open order takes its slots, the settling operator and its total; its
     // table marker and its extra-dish pair go.
     std::optional<Settled> Settle(qint64 id, const OrderForm &form, const QString &cashier, double total);
+    // "撤销结账": the order settled by settled goes back among the open orders as it was
+    // before, with its table marker and its extra-dish pair under their old numbers. Empty,
+    // with nothing written, when the order is no longer as that settle left it.
+    std::optional<OpenOrder> UndoSettle(const Settled &settled);
 
     struct Pick
     {
@@ -127,8 +135,20 @@ private:
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                      const double *price, double total) const;
     void exec(const QString &sql, const QVariantList &values) const;
+    // An order in the books with its table label and its pair; it must exist.
+    OpenOrder OpenOrderOf(qint64 id) const;
+    // Its row for the change record, with the table label beside the columns.
+    QJsonObject rowWithTable(const class CChangeLog &log, qint64 id, const QString &table) const;
+    // The order's table marker: whether it has one, and its label.
+    bool markerOf(qint64 id, QString &table) const;
+    // Puts a row back under the number it had.
+    void insertRowAt(const QString &table, const OrderRow &row) const;
     QSqlQuery &prepared(const QString &sql) const;
+    // The prepared statement run with values; a failure throws CDBException.
+    QSqlQuery &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
+    // The first column of the last row the statement gives; empty when it gives none.
+    QString lastText(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
     mutable std::map<QString, QSqlQuery> m_statements;

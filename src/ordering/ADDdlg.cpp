@@ -1,6 +1,8 @@
 #include "ADDdlg.h"
 
 #include "Catalogue.h"
+#include "CounterKeys.h"
+#include "ScreenSize.h"
 #include "Operator.h"
 #include "FormExchange.h"
 #include "MyCombo.h"
@@ -71,6 +73,7 @@ CADDdlg::CADDdlg(QWidget *parent)
     m_strCategory4 = Catalogue::menuGroupCaption(4);
     m_strClerk = Operator::current();
     buildControls();
+    new CCounterKeys(this);
     Ui::guarded([this] { OnInitDialog(); }, this);
 }
 
@@ -79,8 +82,11 @@ CADDdlg::~CADDdlg() = default;
 void CADDdlg::buildControls()
 {
     auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(8, 6, 8, 6);
-    top->setSpacing(6);
+    // Buttons a finger presses part the rows themselves: the gaps shrink so that the page
+    // still holds a whole dining room on a 768-pixel screen.
+    const bool touch = ScreenSize::TouchHeight(ScreenSize::Current()) > 0;
+    top->setContentsMargins(8, touch ? 2 : 6, 8, touch ? 2 : 6);
+    top->setSpacing(touch ? 3 : 6);
 
     // Clerk, table and unit line.
     auto *head = new QHBoxLayout;
@@ -97,13 +103,13 @@ void CADDdlg::buildControls()
     m_comboTable->setObjectName(id(1543));
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
-    m_comboTable->setFixedWidth(100);
+    m_comboTable->setFixedWidth(ScreenSize::Scaled(100));
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
     m_editTableShown->setObjectName(id(1544));
     m_editTableShown->setReadOnly(true);
     m_editTableShown->setFocusPolicy(Qt::NoFocus);
-    m_editTableShown->setFixedWidth(100);
+    m_editTableShown->setFixedWidth(ScreenSize::Scaled(100));
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
@@ -112,7 +118,8 @@ void CADDdlg::buildControls()
 
     // The four groups side by side, then the other lines.
     const QString captions[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
-    SlotGrid::Shape shape = SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
+    SlotGrid::Shape shape = touch ? SlotGrid::orderShape(QMargins(6, 3, 6, 3), 0, 8)
+                                  : SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
     shape.captionAbove = true;
     shape.headers[0] = QStringLiteral("（点击+1）");
 
@@ -130,16 +137,17 @@ void CADDdlg::buildControls()
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
         s.button->setObjectName(id(1871 + slot));
-        s.button->setMinimumWidth(64);
+        s.button->setMinimumWidth(ScreenSize::Scaled(64));
         s.button->setFocusPolicy(Qt::NoFocus);
+        ScreenSize::Touch(s.button);
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
-        s.qty = CMyCombo::QuantityBox(this, 52);
+        s.qty = CMyCombo::QuantityBox(this, ScreenSize::Scaled(52));
         s.qty->setObjectName(id(kSlotIds[slot].qty));
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kSlotIds[slot].price));
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
-        s.price->setFixedWidth(46);
+        s.price->setFixedWidth(ScreenSize::Scaled(46));
         const int row = group.row(slot);
         group.grid->addWidget(s.button, row, 0);
         group.grid->addWidget(s.qty, row, 1);
@@ -155,12 +163,13 @@ void CADDdlg::buildControls()
     m_editName37->hide();
     m_btnOther = new QPushButton(QStringLiteral("其它"), this);
     m_btnOther->setObjectName(id(1553));
+    ScreenSize::Touch(m_btnOther);
     connect(m_btnOther, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOther(); }, this); });
     m_slots[kOther].price = new QLineEdit(this);
     m_slots[kOther].price->setObjectName(id(1418));
     m_slots[kOther].price->setReadOnly(true);
     m_slots[kOther].price->setFocusPolicy(Qt::NoFocus);
-    m_slots[kOther].price->setFixedWidth(52);
+    m_slots[kOther].price->setFixedWidth(ScreenSize::Scaled(52));
     auto *amount37 = new QHBoxLayout;
     amount37->addWidget(m_slots[kOther].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -175,7 +184,7 @@ void CADDdlg::buildControls()
     m_editName38->setMinimumWidth(64);
     m_slots[kDeduction].price = new CMyEdit(this);
     m_slots[kDeduction].price->setObjectName(id(1420));
-    m_slots[kDeduction].price->setFixedWidth(52);
+    m_slots[kDeduction].price->setFixedWidth(ScreenSize::Scaled(52));
     auto *amount38 = new QHBoxLayout;
     amount38->addWidget(m_slots[kDeduction].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -196,7 +205,7 @@ void CADDdlg::buildControls()
     m_comboDiscount->setObjectName(id(1796));
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
-    m_comboDiscount->setFixedWidth(52);
+    m_comboDiscount->setFixedWidth(ScreenSize::Scaled(52));
     connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
     discount->addWidget(m_comboDiscount);
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));
@@ -209,7 +218,8 @@ void CADDdlg::buildControls()
     auto makeButton = [this, buttons](QPushButton *&b, int number, const QString &text, void (CADDdlg::*handler)()) {
         b = new QPushButton(text, this);
         b->setObjectName(id(number));
-        b->setMinimumWidth(96);
+        b->setMinimumWidth(ScreenSize::Scaled(96));
+        ScreenSize::Touch(b);
         connect(b, &QPushButton::clicked, this, [this, handler] { Ui::guarded([this, handler] { (this->*handler)(); }, this); });
         buttons->addWidget(b);
     };
@@ -240,6 +250,8 @@ void CADDdlg::buildControls()
     m_listOrders->setObjectName(id(1464));
     m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
     connect(m_listOrders, &CReportList::rowClicked, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
+    // Enter on a row loads it, as a click does.
+    connect(m_listOrders, &CReportList::rowEntered, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
 
     m_panel = new CTablePanel(this);
     connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
@@ -256,11 +268,14 @@ void CADDdlg::OnInitDialog()
     ClearDiscount();
     LoadNamesAndPrices();
 
-    m_listOrders->InsertColumn(0, QStringLiteral("桌号"), 60);
-    m_listOrders->InsertColumn(1, QStringLiteral("日期"), 110);
-    m_listOrders->InsertColumn(2, QStringLiteral("营业员"), 60);
+    m_listOrders->InsertColumn(0, QStringLiteral("桌号"), ScreenSize::Scaled(60));
+    m_listOrders->InsertColumn(1, QStringLiteral("日期"), ScreenSize::Scaled(110));
+    m_listOrders->InsertColumn(2, QStringLiteral("营业员"), ScreenSize::Scaled(60));
     m_listOrders->InsertColumn(3, QStringLiteral("点菜情况<无单位的数字表示数量>"), 1200);
-    m_listOrders->InsertColumn(4, QStringLiteral("编号"), 60);
+    m_listOrders->InsertColumn(4, QStringLiteral("编号"), ScreenSize::Scaled(60));
+    // What the order comes to now, shown beside its table; 编号 stays column 4.
+    m_listOrders->InsertColumn(5, QStringLiteral("金额(元)"), ScreenSize::Scaled(70));
+    m_listOrders->MoveColumnInView(5, 1);
     m_listOrders->SetStretchColumn(3);
 
     FillList();
@@ -379,7 +394,8 @@ bool CADDdlg::HasUnsavedChanges() const
 
 QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const
 {
-    return COrder::FromBooks(order).OpenListRow(table, m_names, extras);
+    const COrder o = COrder::FromBooks(order);
+    return o.OpenListRow(table, m_names, extras) << Catalogue::formatAmount(o.Total());
 }
 
 COrderBook &CADDdlg::Book()
@@ -517,7 +533,9 @@ void CADDdlg::OnStart()
     ClearDiscount();
     EnableInputs(true, true, true, true);
     MarkFormClean();
-    FocusFirstQuantity();
+    // The table first: Tab then goes on to the first quantity.
+    m_comboTable->setFocus(Qt::ShortcutFocusReason);
+    m_comboTable->lineEdit()->selectAll();
 }
 
 void CADDdlg::FocusFirstQuantity()
@@ -822,6 +840,21 @@ void CADDdlg::OnOther()
     m_nSelected = at;
     m_listOrders->SelectRow(m_nSelected);
     m_listOrders->setFocus();
+}
+
+bool CADDdlg::UndoSettle(const COrderBook::Settled &settled)
+{
+    const std::optional<OpenOrder> o = Book().UndoSettle(settled);
+    if (!o)
+        return false;
+    // Back in its place among the open orders, by number.
+    int row = 0;
+    while (row < m_listOrders->GetItemCount() && m_listOrders->GetItemData(row) < o->order.number)
+        ++row;
+    row = m_listOrders->InsertRow(row, ListRow(o->table, o->order, o->extras));
+    m_listOrders->SetItemData(row, o->order.number);
+    emit openOrdersChanged(); // its table is taken again
+    return true;
 }
 
 void CADDdlg::StartAtTable(const QString &table)

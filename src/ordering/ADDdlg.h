@@ -129,6 +129,9 @@ public:
     void OnSettle();
     void OnFinishCorrection();
     void OnOther();
+    // "撤销结账" of the checkout: the order settled goes back into the books and the list as
+    // it was; false when it changed meanwhile.
+    bool UndoSettle(const COrderBook::Settled &settled);
 
 signals:
     // A new open order is in the books.
@@ -156,6 +159,7 @@ private:
     void ClearDiscount();
     void ShowTableCombo(bool combo);
     void FocusFirstQuantity();
+    void EnterLoadsRow();
     QStringList FormTexts() const;
     void MarkFormClean();
 

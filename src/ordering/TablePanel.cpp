@@ -72,6 +72,8 @@ CTablePanel::CTablePanel(QWidget *parent)
     m_layout->setSpacing(kSpacing);
     m_scroll->setWidget(m_grid);
     layout->addWidget(m_scroll);
+    // A scroll bar that comes or goes changes the width the buttons share.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { place(); }, Qt::QueuedConnection);
     // Room for one row of buttons at the least.
     setMinimumHeight(kButtonHeight + 2 * kSpacing + 2 * m_scroll->frameWidth());
 

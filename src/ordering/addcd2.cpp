@@ -5,6 +5,7 @@
 #include "MyCombo.h"
 #include "MyEdit.h"
 #include "Order.h"
+#include "ScreenSize.h"
 #include "SlotGrid.h"
 #include "Ui.h"
 #include "XMset.h"
@@ -107,7 +108,7 @@ void Caddcd2::buildControls()
             Slot &s = m_slots[group][slot];
             if (isAmountLine(group, slot)) {
                 s.name = SlotGrid::readOnly(new QLineEdit(frame), nameEditId(slot));
-                s.name->setMinimumWidth(64);
+                s.name->setMinimumWidth(ScreenSize::Scaled(64));
                 grid->addWidget(s.name, row, 0);
                 auto *qty = new QComboBox(frame);
                 qty->setEditable(true);
@@ -115,7 +116,7 @@ void Caddcd2::buildControls()
                 qty->setEnabled(false);
                 s.qty = qty;
                 s.price = new CMyEdit(frame);
-                s.price->setFixedWidth(52);
+                s.price->setFixedWidth(ScreenSize::Scaled(52));
                 auto *amount = new QHBoxLayout;
                 amount->setSpacing(2);
                 amount->addWidget(s.price);
@@ -124,16 +125,16 @@ void Caddcd2::buildControls()
             } else {
                 s.button = new QPushButton(frame);
                 s.button->setObjectName(QString::number(buttonId(group, slot)));
-                s.button->setMinimumWidth(64);
+                s.button->setMinimumWidth(ScreenSize::Scaled(64));
                 s.button->setFocusPolicy(Qt::NoFocus);
                 connect(s.button, &QPushButton::clicked, this, [this, group, slot] { OnNameButton(group, slot); });
                 grid->addWidget(s.button, row, 0);
-                s.qty = CMyCombo::QuantityBox(frame, 52);
+                s.qty = CMyCombo::QuantityBox(frame, ScreenSize::Scaled(52));
                 grid->addWidget(s.qty, row, 1);
                 s.price = new QLineEdit(frame);
                 s.price->setReadOnly(true);
                 s.price->setFocusPolicy(Qt::NoFocus); // Tab goes from quantity to quantity
-                s.price->setFixedWidth(46);
+                s.price->setFixedWidth(ScreenSize::Scaled(46));
                 grid->addWidget(s.price, row, 2);
             }
             s.qty->setObjectName(QString::number(boxId(kQtyIds[group], slot)));

@@ -1,6 +1,7 @@
 #include "ReportList.h"
 
 #include <QAbstractTableModel>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -210,6 +211,108 @@ CReportList::CReportList(QWidget *parent)
     horizontalHeader()->setMinimumSectionSize(0);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTableView::clicked, this, [this] { emit rowClicked(); });
+    // Tab leaves the list for the next control; arrows move within it.
+    setTabKeyNavigation(false);
+}
+
+void CReportList::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        SelectRow(currentIndex().row());
+        emit rowEntered();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CReportList::MoveColumnInView(int column, int place)
+{
+    QHeaderView *header = horizontalHeader();
+    header->moveSection(header->visualIndex(column), place);
+}
+
+void CReportList::SetFrozenColumns(int count)
+{
+    m_nFrozen = count;
+    if (!m_frozen) {
+        // A second view over the same rows and selection, laid over the left edge.
+        m_frozen = new QTableView(this);
+        m_frozen->setObjectName(objectName() + QStringLiteral("-frozen"));
+        m_frozen->setModel(model());
+        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setSelectionBehavior(selectionBehavior());
+        m_frozen->setSelectionMode(selectionMode());
+        m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->setShowGrid(true);
+        m_frozen->setWordWrap(false);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+        m_frozen->horizontalHeader()->setHighlightSections(false);
+        m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        m_frozen->setTabKeyNavigation(false);
+        connect(m_frozen, &QTableView::clicked, this, [this] { emit rowClicked(); });
+        connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeFrozen(); });
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { placeFrozen(); });
+        connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { placeFrozen(); });
+        connect(model(), &QAbstractItemModel::modelReset, this, [this] { placeFrozen(); });
+    }
+    placeFrozen();
+}
+
+void CReportList::placeFrozen()
+{
+    if (!m_frozen)
+        return;
+    QHeaderView *header = horizontalHeader();
+    m_frozen->setPalette(palette());
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    int width = 0;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        const bool frozen = header->visualIndex(c) < m_nFrozen;
+        m_frozen->setColumnHidden(c, !frozen || isColumnHidden(c));
+        if (frozen && !isColumnHidden(c)) {
+            m_frozen->setColumnWidth(c, columnWidth(c));
+            width += columnWidth(c);
+        }
+        // The same order as shown in the list itself.
+        QHeaderView *fh = m_frozen->horizontalHeader();
+        if (fh->visualIndex(c) != header->visualIndex(c))
+            fh->moveSection(fh->visualIndex(c), header->visualIndex(c));
+    }
+    m_frozen->horizontalHeader()->setFixedHeight(header->height());
+    m_frozen->setGeometry(frameWidth(), frameWidth(), width, viewport()->height() + header->height());
+    m_frozen->setVisible(m_nFrozen > 0 && width > 0);
+    m_frozen->raise();
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+int CReportList::FirstScrolledColumnInView() const
+{
+    // The column at the left edge of the part that scrolls.
+    int frozenWidth = 0;
+    for (int v = 0; v < m_nFrozen; ++v)
+        frozenWidth += columnWidth(horizontalHeader()->logicalIndex(v));
+    return columnAt(frozenWidth + 1);
+}
+
+void CReportList::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeFrozen();
+}
+
+void CReportList::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFrozen();
 }
 
 void CReportList::InsertColumn(int column, const QString &header, int width)

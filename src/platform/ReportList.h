@@ -40,6 +40,14 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // Shows a column at another place; what the list holds, and every column number the
+    // pages use, stay as they are.
+    void MoveColumnInView(int column, int place);
+    // The first count columns as shown stay in view while the list scrolls sideways.
+    void SetFrozenColumns(int count);
+    // The leftmost column in view beside the frozen ones, for the eye of a test.
+    int FirstScrolledColumnInView() const;
+
     // Inserts a row whose first column is text and the others empty; returns its index.
     int InsertItem(int row, const QString &text);
     // Inserts a whole row at once.
@@ -78,7 +86,18 @@ signals:
     // A click in the list, as the list-view's click notification: the selection is
     // already updated.
     void rowClicked();
+    // Return or Enter on a row: the selection is the row that has the focus.
+    void rowEntered();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
+    void placeFrozen();
+
     ReportModel *m_model;
+    QTableView *m_frozen = nullptr;
+    int m_nFrozen = 0;
 };

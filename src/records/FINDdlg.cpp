@@ -15,7 +15,9 @@ using namespace Qt::StringLiterals;
 
 CFINDdlg::CFINDdlg(QWidget *parent)
     : QDialog(parent)
-    , m_strClerk(Operator::current())
+    // All clerks unless one is asked for: a range query of one's own orders only is a
+    // choice, not something to notice and clear.
+    , m_strClerk()
     , m_dateFrom(QDateTime::currentDateTime())
     , m_dateTo(m_dateFrom)
 {
@@ -34,6 +36,12 @@ CFINDdlg::CFINDdlg(QWidget *parent)
     body.grid->addWidget(new QLabel(u"营业员："_s, this), 0, 0);
     body.grid->addWidget(m_editClerk, 0, 1);
     body.grid->addWidget(new QLabel(u"留空表示全部"_s, this), 0, 2);
+    auto *mine = new QPushButton(u"只查本人"_s, this);
+    mine->setObjectName(u"onlyMe"_s);
+    mine->setAutoDefault(false);
+    mine->setToolTip(u"营业员填入当前登录的%1"_s.arg(Operator::current()));
+    body.grid->addWidget(mine, 0, 3);
+    connect(mine, &QPushButton::clicked, this, [this] { m_editClerk->setText(Operator::current()); });
 
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
 }

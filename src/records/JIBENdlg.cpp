@@ -7,6 +7,7 @@
 #include "Order.h"
 #include "OrderBook.h"
 #include "ReportList.h"
+#include "ScreenSize.h"
 #include "SlotGrid.h"
 #include "Ui.h"
 
@@ -203,6 +204,11 @@ void CJIBENdlg::BuildForm()
             [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
     connect(m_listQuery, &CReportList::rowClicked, this,
             [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
+    // Enter on a row loads it, as a click does.
+    connect(m_listToday, &CReportList::rowEntered, this,
+            [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
+    connect(m_listQuery, &CReportList::rowEntered, this,
+            [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
     connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRefresh(); }, this); });
     connect(m_btnFind, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnFind(); }, this); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDelete(); }, this); });
@@ -240,14 +246,15 @@ void CJIBENdlg::OnInitDialog()
     headers << u"其它(元)"_s << u"打折(元)"_s << u"合计(元)"_s;
     for (CReportList *list : {m_listToday, m_listQuery}) {
         for (int c = 0; c < kColumns; ++c)
-            list->InsertColumn(c, headers.at(c), c == 0 ? 60 : c == 1 ? 110 : 80);
+            list->InsertColumn(c, headers.at(c), ScreenSize::Scaled(c == 0 ? 60 : c == 1 ? 110 : 80));
     }
     // A slot without a name has no visible column.
     for (int c = 2; c < kColumns; ++c) {
-        const int width = m_listToday->GetColumnHeader(c).isEmpty() ? 0 : 80;
+        const int width = m_listToday->GetColumnHeader(c).isEmpty() ? 0 : ScreenSize::Scaled(80);
         m_listToday->SetColumnWidth(c, width);
         m_listQuery->SetColumnWidth(c, width);
     }
+    ShowTotalsFirst();
 
     FillToday();
 }
@@ -470,4 +477,16 @@ void CJIBENdlg::OnRefresh()
     m_nSelToday = -1;
     m_nSelQuery = -1;
     ClearLoaded();
+}
+
+void CJIBENdlg::ShowTotalsFirst()
+{
+    // What the day comes to stands right after the date, and number and date stay in view
+    // while the dishes scroll by; the columns themselves keep their numbers and order.
+    for (CReportList *list : {m_listToday, m_listQuery}) {
+        list->MoveColumnInView(kColumns - 1, 2); // 合计(元)
+        list->MoveColumnInView(kColumns - 3, 3); // 其它(元)
+        list->MoveColumnInView(kColumns - 2, 4); // 打折(元)
+        list->SetFrozenColumns(2);
+    }
 }

@@ -90,6 +90,7 @@ private:
     void OnDayClose();
     void BuildForm();
     void OnInitDialog();
+    void ShowTotalsFirst();
     void OnClickList(CReportList *list, int mode, int &selection);
     void OnDelete();
     void OnModify();

@@ -58,13 +58,14 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     // One checkout dialog serves every settle of the page: built at the first, filled anew
     // at each; it goes with the page.
     auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
-    ordering->m_fnCheckout = [checkout](const COrderBook::Settled &settled) {
+    ordering->m_fnCheckout = [checkout, ordering](const COrderBook::Settled &settled) {
         if (!*checkout) {
             *checkout = std::make_unique<CDlgPrint>();
             QObject::connect(Cyinye::notice(), &CNamesNotice::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
         }
         CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
+        dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
     };

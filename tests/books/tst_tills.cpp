@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,8 @@ private slots:
     void cashierActions();
     void extrasAndTotals_data();
     void extrasAndTotals();
+    void undoSettle_data();
+    void undoSettle();
     void expenses_data();
     void expenses();
     void accounts_data();
@@ -153,6 +156,8 @@ void tst_Tills::cashierActions()
     QVERIFY(settled);
     QCOMPARE(settled->order.total, 19.5);
     QCOMPARE(settled->order.time, now);
+    // The table marker is gone; its label stays with what is handed to the receipt.
+    QCOMPARE(settled->table, u"5号桌"_s);
     QCOMPARE(book.TableOf(a.order.number), QString());
     // What another till has settled or deleted is not acted on again.
     QVERIFY(!book.Settle(a.order.number, formOf(3, 6.5), u"乙"_s, 19.5));
@@ -259,6 +264,126 @@ void tst_Tills::extrasAndTotals()
     QCOMPARE(range.turnover.size(), size_t(3));
     QCOMPARE(range.turnoverTotal[38], 18.0);
     QCOMPARE(range.turnover.at(1)[0], 8.0);
+}
+
+namespace {
+
+// Every column of the rows an order keeps, as the books hold them: the order, its pair, its
+// table marker (without the server's own row key).
+QStringList booksOf(const Database::Handle &db, qint64 id, qint64 firstGroup)
+{
+    const QList<std::pair<QString, QVariantList>> reads{
+        {u"select * from [主体表] where [编号]=?"_s, {id}},
+        {u"select * from [暂存表] where [编号]=? or [桌号]=? order by [编号]"_s,
+         {firstGroup, QString(u"z"_s + QString::number(firstGroup))}},
+        {u"select [USER],[PASSWORD],[ID] from [PASSWORD] where [PASSWORD]=?"_s, {QString::number(id)}},
+    };
+    QStringList rows;
+    for (const auto &[sql, values] : reads) {
+        QSqlQuery q(db->db());
+        q.prepare(db->sql(sql));
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                // Exactly: a double by its bits, a time by its text.
+                cells << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                          : v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)
+                                                                     : v.toString());
+            }
+            rows << cells.join(u'|');
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+void tst_Tills::undoSettle_data() { addBackends(); }
+
+// "撤销结账" puts an order with extra dishes and a deduction back exactly as it was before
+// the settle, in one step with its change row, and refuses (writing nothing) once another
+// action has changed the settled order.
+void tst_Tills::undoSettle()
+{
+    QFETCH(QString, backend);
+    BOOKS(path, backend, u"undo"_s);
+    CChangeLog::SetActor([] { return u"乙"_s; });
+    COrderBook book(Database::open(path));
+    COrderBook otherTill(Database::open(path));
+    const QDateTime noon(QDate(2026, 5, 6), QTime(12, 0, 7));
+
+    PickedExtras picked;
+    picked.qty[1][4] = 2;
+    picked.price[1][4] = 3.3;
+    picked.qty[2][36] = 1;
+    picked.price[2][36] = 7.33;
+    const auto pick = book.PickExtras(0, std::nullopt, picked, noon);
+    QVERIFY(pick);
+    OrderForm form = formOf(3, 6.5, 1, 12.3);
+    form.qty[37] = 1;
+    form.price[37] = 13.9;
+    form.qty[38] = 1;
+    form.price[38] = 2.5; // the deduction, stored negated
+    const OpenOrder o = book.Open(form, u"甲"_s, u"5号"_s, pick->key, noon);
+    const qint64 id = o.order.number;
+    const QStringList open = booksOf(book.Connection(), id, pick->key);
+    QCOMPARE(open.size(), 4); // order, two group rows, marker
+
+    // Settled by someone else than the clerk, then undone: byte for byte as it was.
+    auto settled = book.Settle(id, form, u"乙"_s, 43.2);
+    QVERIFY(settled);
+    QCOMPARE(booksOf(book.Connection(), id, pick->key).size(), 1);
+    const auto undone = book.UndoSettle(*settled);
+    QVERIFY(undone);
+    QCOMPARE(booksOf(book.Connection(), id, pick->key), open);
+    QCOMPARE(undone->table, u"5号"_s);
+    QCOMPARE(undone->order.table, u"甲"_s);
+    QCOMPARE(undone->order.total, 0.0);
+    QVERIFY(undone->extras.first && undone->extras.second);
+    QCOMPARE(undone->extras.first->number, qint32(pick->key));
+    QVERIFY(book.IsOpen(id));
+    const std::vector<ChangeEntry> log = CChangeLog(book.Connection()).List(noon.date().addDays(-1), QDate::currentDate().addDays(1));
+    QCOMPARE(log.size(), size_t(1));
+    QCOMPARE(log.front().action, u"撤销结账"_s);
+    QCOMPARE(log.front().who, u"乙"_s);
+    QCOMPARE(log.front().row, id);
+    QCOMPARE(log.front().amountBefore, std::optional<double>(43.2));
+    // A second undo of the same settle finds the order open: nothing is written.
+    QVERIFY(!book.UndoSettle(*settled));
+    QCOMPARE(booksOf(book.Connection(), id, pick->key), open);
+
+    // Each action another till may take on a settled order meanwhile wins.
+    struct Meanwhile
+    {
+        const char *name;
+        std::function<void(const COrderBook::Settled &)> act;
+    };
+    const QList<Meanwhile> actions{
+        {"corrected", [&](const COrderBook::Settled &s) {
+             QVERIFY(otherTill.Correct(s.order.number, formOf(4, 6.5), u"丙"_s, 26.0));
+         }},
+        {"deleted", [&](const COrderBook::Settled &s) { QVERIFY(otherTill.DeleteSettled(s.order.number)); }},
+        {"undone there first", [&](const COrderBook::Settled &s) { QVERIFY(otherTill.UndoSettle(s)); }},
+    };
+    for (const Meanwhile &m : actions) {
+        const OpenOrder next = book.Open(form, u"甲"_s, u"7号"_s, 0, noon);
+        const auto s = book.Settle(next.order.number, form, u"乙"_s, 43.2);
+        QVERIFY2(s, m.name);
+        m.act(*s);
+        const QStringList after = booksOf(book.Connection(), next.order.number, 0);
+        QVERIFY2(!book.UndoSettle(*s), m.name);
+        QCOMPARE(booksOf(book.Connection(), next.order.number, 0), after);
+    }
+    // The two undos that went through wrote one change row each; the refused ones none.
+    int undos = 0;
+    for (const ChangeEntry &e : CChangeLog(book.Connection()).List(noon.date().addDays(-1), QDate::currentDate().addDays(1)))
+        undos += e.action == u"撤销结账"_s;
+    QCOMPARE(undos, 2);
 }
 
 void tst_Tills::tables_data() { addBackends(); }

@@ -25,11 +25,12 @@ QString run(const QString &tool, const QStringList &args)
 
 } // namespace
 
-QList<Word> words(const QString &pdf)
+QList<Word> words(const QString &pdf, int page)
 {
-    const QString html = run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+    const QString n = QString::number(page);
+    const QString html = run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, n, u"-l"_s, n, pdf, u"-"_s});
     static const QRegularExpression word(
-        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"_s);
+        uR"re(<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">(.*?)</word>)re"_s);
     QList<Word> out;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -39,9 +40,29 @@ QList<Word> words(const QString &pdf)
     return out;
 }
 
-QString layout(const QString &pdf)
+QString layout(const QString &pdf, int page)
 {
-    return run(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+    const QString n = QString::number(page);
+    return run(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, n, u"-l"_s, n, pdf, u"-"_s});
+}
+
+QSizeF pageSize(const QString &pdf)
+{
+    static const QRegularExpression line(uR"(^Page size:\s+([\d.]+) x ([\d.]+) pts)"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(run(u"pdfinfo"_s, {pdf}));
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+QString unreadableWord(const QList<Word> &words, double pageWidth, double margin, double slack)
+{
+    constexpr double minimum = 2.5 * 72 / 25.4;
+    for (const Word &w : words) {
+        if (w.yMax - w.yMin < minimum)
+            return u"%1: %2 pt high"_s.arg(w.text).arg(w.yMax - w.yMin);
+        if (w.xMin < margin - slack || w.xMax > pageWidth - margin + slack)
+            return u"%1: from %2 to %3 pt of %4"_s.arg(w.text).arg(w.xMin).arg(w.xMax).arg(pageWidth);
+    }
+    return QString();
 }
 
 int pages(const QString &pdf)

@@ -1,6 +1,8 @@
 #include "OrderingFixture.h"
 
+#include "ChangeLog.h"
 #include "DlgPrint.h"
+#include "OrderBook.h"
 #include "PdfText.h"
 #include "Printing.h"
 #include "Profile.h"
@@ -11,6 +13,11 @@
 #include <QLabel>
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
+#include <QSqlRecord>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QSqlDatabase>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -43,10 +50,19 @@ private slots:
     void receiptKeepsLastChange();
     void receiptProfileTexts_data();
     void receiptProfileTexts();
+    void receiptContent_data();
+    void receiptContent();
+    void previewShowsTheRollPage();
     void printDialogWithoutDefaultPrinter();
     void previewShowsThePageAndPrintsIt();
     void closing_data();
     void closing();
+    void quickTender_data();
+    void quickTender();
+    void undoSettle();
+    void undoSettleRefusedAfterChange_data();
+    void undoSettleRefusedAfterChange();
+    void undoSettleNotOnReprint();
     void nextOrderStartsAfresh_data();
     void nextOrderStartsAfresh();
     void renamedDishOnTheNextCheckout();
@@ -60,6 +76,12 @@ private:
     static QPushButton *button(CDlgPrint &d, int id) { return d.findChild<QPushButton *>(QString::number(id)); }
     static QLineEdit *edit(CDlgPrint &d, int id) { return d.findChild<QLineEdit *>(QString::number(id)); }
     static QStringList texts(const QString &pdf);
+    // Every column of the order's rows in the books: the order, its pair, its marker.
+    QStringList booksOf(int id) const;
+    // An order at 5号 with a deduction and an extra-dish pair, loaded; its 编号.
+    int orderWithExtras();
+    // Presses the preview's own print button.
+    static void printFromPreview(QDialog *preview);
 
     std::unique_ptr<OrderingFixture> f;
 };
@@ -103,6 +125,14 @@ void tst_CheckoutDialog::checkout(const std::function<void(CDlgPrint &)> &body, 
     });
     f->click(1522);
     QVERIFY(ran);
+}
+
+void tst_CheckoutDialog::printFromPreview(QDialog *preview)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *a : preview->findChildren<QAction *>())
+        if (a->text() == print)
+            a->trigger();
 }
 
 QStringList tst_CheckoutDialog::texts(const QString &pdf)
@@ -394,6 +424,105 @@ void tst_CheckoutDialog::receiptProfileTexts()
     QCOMPARE(found, lines);
 }
 
+void tst_CheckoutDialog::receiptContent_data()
+{
+    // Quantities of slots 1 (3.0) and 2 (10.0); "@n" is the main name of slot n, "#n" of the
+    // first extra menu, "$n" of the second. Rows: kind|price|qty|amount, the totals row last.
+    QTest::addColumn<QList<int>>("quantities");
+    QTest::addColumn<QString>("deduction");
+    QTest::addColumn<bool>("extras");
+    QTest::addColumn<bool>("reprint");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("dishes") << QList<int>{2, 1} << u"0"_s << false << false
+                            << QStringList{u"@1|3.0|2|6.0"_s, u"@2|10.0|1|10.0"_s, u"总金额|16.0元||16.0"_s};
+    QTest::newRow("deduction its own line") << QList<int>{2, 1} << u"5"_s << false << false
+                                            << QStringList{u"@1|3.0|2|6.0"_s, u"@2|10.0|1|10.0"_s, u"@38|-5.0||-5.0"_s,
+                                                           u"总金额|11.0元||11.0"_s};
+    QTest::newRow("extra dishes") << QList<int>{1, 0} << u"0"_s << true << false
+                                  << QStringList{u"@1|3.0|1|3.0"_s, u"#1|4.0|2|8.0"_s, u"$36|12.5||12.5"_s,
+                                                 u"总金额|23.5元||23.5"_s};
+    QTest::newRow("reprint with extra dishes: their sum") << QList<int>{1, 0} << u"1"_s << true << true
+                                                          << QStringList{u"@1|3.0|1|3.0"_s, u"@37|20.5||20.5"_s,
+                                                                         u"@38|-1.0||-1.0"_s, u"总金额|22.5元||22.5"_s};
+}
+
+// What the receipt says of an order: its table and number, each line with its amount, the
+// deduction on its own line, the total; a reprint is marked and no longer knows the table.
+void tst_CheckoutDialog::receiptContent()
+{
+    QFETCH(QList<int>, quantities);
+    QFETCH(QString, deduction);
+    QFETCH(bool, extras);
+    QFETCH(bool, reprint);
+    QFETCH(QStringList, rows);
+    for (QString &row : rows) {
+        const QChar menu = row.at(0);
+        const MenuNames &names = f->page->m_names;
+        const SlotNames *list = menu == u'@' ? &names.main : menu == u'#' ? &names.first : menu == u'$' ? &names.second : nullptr;
+        if (list)
+            row = (*list)[row.section(u'|', 0, 0).mid(1).toInt()] + u'|' + row.section(u'|', 1);
+    }
+    f->enterOrder(u"7号"_s, {{1, quantities[0]}, {2, quantities[1]}});
+    const int id = f->count(u"select 编号 from 主体表"_s);
+    if (extras) {
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 扁肉数量, 扁肉单价) values ('2026-12-15 08:00:00', '%1', 20.5, 2, 4.0)"_s.arg(id));
+        const int first = f->count(u"select max(编号) from 暂存表"_s);
+        f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 其它4数量, 其它4) values ('2026-12-15 08:00:00', 'z%1', 20.5, 1, 12.5)"_s.arg(first));
+    }
+    f->clickOrder(0);
+    if (extras)
+        f->price(37)->setText(u"20.5"_s);
+    f->price(38)->setText(deduction);
+    Receipt::Content content;
+    checkout([&](CDlgPrint &d) { content = d.ReceiptContent(); });
+    if (reprint) {
+        CDlgPrint d;
+        d.SetReprint(*COrderBook().Find(id));
+        d.show();
+        content = d.ReceiptContent();
+        d.close();
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < content.rows.size(); ++i)
+        shown << content.rows[i].join(u'|') + u'|' + content.amounts.value(i);
+    QCOMPARE(shown, rows);
+    QCOMPARE(content.amounts.size(), content.rows.size());
+    QCOMPARE(content.number, QString::number(id));
+    QCOMPARE(content.table, reprint ? QString() : u"7号"_s);
+    QCOMPARE(content.reprint, reprint);
+    QCOMPARE(content.cashier, u"小王"_s);
+}
+
+// The preview shows the page the printer gets: with 58 mm chosen, a 58 mm page as long as
+// the receipt, and printing from it prints that page.
+void tst_CheckoutDialog::previewShowsTheRollPage()
+{
+    Printing::ReceiptPrinter setting;
+    setting.paper = Printing::PaperChoice::Roll58;
+    QVERIFY(setting.save());
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QSizeF shown;
+        int pages = 0;
+        f->env.onModal([&](QDialog *dialog) {
+            dialog->show();
+            auto *preview = static_cast<QPrintPreviewDialog *>(dialog);
+            pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+            shown = preview->printer()->pageLayout().fullRect(QPageLayout::Point).size();
+            printFromPreview(dialog);
+            return dialog->result();
+        });
+        button(d, 1052)->click();
+        QCOMPARE(pages, 1);
+        QVERIFY2(qAbs(shown.width() - 58 * 72 / 25.4) < 1.0, qPrintable(QString::number(shown.width())));
+        QVERIFY(shown.height() < 200 * 72 / 25.4);
+        const QSizeF printedPage = PdfText::pageSize(printed());
+        QVERIFY(qAbs(printedPage.width() - shown.width()) < 1.0);
+        QVERIFY(qAbs(printedPage.height() - shown.height()) < 1.0);
+    });
+}
+
 void tst_CheckoutDialog::printDialogWithoutDefaultPrinter()
 {
     Printing::setDefaultPrinterHandler([](QPrinter &) { return false; });
@@ -453,10 +582,7 @@ void tst_CheckoutDialog::previewShowsThePageAndPrintsIt()
         // preview ends.
         f->env.onModal([&](QDialog *dialog) {
             dialog->show();
-            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-            for (QAction *a : dialog->findChildren<QAction *>())
-                if (a->text() == print)
-                    a->trigger();
+            printFromPreview(dialog);
             return dialog->result();
         });
         button(d, 1052)->click();
@@ -488,6 +614,201 @@ void tst_CheckoutDialog::closing()
     });
     QVERIFY(!QFile::exists(printed()));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void tst_CheckoutDialog::quickTender_data()
+{
+    QTest::addColumn<QList<int>>("quantities"); // of slots 1..3, priced 3.0, 10.0 and 12.3
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("shortfall");
+    const QList<int> small{1, 1, 1}; // 25.3
+    const QList<int> middle{1, 6, 0}; // 63.0
+    const QList<int> large{0, 0, 10}; // 123.0
+    QTest::newRow("25.3 付清") << small << u"payExact"_s << u"25.3"_s << u"0.0"_s << QString();
+    QTest::newRow("25.3 50") << small << u"pay50"_s << u"50"_s << u"24.7"_s << QString();
+    QTest::newRow("25.3 100") << small << u"pay100"_s << u"100"_s << u"74.7"_s << QString();
+    QTest::newRow("63.0 付清") << middle << u"payExact"_s << u"63.0"_s << u"0.0"_s << QString();
+    QTest::newRow("63.0 50") << middle << u"pay50"_s << u"50"_s << QString() << u"还差 13.0 元"_s;
+    QTest::newRow("63.0 100") << middle << u"pay100"_s << u"100"_s << u"37.0"_s << QString();
+    QTest::newRow("123.0 100") << large << u"pay100"_s << u"100"_s << QString() << u"还差 23.0 元"_s;
+    QTest::newRow("123.0 付清") << large << u"payExact"_s << u"123.0"_s << u"0.0"_s << QString();
+}
+
+// One press fills 实收 and works out the change as "找零>>" does; the receipt takes both.
+void tst_CheckoutDialog::quickTender()
+{
+    QFETCH(QList<int>, quantities);
+    QFETCH(QString, button);
+    QFETCH(QString, paid);
+    QFETCH(QString, change);
+    QFETCH(QString, shortfall);
+    f->enterOrder(u"6号"_s, {{1, quantities[0]}, {2, quantities[1]}, {3, quantities[2]}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        edit(d, 1278)->setText(u"7"_s); // typed before, replaced by the press
+        auto *b = d.findChild<QPushButton *>(button);
+        QVERIFY(b && b->isVisible());
+        QVERIFY(b->height() >= b->minimumSizeHint().height());
+        b->click();
+        QCOMPARE(edit(d, 1278)->text(), paid);
+        QCOMPARE(edit(d, 1279)->text(), change);
+        QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
+        const Receipt::Content c = d.ReceiptContent();
+        QCOMPARE(c.paid, paid);
+        QCOMPARE(c.change, shortfall.isEmpty() ? change : u"-"_s + shortfall.section(u' ', 1, 1));
+        // The change is shown larger than the amount due.
+        QVERIFY(edit(d, 1279)->font().pixelSize() > QFontInfo(edit(d, 1526)->font()).pixelSize());
+        QCOMPARE(d.m_editTable->text(), u"6号"_s);
+        QCOMPARE(d.m_editNumber->text(), QString::number(f->count(u"select max(编号) from 主体表"_s)));
+    });
+}
+
+QStringList tst_CheckoutDialog::booksOf(int id) const
+{
+    const QString name = u"readback"_s;
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(f->env.dbPath());
+        if (!db.open())
+            return {db.lastError().text()};
+        const QString first = QString::number(f->count(u"select 编号 from 暂存表 where 桌号 = '%1'"_s.arg(id)));
+        for (const QString &sql : {u"select * from 主体表 where 编号 = %1"_s.arg(id),
+                                   u"select * from 暂存表 where 桌号 = '%1' or 桌号 = 'z%2' order by 编号"_s.arg(id).arg(first),
+                                   u"select USER, PASSWORD, ID from PASSWORD where PASSWORD = '%1'"_s.arg(id)}) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                return {q.lastError().text()};
+            while (q.next()) {
+                QStringList cells;
+                for (int c = 0; c < q.record().count(); ++c)
+                    cells << (q.value(c).metaType().id() == QMetaType::Double ? QString::number(q.value(c).toDouble(), 'g', 17)
+                                                                                : q.value(c).toString());
+                rows << cells.join(u'|');
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+int tst_CheckoutDialog::orderWithExtras()
+{
+    f->click(1711);
+    f->combo(1543)->setEditText(u"5号"_s);
+    f->setQty(1, u"2"_s);
+    f->setQty(3, u"1"_s);
+    f->price(38)->setText(u"1.5"_s);
+    f->click(1030);
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 炸饺数量, 炸饺单价) values ('2026-12-15 08:00:00', '%1', 7.33, 1, 4.0)"_s.arg(id));
+    const int first = f->count(u"select max(编号) from 暂存表"_s);
+    f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 其它4数量, 其它4) values ('2026-12-15 08:00:00', 'z%1', 7.33, 1, 3.33)"_s.arg(first));
+    f->env.exec(u"update 主体表 set 其它5 = 7.3 where 编号 = %1"_s.arg(id));
+    f->clickOrder(f->page->m_listOrders->FindItemData(id));
+    return id;
+}
+
+// "撤销结账" puts the order back among the open orders as it was, byte for byte, and the
+// list shows it again; the order can be settled afresh.
+void tst_CheckoutDialog::undoSettle()
+{
+    f->enterOrder(u"1号"_s, {{2, 1}});
+    const int id = orderWithExtras();
+    const QStringList open = booksOf(id);
+    QCOMPARE(open.size(), 4);
+    CChangeLog::SetActor(&Operator::current); // as the program does
+    Operator::set(u"小李"_s); // someone else settles
+    checkout([&](CDlgPrint &d) {
+        QVERIFY(d.m_btnUndo->isVisible());
+        QCOMPARE(d.m_editTable->text(), u"5号"_s);
+        QCOMPARE(booksOf(id).size(), 1); // settled: the pair and the marker went
+        f->env.answerNext(QMessageBox::Yes);
+        d.m_btnUndo->click();
+        const QStringList asked = f->env.takeMessages();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QString::number(id)) && asked.first().contains(u"5号"_s), qPrintable(asked.first()));
+        QVERIFY(!d.isVisible());
+    });
+    QCOMPARE(booksOf(id), open);
+    CReportList *list = f->page->m_listOrders;
+    QCOMPARE(list->GetItemCount(), 2);
+    const int row = list->FindItemData(id);
+    QCOMPARE(row, 1); // in its place by number
+    QCOMPARE(list->GetItemText(row, 0), u"5号"_s);
+    QCOMPARE(list->GetItemText(row, 5), u"24.1"_s); // 6.0 + 12.3 + 7.3 - 1.5
+    QVERIFY(list->GetItemText(row, 3).contains(f->page->m_names.first.name[4]));
+    QCOMPARE(f->env.scalar(u"select 操作 || ' ' || 操作员 from %1 order by 编号 desc limit 1"_s.arg(CChangeLog::TableName())).toString(),
+             u"撤销结账 小李"_s);
+
+    // Settled again, as if the first settle had never been.
+    f->clickOrder(row);
+    checkout([&](CDlgPrint &d) { QCOMPARE(d.m_strDue, u"24.1"_s); });
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 24.1);
+    QCOMPARE(f->count(u"select count(*) from 暂存表"_s), 0);
+}
+
+void tst_CheckoutDialog::undoSettleRefusedAfterChange_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("corrected") << u"corrected"_s;
+    QTest::newRow("deleted") << u"deleted"_s;
+}
+
+// Another action on the settled order meanwhile (another till, the records page) wins: the
+// undo is refused with a message, nothing is written, and the order stays out of the list.
+void tst_CheckoutDialog::undoSettleRefusedAfterChange()
+{
+    QFETCH(QString, meanwhile);
+    const int id = orderWithExtras();
+    checkout([&](CDlgPrint &d) {
+        COrderBook otherTill;
+        if (meanwhile == u"corrected"_s) {
+            OrderForm form;
+            form.qty[1] = 5;
+            form.price[1] = 3.0;
+            QVERIFY(otherTill.Correct(id, form, u"小张"_s, 15.0));
+        } else {
+            QVERIFY(otherTill.DeleteSettled(id));
+        }
+        const QStringList after = booksOf(id);
+        f->env.answerNext(QMessageBox::Yes);
+        d.m_btnUndo->click();
+        QCOMPARE(f->env.takeMessages().size(), 2); // asked, then refused
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.m_btnUndo->isEnabled());
+        QCOMPARE(booksOf(id), after);
+        button(d, 1)->click();
+    });
+    QCOMPARE(f->page->m_listOrders->FindItemData(id), -1);
+    QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+
+    // The dialog serves the next checkout with its undo offered again.
+    f->enterOrder(u"2号"_s, {{1, 1}});
+    f->clickOrder(0);
+    checkout([](CDlgPrint &d) {
+        QVERIFY(d.m_btnUndo->isVisible());
+        QVERIFY(d.m_btnUndo->isEnabled());
+        QCOMPARE(d.m_editTable->text(), u"2号"_s);
+        button(d, 1)->click();
+    });
+}
+
+// A reprint from the records page offers no undo.
+void tst_CheckoutDialog::undoSettleNotOnReprint()
+{
+    f->enterOrder(u"3号"_s, {{1, 2}});
+    f->clickOrder(0);
+    checkout([](CDlgPrint &d) { button(d, 1)->click(); });
+    const auto order = COrderBook().Find(f->count(u"select max(编号) from 主体表"_s));
+    QVERIFY(order);
+    CDlgPrint reprint;
+    reprint.m_fnUndoSettle = [](const COrderBook::Settled &) { return true; };
+    reprint.SetReprint(*order);
+    reprint.show();
+    QVERIFY(!reprint.m_btnUndo->isVisible());
 }
 
 void tst_CheckoutDialog::nextOrderStartsAfresh_data()

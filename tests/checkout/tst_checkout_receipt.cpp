@@ -23,6 +23,8 @@ private slots:
     void positions();
     void manyRowsStayOnOnePage();
     void noWebLinesWithoutAddress();
+    void reprintMarked();
+    void longNameCutBeforeThePrice();
     void redRules_data();
     void redRules();
     void font();
@@ -44,7 +46,12 @@ Receipt::Content tst_CheckoutReceipt::content(int rows)
     c.headers = QStringList{u"品种"_s, u"单价"_s, u"数量"_s};
     for (int i = 0; i + 1 < rows; ++i)
         c.rows << QStringList{u"品种%1"_s.arg(i + 1), u"%1.5"_s.arg(i + 1), i % 2 ? QString() : QString::number(i + 1)};
+    for (int i = 0; i + 1 < rows; ++i)
+        c.amounts << u"%1.0"_s.arg(i + 10);
     c.rows << QStringList{u"总金额"_s, u"99.5元"_s, QString()};
+    c.amounts << u"99.5"_s;
+    c.table = u"6号"_s;
+    c.number = u"42"_s;
     c.due = u"99.5"_s;
     c.paid = u"100"_s;
     c.change = u"0.5"_s;
@@ -91,12 +98,18 @@ void tst_CheckoutReceipt::positions()
         {u"收银员：小王"_s, 200, 650},
         {c.time, 200, 850},
         {u"品种"_s, 200, 1400}, {u"单价"_s, 1050, 1400}, {u"数量"_s, 1550, 1400},
+        // The table and the order's number in the free line under the shop name, each
+        // row's amount right of the quantities.
+        {u"桌号：6号"_s, 200, 450}, {u"单号：42"_s, 1050, 450}, {u"金额"_s, 2050, 1400},
     };
     for (int i = 0; i < rows; ++i) {
         const int xs[3] = {200, 1050, 1550};
         for (int col = 0; col < 3; ++col)
             if (!c.rows[i][col].isEmpty())
                 expected << Expected{c.rows[i][col], xs[col], 1600 + 200 * i};
+        // The totals row has its total in the price column only.
+        if (i + 1 < rows)
+            expected << Expected{c.amounts[i], 2050, 1600 + 200 * i};
     }
     expected << Expected{u"应付：99.5 元"_s, 300, 1950 + below} << Expected{u"实收：100 元"_s, 300, 2150 + below}
              << Expected{u"找零：0.5 元"_s, 300, 2350 + below}
@@ -130,6 +143,54 @@ void tst_CheckoutReceipt::manyRowsStayOnOnePage()
     const QString pdf = drawPdf(content(60));
     QCOMPARE(PdfText::pages(pdf), 1);
     QVERIFY(!PdfText::layout(pdf).contains(u"欢迎登录鹿鸣小吃网"_s));
+}
+
+// "补打小票": the copy says so beside the order's number; a table no longer known is left out.
+void tst_CheckoutReceipt::reprintMarked()
+{
+    Receipt::Content c = content(3);
+    c.reprint = true;
+    c.table.clear();
+    QPointF origin;
+    const QList<PdfText::Word> words = PdfText::words(drawPdf(c, &origin));
+    auto at = [&](const QString &text) -> QPointF {
+        for (const PdfText::Word &w : words)
+            if (w.text == text)
+                return QPointF((w.xMin - origin.x()) / 0.072, (w.yMin - origin.y()) / 0.072);
+        return QPointF(-1, -1);
+    };
+    QVERIFY((at(u"【补打】"_s) - QPointF(1550, 450)).manhattanLength() < 20);
+    QVERIFY((at(u"单号：42"_s) - QPointF(1050, 450)).manhattanLength() < 20);
+    for (const PdfText::Word &w : words)
+        QVERIFY2(!w.text.startsWith(u"桌号"_s), qPrintable(w.text));
+}
+
+// On the sheet the rows keep their places: a name too long for its column is cut, marked with
+// an ellipsis, and the price stays readable in its own column.
+void tst_CheckoutReceipt::longNameCutBeforeThePrice()
+{
+    Receipt::Content c = content(3);
+    const QString name = u"招牌红烧牛肉面加卤蛋加青菜加豆腐"_s;
+    c.rows[1][0] = name;
+    QPointF origin;
+    const QList<PdfText::Word> words = PdfText::words(drawPdf(c, &origin));
+    const PdfText::Word *cut = nullptr;
+    const PdfText::Word *price = nullptr;
+    for (const PdfText::Word &w : words) {
+        if (w.text.endsWith(u"…"_s) && name.startsWith(w.text.chopped(1)))
+            cut = &w;
+        if (w.text == c.rows[1][1])
+            price = &w;
+    }
+    QVERIFY(cut && price);
+    QVERIFY(cut->text.size() > 3);
+    QVERIFY2(cut->xMax < price->xMin, qPrintable(u"%1 .. %2"_s.arg(cut->xMax).arg(price->xMin)));
+    QVERIFY(qAbs(price->xMin - (origin.x() + 1050 * 0.072)) < 0.75);
+    // Names that fit are whole.
+    bool whole = false;
+    for (const PdfText::Word &w : words)
+        whole = whole || w.text == c.rows[0][0];
+    QVERIFY(whole);
 }
 
 // A shop without a web address prints no invitation to one; the phone line stays.

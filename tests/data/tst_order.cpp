@@ -226,15 +226,19 @@ void tst_Order::checkoutLines_data()
 {
     QTest::addColumn<Lines>("order");
     QTest::addColumn<bool>("withExtras");
-    QTest::addColumn<QStringList>("lines"); // kind|price|qty
+    QTest::addColumn<QStringList>("lines"); // kind|price|qty|amount
     const Lines order{u"1 2 3"_s, u"5 1 2.5"_s, u"37 1 7.3"_s, u"38 1 -1.5"_s};
     QTest::newRow("settled with its extras") << order << true
-                                             << QStringList{u"主1|3.0|2"_s, u"主5|2.5|1"_s, u"甲2|4.0|1"_s, u"乙3|1.0|2"_s,
-                                                            u"乙37|7.3|"_s, u"主38|-1.5|"_s};
+                                             << QStringList{u"主1|3.0|2|6.0"_s, u"主5|2.5|1|2.5"_s, u"甲2|4.0|1|4.0"_s,
+                                                            u"乙3|1.0|2|2.0"_s, u"乙37|7.3||7.3"_s, u"主38|-1.5||-1.5"_s};
     QTest::newRow("reprint: the extras' sum") << order << false
-                                              << QStringList{u"主1|3.0|2"_s, u"主5|2.5|1"_s, u"主37|7.3|"_s, u"主38|-1.5|"_s};
+                                              << QStringList{u"主1|3.0|2|6.0"_s, u"主5|2.5|1|2.5"_s, u"主37|7.3||7.3"_s,
+                                                             u"主38|-1.5||-1.5"_s};
     QTest::newRow("no deduction, no extras") << Lines{u"1 1 3"_s, u"37 1 0"_s, u"38 1 0"_s} << false
-                                             << QStringList{u"主1|3.0|1"_s};
+                                             << QStringList{u"主1|3.0|1|3.0"_s};
+    // The amount is quantity times the price itself, not its one-decimal text.
+    QTest::newRow("amount from the price, not its text") << Lines{u"1 3 2.25"_s, u"2 -1 4.0"_s} << false
+                                                         << QStringList{u"主1|2.3|3|6.8"_s, u"主2|4.0|-1|-4.0"_s};
 }
 
 void tst_Order::checkoutLines()
@@ -249,7 +253,7 @@ void tst_Order::checkoutLines()
     }
     QStringList shown;
     for (const COrder::Line &l : COrder::CheckoutLines(rowOf(order), extras, names()))
-        shown << l.kind + u'|' + l.price + u'|' + l.qty;
+        shown << l.kind + u'|' + l.price + u'|' + l.qty + u'|' + l.amount;
     QCOMPARE(shown, lines);
 }
 

@@ -622,6 +622,8 @@ void tst_Books::openAndSettleGiveWhatTheBooksHold()
         same(settled->order, *book.Find(id));
         QCOMPARE(settled->order.total, 21.49);
         QCOMPARE(settled->order.table, u"乙"_s);
+        // The marker's label goes to the receipt, the marker out of the books.
+        QCOMPARE(settled->table, u"1号"_s);
         QCOMPARE(f->env.scalar(u"select count(*) from PASSWORD where PASSWORD = '%1'"_s.arg(id)).toInt(), 0);
     } else {
         // Nothing is written to an order that is no longer open.

@@ -408,14 +408,18 @@ void tst_Ordering::deleteOpenOrder()
     QCOMPARE(f->page->m_listOrders->GetFirstSelected(), left - 1);
 }
 
-// After "开始点菜" the cashier types at once: the first quantity has the focus, and Tab
-// goes to the next quantity, past the read-only price.
+// After "开始点菜" the cashier types at once: the table has the focus, "5" completes to
+// "5号", Tab goes to the first quantity and on to the next, past the read-only price.
 void tst_Ordering::keyboardAfterStart()
 {
     f->page->show();
     QApplication::setActiveWindow(f->page.get());
     QVERIFY(QTest::qWaitForWindowActive(f->page.get()));
     f->click(1711);
+    QCOMPARE(QApplication::focusWidget(), f->combo(1543));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(f->combo(1543)->currentText(), QStringLiteral("5号"));
     QCOMPARE(QApplication::focusWidget(), f->qty(1));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -13,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QScrollBar>
+#include <QHeaderView>
 
 #include <memory>
 
@@ -52,7 +54,7 @@ private slots:
     void todaysListShowsOrdersSinceMidnight();
     void queryFilters_data();
     void queryFilters();
-    void queryDialogStartsWithOperatorAndToday();
+    void queryDialogStartsWithAllClerksAndToday();
     void cancelledQueryKeepsTodaysList();
     void totalsRowAndCount();
     void clickLoadsDetail_data();
@@ -64,6 +66,8 @@ private slots:
     void deleteRemovesRowAndRecord();
     void modifyCallsTheView();
     void refreshAfterQueryNeedsTwoPresses();
+    void totalsFirstAndFrozenWhileScrolling_data();
+    void totalsFirstAndFrozenWhileScrolling();
 
 private:
     int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
@@ -289,7 +293,7 @@ void tst_Records::queryFilters()
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
-void tst_Records::queryDialogStartsWithOperatorAndToday()
+void tst_Records::queryDialogStartsWithAllClerksAndToday()
 {
     const QDate today = QDate::currentDate();
     const int mine = addOrder(at(today, "00:00:01"), u"王"_s, 8.0);
@@ -300,6 +304,10 @@ void tst_Records::queryDialogStartsWithOperatorAndToday()
     QDate from, to;
     m_env->onModal([&](QDialog *dialog) {
         title = dialog->windowTitle();
+        // All clerks at start; one's own orders one click away.
+        if (!dialog->findChild<QLineEdit *>(u"1546"_s)->text().isEmpty())
+            return int(QDialog::Rejected);
+        dialog->findChild<QPushButton *>(u"onlyMe"_s)->click();
         clerk = dialog->findChild<QLineEdit *>(u"1546"_s)->text();
         from = dialog->findChild<QDateEdit *>(u"1025"_s)->date();
         to = dialog->findChild<QDateEdit *>(u"1026"_s)->date();
@@ -315,7 +323,7 @@ void tst_Records::queryDialogStartsWithOperatorAndToday()
     QTRY_VERIFY(m_page->QueryComplete());
 
     QCOMPARE(title, u"查询窗口"_s);
-    QCOMPARE(clerk, u"王"_s);
+    QCOMPARE(clerk, u"王"_s); // after "只查本人", one click from the empty box
     QCOMPARE(from, today);
     QCOMPARE(to, today);
     QCOMPARE(ok, u"查询"_s);
@@ -344,7 +352,7 @@ void tst_Records::cancelledQueryKeepsTodaysList()
     QVERIFY(m_page->m_bQueryMode);
 
     CFINDdlg dlg;
-    QCOMPARE(dlg.m_strClerk, u"王"_s);
+    QCOMPARE(dlg.m_strClerk, QString()); // all clerks
     QCOMPARE(dlg.m_dateFrom.date(), today);
     QCOMPARE(dlg.m_dateTo.date(), today);
 }
@@ -610,6 +618,61 @@ void tst_Records::queryReadsOnlyItsRange()
     QVERIFY2(plan.join(u' ').contains(u"USING INDEX 主体表_时间"_s), qPrintable(plan.join(u"; "_s)));
     for (const QString &step : plan)
         QVERIFY2(!step.startsWith(u"SCAN 主体表"_s), qPrintable(plan.join(u"; "_s)));
+}
+
+void tst_Records::totalsFirstAndFrozenWhileScrolling_data()
+{
+    QTest::addColumn<bool>("queried");
+    QTest::newRow("today") << false;
+    QTest::newRow("query") << true;
+}
+
+// 合计, 其它 and 打折 stand right after 日期, in view without scrolling at 1024 x 768;
+// scrolled sideways to the last dish, 编号 and 日期 stay in view; the columns keep their
+// numbers, so the rows read as before, and a click on the part that stays loads the row.
+void tst_Records::totalsFirstAndFrozenWhileScrolling()
+{
+    QFETCH(bool, queried);
+    const QDate today = QDate::currentDate();
+    const int id = addOrder(at(today, "00:00:01"), u"王"_s, 33.3, {{u"扁肉"_s, 3, 5.0}, {u"其它5"_s, 1, 2.5}});
+    makePage();
+    m_page->resize(1000, 600);
+    if (queried)
+        query(QString(), today, today);
+    CReportList *list = queried ? m_page->m_listQuery : m_page->m_listToday;
+    QCoreApplication::processEvents();
+    QHeaderView *header = list->horizontalHeader();
+    const QList<int> shownFirst{0, 1, 41, 39, 40, 2};
+    for (int v = 0; v < shownFirst.size(); ++v)
+        QCOMPARE(header->logicalIndex(v), shownFirst.at(v));
+    QCOMPARE(list->GetItemText(0, 41), u"33.3"_s);
+    QCOMPARE(list->GetItemText(0, 39), u"2.5"_s);
+    QCOMPARE(list->GetItemText(0, 0), QString::number(id));
+    for (int c : {0, 1, 41, 39, 40})
+        QVERIFY2(list->columnViewportPosition(c) + list->columnWidth(c) <= list->viewport()->width(), qPrintable(QString::number(c)));
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(list->FirstScrolledColumnInView() != 41); // the totals scrolled away ...
+    auto *frozen = list->findChild<QTableView *>(list->objectName() + u"-frozen"_s);
+    QVERIFY(frozen && frozen->isVisible());
+    // ... while number and date stay at the left edge, with their own texts.
+    QCOMPARE(frozen->x(), list->frameWidth());
+    QCOMPARE(frozen->width(), list->columnWidth(0) + list->columnWidth(1));
+    for (int c = 0; c < 42; ++c)
+        QCOMPARE(frozen->isColumnHidden(c), c > 1);
+    QCOMPARE(frozen->columnViewportPosition(0), 0);
+    QCOMPARE(frozen->columnViewportPosition(1), list->columnWidth(0));
+    QCOMPARE(frozen->model()->index(0, 0).data().toString(), QString::number(id));
+    QCOMPARE(frozen->model()->index(0, 1).data().toString(), list->GetItemText(0, 1));
+
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        m_page->grab().save(QString::fromLocal8Bit(shots) + u"/records-scrolled.png"_s);
+    const QRect cell = frozen->visualRect(frozen->model()->index(0, 1));
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_page->LoadedId(), id);
+    QVERIFY(m_page->m_btnModify->isEnabled());
 }
 
 TAVO_TEST_MAIN(tst_Records)

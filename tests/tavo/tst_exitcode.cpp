@@ -286,14 +286,14 @@ void tst_ExitCode::signalEndsLikeClosingTheWindow()
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > next, kGuardMs);
     }
     QCOMPARE(threeBianrou(books), 0);
-    // On the ordering page, focus runs 开始点菜; once started, from the first quantity through
-    // the 36 quantities, 其它, 折让 and the discount to 完成点菜, then 查看金额.
+    // On the ordering page, focus runs 开始点菜; once started, from 桌号 to the first quantity,
+    // through the 36 quantities, 其它, 折让 and the discount to 完成点菜, then 查看金额.
     const QString toFinish = u"key"_s + u" Tab"_s.repeated(39);
     if (at == u"open order"_s) {
         // The total's message shows only once the typed quantity has reached the form.
-        QVERIFY(play({u"key Tab space"_s, u"type 3"_s, toFinish + u" Tab space"_s, kMessage, u"key Return"_s}));
+        QVERIFY(play({u"key Tab space"_s, u"key Tab"_s, u"type 3"_s, toFinish + u" Tab space"_s, kMessage, u"key Return"_s}));
     } else if (at == u"finished order"_s) {
-        QVERIFY(play({u"key Tab space"_s, u"type 3"_s, toFinish + u" space"_s}));
+        QVERIFY(play({u"key Tab space"_s, u"key Tab"_s, u"type 3"_s, toFinish + u" space"_s}));
         QTRY_COMPARE_WITH_TIMEOUT(threeBianrou(books), 1, kGuardMs);
     } else if (at == u"login"_s) {
         QVERIFY(play({kLogin}));

@@ -1,3 +1,4 @@
+#include "ADDdlg.h"
 #include "MainFrm.h"
 #include "Pages.h"
 #include "Profile.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -51,6 +53,7 @@ private slots:
     void hooksServeTheCorrections();
     void chineseThroughout();
     void reprintFromRecords();
+    void counterKeysFollowTheShownPage();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -119,6 +122,13 @@ void tst_MainWindow::frame()
         panes << pane->text();
     }
     QCOMPARE(panes, (QStringList{u"就绪"_s, u"大写"_s, u"数字"_s, u"滚动"_s}));
+    // The counter's keys, in a line of their own, whole in the window.
+    auto *keys = frame->statusBar()->findChild<QLabel *>(u"keys"_s);
+    QVERIFY(keys && keys->isVisible());
+    QVERIFY(keys->text().startsWith(u"快捷键"_s));
+    for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s, u"Esc"_s})
+        QVERIFY2(keys->text().contains(k), qPrintable(k));
+    QVERIFY(keys->width() >= keys->sizeHint().width());
 }
 
 void tst_MainWindow::tabsAndPages()
@@ -298,6 +308,29 @@ void tst_MainWindow::reprintFromRecords()
     QCOMPARE(clerk, u"老王"_s);
     // Nothing in the books changed.
     QCOMPARE(m_env->scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 20.5);
+}
+
+// In the real window the counter's keys reach the ordering page while it is shown, and
+// only then.
+void tst_MainWindow::counterKeysFollowTheShownPage()
+{
+    CMainFrame *frame = m_app->mainFrame();
+    QApplication::setActiveWindow(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    auto *ordering = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
+    auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(), k);
+    };
+    clickTab(CTavoView::ExpenseEntry);
+    key(Qt::Key_F2);
+    QVERIFY(ordering->m_btnFinish->isHidden());
+    clickTab(CTavoView::Ordering);
+    key(Qt::Key_F2);
+    QVERIFY(!ordering->m_btnFinish->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ordering->m_comboTable));
+    key(Qt::Key_Escape); // nothing typed: cleared without a question
+    QVERIFY(ordering->m_btnFinish->isHidden());
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_MainWindow)

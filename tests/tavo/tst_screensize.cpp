@@ -7,7 +7,9 @@
 #include "Operator.h"
 #include "PWDdlg.h"
 #include "Pages.h"
+#include "KeyPresses.h"
 #include "Profile.h"
+#include "ScreenSize.h"
 #include "TabSheet.h"
 #include "TablePanel.h"
 #include "ReportList.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -118,6 +121,8 @@ private slots:
     void dialogs();
     void tableOverview_data();
     void tableOverview();
+    void frequentJobInTheWindow_data();
+    void frequentJobInTheWindow();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -141,6 +146,8 @@ void tst_ScreenSize::cleanup()
 {
     m_app.reset();
     m_env.reset();
+    ScreenSize::Pretend({});
+    ScreenSize::Apply(kSmallScreen);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -153,6 +160,7 @@ void tst_ScreenSize::start(QSize size)
         return dlg->result();
     });
     m_app = std::make_unique<CTavoApp>(Pages::factory(), m_env->dir());
+    ScreenSize::Pretend(size);
     QVERIFY(m_app->InitInstance());
     CMainFrame *frame = m_app->mainFrame();
     frame->showNormal();
@@ -167,7 +175,7 @@ void tst_ScreenSize::pages_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QSize>("size");
     const QStringList captions = {u"点菜结账"_s, u"营业情况"_s, u"支出记账"_s, u"支出情况"_s, u"统计报表"_s, u"系统设置"_s};
-    for (QSize size : {kSmallScreen, QSize(1366, 768)}) {
+    for (QSize size : {kSmallScreen, QSize(1366, 768), QSize(1920, 1080)}) {
         for (int tab = 0; tab < CTavoView::kPages; ++tab)
             QTest::addRow("%s %dx%d", qPrintable(captions[tab]), size.width(), size.height()) << tab << size;
     }
@@ -194,19 +202,39 @@ void tst_ScreenSize::pages()
             view()->tabSheet()->tabBar()->mapTo(frame, QPoint()))));
     const QStringList faults = unreachableButtons(frame);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+
+    // Text grows with the screen; from 1366 x 768 up the ordering page's buttons take a finger.
+    const int font = QFontInfo(page->font()).pixelSize();
+    QVERIFY2(font >= (size.width() >= 1920 ? 15 : 12) && font <= (size.width() <= 1366 ? 13 : 16),
+             qPrintable(u"text %1 px"_s.arg(font)));
+    if (tab == CTavoView::Ordering && size.width() >= 1366) {
+        QStringList small;
+        for (QPushButton *b : page->findChildren<QPushButton *>()) {
+            if (b->isVisibleTo(frame) && b->height() < 40)
+                small << u"%1 \"%2\" %3 px"_s.arg(b->objectName(), b->text()).arg(b->height());
+        }
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(u"; "_s)));
+    }
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        frame->grab().save(u"%1/page%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots)).arg(tab).arg(size.width()).arg(size.height()));
 }
 
 void tst_ScreenSize::dialogs_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
-                             "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置"})
-        QTest::newRow(name) << QString::fromUtf8(name);
+    QTest::addColumn<QSize>("screen");
+    for (QSize screen : {kSmallScreen, QSize(1920, 1080)}) {
+        for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
+                                 "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置"})
+            QTest::addRow("%s %dx%d", name, screen.width(), screen.height()) << QString::fromUtf8(name) << screen;
+    }
 }
 
 void tst_ScreenSize::dialogs()
 {
     QFETCH(QString, name);
+    QFETCH(QSize, screen);
+    ScreenSize::Apply(screen);
     Operator::set(u"小王"_s);
     auto orderPage = std::make_unique<CADDdlg>();
     const std::map<QString, std::function<QDialog *()>> make = {
@@ -229,13 +257,23 @@ void tst_ScreenSize::dialogs()
         {u"桌台设置"_s, [] { auto *d = new Czhuotai(COrderBook().Connection()); d->OnInitDialog(); return d; }},
     };
     std::unique_ptr<QDialog> dialog(make.at(name)());
-    dialog->resize(dialog->size().boundedTo(kSmallScreen));
+    dialog->resize(dialog->size().boundedTo(screen));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QVERIFY2(dialog->width() <= kSmallScreen.width() && dialog->height() <= kSmallScreen.height(),
+    QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(),
              qPrintable(u"%1 x %2"_s.arg(dialog->width()).arg(dialog->height())));
     const QStringList faults = unreachableButtons(dialog.get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    // The checkout's buttons take a finger on a large screen.
+    if (name == u"结账"_s && ScreenSize::TouchHeight(screen) > 0) {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            if (b->isVisible())
+                QVERIFY2(b->height() >= 40, qPrintable(b->text()));
+        }
+    }
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        dialog->grab().save(u"%1/dialog-%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots), name).arg(screen.width()).arg(screen.height()));
+    ScreenSize::Apply(kSmallScreen);
     dialog.reset();
     orderPage.reset();
 }
@@ -310,6 +348,52 @@ void tst_ScreenSize::tableOverview()
         QVERIFY(list->isVisible());
         QVERIFY(!panel->isVisible());
     }
+}
+
+void tst_ScreenSize::frequentJobInTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << kSmallScreen;
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// Through the real window, the keyboard alone: table 5, three dishes, settle, a 100 note.
+void tst_ScreenSize::frequentJobInTheWindow()
+{
+    QFETCH(QSize, size);
+    start(size);
+    if (QTest::currentTestFailed())
+        return;
+    CMainFrame *frame = m_app->mainFrame();
+    QApplication::setActiveWindow(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    auto *page = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
+    const double due = page->m_mainPrices[1] + page->m_mainPrices[2] + page->m_mainPrices[3];
+
+    KeyPresses key;
+    QString change;
+    m_env->onModal([&](QDialog *dialog) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            return int(QDialog::Rejected);
+        key.type(u"100"_s, u"实收"_s);
+        key(Qt::Key_Return, u"找零"_s);
+        change = dialog->findChild<QLineEdit *>(u"1279"_s)->text();
+        key(Qt::Key_Escape, u"关闭"_s);
+        return dialog->result();
+    });
+    takeAndSettle(key, u"5"_s, 3);
+
+    const QString counted = u"%1 key presses at %2 x %3"_s.arg(key.count).arg(size.width()).arg(size.height());
+    qInfo("%s", qPrintable(counted));
+    QVERIFY2(key.count <= 20, qPrintable(counted));
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(m_env->scalar(u"select 合计 from 主体表"_s).toDouble(), due);
+    QCOMPARE(m_env->scalar(u"select 扁肉数量 + 蒸饺数量 + 水饺数量 from 主体表"_s).toInt(), 3);
+    QCOMPARE(m_env->scalar(u"select count(*) from PASSWORD"_s).toInt(), 0);
+    QCOMPARE(change, QString::number(100.0 - due, 'f', 1));
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_ScreenSize)

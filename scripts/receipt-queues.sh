@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Makes the receipt-printer queues the printing tests use, as root with cupsd running
+# (scripts/start-cups.sh): file queues whose PPD, derived from the generic PDF one, offers
+# only an 80 mm roll, only a 58 mm roll or only A4, and a raw queue that sends its bytes to a
+# local port. None of them becomes the default printer. Running it again changes nothing.
+set -euo pipefail
+
+outdir=/tmp/tavo-roll-receipts
+ppddir=/tmp/tavo-roll-ppds
+generic=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "receipt-queues.sh: not root, no queues made" >&2
+    exit 0
+fi
+lpstat -r 2>/dev/null | grep -q 'is running' || { echo "receipt-queues.sh: cupsd is not running" >&2; exit 1; }
+[ -r "$generic" ] || { echo "receipt-queues.sh: $generic is missing (package cups-filters)" >&2; exit 1; }
+
+mkdir -p "$outdir" "$ppddir"
+chmod 1777 "$outdir"
+
+# ppd NAME KEY "WIDTH LENGTH" "LEFT BOTTOM RIGHT TOP" [CUSTOM]: the generic PDF PPD with one
+# page size; with CUSTOM "WIDTH LEFT RIGHT" it also takes pages of that width and any length,
+# as roll printers whose driver cuts after the content do.
+ppd() {
+    local name=$1 key=$2 dimension=$3 area=$4 custom=${5:-}
+    awk -v key="$key" -v dim="$dimension" -v area="$area" -v nick="$name" -v custom="$custom" '
+        /^\*(PageSize|PageRegion|ImageableArea|PaperDimension) / { next }
+        /^\*DefaultImageableArea:/ && custom != "" {
+            split(custom, c, " ")
+            print "*VariablePaperSize: True"
+            print "*MaxMediaWidth: \"" c[1] "\""
+            print "*MaxMediaHeight: \"14173\""
+            print "*HWMargins: " c[2] " 0 " c[3] " 0"
+            print "*CustomPageSize True: \"\""
+            print "*ParamCustomPageSize Width: 1 points 100 " c[1]
+            print "*ParamCustomPageSize Height: 2 points 100 14173"
+            print "*ParamCustomPageSize WidthOffset: 3 points 0 0"
+            print "*ParamCustomPageSize HeightOffset: 4 points 0 0"
+            print "*ParamCustomPageSize Orientation: 5 int 0 0"
+        }
+        /^\*DefaultPageSize:/ { print "*DefaultPageSize: " key; print "*PageSize " key "/" key ": \"\""; next }
+        /^\*DefaultPageRegion:/ { print "*DefaultPageRegion: " key; print "*PageRegion " key "/" key ": \"\""; next }
+        /^\*DefaultImageableArea:/ { print "*DefaultImageableArea: " key; print "*ImageableArea " key "/" key ": \"" area "\""; next }
+        /^\*DefaultPaperDimension:/ { print "*DefaultPaperDimension: " key; print "*PaperDimension " key "/" key ": \"" dim "\""; next }
+        /^\*(NickName|ShortNickName|ModelName):/ { sub(/"[^"]*"/, "\"" nick "\"") }
+        { print }
+    ' "$generic" >"$ppddir/$name.ppd"
+}
+
+# Rolls 297 mm long; printable 72 mm of 80 and 48 mm of 58, as thermal printers have them.
+ppd "tavo Roll 80" X80MMY297MM "226.77 841.89" "11.34 0 215.43 841.89"
+ppd "tavo Roll 58" X58MMY297MM "164.41 841.89" "14.17 0 150.24 841.89"
+ppd "tavo Sheet A4" A4 "595 842" "18 36 577 806"
+ppd "tavo Roll 80 any length" X80MMY297MM "226.77 841.89" "11.34 0 215.43 841.89" "226.77 11.34 11.34"
+
+queue() {
+    local name=$1 uri=$2
+    shift 2
+    lpadmin -p "$name" -v "$uri" -E "$@"
+    cupsenable "$name"
+    cupsaccept "$name"
+}
+queue TAVO_ROLL80 "file://$outdir/roll80.pdf" -P "$ppddir/tavo Roll 80.ppd"
+queue TAVO_ROLL58 "file://$outdir/roll58.pdf" -P "$ppddir/tavo Roll 58.ppd"
+queue TAVO_SHEET_A4 "file://$outdir/sheet-a4.pdf" -P "$ppddir/tavo Sheet A4.ppd"
+queue TAVO_ROLL80_ANY "file://$outdir/roll80-any.pdf" -P "$ppddir/tavo Roll 80 any length.ppd"
+# A raw queue as a network thermal printer is one: no driver, the bytes go as they were sent
+# to port 9191 here, where the test listens (CUPS writes nothing into a file for a raw queue).
+queue TAVO_RAW "socket://127.0.0.1:9191" -m raw 2>/dev/null
+
+# A stopped printer, as one out of paper is: it holds jobs and prints none.
+queue TAVO_STOPPED "file://$outdir/stopped.pdf" -P "$ppddir/tavo Roll 80.ppd"
+cupsdisable -r "paper out" TAVO_STOPPED
+# One that refuses jobs, as one taken out of service is.
+queue TAVO_REJECTING "file://$outdir/rejecting.pdf" -P "$ppddir/tavo Roll 80.ppd"
+cupsreject -r "out of service" TAVO_REJECTING
+
+for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
+    for _ in $(seq 1 60); do
+        lpstat -a "$q" 2>/dev/null | grep -q 'accepting requests' && break
+        sleep 0.5
+    done
+    lpstat -a "$q" | grep -q 'accepting requests' || { echo "receipt-queues.sh: $q does not accept jobs" >&2; exit 1; }
+done
+echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_SHEET_A4 TAVO_RAW (and TAVO_STOPPED, TAVO_REJECTING) write into $outdir"

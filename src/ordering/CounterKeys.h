@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class CADDdlg;
+class QComboBox;
+
+// The ordering page from the keyboard, at the pace of a queue: F2 开始点菜, F3 完成点菜 or
+// 完成修改, F4 结账打印, F5 其它, F6 the open-order list, F8 删除点菜, Esc clears the form
+// (asking first when it holds changes); in a quantity box a digit replaces what the box
+// shows and + or - change it by one. Each key does what its button does, and only while
+// that button is offered.
+class CCounterKeys : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CCounterKeys(CADDdlg *page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bind(int key, void (CCounterKeys::*action)());
+    void OnStartKey();
+    void OnFinishKey();
+    void OnSettleKey();
+    void OnOtherKey();
+    void OnListKey();
+    void OnDeleteKey();
+    void OnClearKey();
+    bool QuantityKey(QComboBox *box, class QKeyEvent *key);
+    static void CompleteTable(QComboBox *box);
+    void WatchTablePopup(QComboBox *box);
+
+    CADDdlg *m_page;
+    QPointer<class QAbstractItemView> m_tablePopup;
+};

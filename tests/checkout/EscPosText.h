@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads back what a receipt printer in ESC/POS would print: the commands apart, the text
+// decoded from GB18030 by iconv, an independent decoder.
+namespace EscPosText {
+
+struct Printed
+{
+    QList<QByteArray> commands; // each command with its parameters, in order
+    QStringList lines;          // the text lines, decoded
+    QList<int> widths;          // each line's width in columns: its GB18030 bytes
+};
+
+// Fails the test (qFatal) on a byte sequence that is neither text nor a known command.
+Printed read(const QByteArray &bytes);
+
+} // namespace EscPosText

@@ -1,0 +1,414 @@
+// The ordering page at the counter from the keyboard: the frequent job as one scripted run of
+// key events, Enter loading rows, the quantity keys, the function keys only where their
+// button is offered.
+
+#include "OrderingFixture.h"
+
+#include "DlgPrint.h"
+#include "KeyPresses.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void activate(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+} // namespace
+
+class tst_Counter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void frequentJobFromKeyboard();
+    void frequentJobByMouse();
+    void enterLoadsOpenOrder();
+    void enterLoadsTodaysRecord();
+    void quantityKeys_data();
+    void quantityKeys();
+    void keysOnlyWhereOffered();
+    void escapeAsksWhenChanged_data();
+    void escapeAsksWhenChanged();
+    void amountColumn();
+    void returnPressesFocusedButton();
+    void listKeyBringsTheListForward();
+    void tableTakenByTabFromItsOffer_data();
+    void tableTakenByTabFromItsOffer();
+
+private:
+    std::unique_ptr<OrderingFixture> f;
+};
+
+void tst_Counter::init()
+{
+    f = std::make_unique<OrderingFixture>();
+    f->build();
+    activate(f->page.get());
+}
+
+void tst_Counter::cleanup()
+{
+    QCOMPARE(f->env.pendingModals(), 0);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    f.reset();
+}
+
+// Table 5, three dishes, settle, the guest pays with a 100 note: keys only, no click.
+void tst_Counter::frequentJobFromKeyboard()
+{
+    // Another open order stands in the list already: the job's order is the last one.
+    f->enterOrder(u"2号"_s, {{4, 1}});
+    const int before = f->count(u"select count(*) from 主体表"_s);
+    KeyPresses key;
+    QString change, table, number;
+    f->env.onModal([&](QDialog *dialog) {
+        activate(dialog);
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        table = d->m_editTable->text();
+        number = d->m_editNumber->text();
+        key.type(u"100"_s, u"实收"_s);
+        key(Qt::Key_Return, u"找零"_s);
+        change = d->m_editChange->text();
+        if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+            d->grab().save(QString::fromLocal8Bit(shots) + u"/checkout-frequent-job.png"_s);
+        key(Qt::Key_Escape, u"关闭"_s);
+        return d->isVisible() ? int(QDialog::Rejected) : d->result();
+    });
+
+    takeAndSettle(key, u"5"_s, 3);
+
+    const QString counted = u"the frequent job took %1 key presses"_s.arg(key.count);
+    qInfo("%s", qPrintable(counted));
+    QVERIFY2(key.count <= 20, qPrintable(counted));
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), before + 1);
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    // Prices 3.0 + 10.0 + 12.3: 25.3 settled, 74.7 back from 100.
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 25.3);
+    for (const char *column : {"扁肉数量", "蒸饺数量", "水饺数量"})
+        QCOMPARE(f->count(u"select %1 from 主体表 where 编号 = %2"_s.arg(QString::fromUtf8(column)).arg(id)), 1);
+    QCOMPARE(f->count(u"select 炸饺数量 from 主体表 where 编号 = %1"_s.arg(id)), 0);
+    QCOMPARE(f->count(u"select count(*) from PASSWORD where PASSWORD = '%1'"_s.arg(id)), 0);
+    QCOMPARE(change, u"74.7"_s);
+    QCOMPARE(table, u"5号"_s);
+    QCOMPARE(number, QString::number(id));
+    // The other order is still open, alone in the list.
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), u"2号"_s);
+}
+
+// The same job by mouse, the table number typed: every press a real click on a widget.
+void tst_Counter::frequentJobByMouse()
+{
+    int clicks = 0;
+    auto click = [&clicks](QWidget *w, const QPoint &at = {}) {
+        QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName()));
+        ++clicks;
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    };
+    QString change;
+    f->env.onModal([&](QDialog *dialog) {
+        activate(dialog);
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        click(d->m_btnPay100);
+        change = d->m_editChange->text();
+        click(d->m_btnClose);
+        return d->result();
+    });
+    click(f->button(1711));
+    QTest::keyClicks(f->combo(1543), u"5"_s);
+    for (int slot = 1; slot <= 3; ++slot)
+        click(f->page->m_slots[slot].button);
+    click(f->button(1030));
+    CReportList *list = f->page->m_listOrders;
+    click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    click(f->button(1522));
+
+    const QString counted = u"the frequent job took %1 clicks and the table typed"_s.arg(clicks);
+    qInfo("%s", qPrintable(counted));
+    // 开始点菜, three "+1", 完成点菜, the row, 结账打印, "100", 关闭: the quick tender saves the
+    // click into 实收 and the one on "找零>>".
+    QVERIFY2(clicks <= 9, qPrintable(counted));
+    QCOMPARE(change, u"74.7"_s);
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 25.3);
+    QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+    QCOMPARE(list->GetItemCount(), 0);
+}
+
+// Arrows choose a row, Enter loads it; Tab leaves the list.
+void tst_Counter::enterLoadsOpenOrder()
+{
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->enterOrder(u"2号"_s, {{2, 2}});
+    f->enterOrder(u"3号"_s, {{3, 3}});
+    CReportList *list = f->page->m_listOrders;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    f->page->m_nLoadedId = 0;
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f->page->m_nLoadedId, 0); // choosing is not loading
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(1));
+    QCOMPARE(f->edit(1544)->text(), u"2号"_s);
+    QCOMPARE(f->qty(2)->currentText(), u"2"_s);
+    QVERIFY(f->button(1522)->isVisibleTo(f->page.get()));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Enter);
+    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(2));
+    QCOMPARE(f->edit(1544)->text(), u"3号"_s);
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != list);
+    QVERIFY(QApplication::focusWidget());
+}
+
+// The same in today's list of 营业情况: Enter shows the record as a click does.
+void tst_Counter::enterLoadsTodaysRecord()
+{
+    for (int table = 1; table <= 2; ++table) {
+        f->enterOrder(u"%1号"_s.arg(table), {{table, table}});
+        f->env.onModal([](QDialog *d) { return d->result(); });
+        f->clickOrder(0);
+        f->click(1522);
+    }
+    f->records->findChild<QPushButton *>(u"1205"_s)->click();
+    activate(f->records.get());
+    CReportList *list = f->records->m_listToday;
+    QCOMPARE(list->GetItemCount(), 2);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f->records->LoadedId(), list->GetItemData(1));
+    QVERIFY(f->records->m_btnModify->isEnabled());
+    QCOMPARE(f->records->findChild<QLineEdit *>(u"1140"_s)->text(), u"2"_s); // 蒸饺, quantity 2
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != list);
+}
+
+void tst_Counter::quantityKeys_data()
+{
+    QTest::addColumn<QString>("start"); // the box's text before the focus comes by Tab
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("digit replaces 0") << u"0"_s << u"3"_s << u"3"_s;
+    QTest::newRow("digit replaces a quantity") << u"4"_s << u"2"_s << u"2"_s;
+    QTest::newRow("digits add up after the first") << u"0"_s << u"12"_s << u"12"_s;
+    QTest::newRow("plus") << u"2"_s << u"+"_s << u"3"_s;
+    QTest::newRow("plus twice") << u"0"_s << u"++"_s << u"2"_s;
+    QTest::newRow("minus") << u"3"_s << u"-"_s << u"2"_s;
+    QTest::newRow("minus below nought") << u"0"_s << u"-"_s << u"-1"_s;
+    QTest::newRow("digit then plus") << u"0"_s << u"4+"_s << u"5"_s;
+    QTest::newRow("plus on text") << u"abc"_s << u"+"_s << u"1"_s;
+}
+
+void tst_Counter::quantityKeys()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    f->click(1711);
+    f->setQty(2, start);
+    QCOMPARE(QApplication::focusWidget(), f->combo(1543));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->qty(2));
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+    QCOMPARE(f->qty(2)->currentText(), shown);
+    QCOMPARE(f->qty(1)->currentText(), u"0"_s);
+    QCOMPARE(f->qty(3)->currentText(), u"0"_s);
+    // Tab moves on, the next box ready to be typed over.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->qty(3));
+}
+
+// A key acts only while its button is offered, and as the button does.
+void tst_Counter::keysOnlyWhereOffered()
+{
+    QWidget *page = f->page.get();
+    auto press = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, k); };
+    press(Qt::Key_F4); // idle: nothing to settle
+    press(Qt::Key_F3);
+    press(Qt::Key_F8);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+    QVERIFY(f->button(1711)->isVisibleTo(page));
+
+    // F3 finishes, and refuses an empty order as the button does.
+    press(Qt::Key_F2);
+    press(Qt::Key_F3);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"总金额为0，请重新输入！"_s});
+    f->setQty(1, u"2"_s);
+    press(Qt::Key_F3);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+
+    // Loaded: F2 starts anew, "开始修改" then F3 is "完成修改".
+    f->clickOrder(0);
+    f->click(1800);
+    f->setQty(1, u"3"_s);
+    press(Qt::Key_F3);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 3);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+
+    // F8 asks before it deletes; No keeps the order.
+    f->clickOrder(0);
+    f->env.answerNext(QMessageBox::No);
+    press(Qt::Key_F8);
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    f->env.answerNext(QMessageBox::Yes);
+    press(Qt::Key_F8);
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+
+    // A page not shown takes none of its keys.
+    f->page->hide();
+    QWidget other;
+    activate(&other);
+    QTest::keyClick(&other, Qt::Key_F2);
+    QVERIFY(f->button(1711)->isVisibleTo(page));
+    QVERIFY(f->button(1030)->isHidden());
+
+    // Tool tips name the keys.
+    for (const auto &[id, k] : QList<std::pair<int, QString>>{{1711, u"F2"_s}, {1030, u"F3"_s}, {1472, u"F3"_s},
+                                                              {1522, u"F4"_s}, {1553, u"F5"_s}, {1473, u"F8"_s}})
+        QVERIFY2(f->button(id)->toolTip().contains(k), qPrintable(f->button(id)->toolTip()));
+}
+
+void tst_Counter::escapeAsksWhenChanged_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("unchanged: cleared without asking") << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("changed, yes") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("changed, no") << true << int(QMessageBox::No) << false;
+}
+
+void tst_Counter::escapeAsksWhenChanged()
+{
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, cleared);
+    f->click(1711);
+    if (changed)
+        f->setQty(5, u"2"_s);
+    if (answer != QMessageBox::NoButton)
+        f->env.answerNext(QMessageBox::StandardButton(answer));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(f->env.takeMessages().size(), changed ? 1 : 0);
+    QCOMPARE(f->button(1030)->isHidden(), cleared);
+    QCOMPARE(f->qty(5)->currentText(), cleared || !changed ? u"0"_s : u"2"_s);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+}
+
+// The open-order list shows what each order comes to now, beside its table.
+void tst_Counter::amountColumn()
+{
+    f->enterOrder(u"1号"_s, {{1, 2}, {3, 1}});
+    CReportList *list = f->page->m_listOrders;
+    QCOMPARE(list->GetColumnHeader(5), u"金额(元)"_s);
+    QCOMPARE(list->GetItemText(0, 5), u"18.3"_s);
+    QCOMPARE(list->GetItemText(0, 4), QString::number(list->GetItemData(0))); // 编号 stays column 4
+    QCOMPARE(list->horizontalHeader()->visualIndex(5), 1);
+    // A deduction and a change by "完成修改" show in it.
+    f->clickOrder(0);
+    f->click(1800);
+    f->price(38)->setText(u"3.3"_s);
+    f->click(1472);
+    QCOMPARE(list->GetItemText(0, 5), u"15.0"_s);
+}
+
+// Return on the button that has the focus presses it, as Space does.
+void tst_Counter::returnPressesFocusedButton()
+{
+    f->button(1711)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->button(1711), Qt::Key_Return);
+    QVERIFY(!f->button(1030)->isHidden());
+    f->setQty(1, u"1"_s);
+    f->button(1030)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->button(1030), Qt::Key_Enter);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    QVERIFY(f->button(1030)->isHidden());
+}
+
+// On a narrow page the tables panel stands where the list is; F6 brings the list forward
+// with the last order chosen, and Enter loads it.
+void tst_Counter::listKeyBringsTheListForward()
+{
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->enterOrder(u"2号"_s, {{2, 1}});
+    f->page->resize(1000, 680);
+    QCoreApplication::processEvents();
+    CReportList *list = f->page->m_listOrders;
+    QVERIFY(!list->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F6);
+    QVERIFY(list->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    QCOMPARE(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(1));
+}
+
+void tst_Counter::tableTakenByTabFromItsOffer_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("down"); // rows chosen in the offer before Tab
+    QTest::addColumn<QString>("table");
+    QTest::newRow("5 is 5号") << u"5"_s << 0 << u"5号"_s;
+    QTest::newRow("1 is the first of four") << u"1"_s << 0 << u"1号"_s;
+    QTest::newRow("12") << u"12"_s << 0 << u"12号"_s;
+    QTest::newRow("chosen in the offer") << u"1"_s << 2 << u"10号"_s;
+    QTest::newRow("no such table, kept") << u"楼上"_s << 0 << u"楼上"_s;
+}
+
+// As a keyboard gives it, Tab goes to the offer of tables while it shows: the table is taken
+// (the first that begins with what was typed, or the one chosen) and the focus goes on to the
+// first quantity.
+void tst_Counter::tableTakenByTabFromItsOffer()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, down);
+    QFETCH(QString, table);
+    f->click(1711);
+    QComboBox *box = f->combo(1543);
+    box->lineEdit()->insert(typed);
+    QCompleter *offer = box->completer();
+    QVERIFY(offer);
+    offer->setCompletionPrefix(typed);
+    offer->complete();
+    QAbstractItemView *popup = offer->popup();
+    QVERIFY(popup);
+    const bool offered = offer->completionCount() > 0;
+    if (offered) {
+        QTRY_VERIFY(popup->isVisible());
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Tab);
+    } else {
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(box->currentText(), table);
+}
+
+TAVO_TEST_MAIN(tst_Counter)
+#include "tst_counter.moc"
