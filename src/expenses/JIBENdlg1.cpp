@@ -190,6 +190,15 @@ void CJIBENdlg1::OnInitDialog()
 
 void CJIBENdlg1::ListRange(const QDate &first, const QDate &last)
 {
+    const int count = ReadRange(first, last, false);
+    ClearSelection();
+    if (count >= kMaxRows)
+        Ui::messageBox(u"查找到的记录数超过3000，只显示前3000条！"_s, QMessageBox::Ok, this);
+    m_editCount->setText(countText(count));
+}
+
+int CJIBENdlg1::ReadRange(const QDate &first, const QDate &last, bool inPlace)
+{
     // Only the range is read, through the index on 名称B, and no more rows than the list
     // holds; the list changes once all of it is read.
     m_book.OpenRange(first, last.addDays(1), kMaxRows);
@@ -204,11 +213,28 @@ void CJIBENdlg1::ListRange(const QDate &first, const QDate &last)
         }
     }
     const int count = int(rows.size());
-    m_list->SetRows(std::move(rows), std::move(numbers));
-    ClearSelection();
-    if (count >= kMaxRows)
-        Ui::messageBox(u"查找到的记录数超过3000，只显示前3000条！"_s, QMessageBox::Ok, this);
-    m_editCount->setText(countText(count));
+    if (inPlace)
+        m_list->RefreshRows(std::move(rows), std::move(numbers));
+    else
+        m_list->SetRows(std::move(rows), std::move(numbers));
+    return count;
+}
+
+void CJIBENdlg1::RefreshMonth()
+{
+    if (!m_bMonthListed)
+        return;
+    const QDate today = QDate::currentDate();
+    // No message about the 3000 rows here: nobody asked for this listing.
+    m_editCount->setText(countText(ReadRange(QDate(today.year(), today.month(), 1), today, true)));
+    if (m_nSelected == 0)
+        return;
+    const std::optional<ExpenseRow> expense =
+        m_list->FindItemData(m_nSelected) >= 0 ? m_book.Find(m_nSelected) : std::nullopt;
+    if (expense)
+        ShowRecord(*expense);
+    else
+        ClearSelection();
 }
 
 void CJIBENdlg1::OnRefresh()

@@ -38,6 +38,10 @@ public:
     void ListRange(const QDate &first, const QDate &last);
     // The list shows the current month ("刷新本月"), not a query's range.
     bool m_bMonthListed = false;
+    // Other tills changed the books: the month's list is read again without moving, the
+    // selected record stays selected and shows as the books hold it now (nothing selected
+    // once it is gone). A query's list is left as the person asked for it.
+    void RefreshMonth();
 
     // The record of the selected row, as the books hold it now (none without a selection,
     // or when the record is gone).
@@ -76,6 +80,8 @@ private:
     void BuildForm();
     void OnInitDialog();
     void OnRefresh();
+    // Reads the range into the list (in place: keeping its selection and place); the count.
+    int ReadRange(const QDate &first, const QDate &last, bool inPlace);
     void OnFind();
     void OnClickList();
     void OnDelete();

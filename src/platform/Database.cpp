@@ -386,6 +386,17 @@ QString Connection::rowKey(const QString &table) const
 
 QString Connection::lockRows() const { return m_server ? QStringLiteral(" for update") : QString(); }
 
+QString Connection::lockTables(const QStringList &tables) const
+{
+    if (!m_server || tables.isEmpty())
+        return {};
+    // Readers are not held up; another writer waits for the commit (or lock_timeout).
+    QStringList quoted;
+    for (const QString &t : tables)
+        quoted << QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QStringLiteral("lock table %1 in exclusive mode").arg(quoted.join(QStringLiteral(", ")));
+}
+
 bool Connection::hasTable(const QString &name) const
 {
     QSqlQuery q(db());

@@ -42,6 +42,10 @@ public:
     // other tills write at the same time); empty on the file, whose transactions already
     // hold the whole file.
     QString lockRows() const;
+    // The statement that keeps every other writer out of the tables until the transaction
+    // ends, for a count that decides what is appended (the server); empty on the file, whose
+    // write transaction already holds the whole file.
+    QString lockTables(const QStringList &tables) const;
     // The column that names a row of the table: rowid in the file (the same as its key),
     // the table's key column on the server (where PASSWORD has a column called rowid).
     QString rowKey(const QString &table) const;

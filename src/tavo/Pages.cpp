@@ -17,11 +17,32 @@
 #include "yinye.h"
 #include "zhuotai.h"
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace Pages {
+
+namespace {
+
+// Nobody asked for this read: a connection lost meanwhile (a server restarted) is made
+// again for it; any other failure is not shown, the list stays as it was and the
+// cashier's next action says what is wrong.
+void readQuietly(const Database::Handle &books, const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const CDBException &) {
+        try {
+            if (books->reconnectIfLost())
+                read();
+        } catch (const CDBException &) {
+        }
+    }
+}
+
+} // namespace
 
 CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
 {
@@ -54,20 +75,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
 
     const Database::Handle books = ordering->Book().Connection();
     auto *changes = new CBooksChanges(books->path(), ordering);
-    // Nobody asked for this read: a connection lost meanwhile (a server restarted) is made
-    // again for it; any other failure is not shown, the lists stay as they were and the
-    // cashier's next action says what is wrong.
-    const auto quietly = [books](const auto &read) {
-        try {
-            read();
-        } catch (const CDBException &) {
-            try {
-                if (books->reconnectIfLost())
-                    read();
-            } catch (const CDBException &) {
-            }
-        }
-    };
+    const auto quietly = [books](const std::function<void()> &read) { readQuietly(books, read); };
     QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
                      [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
     QObject::connect(changes, &CBooksChanges::booksChanged, ordering->TablePanel(),
@@ -75,6 +83,16 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     QObject::connect(changes, &CBooksChanges::booksChanged, records,
                      [records, quietly] { quietly([records] { records->RefreshToday(); }); });
     return changes;
+}
+
+void linkExpenses(CJIBENdlg1 *expenses, CBooksChanges *changes)
+{
+    QObject::connect(changes, &CBooksChanges::booksChanged, expenses, [expenses] {
+        try {
+            readQuietly(expenses->m_setExpense.Connection(), [expenses] { expenses->RefreshMonth(); });
+        } catch (const CDBException &) { // the books could not be reached at all: as above
+        }
+    });
 }
 
 CTavoView::PageFactory factory()
@@ -100,7 +118,7 @@ CTavoView::PageFactory factory()
     f.link = [](CTavoView *view) {
         auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
-        linkOrdering(ordering, records, view->tabSheet());
+        CBooksChanges *changes = linkOrdering(ordering, records, view->tabSheet());
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
         records->m_fnAdminMode = [view] { return view->adminMode(); };
         records->m_fnReprint = [records](qint64 id) {
@@ -122,6 +140,7 @@ CTavoView::PageFactory factory()
         expenseEntry->m_pRecordsPage = expenses;
         expenseEntry->m_pTabs = view->tabSheet();
         expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
+        linkExpenses(expenses, changes);
 
         CTavoView::Hooks hooks;
         hooks.loadSettledOrder = [ordering, records] {

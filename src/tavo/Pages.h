@@ -5,6 +5,7 @@
 class CADDdlg;
 class CBooksChanges;
 class CJIBENdlg;
+class CJIBENdlg1;
 class CTabSheet;
 
 // The program's assembly: which page stands under each tab of the main view, and how the
@@ -20,5 +21,8 @@ CTavoView::PageFactory factory();
 // overview and today's list; the watch that reports them is returned (owned by the ordering
 // page), for whatever else lists the books to follow.
 CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs);
+
+// The expense records page follows other tills' changes to the books as today's list does.
+void linkExpenses(CJIBENdlg1 *expenses, CBooksChanges *changes);
 
 } // namespace Pages

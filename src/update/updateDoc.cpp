@@ -108,9 +108,16 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     Cupdanjiaset prices;
     // Counted under the write lock when the file can be written, so that nothing is
     // appended between counting and appending.
+    // On a server the count is held by a table lock: two upgrades started together would
+    // otherwise both count the earlier layout and both append.
     std::optional<CTransaction> tx;
-    if (writable)
-        tx.emplace(names.Connection());
+    if (writable) {
+        const Database::Handle connection = names.Connection();
+        tx.emplace(connection);
+        const QString lock = connection->lockTables({QStringLiteral("项目表"), QStringLiteral("单价表")});
+        if (!lock.isEmpty())
+            Database::run(*connection, lock);
+    }
 
     names.Open(CRecordset::snapshot, QStringLiteral("select * from 项目表 order by 序号"));
     prices.Open(CRecordset::snapshot, QStringLiteral("select * from 单价表 order by 编号"));

@@ -4,15 +4,20 @@
 //   tavo_tillchild <books> open <count>    "opened <id>" per new order
 //   tavo_tillchild <books> settle <id>     "settled <id>" or "gone <id>"
 //   tavo_tillchild <books> delete <id>     "deleted <id>" or "gone <id>"
+//   tavo_tillchild <books> spend <yuan>    an expense of now, item 1: "spent <名称A>"
+//   tavo_tillchild <books> unspend <名称A>  "unspent <名称A>" or "gone <名称A>"
 //
 // With TAVO_TILL_GO=<file>, waits until that file exists before acting, so that a test can
 // start two tills and let them go at once.
 
 #include "DBException.h"
+#include "DataSource.h"
+#include "ExpenseBook.h"
 #include "Database.h"
 #include "OrderBook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QThread>
@@ -41,7 +46,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: tavo_tillchild <books> open|settle|delete <n>\n");
+        std::fprintf(stderr, "usage: tavo_tillchild <books> open|settle|delete|spend|unspend <n>\n");
         return 2;
     }
     const QString verb = QString::fromLocal8Bit(argv[2]);
@@ -63,6 +68,22 @@ int main(int argc, char **argv)
             say(QStringLiteral("%1 %2").arg(s ? QStringLiteral("settled") : QStringLiteral("gone")).arg(n));
         } else if (verb == QLatin1String("delete")) {
             say(QStringLiteral("%1 %2").arg(book.Delete(n) ? QStringLiteral("deleted") : QStringLiteral("gone")).arg(n));
+        } else if (verb == QLatin1String("spend") || verb == QLatin1String("unspend")) {
+            // The expense set reaches the books through the data source, as on the pages.
+            DataSource::registerUserDsn(QStringLiteral("rovaze"), QString::fromLocal8Bit(argv[1]), QDir::currentPath());
+            CtavoSet1 set;
+            CExpenseBook expenses(set);
+            expenses.OpenRange(QDate::currentDate(), QDate::currentDate().addDays(1), 1); // the set writes through
+            if (verb == QLatin1String("spend")) {
+                ExpenseForm f;
+                f.time = QDateTime::currentDateTime();
+                f.note = QStringLiteral("另一台");
+                f.count[1] = 1;
+                f.amount[1] = double(n);
+                say(QStringLiteral("spent %1").arg(expenses.Add(f)));
+            } else {
+                say(QStringLiteral("%1 %2").arg(expenses.Delete(n) ? QStringLiteral("unspent") : QStringLiteral("gone")).arg(n));
+            }
         } else {
             return 2;
         }

@@ -1,12 +1,17 @@
 #include "OrderingFixture.h"
 
+#include "BooksLocation.h"
+#include "BooksTool.h"
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "Database.h"
 #include "OrderBook.h"
+#include "PgServer.h"
+#include "DataSource.h"
 #include "addcd2.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -58,21 +63,62 @@ void installFaults(const TestEnv &env)
     }
 }
 
-// A 主体表 row as the change record keeps it, read on a connection of the test's own.
+// The same on a server: one trigger function counts the writes of every order table in the
+// fault table and raises at the Nth, inside the action's transaction.
+void installServerFaults(const PgServer &server, const QString &db)
+{
+    server.exec(db, u"create table fault (n integer, at integer)"_s);
+    server.exec(db, u"insert into fault values (0, 0)"_s);
+    server.exec(db, u"create function fault() returns trigger language plpgsql as $$ begin "
+                    "update fault set n = n + 1; "
+                    "if (select n = at from fault) then raise exception 'injected fault'; end if; "
+                    "return coalesce(new, old); end $$"_s);
+    for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"操作记录表"_s})
+        server.exec(db, u"create trigger fault before insert or update or delete on \"%1\" "
+                        "for each row execute function fault()"_s.arg(table));
+}
+
+// The rows of every table an action writes on a server, as dump() gives them for the file.
+// The identity sequences are left out: the server never gives back a number it handed out,
+// even to a transaction rolled back.
+QStringList serverDump(const PgServer &server, const QString &db)
+{
+    QStringList out;
+    for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"操作记录表"_s}) {
+        for (const QVariantList &row : server.rows(db, u"select * from \"%1\" order by 1, 2"_s.arg(table))) {
+            QStringList cells{table};
+            for (const QVariant &v : row)
+                cells << v.toString();
+            out << cells.join(u'|');
+        }
+    }
+    return out;
+}
+
+// A 主体表 row as the change record keeps it, read on a connection of the test's own (the
+// file, or the server a URI names; a server's timestamp as the file writes its times).
 QJsonObject orderRow(const QString &path, qint64 id)
 {
     QJsonObject row;
     const QString name = u"tst-books-row"_s;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(path);
+        const bool server = Database::isServerPath(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(server ? u"QPSQL"_s : u"QSQLITE"_s, name);
+        if (server)
+            BooksLocation::parse(path, QDir::currentPath()).configure(db);
+        else
+            db.setDatabaseName(path);
         if (!db.open())
             qFatal("cannot open %s", qPrintable(path));
         QSqlQuery q(db);
-        q.exec(u"select * from [主体表] where [编号]=%1"_s.arg(id));
+        q.exec(u"select * from \"主体表\" where \"编号\"=%1"_s.arg(id));
         if (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
-                row.insert(q.record().fieldName(i), QJsonValue::fromVariant(q.value(i)));
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                row.insert(q.record().fieldName(i), v.metaType().id() == QMetaType::QDateTime
+                                                        ? QJsonValue(v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s))
+                                                        : QJsonValue::fromVariant(v));
+            }
         }
         db.close();
     }
@@ -105,7 +151,7 @@ class tst_Books : public QObject
 
 private slots:
     void init();
-    void cleanup() { f.reset(); }
+    void cleanup();
 
     void everyActionIsAllOrNothing_data();
     void everyActionIsAllOrNothing();
@@ -145,6 +191,23 @@ private:
         f->records->m_listToday->SelectRow(0);
         emit f->records->m_listToday->rowClicked();
     }
+    // An open order loaded and changed on the form: another table, slot 2 raised.
+    void modifyingAnOrder()
+    {
+        f->enterOrder(u"3号"_s, {{1, 1}});
+        f->clickOrder(0);
+        f->click(1800);
+        f->combo(1543)->setEditText(u"5号"_s);
+        f->setQty(2, u"4"_s);
+    }
+    // A settled order loaded from the records page for correction, slot 1 changed.
+    void correctingASettledOrder()
+    {
+        wireCorrection();
+        settledAndLoadedOnRecordsPage();
+        f->records->m_btnModify->click();
+        f->setQty(1, u"3"_s);
+    }
     void wireCorrection()
     {
         f->records->m_fnCorrectOrder = [this] {
@@ -153,14 +216,76 @@ private:
         };
     }
     QStringList pageState() const;
+    // A fixture on fresh books of the backend, the Nth write of the order tables failing
+    // once armed; rows() reads them, arm() sets N. On a server each run gets a database of
+    // its own, copied from one made once.
+    void freshBooks(const QString &backend);
+    QStringList rows() const { return m_database.isEmpty() ? dump(f->env.dbPath()) : serverDump(m_server, m_database); }
+    void arm(int n) const;
+    QString booksPath() const { return m_database.isEmpty() ? f->env.dbPath() : m_server.url(m_database); }
+    // One value of a statement written for the file, on the books of this run.
+    QVariant scalar(const QString &sql) const
+    {
+        return m_database.isEmpty() ? f->env.scalar(sql) : m_server.scalar(m_database, Database::serverSql(sql));
+    }
 
     std::unique_ptr<OrderingFixture> f;
+    PgServer m_server;
+    QString m_database; // the server's books of this run; empty: the file
+    bool m_template = false;
+    int m_runs = 0;
 };
 
 void tst_Books::init()
 {
     f = std::make_unique<OrderingFixture>();
     f->build();
+}
+
+void tst_Books::cleanup()
+{
+    f.reset();
+    if (!m_database.isEmpty())
+        m_server.dropDatabase(m_database);
+    m_database.clear();
+}
+
+void tst_Books::freshBooks(const QString &backend)
+{
+    f.reset(); // its seams go before the next fixture sets its own
+    if (!m_database.isEmpty())
+        m_server.dropDatabase(m_database);
+    m_database.clear();
+    f = std::make_unique<OrderingFixture>();
+    if (backend == u"file"_s) {
+        installFaults(f->env);
+        f->build();
+        return;
+    }
+    const QString model = u"faultmodel"_s;
+    if (!m_template) {
+        const BooksTool::Result made = BooksTool::init(BooksLocation::parse(m_server.createDatabase(model), QDir::currentPath()));
+        QVERIFY2(made.ok, qPrintable(made.message));
+        // The fixture's known prices, as on the file.
+        m_server.exec(model, u"update \"单价表\" set \"单价1\"=3.0, \"单价2\"=10.0, \"单价3\"=12.3 where \"编号\"="
+                             "(select \"编号\" from \"单价表\" order by \"编号\" desc limit 1 offset 1)"_s);
+        installServerFaults(m_server, model);
+        m_template = true;
+    }
+    m_database = u"faults%1"_s.arg(++m_runs);
+    m_server.exec(u"tavo"_s, u"create database \"%1\" template \"%2\""_s.arg(m_database, model));
+    // The pages reach the books through the data source, as in the program.
+    DataSource::registerUserDsn(u"rovaze"_s, m_server.url(m_database), f->env.dir());
+    f->build();
+}
+
+void tst_Books::arm(int n) const
+{
+    const QString sql = u"update fault set n = 0, at = %1"_s.arg(n);
+    if (m_database.isEmpty())
+        f->env.exec(sql);
+    else
+        m_server.exec(m_database, sql);
 }
 
 void tst_Books::pick(std::initializer_list<std::tuple<int, int, QString>> quantities)
@@ -198,75 +323,66 @@ QStringList tst_Books::pageState() const
 void tst_Books::everyActionIsAllOrNothing_data()
 {
     using Step = BooksStep;
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<Step>("arrange");
     QTest::addColumn<Step>("act");
-
-    QTest::newRow("完成点菜 linking a pair")
-        << Step([](tst_Books *t) {
-               t->f->click(1711);
-               t->f->combo(1543)->setEditText(u"3号"_s);
-               t->f->setQty(2, u"1"_s);
-               t->pick({{1, 1, u"2"_s}});
-           })
-        << Step([](tst_Books *t) { t->f->click(1030); });
-    QTest::newRow("完成修改")
-        << Step([](tst_Books *t) {
-               t->f->enterOrder(u"3号"_s, {{1, 1}});
-               t->f->clickOrder(0);
-               t->f->click(1800);
-               t->f->combo(1543)->setEditText(u"5号"_s);
-               t->f->setQty(2, u"4"_s);
-           })
-        << Step([](tst_Books *t) { t->f->click(1472); });
-    QTest::newRow("删除点菜 with its pair")
-        << Step([](tst_Books *t) {
-               t->enterWithExtras(u"2号"_s);
-               t->f->clickOrder(0);
-           })
-        << Step([](tst_Books *t) {
-               t->f->env.answerNext(QMessageBox::Yes);
-               t->f->click(1473);
-           });
-    QTest::newRow("结账打印 with its pair")
-        << Step([](tst_Books *t) {
-               t->enterWithExtras(u"2号"_s);
-               t->f->clickOrder(0);
-           })
-        << Step([](tst_Books *t) { t->settleLoaded(); });
-    QTest::newRow("其它 again while entering")
-        << Step([](tst_Books *t) {
-               t->f->click(1711);
-               t->pick({{1, 1, u"1"_s}});
-           })
-        << Step([](tst_Books *t) { t->pick({{1, 2, u"2"_s}}); });
-    QTest::newRow("其它 first pick while modifying")
-        << Step([](tst_Books *t) {
-               t->f->enterOrder(u"6号"_s, {{1, 1}});
-               t->f->clickOrder(0);
-               t->f->click(1800);
-           })
-        << Step([](tst_Books *t) { t->pick({{2, 3, u"2"_s}}); });
-    QTest::newRow("其它 again while modifying")
-        << Step([](tst_Books *t) {
-               t->enterWithExtras(u"7号"_s);
-               t->f->clickOrder(0);
-               t->f->click(1800);
-           })
-        << Step([](tst_Books *t) { t->pick({{1, 1, u"5"_s}}); });
-    QTest::newRow("完成修改>>")
-        << Step([](tst_Books *t) {
-               t->wireCorrection();
-               t->settledAndLoadedOnRecordsPage();
-               t->f->records->m_btnModify->click();
-               t->f->setQty(1, u"3"_s);
-           })
-        << Step([](tst_Books *t) { t->f->click(1021); });
-    QTest::newRow("删除记录")
-        << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
-        << Step([](tst_Books *t) {
-               t->f->env.answerNext(QMessageBox::Yes);
-               t->f->records->m_btnDelete->click();
-           });
+    for (const char *b : {"file", "server"}) {
+        QTest::addRow("%s: 完成点菜 linking a pair", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->f->click(1711);
+                   t->f->combo(1543)->setEditText(u"3号"_s);
+                   t->f->setQty(2, u"1"_s);
+                   t->pick({{1, 1, u"2"_s}});
+               })
+            << Step([](tst_Books *t) { t->f->click(1030); });
+        QTest::addRow("%s: 完成修改", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->modifyingAnOrder(); })
+            << Step([](tst_Books *t) { t->f->click(1472); });
+        QTest::addRow("%s: 删除点菜 with its pair", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->enterWithExtras(u"2号"_s);
+                   t->f->clickOrder(0);
+               })
+            << Step([](tst_Books *t) {
+                   t->f->env.answerNext(QMessageBox::Yes);
+                   t->f->click(1473);
+               });
+        QTest::addRow("%s: 结账打印 with its pair", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->enterWithExtras(u"2号"_s);
+                   t->f->clickOrder(0);
+               })
+            << Step([](tst_Books *t) { t->settleLoaded(); });
+        QTest::addRow("%s: 其它 again while entering", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->f->click(1711);
+                   t->pick({{1, 1, u"1"_s}});
+               })
+            << Step([](tst_Books *t) { t->pick({{1, 2, u"2"_s}}); });
+        QTest::addRow("%s: 其它 first pick while modifying", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->f->enterOrder(u"6号"_s, {{1, 1}});
+                   t->f->clickOrder(0);
+                   t->f->click(1800);
+               })
+            << Step([](tst_Books *t) { t->pick({{2, 3, u"2"_s}}); });
+        QTest::addRow("%s: 其它 again while modifying", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->enterWithExtras(u"7号"_s);
+                   t->f->clickOrder(0);
+                   t->f->click(1800);
+               })
+            << Step([](tst_Books *t) { t->pick({{1, 1, u"5"_s}}); });
+        QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->correctingASettledOrder(); })
+            << Step([](tst_Books *t) { t->f->click(1021); });
+        QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
+            << Step([](tst_Books *t) {
+                   t->f->env.answerNext(QMessageBox::Yes);
+                   t->f->records->m_btnDelete->click();
+               });
+    }
 }
 
 // Fails the 1st, 2nd, ... write of the action until it runs through: after every failure
@@ -274,21 +390,23 @@ void tst_Books::everyActionIsAllOrNothing_data()
 void tst_Books::everyActionIsAllOrNothing()
 {
     using Step = BooksStep;
+    QFETCH(QString, backend);
     QFETCH(Step, arrange);
     QFETCH(Step, act);
+    if (backend == u"server"_s)
+        REQUIRE_PG(m_server);
 
     int failures = 0;
     for (int n = 1; n <= 20; ++n) {
-        f.reset(); // its seams go before the next fixture sets its own
-        f = std::make_unique<OrderingFixture>();
-        installFaults(f->env);
-        f->build();
+        freshBooks(backend);
+        if (QTest::currentTestFailed())
+            return;
         arrange(this);
         QCOMPARE(f->env.takeMessages(), QStringList());
-        const QStringList rowsBefore = dump(f->env.dbPath());
+        const QStringList rowsBefore = rows();
         const QStringList pageBefore = pageState();
 
-        f->env.exec(u"update fault set n = 0, at = %1"_s.arg(n));
+        arm(n);
         act(this);
         QStringList messages = f->env.takeMessages();
         // A delete asks first; the question is no failure.
@@ -297,13 +415,13 @@ void tst_Books::everyActionIsAllOrNothing()
             // Ran through: every write before this one was made to fail once.
             QVERIFY2(failures >= 1, "the action wrote nothing");
             QCOMPARE(failures, n - 1);
-            QVERIFY(dump(f->env.dbPath()) != rowsBefore);
+            QVERIFY(rows() != rowsBefore);
             return;
         }
         ++failures;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(u"injected fault"_s), qPrintable(messages.first()));
-        QCOMPARE(dump(f->env.dbPath()), rowsBefore);
+        QCOMPARE(rows(), rowsBefore);
         QCOMPARE(pageState(), pageBefore);
     }
     QFAIL("the action never ran through");
@@ -312,64 +430,62 @@ void tst_Books::everyActionIsAllOrNothing()
 void tst_Books::correctionsAndDeletionsAreRecorded_data()
 {
     using Step = BooksStep;
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<Step>("arrange");
     QTest::addColumn<Step>("act");
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("deleted");
-
-    QTest::newRow("完成修改")
-        << Step([](tst_Books *t) {
-               t->f->enterOrder(u"3号"_s, {{1, 1}});
-               t->f->clickOrder(0);
-               t->f->click(1800);
-               t->f->combo(1543)->setEditText(u"5号"_s);
-               t->f->setQty(2, u"4"_s);
-           })
-        << Step([](tst_Books *t) { t->f->click(1472); }) << u"完成修改"_s << false;
-    QTest::newRow("删除点菜")
-        << Step([](tst_Books *t) {
-               t->enterWithExtras(u"2号"_s);
-               t->f->clickOrder(0);
-           })
-        << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
-    QTest::newRow("完成修改>>")
-        << Step([](tst_Books *t) {
-               t->wireCorrection();
-               t->settledAndLoadedOnRecordsPage();
-               t->f->records->m_btnModify->click();
-               t->f->setQty(1, u"3"_s);
-           })
-        << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
-    QTest::newRow("删除记录")
-        << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
-        << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); }) << u"删除记录"_s << true;
+    for (const char *b : {"file", "server"}) {
+        QTest::addRow("%s: 完成修改", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->modifyingAnOrder(); })
+            << Step([](tst_Books *t) { t->f->click(1472); }) << u"完成修改"_s << false;
+        QTest::addRow("%s: 删除点菜", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) {
+                   t->enterWithExtras(u"2号"_s);
+                   t->f->clickOrder(0);
+               })
+            << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
+        QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->correctingASettledOrder(); })
+            << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
+        QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
+            << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); }) << u"删除记录"_s << true;
+    }
 }
 
 // One change row an action, in its transaction, naming who and the row before and after.
 void tst_Books::correctionsAndDeletionsAreRecorded()
 {
+    QFETCH(QString, backend);
     QFETCH(BooksStep, arrange);
     QFETCH(BooksStep, act);
     QFETCH(QString, action);
     QFETCH(bool, deleted);
+    if (backend == u"server"_s) {
+        REQUIRE_PG(m_server);
+        freshBooks(backend);
+        if (QTest::currentTestFailed())
+            return;
+    }
     CChangeLog::SetActor([] { return u"小王"_s; });
 
     arrange(this);
-    QCOMPARE(f->count(u"select count(*) from [操作记录表]"_s), 0);
-    const qint64 id = f->env.scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
-    const QJsonObject before = orderRow(f->env.dbPath(), id);
+    QCOMPARE(scalar(u"select count(*) from [操作记录表]"_s).toInt(), 0);
+    const qint64 id = scalar(u"select max([编号]) from [主体表]"_s).toLongLong();
+    const QJsonObject before = orderRow(booksPath(), id);
     act(this);
     // A deletion is asked first (and answered yes); nothing else is said.
     const QStringList said = f->env.takeMessages();
     QCOMPARE(said.size(), deleted ? 1 : 0);
     if (deleted)
         QVERIFY2(said.first().startsWith(u"确定删除"_s), qPrintable(said.first()));
-    const QJsonObject after = orderRow(f->env.dbPath(), id);
+    const QJsonObject after = orderRow(booksPath(), id);
     QCOMPARE(after.isEmpty(), deleted);
     QVERIFY(before != after);
 
     const std::vector<ChangeEntry> entries =
-        CChangeLog(Database::open(f->env.dbPath())).List(QDate::currentDate(), QDate::currentDate().addDays(1));
+        CChangeLog(Database::open(booksPath())).List(QDate::currentDate(), QDate::currentDate().addDays(1));
     QCOMPARE(entries.size(), size_t(1));
     const ChangeEntry &e = entries.front();
     QCOMPARE(e.action, action);

@@ -1,10 +1,17 @@
+#include "BooksLocation.h"
+#include "BooksTool.h"
 #include "Catalogue.h"
+#include "Database.h"
+#include "PgServer.h"
 #include "TestEnv.h"
+
+#include <QDir>
 
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -26,15 +33,21 @@ struct Known
     bool uncertain = false;
 };
 
+// The books on a connection of the test's own: the file, or the server a URI names.
+// Statements are written for the file; on the server they go through its dialect.
 class Books
 {
 public:
     explicit Books(const QString &path)
+        : m_server(Database::isServerPath(path))
     {
-        m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"tst-crash"_s);
-        m_db.setDatabaseName(path);
+        m_db = QSqlDatabase::addDatabase(m_server ? u"QPSQL"_s : u"QSQLITE"_s, u"tst-crash"_s);
+        if (m_server)
+            BooksLocation::parse(path, QDir::currentPath()).configure(m_db);
+        else
+            m_db.setDatabaseName(path);
         if (!m_db.open())
-            qFatal("cannot open %s", qPrintable(path));
+            qFatal("cannot open %s: %s", qPrintable(path), qPrintable(m_db.lastError().text()));
     }
     ~Books()
     {
@@ -45,8 +58,8 @@ public:
     QList<QVariantList> rows(const QString &sql) const
     {
         QSqlQuery q(m_db);
-        if (!q.exec(sql))
-            qFatal("%s failed", qPrintable(sql));
+        if (!q.exec(m_server ? Database::serverSql(sql) : sql))
+            qFatal("%s failed: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         QList<QVariantList> out;
         while (q.next()) {
             QVariantList r;
@@ -63,21 +76,26 @@ public:
     }
 
 private:
+    bool m_server;
     QSqlDatabase m_db;
 };
 
 } // namespace
 
-// A till killed with SIGKILL at random moments, again and again, on one file: every action
-// it acknowledged is found whole, and no action is ever found half done.
+// A till killed with SIGKILL at random moments, again and again, on one set of books (a file,
+// or a server whose transaction the kill cuts off): every action it acknowledged is found
+// whole, and no action is ever found half done.
 class tst_Crash : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void acknowledgedActionsSurviveKills_data();
     void acknowledgedActionsSurviveKills();
 
 private:
+    PgServer m_server;
+
     // Problems with the books against what was acknowledged; empty when all is well.
     QStringList check(const QString &path, const QHash<qint64, Known> &known) const;
 };
@@ -89,14 +107,14 @@ QStringList tst_Crash::check(const QString &path, const QHash<qint64, Known> &kn
     const QString qty1 = Catalogue::qtyColumn(1);
 
     // Whole: markers only for open orders, one each; pairs complete, owned by open orders.
-    for (const auto &r : books.rows(u"select PASSWORD, count(*) from PASSWORD group by PASSWORD"_s)) {
+    for (const auto &r : books.rows(u"select [PASSWORD], count(*) from [PASSWORD] group by [PASSWORD]"_s)) {
         const QVariant total = books.one(u"select 合计 from 主体表 where 编号 = %1"_s.arg(r[0].toString()));
         if (!total.isValid() || total.toDouble() != 0.0)
             problems << u"marker of order %1 that is not open"_s.arg(r[0].toString());
         if (r[1].toInt() != 1)
             problems << u"order %1 has %2 markers"_s.arg(r[0].toString()).arg(r[1].toInt());
     }
-    for (const auto &r : books.rows(u"select 编号 from 主体表 where 合计 = 0 and cast(编号 as text) not in (select PASSWORD from PASSWORD)"_s))
+    for (const auto &r : books.rows(u"select 编号 from 主体表 where 合计 = 0 and cast(编号 as text) not in (select [PASSWORD] from [PASSWORD])"_s))
         problems << u"open order %1 without marker"_s.arg(r[0].toLongLong());
     for (const auto &r : books.rows(u"select 编号, 桌号 from 暂存表"_s)) {
         const QString owner = r[1].toString();
@@ -121,13 +139,13 @@ QStringList tst_Crash::check(const QString &path, const QHash<qint64, Known> &kn
         if (k.uncertain)
             continue; // before or after, as the checks above say
         const QVariant total = books.one(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id));
-        const int markers = books.one(u"select count(*) from PASSWORD where PASSWORD = '%1'"_s.arg(id)).toInt();
+        const int markers = books.one(u"select count(*) from [PASSWORD] where [PASSWORD] = '%1'"_s.arg(id)).toInt();
         const int pairRows = k.key ? books.one(u"select count(*) from 暂存表 where 编号 = %1 or 桌号 = 'z%1'"_s.arg(k.key)).toInt() : 0;
         switch (k.state) {
         case Known::Open:
             if (!total.isValid() || total.toDouble() != 0.0)
                 problems << u"acknowledged open order %1 lost"_s.arg(id);
-            if (k.table && books.one(u"select USER from PASSWORD where PASSWORD = '%1'"_s.arg(id)).toString() != *k.table)
+            if (k.table && books.one(u"select [USER] from [PASSWORD] where [PASSWORD] = '%1'"_s.arg(id)).toString() != *k.table)
                 problems << u"order %1 lost its table %2"_s.arg(id).arg(*k.table);
             if (k.qty1 && books.one(u"select [%1] from 主体表 where 编号 = %2"_s.arg(qty1).arg(id)).toInt() != *k.qty1)
                 problems << u"order %1 lost its modification"_s.arg(id);
@@ -147,11 +165,26 @@ QStringList tst_Crash::check(const QString &path, const QHash<qint64, Known> &kn
     return problems;
 }
 
+void tst_Crash::acknowledgedActionsSurviveKills_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("file") << u"file"_s;
+    QTest::newRow("server") << u"server"_s;
+}
+
 void tst_Crash::acknowledgedActionsSurviveKills()
 {
+    QFETCH(QString, backend);
     const QString child = TestEnv::buildFile(u"tavo_crashchild"_s);
     QVERIFY(QFile::exists(child));
     TestEnv env;
+    QString books = env.dbPath();
+    if (backend == u"server"_s) {
+        REQUIRE_PG(m_server);
+        books = m_server.createDatabase(u"crash"_s);
+        const BooksTool::Result made = BooksTool::init(BooksLocation::parse(books, QDir::currentPath()));
+        QVERIFY2(made.ok, qPrintable(made.message));
+    }
     const int runs = qEnvironmentVariableIntValue("TAVO_CRASH_RUNS") > 0 ? qEnvironmentVariableIntValue("TAVO_CRASH_RUNS") : 25;
     QRandomGenerator rng(20261215);
 
@@ -159,7 +192,7 @@ void tst_Crash::acknowledgedActionsSurviveKills()
     int acknowledged = 0;
     for (int run = 0; run < runs; ++run) {
         QProcess till;
-        till.start(child, {env.dbPath(), QString::number(run + 1)});
+        till.start(child, {books, QString::number(run + 1)});
         QVERIFY(till.waitForStarted());
         QByteArray out;
         // Let it work for a while from its first action, then pull the plug.
@@ -200,11 +233,11 @@ void tst_Crash::acknowledgedActionsSurviveKills()
         }
         if (inFlight)
             known[inFlight].uncertain = true;
-        const QStringList problems = check(env.dbPath(), known);
+        const QStringList problems = check(books, known);
         QVERIFY2(problems.isEmpty(), qPrintable(u"after kill %1: "_s.arg(run + 1) + problems.mid(0, 10).join(u"; "_s)));
     }
     QVERIFY(acknowledged > runs);
-    qInfo("%d kills, %d acknowledged actions, none lost or half done", runs, acknowledged);
+    qInfo("%s: %d kills, %d acknowledged actions, none lost or half done", qPrintable(backend), runs, acknowledged);
 }
 
 TAVO_TEST_MAIN(tst_Crash)

@@ -7,6 +7,7 @@
 #include "BooksTool.h"
 #include "DataSource.h"
 #include "JIBENdlg.h"
+#include "JIBENdlg1.h"
 #include "Operator.h"
 #include "Pages.h"
 #include "PgServer.h"
@@ -14,6 +15,8 @@
 #include "TestEnv.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QDir>
 #include <QProcess>
 #include <QPushButton>
@@ -42,6 +45,7 @@ private slots:
     void loadedOrderStaysSelected();
     void typedFormStays();
     void todaysListKeepsTheLoadedOrder();
+    void expenseRecordsFollowOtherTills();
     void cutConnectionsComeBack_data();
     void cutConnectionsComeBack();
 
@@ -206,6 +210,63 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
     QCOMPARE(today->GetItemData(m_records->m_nSelToday), settled);
     QCOMPARE(m_records->LoadedId(), settled);
     QVERIFY(m_records->m_btnDelete->isEnabled());
+}
+
+// The expense records page takes other tills' expenses into this month's list and keeps the
+// selected expense; one deleted elsewhere leaves the list and the selection. A query's list
+// is left as it is.
+void tst_TillRefresh::expenseRecordsFollowOtherTills()
+{
+    build();
+    CJIBENdlg1 expenses;
+    Pages::linkExpenses(&expenses, m_changes);
+    CReportList *list = expenses.m_list;
+    const int before = list->GetItemCount();
+    const auto spentByOther = [&](int yuan) {
+        const QString said = otherTill({u"spend"_s, QString::number(yuan)}).value(1);
+        return said.startsWith(u"spent "_s) ? said.mid(6).toLongLong() : 0;
+    };
+
+    const qint64 mine = spentByOther(5);
+    QVERIFY(mine > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), before + 1, kGuardMs);
+    const int at = list->FindItemData(mine);
+    QVERIFY(at >= 0);
+    list->SelectRow(at);
+    emit list->rowClicked();
+    QCOMPARE(expenses.SelectedNumber(), mine);
+
+    const qint64 other = spentByOther(7);
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), before + 2, kGuardMs);
+    QVERIFY(list->FindItemData(other) >= 0);
+    QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
+    QCOMPARE(expenses.SelectedNumber(), mine);
+    QVERIFY(expenses.m_btnDelete->isEnabled() && expenses.m_btnModify->isEnabled());
+    QCOMPARE(expenses.m_editCount->text(), u"%1条记录"_s.arg(before + 2));
+
+    // Deleted by the other till: gone from the list, nothing selected, nothing to delete.
+    QCOMPARE(otherTill({u"unspend"_s, QString::number(mine)}).value(1), u"unspent %1"_s.arg(mine));
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), before + 1, kGuardMs);
+    QCOMPARE(list->FindItemData(mine), -1);
+    QCOMPARE(list->GetFirstSelected(), -1);
+    QCOMPARE(expenses.SelectedNumber(), qint64(0));
+    QVERIFY(!expenses.m_btnDelete->isEnabled() && !expenses.m_btnModify->isEnabled());
+
+    // A query of January 2000 shown: another till's expense of today does not come into it.
+    m_env->onModal([](QDialog *dialog) {
+        dialog->findChild<QDateEdit *>(u"1550"_s)->setDate(QDate(2000, 1, 1));
+        dialog->findChild<QDateEdit *>(u"1551"_s)->setDate(QDate(2000, 1, 31));
+        dialog->findChild<QPushButton *>(u"1"_s)->click();
+        return dialog->result();
+    });
+    expenses.m_btnFind->click();
+    QVERIFY(!expenses.m_bMonthListed);
+    QCOMPARE(list->GetItemCount(), 0);
+    QSignalSpy changed(m_changes, &CBooksChanges::booksChanged);
+    QVERIFY(spentByOther(9) > 0);
+    QVERIFY(changed.wait(kGuardMs));
+    QCOMPARE(list->GetItemCount(), 0);
+    QCOMPARE(expenses.m_editCount->text(), u"0条记录"_s);
 }
 
 void tst_TillRefresh::cutConnectionsComeBack_data()

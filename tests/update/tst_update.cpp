@@ -1,4 +1,7 @@
+#include "BooksLocation.h"
+#include "BooksTool.h"
 #include "MainFrm.h"
+#include "PgServer.h"
 #include "TestEnv.h"
 #include "Ui.h"
 #include "addcd2.h"
@@ -10,6 +13,9 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -72,6 +78,7 @@ private slots:
     void messageBoxIsTitledUpdate();
     void exitClosesTheWindow();
     void pickerShowsTheAppendedGroup();
+    void upgradesAtOnceOnAServerAppendOnce();
 
 private:
     void start(const QString &fixture = u"devov-delivered.uvu"_s);
@@ -85,6 +92,7 @@ private:
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<CUpdateApp> m_app;
+    PgServer m_server;
 };
 
 void tst_Update::cleanup()
@@ -455,6 +463,56 @@ void tst_Update::pickerShowsTheAppendedGroup()
     for (int slot = 1; slot <= 38; ++slot)
         QCOMPARE(after.prices.at(slot - 1).toDouble(), slot <= 35 ? 2.0 : 0.0);
     QCOMPARE(after.hidden, QStringList());
+}
+
+// Two upgrades on one server at the same moment: the second counts only once the first has
+// committed, so the rows are appended once. The first is held between its append and its
+// commit on a connection of the test's; the second is a process of its own.
+void tst_Update::upgradesAtOnceOnAServerAppendOnce()
+{
+    REQUIRE_PG(m_server);
+    const QString db = u"upgrade"_s;
+    const QString url = m_server.createDatabase(db);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    // The earlier layout: three names rows, two price rows.
+    m_server.exec(db, u"delete from \"项目表\" where \"序号\" = (select max(\"序号\") from \"项目表\")"_s);
+    m_server.exec(db, u"delete from \"单价表\" where \"编号\" = (select max(\"编号\") from \"单价表\")"_s);
+    const auto counts = [&] {
+        return std::pair(m_server.scalar(db, u"select count(*) from \"项目表\""_s).toInt(),
+                         m_server.scalar(db, u"select count(*) from \"单价表\""_s).toInt());
+    };
+    QCOMPARE(counts(), std::pair(3, 2));
+
+    {
+        QSqlDatabase first = QSqlDatabase::addDatabase(u"QPSQL"_s, u"first-upgrade"_s);
+        BooksLocation::parse(url, QDir::currentPath()).configure(first);
+        QVERIFY2(first.open(), qPrintable(first.lastError().text()));
+        QSqlQuery q(first);
+        QVERIFY(q.exec(u"begin"_s));
+        QVERIFY2(q.exec(u"insert into \"项目表\" (\"项目1\") values ('品种七一')"_s), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(u"insert into \"单价表\" (\"单价1\") values (2.0)"_s), qPrintable(q.lastError().text()));
+
+        QProcess second;
+        second.start(QCoreApplication::applicationDirPath() + u"/tavo_updatechild"_s, {url});
+        QVERIFY(second.waitForStarted());
+        // Until the second either waits for the first's lock or has ended without waiting.
+        const QString waiting = u"select count(*) from pg_stat_activity where datname = current_database() "
+                                "and wait_event_type = 'Lock'"_s;
+        QElapsedTimer guard; // against a hang, not a measure of speed
+        guard.start();
+        while (second.state() != QProcess::NotRunning && m_server.scalar(db, waiting).toInt() == 0
+               && guard.elapsed() < 20000)
+            second.waitForFinished(20);
+        QVERIFY(q.exec(u"commit"_s));
+        QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        // The second found the rows there and had nothing to do.
+        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), u"appended 0 0"_s);
+        first.close();
+    }
+    QSqlDatabase::removeDatabase(u"first-upgrade"_s);
+    QCOMPARE(counts(), std::pair(4, 3));
 }
 
 TAVO_TEST_MAIN(tst_Update)
