@@ -32,7 +32,8 @@ const QString &selectList()
     return list;
 }
 
-OrderRow rowFrom(const QSqlQuery &q)
+template <class Query>
+OrderRow rowFrom(const Query &q)
 {
     OrderRow row;
     row.number = q.value(0).toInt();
@@ -131,7 +132,7 @@ COrderBook::COrderBook(Database::Handle connection)
 
 void COrderBook::exec(const QString &sql, const QVariantList &values) const { execCount(sql, values); }
 
-QSqlQuery &COrderBook::prepared(const QString &sql) const
+Database::Statement &COrderBook::prepared(const QString &sql) const
 {
     // The same few statements run at every action: each is parsed once, and again on a
     // server connection made anew.
@@ -140,19 +141,14 @@ QSqlQuery &COrderBook::prepared(const QString &sql) const
         m_generation = m_db->generation();
     }
     auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(m_db->db());
-        q.setForwardOnly(true);
-        if (!q.prepare(m_db->sql(sql)))
-            throw CDBException(Database::errorText(q.lastError()));
-        it = m_statements.emplace(sql, std::move(q)).first;
-    }
-    return it->second;
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, std::make_unique<Database::Statement>(m_db, m_db->sql(sql))).first;
+    return *it->second;
 }
 
 int COrderBook::execCount(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery &q = prepared(sql);
+    Database::Statement &q = prepared(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     const bool ok = q.exec();
@@ -167,7 +163,7 @@ int COrderBook::execCount(const QString &sql, const QVariantList &values) const
 namespace {
 
 // Runs a prepared read with its values; throws on a driver error.
-void execRead(QSqlQuery &q, const QVariantList &values)
+void execRead(Database::Statement &q, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
@@ -184,7 +180,7 @@ std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString 
                                             bool lock) const
 {
     // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+    Database::Statement &q = prepared(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
                                 .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()));
     execRead(q, values);
     // Read, then let go of the statement: a statement left open would hold an old snapshot.
@@ -213,7 +209,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
         QStringLiteral("select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
                        "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?")
             .arg(selectList());
-    QSqlQuery &q = prepared(statement);
+    Database::Statement &q = prepared(statement);
     execRead(q, {idText(id), id});
     WithExtraKey result;
     if (q.next()) {
@@ -227,7 +223,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
 
 qint64 COrderBook::ExtraKeyOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"));
+    Database::Statement &q = prepared(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"));
     execRead(q, {idText(id)});
     const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
@@ -259,7 +255,7 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    QSqlQuery &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
+    Database::Statement &q = prepared(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"));
     q.bindValue(0, idText(id));
     if (!q.exec()) {
         const QSqlError error = q.lastError();
@@ -294,7 +290,7 @@ std::vector<OpenOrder> COrderBook::OpenTables() const
         QStringLiteral("select %1, (select p.[USER] from [PASSWORD] p where p.[PASSWORD]=cast(o.[编号] as text) "
                        "order by p.rowid desc limit 1) from [主体表] o where o.[合计]=0 order by o.[编号]")
             .arg(selectList());
-    QSqlQuery &q = prepared(statement);
+    Database::Statement &q = prepared(statement);
     if (!q.exec()) {
         const QSqlError error = q.lastError();
         q.finish();
@@ -323,7 +319,7 @@ qint64 COrderBook::insertRow(const QString &table, const QString &owner, const Q
     };
     static const QString intoOrders = statement(kOrders);
     static const QString intoExtras = statement(kExtras);
-    QSqlQuery &q = prepared(table == kOrders ? intoOrders : table == kExtras ? intoExtras : statement(table));
+    Database::Statement &q = prepared(table == kOrders ? intoOrders : table == kExtras ? intoExtras : statement(table));
     int i = 0;
     q.bindValue(i++, StoredTime::format(time));
     q.bindValue(i++, owner);
@@ -449,7 +445,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         return QStringLiteral("update [主体表] set %1 where [编号]=? and ifnull([合计],0)=0 returning [时间]")
             .arg(sets.join(QLatin1Char(',')));
     }();
-    QSqlQuery &q = prepared(statement);
+    Database::Statement &q = prepared(statement);
     int i = 0;
     q.bindValue(i++, cashier);
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {

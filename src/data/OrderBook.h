@@ -127,10 +127,10 @@ private:
     qint64 insertRow(const QString &table, const QString &owner, const QDateTime &time, const qint32 *qty,
                      const double *price, double total) const;
     void exec(const QString &sql, const QVariantList &values) const;
-    QSqlQuery &prepared(const QString &sql) const;
+    Database::Statement &prepared(const QString &sql) const;
     int execCount(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
-    mutable std::map<QString, QSqlQuery> m_statements;
+    mutable std::map<QString, std::unique_ptr<Database::Statement>> m_statements;
     mutable int m_generation = 0; // the connection's, when the statements were prepared
 };
