@@ -7,6 +7,7 @@
 
 #include "ADDdlg.h"
 #include "BenchAccounts.h"
+#include "BenchStart.h"
 #include "Catalogue.h"
 #include "DataSource.h"
 #include "FINDdlg.h"
@@ -90,58 +91,16 @@ struct Copy
     QString path;
 };
 
-// Milliseconds from the start to a usable main window, the login answered at once: the
-// window shown, the checks of the books passed and the pages enabled, not merely the first
-// paint. Ends after the start-up copy, closing the books cleanly; *fullCheck tells whether
-// every page was read.
-double usableAfterStart(const QString &dir, bool *fullCheck)
-{
-    Ui::setModalHandler([](QDialog *d) {
-        const QList<QLineEdit *> edits = d->findChildren<QLineEdit *>();
-        edits.value(0)->setText(BenchAccounts::clerk());
-        edits.value(1)->setText(BenchAccounts::password());
-        d->findChild<QPushButton *>(u"1"_s)->click();
-        return d->result();
-    });
-    QElapsedTimer t;
-    t.start();
-    CTavoApp app(Pages::factory(), dir);
-    if (!app.InitInstance())
-        qFatal("start-up failed");
-    // Waits in a real event loop, which sleeps between events, so that the wait takes no core
-    // from the check's thread.
-    const auto waitFor = [](const std::function<bool()> &done) {
-        QApplication::processEvents();
-        if (done())
-            return;
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    };
-    waitFor([&app] { return !app.checking() && app.mainFrame() && app.mainFrame()->centralWidget()->isEnabled(); });
-    const double elapsed = ms(t);
-    *fullCheck = app.fullCheck();
-    waitFor([&app] { return !app.backingUp(); });
-    Ui::setModalHandler({});
-    return elapsed;
-}
-
 // A shop's usual start: the books were closed cleanly by the run before (on a fresh copy,
 // one untimed start that reads every page), so their check is spared.
 double startUp(const QString &database)
 {
     Copy copy(database);
     bool full = false;
-    usableAfterStart(copy.dir.path(), &full);
+    BenchStart::usableAfterStart(copy.dir.path(), &full);
     if (!full)
         qFatal("a fresh copy was not read whole");
-    const double elapsed = usableAfterStart(copy.dir.path(), &full);
+    const double elapsed = BenchStart::usableAfterStart(copy.dir.path(), &full);
     if (full)
         qFatal("a clean close was not trusted");
     return elapsed;

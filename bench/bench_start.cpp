@@ -4,63 +4,20 @@
 // closed it cleanly (the check is spared), the books against the delivered file. Medians of
 // paired runs, interleaved: which file goes first alternates.
 #include "BenchAccounts.h"
-#include "MainFrm.h"
-#include "Pages.h"
+#include "BenchStart.h"
 #include "Ui.h"
-#include "tavo.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Waits in a real event loop, which sleeps between events, so that the wait takes no core
-// from the check's thread.
-void waitFor(const std::function<bool()> &done)
-{
-    QApplication::processEvents();
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-}
-
-// Milliseconds from the start until the window is open to actions.
-double usable(const QString &programDir, bool *fullCheck)
-{
-    QElapsedTimer t;
-    t.start();
-    CTavoApp app(Pages::factory(), programDir);
-    if (!app.InitInstance())
-        qFatal("start-up failed");
-    waitFor([&app] { return !app.checking() && app.mainFrame() && app.mainFrame()->centralWidget()->isEnabled(); });
-    const double elapsed = double(t.nsecsElapsed()) / 1e6;
-    *fullCheck = app.fullCheck();
-    // Its copy at start ends before the next run; the exit closes the books cleanly.
-    waitFor([&app] { return !app.backingUp(); });
-    return elapsed;
-}
 
 double median(std::vector<double> v)
 {
@@ -83,10 +40,10 @@ void startTwice(const QString &source, Figures *f)
     QFile::setPermissions(books, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     BenchAccounts::add(books);
     bool checked = false;
-    f->full.push_back(usable(dir.path(), &checked));
+    f->full.push_back(BenchStart::usableAfterStart(dir.path(), &checked));
     if (!checked)
         qFatal("a fresh copy was not read whole");
-    f->trusted.push_back(usable(dir.path(), &checked));
+    f->trusted.push_back(BenchStart::usableAfterStart(dir.path(), &checked));
     if (checked)
         qFatal("a clean close was not trusted");
 }
@@ -120,14 +77,6 @@ int main(int argc, char **argv)
         messages << text;
         return QMessageBox::Ok;
     });
-    Ui::setModalHandler([](QDialog *d) {
-        const QList<QLineEdit *> edits = d->findChildren<QLineEdit *>();
-        edits.value(0)->setText(BenchAccounts::clerk());
-        edits.value(1)->setText(BenchAccounts::password());
-        d->findChild<QPushButton *>(u"1"_s)->click();
-        return d->result();
-    });
-
     Figures warm, delivered, books;
     startTwice(args.at(1), &warm); // the libraries and fonts loaded for both
     for (int run = 0; run < runs; ++run) {
