@@ -6,17 +6,16 @@
 // Both files are copied to temp dirs first; the originals are never written.
 
 #include "ADDdlg.h"
-#include "Pages.h"
+#include "BenchAccounts.h"
+#include "BenchStart.h"
 #include "Catalogue.h"
 #include "DataSource.h"
-#include "Digest.h"
 #include "FINDdlg.h"
 #include "JIBENdlg.h"
 #include "MainFrm.h"
 #include "OrderBook.h"
 #include "Operator.h"
 #include "Pages.h"
-#include "Profile.h"
 #include "ReportList.h"
 #include "ServerBooks.h"
 #include "Ui.h"
@@ -76,7 +75,8 @@ double memoryMb(const char *field)
     return 0.0;
 }
 
-// A fresh copy of a database as devov.uvu in a temp dir of its own.
+// A fresh copy of a database as devov.uvu in a temp dir of its own, with the accounts of a
+// shop's books.
 struct Copy
 {
     explicit Copy(const QString &from)
@@ -85,47 +85,24 @@ struct Copy
         if (!QFile::copy(from, path))
             qFatal("cannot copy %s", qPrintable(from));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        BenchAccounts::add(path);
     }
     QTemporaryDir dir;
     QString path;
 };
 
-// Start-up to a usable main window, the login answered at once: the window shown, the
-// checks of the books passed and the pages enabled, not merely the first paint.
+// A shop's usual start: the books were closed cleanly by the run before (on a fresh copy,
+// one untimed start that reads every page), so their check is spared.
 double startUp(const QString &database)
 {
     Copy copy(database);
-    Ui::setModalHandler([](QDialog *d) {
-        const QList<QLineEdit *> edits = d->findChildren<QLineEdit *>();
-        edits.value(0)->setText(u"bench"_s);
-        edits.value(1)->setText(u"pw"_s);
-        d->findChild<QPushButton *>(u"1"_s)->click();
-        return d->result();
-    });
-    QElapsedTimer t;
-    t.start();
-    CTavoApp app(Pages::factory(), copy.dir.path());
-    if (!app.InitInstance())
-        qFatal("start-up failed");
-    // Waits in a real event loop, which sleeps between events, so that the wait takes no core
-    // from the check's thread.
-    const auto usable = [&app] {
-        return !app.checking() && app.mainFrame() && app.mainFrame()->centralWidget()->isEnabled();
-    };
-    QApplication::processEvents();
-    if (!usable()) {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (usable())
-                loop.quit();
-        });
-        poll.start();
-        loop.exec();
-    }
-    const double elapsed = ms(t);
-    Ui::setModalHandler({});
+    bool full = false;
+    BenchStart::usableAfterStart(copy.dir.path(), &full);
+    if (!full)
+        qFatal("a fresh copy was not read whole");
+    const double elapsed = BenchStart::usableAfterStart(copy.dir.path(), &full);
+    if (full)
+        qFatal("a clean close was not trusted");
     return elapsed;
 }
 
@@ -444,10 +421,6 @@ int main(int argc, char **argv)
         messages << text;
         return QMessageBox::Ok;
     });
-    Profile::setApplication(u"tavo"_s);
-    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
-    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"bench"_s);
-    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, Digest::digest(u"pw"_s));
     const QDate yearFrom = QDate::currentDate().addYears(-1).addDays(1);
     const QDate fiveYearsFrom = QDate::currentDate().addYears(-5);
 
@@ -476,7 +449,7 @@ int main(int argc, char **argv)
 
         Copy pageCopy(books);
         DataSource::registerUserDsn(u"rovaze"_s, pageCopy.path, pageCopy.dir.path());
-        Operator::set(u"bench"_s);
+        Operator::set(BenchAccounts::clerk());
         auto records = std::make_unique<CJIBENdlg>();
         auto page = std::make_unique<CADDdlg>();
         Pages::linkOrdering(page.get(), records.get(), nullptr);

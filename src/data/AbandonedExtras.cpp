@@ -8,8 +8,9 @@
 namespace {
 
 // First group rows with no order, older than the time bound. A row without a time is older
-// than any start.
-const QString kOwnerless = QStringLiteral("ifnull([桌号],'')='' and ([时间] is null or [时间]<?)");
+// than any start. Spelt so that the index on 桌号 finds them: every start runs this, and the
+// table keeps years of pairs.
+const QString kOwnerless = QStringLiteral("([桌号] is null or [桌号]='') and ([时间] is null or [时间]<?)");
 
 } // namespace
 

@@ -32,7 +32,8 @@ const QString &selectList()
     return list;
 }
 
-OrderRow rowFrom(const QSqlQuery &q)
+template <class Query>
+OrderRow rowFrom(const Query &q)
 {
     OrderRow row;
     row.number = q.value(0).toInt();
@@ -131,7 +132,7 @@ COrderBook::COrderBook(Database::Handle connection)
 
 void COrderBook::exec(const QString &sql, const QVariantList &values) const { execCount(sql, values); }
 
-QSqlQuery &COrderBook::prepared(const QString &sql) const
+Database::Statement &COrderBook::prepared(const QString &sql) const
 {
     // The same few statements run at every action: each is parsed once, and again on a
     // server connection made anew.
@@ -140,19 +141,14 @@ QSqlQuery &COrderBook::prepared(const QString &sql) const
         m_generation = m_db->generation();
     }
     auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(m_db->db());
-        q.setForwardOnly(true);
-        if (!q.prepare(m_db->sql(sql)))
-            throw CDBException(Database::errorText(q.lastError()));
-        it = m_statements.emplace(sql, std::move(q)).first;
-    }
-    return it->second;
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, std::make_unique<Database::Statement>(m_db, m_db->sql(sql))).first;
+    return *it->second;
 }
 
-QSqlQuery &COrderBook::run(const QString &sql, const QVariantList &values) const
+Database::Statement &COrderBook::run(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery &q = prepared(sql);
+    Database::Statement &q = prepared(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
@@ -165,7 +161,7 @@ QSqlQuery &COrderBook::run(const QString &sql, const QVariantList &values) const
 
 int COrderBook::execCount(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery &q = run(sql, values);
+    Database::Statement &q = run(sql, values);
     const int rows = q.numRowsAffected();
     q.finish();
     return rows;
@@ -173,7 +169,7 @@ int COrderBook::execCount(const QString &sql, const QVariantList &values) const
 
 QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
 {
-    QSqlQuery &q = run(sql, values);
+    Database::Statement &q = run(sql, values);
     QString text;
     while (q.next())
         text = q.value(0).toString();
@@ -185,7 +181,7 @@ std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString 
                                             bool lock) const
 {
     // The last of the rows that match, as the pages always took it.
-    QSqlQuery &q = run(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
+    Database::Statement &q = run(QStringLiteral("select %1 from %2 where %3 order by [编号] desc limit 1%4")
                            .arg(selectList(), bracket(table), where, lock ? m_db->lockRows() : QString()),
                        values);
     // Read, then let go of the statement: a statement left open would hold an old snapshot.
@@ -214,7 +210,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
         QStringLiteral("select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
                        "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?")
             .arg(selectList());
-    QSqlQuery &q = run(statement, {idText(id), id});
+    Database::Statement &q = run(statement, {idText(id), id});
     WithExtraKey result;
     if (q.next()) {
         if (!q.value(0).isNull())
@@ -227,7 +223,7 @@ COrderBook::WithExtraKey COrderBook::FindWithExtraKey(qint64 id) const
 
 qint64 COrderBook::ExtraKeyOf(qint64 id) const
 {
-    QSqlQuery &q = run(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"), {idText(id)});
+    Database::Statement &q = run(QStringLiteral("select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"), {idText(id)});
     const qint64 key = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     return key;
@@ -285,7 +281,7 @@ std::vector<OpenOrder> COrderBook::OpenTables() const
         QStringLiteral("select %1, (select p.[USER] from [PASSWORD] p where p.[PASSWORD]=cast(o.[编号] as text) "
                        "order by p.rowid desc limit 1) from [主体表] o where o.[合计]=0 order by o.[编号]")
             .arg(selectList());
-    QSqlQuery &q = prepared(statement);
+    Database::Statement &q = prepared(statement);
     if (!q.exec()) {
         const QSqlError error = q.lastError();
         q.finish();
@@ -314,7 +310,7 @@ qint64 COrderBook::insertRow(const QString &table, const QString &owner, const Q
     };
     static const QString intoOrders = statement(kOrders);
     static const QString intoExtras = statement(kExtras);
-    QSqlQuery &q = prepared(table == kOrders ? intoOrders : table == kExtras ? intoExtras : statement(table));
+    Database::Statement &q = prepared(table == kOrders ? intoOrders : table == kExtras ? intoExtras : statement(table));
     int i = 0;
     q.bindValue(i++, StoredTime::format(time));
     q.bindValue(i++, owner);
@@ -438,7 +434,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         return QStringLiteral("update [主体表] set %1 where [编号]=? and ifnull([合计],0)=0 returning [时间]")
             .arg(sets.join(QLatin1Char(',')));
     }();
-    QSqlQuery &q = prepared(statement);
+    Database::Statement &q = prepared(statement);
     int i = 0;
     q.bindValue(i++, cashier);
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
@@ -460,7 +456,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     result.before = *before;
     // The table marker goes; its label stays with the receipt (and for "撤销结账"), the
     // settled row holding the cashier where the table was.
-    QSqlQuery &marker = run(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"), {idText(id)});
+    Database::Statement &marker = run(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=? returning [USER]"), {idText(id)});
     while (marker.next()) {
         result.hadMarker = true;
         result.table = marker.value(0).toString();
@@ -509,7 +505,7 @@ QJsonObject COrderBook::rowWithTable(const CChangeLog &log, qint64 id, const QSt
 
 bool COrderBook::markerOf(qint64 id, QString &table) const
 {
-    QSqlQuery &q = run(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
+    Database::Statement &q = run(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
                        {idText(id)});
     const bool found = q.next();
     table = found ? q.value(0).toString() : QString();

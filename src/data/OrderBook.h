@@ -143,14 +143,14 @@ private:
     bool markerOf(qint64 id, QString &table) const;
     // Puts a row back under the number it had.
     void insertRowAt(const QString &table, const OrderRow &row) const;
-    QSqlQuery &prepared(const QString &sql) const;
+    Database::Statement &prepared(const QString &sql) const;
     // The prepared statement run with values; a failure throws CDBException.
-    QSqlQuery &run(const QString &sql, const QVariantList &values) const;
+    Database::Statement &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
     // The first column of the last row the statement gives; empty when it gives none.
     QString lastText(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
-    mutable std::map<QString, QSqlQuery> m_statements;
+    mutable std::map<QString, std::unique_ptr<Database::Statement>> m_statements;
     mutable int m_generation = 0; // the connection's, when the statements were prepared
 };

@@ -167,15 +167,15 @@ void CTablePanel::build(const std::vector<Table> &tables)
         m_buttons.pop_back();
     }
     // One width for all: the longest name, or what an occupied table shows below it.
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    int text = metrics.horizontalAdvance(u"888.8元 999分钟"_s);
+    int text = textWidth(u"888.8元 999分钟"_s);
     for (const Table &t : m_tables) {
         Table several = t;
         several.orders.resize(std::max<size_t>(2, t.orders.size()));
-        text = std::max(text, metrics.horizontalAdvance(nameLine(several)));
+        text = std::max(text, textWidth(nameLine(several)));
     }
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     m_baseSize = QSize(std::max(96, text + 24), std::max(kButtonHeight, 2 * metrics.height() + 14));
     showTimes();
     if (!sameButtons)
@@ -190,15 +190,25 @@ void CTablePanel::showTimes()
     for (size_t i = 0; i < m_tables.size(); ++i) {
         const Table &t = m_tables[i];
         CTableButton *b = m_buttons[i];
-        QPalette colours = palette();
+        QString text, tip;
+        int colour = 0;
         if (t.orders.empty()) {
-            b->setText(t.name);
-            b->setToolTip(QString());
+            text = t.name;
         } else {
             const qint64 minutes = std::max<qint64>(0, t.since.secsTo(now) / 60);
-            b->setText(u"%1\n%2元 %3分钟"_s.arg(nameLine(t), Catalogue::formatAmount(t.amount)).arg(minutes));
-            b->setToolTip(t.known ? QString() : u"不在桌台设置的桌台中"_s);
-            colours.setColor(QPalette::Button, t.orders.size() > 1 ? SeveralColour() : OccupiedColour());
+            text = u"%1\n%2元 %3分钟"_s.arg(nameLine(t), Catalogue::formatAmount(t.amount)).arg(minutes);
+            tip = t.known ? QString() : u"不在桌台设置的桌台中"_s;
+            colour = t.orders.size() > 1 ? 2 : 1;
+        }
+        const QString shown = text + QChar(0x1f) + tip + QChar(0x1f) + QChar(u'0' + colour) + QChar(t.known ? u'k' : u'u');
+        if (shown == b->m_strShown)
+            continue;
+        b->m_strShown = shown;
+        b->setText(text);
+        b->setToolTip(tip);
+        QPalette colours = palette();
+        if (colour != 0) {
+            colours.setColor(QPalette::Button, colour == 2 ? SeveralColour() : OccupiedColour());
             colours.setColor(QPalette::ButtonText, Qt::black);
         }
         b->setPalette(colours);
@@ -206,6 +216,30 @@ void CTablePanel::showTimes()
         f.setBold(!t.orders.empty());
         f.setItalic(!t.known);
         b->setFont(f);
+    }
+}
+
+int CTablePanel::textWidth(const QString &text)
+{
+    auto it = m_widths.constFind(text);
+    if (it == m_widths.cend()) {
+        QFont bold = font();
+        bold.setBold(true);
+        it = m_widths.insert(text, QFontMetrics(bold).horizontalAdvance(text));
+    }
+    return *it;
+}
+
+void CTablePanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The buttons take their colours and font from the panel's, and the widths its font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        m_widths.clear();
+        for (CTableButton *b : m_buttons)
+            b->m_strShown.clear();
+        if (!m_tables.empty())
+            build(std::vector<Table>(m_tables));
     }
 }
 

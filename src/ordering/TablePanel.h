@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QPushButton>
 #include <QSize>
 #include <QString>
@@ -27,6 +28,10 @@ class CTableButton : public QPushButton
 
 public:
     using QPushButton::QPushButton;
+
+    // What the button was last given to show (its texts, colours and font), so that an
+    // unchanged table is not given it again: the panel is refreshed after every action.
+    QString m_strShown;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -97,9 +102,12 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     COrderBook &Book();
+    // The width of text in the bold font of an occupied table, measured once per text.
+    int textWidth(const QString &text);
     void build(const std::vector<Table> &tables);
     void place();
     void showTimes();
@@ -118,4 +126,5 @@ private:
     int m_placedColumns = 0;
     QSize m_baseSize;   // what the texts need
     QSize m_placedSize; // what the buttons have now
+    QHash<QString, int> m_widths;
 };

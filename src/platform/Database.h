@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
-class QSqlError;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The program's one connection to each database file. Every recordset and every store on
 // the same file shares it, so that the rows of one user action can go into one transaction.
@@ -135,6 +138,48 @@ bool isDiskFull(const QSqlError &error);
 // The integrity check of every page of the file (empty when it passes). Reads the whole
 // file, so it takes a while on years of books; it may run in a thread of its own.
 QString checkIntegrity(const QString &path, QString *driverText = nullptr);
+
+// A statement of the books prepared once and run at every action. On the file it runs on
+// SQLite's own statement: Qt's driver describes every column of a result anew at each run,
+// which costs a wide read more than the read itself. On the server it is Qt's prepared
+// query. Either way the values bound and read are those of Qt's drivers (a null string
+// binds null, a null column reads as a null string, whole numbers as qint64, reals as
+// double) and a failure is the driver's QSqlError with its text and code.
+class Statement
+{
+public:
+    // Throws CDBException when the statement does not prepare.
+    Statement(Handle db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // The value of the ith placeholder (from 0) at the next exec().
+    void bindValue(int i, const QVariant &value);
+    // Runs the statement with the values bound; false with lastError() on a failure.
+    bool exec();
+    // Steps to the next row of the result.
+    bool next();
+    // The ith column of the row stepped to.
+    QVariant value(int i) const;
+    int numRowsAffected() const;
+    QSqlError lastError() const;
+    // Lets go of the result (a read left open would keep its snapshot).
+    void finish();
+
+private:
+    bool fail(const char *what, QSqlError::ErrorType type, int code);
+
+    Handle m_db; // kept open while the statement is
+    std::optional<QSqlQuery> m_query;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QVariantList m_values;
+    QSqlError m_error;
+    bool m_pending = false; // the first row, stepped by exec()
+    bool m_onRow = false;
+    int m_changes = 0;
+};
 
 } // namespace Database
 

@@ -71,6 +71,8 @@ private slots:
     void connectionLost();
     void dialect_data();
     void dialect();
+    void statementsAsTheDriver_data();
+    void statementsAsTheDriver();
 
 private:
     void addBackends();
@@ -688,6 +690,114 @@ void tst_Tills::dialect()
     QFETCH(QString, file);
     QFETCH(QString, server);
     QCOMPARE(Database::serverSql(file), server);
+}
+
+void tst_Tills::statementsAsTheDriver_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QVariantList>("values"); // 时间, 桌号, 扁肉数量, 扁肉单价
+    const QVariantList plain{u"2026-03-04 12:00:00"_s, u"3号桌"_s, 2, 6.5};
+    const QVariantList nulls{QString(), QString(), QVariant(), QVariant()};
+    const QVariantList empty{u"2026-03-04 12:00:00"_s, u""_s, qint64(0), 0.0};
+    const QVariantList other{u"2026-03-04 12:00:00"_s, u"z12"_s, true, 0.1 + 0.2};
+    const QVariantList large{u"2026-03-04 12:00:00"_s, u"外卖"_s, qint64(2147483647), -1e300};
+    for (const QString &backend : {u"file"_s, u"server"_s}) {
+        QTest::newRow(qPrintable(backend + u": text and numbers"_s)) << backend << plain;
+        QTest::newRow(qPrintable(backend + u": null string and invalid bind null"_s)) << backend << nulls;
+        QTest::newRow(qPrintable(backend + u": empty string and zeros"_s)) << backend << empty;
+        // The server takes no truth for a whole number.
+        if (backend == u"file"_s)
+            QTest::newRow(qPrintable(backend + u": a truth and a real with a fraction"_s)) << backend << other;
+        QTest::newRow(qPrintable(backend + u": the largest whole number and a large real"_s)) << backend << large;
+    }
+}
+
+// A prepared statement of the data layer binds and reads values as Qt's driver does on the
+// same connection, counts the rows it changed as the driver does, and fails with the
+// driver's words and code.
+void tst_Tills::statementsAsTheDriver()
+{
+    QFETCH(QString, backend);
+    QFETCH(QVariantList, values);
+    BOOKS(path, backend, u"statements"_s);
+    const Database::Handle db = Database::open(path);
+
+    Database::Statement insert(db, db->sql(u"insert into [暂存表] ([时间],[桌号],[扁肉数量],[扁肉单价]) values (?,?,?,?) returning [编号]"_s));
+    for (int i = 0; i < values.size(); ++i)
+        insert.bindValue(i, values.at(i));
+    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    QVERIFY(insert.next());
+    const qint64 id = insert.value(0).toLongLong();
+    QVERIFY(id > 0);
+    QVERIFY(!insert.next());
+    insert.finish();
+
+    const QString select = db->sql(u"select [编号],[时间],[桌号],[扁肉数量],[扁肉单价] from [暂存表] where [编号]=?"_s);
+    Database::Statement read(db, select);
+    read.bindValue(0, id);
+    QVERIFY(read.exec());
+    QVERIFY(read.next());
+    QSqlQuery driver(db->db());
+    QVERIFY(driver.prepare(select));
+    driver.addBindValue(id);
+    QVERIFY(driver.exec());
+    QVERIFY(driver.next());
+    for (int c = 0; c < 5; ++c) {
+        const QVariant mine = read.value(c), theirs = driver.value(c);
+        QVERIFY2(mine.metaType() == theirs.metaType() && mine.isNull() == theirs.isNull() && mine == theirs,
+                 qPrintable(u"column %1: %2 (%3) against the driver's %4 (%5)"_s.arg(c)
+                                .arg(mine.toString(), QString::fromLatin1(mine.typeName()), theirs.toString(),
+                                     QString::fromLatin1(theirs.typeName()))));
+    }
+    // A null string is stored as null, an empty one as empty.
+    QCOMPARE(driver.value(2).isNull(), values.at(1).toString().isNull());
+    QVERIFY(!read.next());
+    read.finish();
+    driver.finish();
+    QCOMPARE(read.lastError().isValid(), false);
+
+    // The same count of changed rows.
+    const QString touch = db->sql(u"update [暂存表] set [合计]=? where [编号]<=?"_s);
+    Database::Statement update(db, touch);
+    update.bindValue(0, 1.5);
+    update.bindValue(1, id);
+    QVERIFY(update.exec());
+    const int changed = update.numRowsAffected();
+    update.finish();
+    QSqlQuery again(db->db());
+    QVERIFY(again.prepare(touch));
+    again.addBindValue(2.5);
+    again.addBindValue(id);
+    QVERIFY(again.exec());
+    QCOMPARE(changed, again.numRowsAffected());
+    QVERIFY(changed >= 1);
+
+    // A key taken twice: refused in the driver's words.
+    const QString twice = db->sql(u"insert into [暂存表] ([编号],[桌号]) values (?,?)"_s);
+    Database::Statement clash(db, twice);
+    clash.bindValue(0, id);
+    clash.bindValue(1, u"x"_s);
+    QVERIFY(!clash.exec());
+    const QSqlError mine = clash.lastError();
+    clash.finish();
+    QSqlQuery theirs(db->db());
+    QVERIFY(theirs.prepare(twice));
+    theirs.addBindValue(id);
+    theirs.addBindValue(u"x"_s);
+    QVERIFY(!theirs.exec());
+    QCOMPARE(mine.databaseText(), theirs.lastError().databaseText());
+    QCOMPARE(mine.nativeErrorCode(), theirs.lastError().nativeErrorCode());
+    QCOMPARE(Database::errorText(mine), Database::errorText(theirs.lastError()));
+    QVERIFY(!mine.databaseText().isEmpty());
+
+    // A statement that does not prepare throws the driver's text.
+    bool thrown = false;
+    try {
+        Database::Statement broken(db, db->sql(u"select [没有这一列] from [暂存表]"_s));
+    } catch (const CDBException &e) {
+        thrown = e.m_strError.contains(u"没有这一列"_s);
+    }
+    QVERIFY(thrown);
 }
 
 QTEST_GUILESS_MAIN(tst_Tills)

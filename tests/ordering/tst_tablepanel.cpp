@@ -86,6 +86,7 @@ private slots:
     void occupiedTableLoadsItsOrder();
     void severalOrdersAreChosenInTheList();
     void orderOpenedElsewhere();
+    void buttonsFollowEachChange();
     void tableBoxOffersTheTables();
     void narrowPageTogglesWithF7();
 
@@ -396,6 +397,70 @@ void tst_TablePanel::orderOpenedElsewhere()
     panel->Button(u"6号"_s)->click();
     QCOMPARE(f->env.takeMessages(), QStringList{u"该记录已不存在！"_s});
     QCOMPARE(look(panel->Button(u"6号"_s)), u"6号"_s);
+}
+
+// A button shows a table's state after every change of it, also when the panel finds
+// the rest unchanged, and a button given to another table takes all of that table's look;
+// a new font of the panel reaches every button and the buttons' width.
+void tst_TablePanel::buttonsFollowEachChange()
+{
+    panel->SetClock([] { return QDateTime::fromString(u"2026-12-31 12:10:00"_s, u"yyyy-MM-dd HH:mm:ss"_s); });
+    const auto open = [this](const QString &table) {
+        f->env.exec(u"insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 合计) values ('2026-12-31 12:00:00', '小李', 1, 3.0, 0)"_s);
+        const qint64 id = f->env.scalar(u"select max(编号) from 主体表"_s).toLongLong();
+        f->env.exec(u"insert into PASSWORD (USER, PASSWORD, ID) values ('%1', '%2', '')"_s.arg(table).arg(id));
+        return id;
+    };
+    const auto settle = [this](qint64 id) { f->env.exec(u"update 主体表 set 合计=3.0 where 编号=%1"_s.arg(id)); };
+    // Text and colour, bold or not, italic or not, tooltip.
+    const auto full = [](const QPushButton *b) {
+        return look(b) + (b->font().bold() ? u" B"_s : u""_s) + (b->font().italic() ? u" I"_s : u""_s)
+            + (b->toolTip().isEmpty() ? QString() : u" ("_s + b->toolTip() + u')');
+    };
+    QList<qint64> at5, atStreet;
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QString five;   // 5号's button
+        QString last;   // the last button
+        int buttons;
+    };
+    const std::vector<Step> steps{
+        {"free", [] {}, u"5号"_s, u"外卖"_s, 13},
+        {"one order at 5号", [&] { at5 << open(u"5号"_s); }, u"5号/3.0元 10分钟 [有单] B"_s, u"外卖"_s, 13},
+        {"nothing changed", [] {}, u"5号/3.0元 10分钟 [有单] B"_s, u"外卖"_s, 13},
+        {"two at 5号", [&] { at5 << open(u"5号"_s); }, u"5号（2单）/6.0元 10分钟 [多单] B"_s, u"外卖"_s, 13},
+        {"one at a street", [&] { atStreet << open(u"街边"_s); }, u"5号（2单）/6.0元 10分钟 [多单] B"_s,
+         u"街边/3.0元 10分钟 [有单] B I (不在桌台设置的桌台中)"_s, 14},
+        {"one of 5号 settled", [&] { settle(at5.takeFirst()); }, u"5号/3.0元 10分钟 [有单] B"_s,
+         u"街边/3.0元 10分钟 [有单] B I (不在桌台设置的桌台中)"_s, 14},
+        {"the street's settled", [&] { settle(atStreet.takeFirst()); }, u"5号/3.0元 10分钟 [有单] B"_s, u"外卖"_s, 13},
+        {"5号 free again", [&] { settle(at5.takeFirst()); }, u"5号"_s, u"外卖"_s, 13},
+        {"one at another street", [&] { atStreet << open(u"巷口"_s); }, u"5号"_s,
+         u"巷口/3.0元 10分钟 [有单] B I (不在桌台设置的桌台中)"_s, 14},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        panel->refreshOrders();
+        QCOMPARE(panel->ButtonCount(), step.buttons);
+        QVERIFY2(full(panel->Button(u"5号"_s)) == step.five, qPrintable(QString::fromUtf8(step.what) + u": "_s + full(panel->Button(u"5号"_s))));
+        const QPushButton *last = panel->Button(panel->Tables().back().name);
+        QVERIFY2(full(last) == step.last, qPrintable(QString::fromUtf8(step.what) + u": "_s + full(last)));
+    }
+
+    // A larger font: every button has it, and the longest text still fits its button.
+    QFont larger = panel->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    panel->setFont(larger);
+    for (int i = 0; i < panel->ButtonCount(); ++i) {
+        const QPushButton *b = panel->Button(panel->Tables()[i].name);
+        QCOMPARE(b->font().pointSize(), larger.pointSize());
+        QFont bold = larger;
+        bold.setBold(true);
+        for (const QString &line : b->text().split(u'\n'))
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(line) < b->width(), qPrintable(b->text()));
+    }
 }
 
 void tst_TablePanel::tableBoxOffersTheTables()
