@@ -235,7 +235,7 @@ void CADDdlg::buildControls()
     m_labelTotal = new QLabel(this);
     m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
     QFont big = m_labelTotal->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big = ScreenSize::Larger(big, 1.4);
     big.setBold(true);
     m_labelTotal->setFont(big);
     buttons->addWidget(m_labelTotal);

@@ -62,4 +62,13 @@ void Touch(QWidget *button)
         button->setMinimumHeight(std::max(button->minimumHeight(), h));
 }
 
+QFont Larger(QFont font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
 } // namespace ScreenSize

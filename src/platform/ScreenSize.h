@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QSize>
 
 class QWidget;
@@ -25,5 +26,7 @@ QSize Current();
 int Scaled(int pixels);
 // Gives a button the touch height of the current screen.
 void Touch(QWidget *button);
+// The font grown by factor, whether it is set in pixels (as the screen's text is) or in points.
+QFont Larger(QFont font, double factor);
 
 } // namespace ScreenSize

@@ -1,4 +1,5 @@
 #include "DayClosedlg.h"
+#include "ScreenSize.h"
 
 #include "Catalogue.h"
 #include "DayClosePrint.h"
@@ -113,7 +114,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     m_details = table(u"details"_s);
     m_details->setMinimumWidth(420);
     QFont big = font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big = ScreenSize::Larger(big, 1.6);
     big.setBold(true);
     const auto figure = [this, &big](const QString &id) {
         auto *l = new QLabel(this);
