@@ -571,12 +571,7 @@ int main(int argc, char **argv)
         const auto round = [](CADDdlg &page) {
             QElapsedTimer t;
             t.start();
-            page.findChild<QPushButton *>(u"1711"_s)->click();
-            page.m_slots[1].qty->setEditText(u"2"_s);
-            page.findChild<QPushButton *>(u"1030"_s)->click();
-            page.m_listOrders->SelectRow(page.m_listOrders->GetItemCount() - 1);
-            emit page.m_listOrders->rowClicked();
-            page.findChild<QPushButton *>(u"1522"_s)->click();
+            pageRound(page);
             return ms(t);
         };
         Ui::setModalHandler([](QDialog *d) {
