@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "TabSheet.h"
 #include "tavoDoc.h"
 
 #include <QLabel>
@@ -27,9 +28,10 @@ CMainFrame::CMainFrame(CTavoDoc *doc, const CTavoView::PageFactory &pages, QWidg
 
     auto *bar = new QStatusBar(this);
     bar->addWidget(pane(u"就绪"_s, u"message"_s, bar), 1);
-    bar->addWidget(pane(u"快捷键：F2 开始点菜  F3 完成点菜/完成修改  F4 结账打印  F5 其它  F6 点菜记录表  F7 桌台一览/点菜记录表  "
+    QLabel *keys = pane(u"快捷键：F2 开始点菜  F3 完成点菜/完成修改  F4 结账打印  F5 其它  F6 点菜记录表  F7 桌台一览/点菜记录表  "
                         "F8 删除点菜  Esc 清空  Enter 载入所选"_s,
-                        u"keys"_s, bar));
+                        u"keys"_s, bar);
+    bar->addWidget(keys);
     bar->addPermanentWidget(pane(u"大写"_s, u"caps"_s, bar));
     bar->addPermanentWidget(pane(u"数字"_s, u"num"_s, bar));
     bar->addPermanentWidget(pane(u"滚动"_s, u"scroll"_s, bar));
@@ -38,4 +40,8 @@ CMainFrame::CMainFrame(CTavoDoc *doc, const CTavoView::PageFactory &pages, QWidg
     m_pView = new CTavoView(pages, this);
     setCentralWidget(m_pView);
     m_pView->OnInitialUpdate();
+    // The keys act on the ordering page only.
+    const auto showKeys = [keys](int tab) { keys->setVisible(tab == CTavoView::Ordering); };
+    connect(m_pView->tabSheet(), &QTabWidget::currentChanged, keys, showKeys);
+    showKeys(m_pView->tabSheet()->currentIndex());
 }

@@ -129,6 +129,11 @@ void tst_MainWindow::frame()
     for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s, u"Esc"_s})
         QVERIFY2(keys->text().contains(k), qPrintable(k));
     QVERIFY(keys->width() >= keys->sizeHint().width());
+    // Only the ordering page answers them: the line goes with it.
+    tabs()->SelectPage(CTavoView::Records);
+    QVERIFY(!keys->isVisible());
+    tabs()->SelectPage(CTavoView::Ordering);
+    QVERIFY(keys->isVisible());
 }
 
 void tst_MainWindow::tabsAndPages()
