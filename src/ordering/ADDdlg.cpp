@@ -279,7 +279,6 @@ void CADDdlg::OnInitDialog()
     m_listOrders->SetStretchColumn(3);
 
     FillList();
-    m_panel->refresh();
     ResetToIdle();
     UpdateLiveTotal();
 }
@@ -418,6 +417,8 @@ void CADDdlg::FillList(bool keepPlace)
         m_listOrders->RefreshRows(std::move(rows), std::move(ids));
     else
         m_listOrders->SetRows(std::move(rows), std::move(ids));
+    // One read of the open orders serves the list and the overview of the tables.
+    m_panel->Follow(orders);
 }
 
 void CADDdlg::RefreshOpenOrders()

@@ -43,8 +43,8 @@ public:
     // Reads the main price row again: the next order takes the new prices, an order on the
     // form keeps those it was entered with.
     void ReloadPrices();
-    // Reads the open orders again (other tills' among them): the row of the loaded order
-    // stays selected, the form stays as typed.
+    // Reads the open orders again (other tills' among them) for the list and the overview
+    // of the tables: the row of the loaded order stays selected, the form stays as typed.
     void RefreshOpenOrders();
     // Shows "完成修改>>" once the view has brought the page to the front.
     void ShowFinishCorrection();

@@ -109,45 +109,50 @@ QPushButton *CTablePanel::Button(const QString &name) const
 
 void CTablePanel::refresh()
 {
-    Ui::guarded([this] {
-        const QStringList names = CTableBook(Book().Connection()).Names();
-        if (names != m_names) {
-            m_names = names;
-            emit namesRead(m_names);
-        }
-        refreshOrders();
-    }, this);
+    Ui::guarded([this] { Follow(Book().OpenTables()); }, this);
 }
 
 void CTablePanel::refreshOrders()
 {
-    Ui::guarded([this] {
-        std::vector<Table> tables;
-        for (const QString &name : std::as_const(m_names))
-            tables.push_back({name, true, {}, 0.0, {}});
-        const auto find = [&tables](const QString &label) {
-            return std::find_if(tables.begin(), tables.end(),
-                                [&](const Table &t) { return t.name.trimmed() == label; });
-        };
-        // Oldest first: the books give open orders by 编号.
-        for (const OpenOrder &o : Book().OpenTables()) {
-            QString label = o.table.trimmed();
-            if (label.isEmpty())
-                label = NoTableText();
-            auto it = find(label);
-            if (it == tables.end()) {
-                tables.push_back({label, false, {}, 0.0, {}});
-                it = tables.end() - 1;
-            }
-            it->orders.push_back(o.order.number);
-            it->amount += COrder::FromBooks(o.order).Total();
-            if (!it->since.isValid() || o.order.time < it->since)
-                it->since = o.order.time;
+    Ui::guarded([this] { showOrders(Book().OpenTables()); }, this);
+}
+
+void CTablePanel::Follow(const std::vector<OpenOrder> &orders)
+{
+    const QStringList names = CTableBook(Book().Connection()).Names();
+    if (names != m_names) {
+        m_names = names;
+        emit namesRead(m_names);
+    }
+    showOrders(orders);
+}
+
+void CTablePanel::showOrders(const std::vector<OpenOrder> &orders)
+{
+    std::vector<Table> tables;
+    for (const QString &name : std::as_const(m_names))
+        tables.push_back({name, true, {}, 0.0, {}});
+    const auto find = [&tables](const QString &label) {
+        return std::find_if(tables.begin(), tables.end(), [&](const Table &t) { return t.name.trimmed() == label; });
+    };
+    // Oldest first: the books give open orders by 编号.
+    for (const OpenOrder &o : orders) {
+        QString label = o.table.trimmed();
+        if (label.isEmpty())
+            label = NoTableText();
+        auto it = find(label);
+        if (it == tables.end()) {
+            tables.push_back({label, false, {}, 0.0, {}});
+            it = tables.end() - 1;
         }
-        for (Table &t : tables)
-            t.amount = Catalogue::roundToCent(t.amount);
-        build(tables);
-    }, this);
+        it->orders.push_back(o.order.number);
+        it->amount += COrder::FromBooks(o.order).Total();
+        if (!it->since.isValid() || o.order.time < it->since)
+            it->since = o.order.time;
+    }
+    for (Table &t : tables)
+        t.amount = Catalogue::roundToCent(t.amount);
+    build(tables);
 }
 
 void CTablePanel::build(const std::vector<Table> &tables)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class COrderBook;
+struct OpenOrder;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -85,9 +86,12 @@ public:
     // button showing the other.
     static QWidget *Beside(CTablePanel *panel, QLabel *listCaption, QWidget *list, QWidget *parent);
 
+    // Shows these open orders, just read by the ordering page, and reads the table list
+    // again (another till may have changed it); a failed read is the caller's to handle.
+    void Follow(const std::vector<OpenOrder> &orders);
+
 public slots:
-    // Reads the table list and the open orders again (the administrator changed the
-    // tables, or another till the books).
+    // Reads the table list and the open orders again (the administrator changed the tables).
     void refresh();
     // Reads the open orders again (after an action of this page).
     void refreshOrders();
@@ -108,6 +112,7 @@ private:
     COrderBook &Book();
     // The width of text in the bold font of an occupied table, measured once per text.
     int textWidth(const QString &text);
+    void showOrders(const std::vector<OpenOrder> &orders);
     void build(const std::vector<Table> &tables);
     void place();
     void showTimes();

@@ -78,8 +78,6 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     const auto quietly = [books](const std::function<void()> &read) { readQuietly(books, read); };
     QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
                      [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
-    QObject::connect(changes, &CBooksChanges::booksChanged, ordering->TablePanel(),
-                     [ordering, quietly] { quietly([ordering] { ordering->TablePanel()->refresh(); }); });
     QObject::connect(changes, &CBooksChanges::booksChanged, records,
                      [records, quietly] { quietly([records] { records->RefreshToday(); }); });
     return changes;

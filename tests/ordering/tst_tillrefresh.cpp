@@ -12,6 +12,7 @@
 #include "Pages.h"
 #include "PgServer.h"
 #include "ReportList.h"
+#include "TablePanel.h"
 #include "TestEnv.h"
 
 #include <QComboBox>
@@ -66,6 +67,15 @@ private:
         m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(table);
         m_page->m_slots[1].qty->setEditText(QString::number(qty));
         click(1030);
+    }
+    // The open orders the overview of the tables shows at a table (none: no such button).
+    std::vector<qint64> panelOrders(const QString &table) const
+    {
+        for (const CTablePanel::Table &t : m_page->TablePanel()->Tables()) {
+            if (t.name == table)
+                return t.orders;
+        }
+        return {};
     }
     double totalOf(qint64 id) const
     {
@@ -151,11 +161,16 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     QCOMPARE(list->GetItemData(m_page->m_nSelected), mine);
     QCOMPARE(m_page->m_nLoadedId, mine);
     QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+    // The overview of the tables follows from the same read.
+    QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
+    QCOMPARE(panelOrders(u"1号桌"_s), std::vector<qint64>{mine});
 
     // Another till settles the loaded order: gone from the list, the form as it was.
     QCOMPARE(otherTill({u"settle"_s, QString::number(mine)}).value(1), u"settled %1"_s.arg(mine));
     QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 2, kGuardMs);
     QCOMPARE(list->FindItemData(mine), -1);
+    QVERIFY(panelOrders(u"1号桌"_s).empty());
+    QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
     QCOMPARE(list->GetFirstSelected(), -1);
     QCOMPARE(m_page->m_nSelected, -1);
     QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
