@@ -159,7 +159,6 @@ private:
     void ClearDiscount();
     void ShowTableCombo(bool combo);
     void FocusFirstQuantity();
-    void EnterLoadsRow();
     QStringList FormTexts() const;
     void MarkFormClean();
 
