@@ -414,21 +414,14 @@ void CADDdlg::FillList(bool keepPlace)
         ids.push_back(o.order.number);
     }
     if (keepPlace)
-        m_listOrders->RefreshRows(std::move(rows), std::move(ids));
+        m_listOrders->RefreshRows(std::move(rows), std::move(ids), &m_nSelected);
     else
         m_listOrders->SetRows(std::move(rows), std::move(ids));
     // One read of the open orders serves the list and the overview of the tables.
     m_panel->Follow(orders);
 }
 
-void CADDdlg::RefreshOpenOrders()
-{
-    const bool marked = m_nSelected >= 0 && m_nSelected < m_listOrders->GetItemCount();
-    const qint64 markedId = marked ? m_listOrders->GetItemData(m_nSelected) : 0;
-    FillList(true);
-    if (marked)
-        m_nSelected = m_listOrders->FindItemData(markedId);
-}
+void CADDdlg::RefreshOpenOrders() { FillList(true); }
 
 void CADDdlg::ClearDiscount() { m_comboDiscount->setCurrentIndex(-1); }
 

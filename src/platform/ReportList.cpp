@@ -358,10 +358,12 @@ void CReportList::SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &
     m_model->setRows(std::move(rows), std::move(data));
 }
 
-void CReportList::RefreshRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data)
+void CReportList::RefreshRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data, int *follow)
 {
     const int selected = GetFirstSelected();
     const qint64 key = selected >= 0 ? GetItemData(selected) : 0;
+    const bool following = follow && *follow >= 0 && *follow < GetItemCount();
+    const qint64 followed = following ? GetItemData(*follow) : 0;
     const int top = verticalScrollBar()->value();
     const int left = horizontalScrollBar()->value();
     m_model->setRows(std::move(rows), std::move(data));
@@ -370,6 +372,8 @@ void CReportList::RefreshRows(std::vector<QStringList> &&rows, std::vector<qint6
         if (row >= 0)
             selectRow(row);
     }
+    if (following)
+        *follow = FindItemData(followed);
     verticalScrollBar()->setValue(top);
     horizontalScrollBar()->setValue(left);
 }

@@ -56,8 +56,9 @@ public:
     // Replaces all rows at once, far faster than row by row; data holds each row's key.
     void SetRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data = {});
     // The same, for rows read again while a person works in the list: the selected row
-    // stays selected by its key (none when it is gone), and the list does not scroll.
-    void RefreshRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data);
+    // stays selected by its key (none when it is gone), and the list does not scroll. A
+    // page's own row number (follow, when given and a row) moves with its key, -1 once gone.
+    void RefreshRows(std::vector<QStringList> &&rows, std::vector<qint64> &&data, int *follow = nullptr);
     // Shows the rows of a source in place of text rows, until SetRows or DeleteAllItems.
     void SetSource(std::shared_ptr<ReportRows> rows);
     // The source got rows at its end, or changed one.

@@ -284,7 +284,7 @@ void CJIBENdlg::FillToday(bool keepPlace)
     }
     const bool any = !rows.empty();
     if (keepPlace)
-        m_listToday->RefreshRows(std::move(rows), std::move(ids));
+        m_listToday->RefreshRows(std::move(rows), std::move(ids), &m_nSelToday);
     else
         m_listToday->SetRows(std::move(rows), std::move(ids));
     if (any)
@@ -293,13 +293,8 @@ void CJIBENdlg::FillToday(bool keepPlace)
 
 void CJIBENdlg::RefreshToday()
 {
-    if (m_bQueryMode)
-        return;
-    const bool marked = m_nSelToday >= 0 && m_nSelToday < m_listToday->GetItemCount();
-    const qint64 markedId = marked ? m_listToday->GetItemData(m_nSelToday) : 0;
-    FillToday(true);
-    if (marked)
-        m_nSelToday = m_listToday->FindItemData(markedId);
+    if (!m_bQueryMode)
+        FillToday(true);
 }
 
 void CJIBENdlg::ClearLoaded()
