@@ -216,7 +216,12 @@ void CDayClosedlg::Refresh()
     }
     m_labelTurnover->setText(Catalogue::formatAmount(m_figures.turnover));
     m_labelExpected->setText(Catalogue::formatAmount(m_figures.cashExpected));
-    ShowCounted();
+    m_labelLastClose->setText(m_lastClose ? u"已日结：%1 %2，实点 %3 元，差额 %4 元"_s.arg(
+                                                Catalogue::formatTime(m_lastClose->time), m_lastClose->who,
+                                                Catalogue::formatAmount(m_lastClose->cashCounted),
+                                                Catalogue::formatAmount(m_lastClose->difference))
+                                          : u"本日尚未日结"_s);
+    ShowCounted(true);
 }
 
 std::optional<double> CDayClosedlg::Counted() const
@@ -227,17 +232,12 @@ std::optional<double> CDayClosedlg::Counted() const
     return value;
 }
 
-void CDayClosedlg::ShowCounted()
+void CDayClosedlg::ShowCounted(bool withDetails)
 {
     const std::optional<double> counted = Counted();
     m_labelDifference->setText(counted ? Catalogue::formatAmount(Catalogue::roundToCent(*counted - m_figures.cashExpected))
                                        : QString());
-    m_labelLastClose->setText(m_lastClose ? u"已日结：%1 %2，实点 %3 元，差额 %4 元"_s.arg(
-                                                Catalogue::formatTime(m_lastClose->time), m_lastClose->who,
-                                                Catalogue::formatAmount(m_lastClose->cashCounted),
-                                                Catalogue::formatAmount(m_lastClose->difference))
-                                          : u"本日尚未日结"_s);
-    ShowReport();
+    ShowReport(withDetails);
 }
 
 std::vector<ReportSection> CDayClosedlg::Sections() const
@@ -291,7 +291,7 @@ void CDayClosedlg::Fill(QTableWidget *table, const std::vector<const ReportSecti
     table->resizeRowsToContents();
 }
 
-void CDayClosedlg::ShowReport()
+void CDayClosedlg::ShowReport(bool withDetails)
 {
     const std::vector<ReportSection> sections = Sections();
     // Figures on the left; what was open, deleted or corrected, row by row, on the right.
@@ -299,7 +299,8 @@ void CDayClosedlg::ShowReport()
     for (const ReportSection &s : sections)
         (s.header.size() > 3 ? details : figures).push_back(&s);
     Fill(m_report, figures);
-    Fill(m_details, details);
+    if (withDetails)
+        Fill(m_details, details);
 }
 
 void CDayClosedlg::OnRecord()

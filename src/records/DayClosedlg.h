@@ -55,8 +55,10 @@ private:
     void OnRecord();
     void OnPrint();
     void OnSave();
-    void ShowCounted();
-    void ShowReport();
+    // The counted cash and its difference; the lists of what was open, deleted or
+    // corrected (withDetails) change with a read only, not with each key typed.
+    void ShowCounted(bool withDetails = false);
+    void ShowReport(bool withDetails);
     static void Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections);
     std::optional<double> Counted() const;
     QString Clerk() const;
