@@ -249,9 +249,9 @@ void CADDdlg::buildControls()
     m_listOrders = new CReportList(this);
     m_listOrders->setObjectName(id(1464));
     m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
-    connect(m_listOrders, &CReportList::rowClicked, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
-    // Enter on a row loads it, as a click does.
-    connect(m_listOrders, &CReportList::rowEntered, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
+    // A click on a row loads it, and so does Enter.
+    for (auto loads : {&CReportList::rowClicked, &CReportList::rowEntered})
+        connect(m_listOrders, loads, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
 
     m_panel = new CTablePanel(this);
     connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });

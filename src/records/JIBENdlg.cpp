@@ -200,15 +200,11 @@ void CJIBENdlg::BuildForm()
     layout->addLayout(lists, 1);
     layout->addLayout(panel);
 
-    connect(m_listToday, &CReportList::rowClicked, this,
-            [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
-    connect(m_listQuery, &CReportList::rowClicked, this,
-            [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
-    // Enter on a row loads it, as a click does.
-    connect(m_listToday, &CReportList::rowEntered, this,
-            [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
-    connect(m_listQuery, &CReportList::rowEntered, this,
-            [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
+    // A click on a row loads it, and so does Enter.
+    for (auto loads : {&CReportList::rowClicked, &CReportList::rowEntered}) {
+        connect(m_listToday, loads, this, [this] { Ui::guarded([this] { OnClickList(m_listToday, 2, m_nSelToday); }, this); });
+        connect(m_listQuery, loads, this, [this] { Ui::guarded([this] { OnClickList(m_listQuery, 3, m_nSelQuery); }, this); });
+    }
     connect(m_btnRefresh, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRefresh(); }, this); });
     connect(m_btnFind, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnFind(); }, this); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnDelete(); }, this); });
