@@ -50,8 +50,8 @@ public:
         , m_lines(pageHeight, painter ? page : -1)
         , m_painter(painter)
         , m_mm(device->logicalDpiY() / 25.4)
-        , m_body(rollFont(device, kRollCellMm))
-        , m_title(rollFont(device, kRollCellMm * 1.35))
+        , m_body(Printing::withCell(Printing::faces(true), device, Printing::kRollCellMm))
+        , m_title(Printing::withCell(Printing::faces(true), device, Printing::kRollTitleCellMm))
         , m_gap(2.0 * m_mm)
     {
     }
@@ -223,11 +223,6 @@ QFont font(const QPaintDevice *device)
 {
     // The height is the cell's (ascent plus descent), not the em's.
     return Printing::withCell(Printing::faces(true), device, kFontHeight * 25.4 / 1000.0);
-}
-
-QFont rollFont(const QPaintDevice *device, double cellMm)
-{
-    return Printing::withCell(Printing::faces(true), device, cellMm);
 }
 
 void draw(QPainter &painter, const Content &content)
