@@ -18,6 +18,13 @@ lpstat -r 2>/dev/null | grep -q 'is running' || { echo "receipt-queues.sh: cupsd
 
 mkdir -p "$outdir" "$ppddir"
 chmod 1777 "$outdir"
+# cupsd makes a missing output file root's, mode 600: no other account could read or empty
+# it, nor remove it from the sticky folder. One that is there keeps its mode when a job
+# overwrites it, so the files are made here, open to every account that runs the tests.
+for f in roll80 roll58 sheet-a4 roll80-any stopped rejecting; do
+    [ -e "$outdir/$f.pdf" ] || : >"$outdir/$f.pdf"
+    chmod 0666 "$outdir/$f.pdf"
+done
 
 # ppd NAME KEY "WIDTH LENGTH" "LEFT BOTTOM RIGHT TOP" [CUSTOM]: the generic PDF PPD with one
 # page size; with CUSTOM "WIDTH LEFT RIGHT" it also takes pages of that width and any length,

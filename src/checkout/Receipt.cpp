@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,64 +38,160 @@ QString qtyTimesPrice(const QStringList &row)
 qsizetype itemCount(const Content &c) { return std::max<qsizetype>(0, c.rows.size() - 1); }
 QString totalOf(const Content &c) { return c.amounts.isEmpty() ? QString() : c.amounts.last(); }
 
-// The roll's layout, walked once to measure it and once for each page to draw (painter
-// set). On pages of a fixed height no line is split between two: one that would be starts
-// the next page.
-class RollWalk
+// Where the roll receipt's lines go: paper, or ESC/POS text. Widths are in the sink's own
+// units (device units, columns).
+class Sink
 {
 public:
-    RollWalk(const Content &c, const QPaintDevice *device, double width, double pageHeight, int page, QPainter *painter)
-        : m_c(c)
-        , m_device(device)
+    virtual ~Sink() = default;
+    virtual void title(const QString &text) = 0; // large, centred
+    virtual void centred(const QString &text) = 0;
+    virtual void text(const QString &text) = 0; // left, wrapped
+    // Left and right on one line; when they do not fit together the left one wraps above.
+    virtual void pair(const QString &left, const QString &right) = 0;
+    virtual void rule() = 0;
+    // Room on paper; an ESC/POS job feeds its own.
+    virtual void space(double mm) { Q_UNUSED(mm); }
+    // The figures are done: what follows is plain.
+    virtual void plain() {}
+
+    virtual double width(const QString &text) const = 0;
+    virtual double lineWidth() const = 0;
+    virtual double gap() const = 0;
+    // One row of the items: the name wraps in its column, the numbers stay on its first line.
+    virtual void item(const QString &name, const QString &qty, const QString &amount, double nameWidth,
+                      double qtyWidth, double amountWidth) = 0;
+};
+
+// Columns: the name wraps in what the numbers leave; the numbers keep their columns.
+void items(const Content &c, Sink &out)
+{
+    const QString qtyHead = c.headers.value(2, u"数量"_s) + u"×"_s + c.headers.value(1, u"单价"_s);
+    const QString amountHead = u"金额"_s;
+    double qtyWidth = out.width(qtyHead);
+    double amountWidth = out.width(amountHead);
+    const qsizetype n = itemCount(c);
+    for (qsizetype i = 0; i < n; ++i) {
+        qtyWidth = std::max(qtyWidth, out.width(qtyTimesPrice(c.rows.at(i))));
+        amountWidth = std::max(amountWidth, out.width(c.amounts.value(i)));
+    }
+    const double nameWidth =
+        std::max(2.0 * out.width(u"菜"_s), out.lineWidth() - qtyWidth - amountWidth - 2 * out.gap());
+    out.item(c.headers.value(0, u"品种"_s), qtyHead, amountHead, nameWidth, qtyWidth, amountWidth);
+    for (qsizetype i = 0; i < n; ++i)
+        out.item(c.rows.at(i).value(0), qtyTimesPrice(c.rows.at(i)), c.amounts.value(i), nameWidth, qtyWidth,
+                 amountWidth);
+}
+
+// The roll receipt's lines, the same on paper and in ESC/POS.
+void lay(const Content &c, Sink &out)
+{
+    out.space(1.0);
+    out.title(c.shopName);
+    if (c.reprint)
+        out.centred(u"【补打】"_s);
+    out.space(0.8);
+    if (c.table.isEmpty())
+        out.text(u"单号："_s + c.number);
+    else
+        out.pair(u"桌号："_s + c.table, u"单号："_s + c.number);
+    out.rule();
+    items(c, out);
+    out.rule();
+    out.pair(c.rows.isEmpty() ? u"总金额"_s : c.rows.last().value(0), totalOf(c) + u" 元"_s);
+    out.pair(u"应付："_s, c.due + u" 元"_s);
+    out.pair(u"实收："_s, c.paid + u" 元"_s);
+    out.pair(u"找零："_s, c.change + u" 元"_s);
+    out.rule();
+    out.plain();
+    out.text(u"收银员："_s + c.cashier);
+    out.text(u"时间："_s + c.time);
+    if (!c.phone.isEmpty())
+        out.text(u"联系电话："_s + c.phone);
+    if (!c.web.isEmpty()) {
+        out.text(u"欢迎登录鹿鸣小吃网"_s);
+        out.text(c.web);
+    }
+    out.space(3.0);
+}
+
+// The roll on paper, walked once to measure it and once for each page to draw (painter
+// set). On pages of a fixed height no line is split between two: one that would be starts
+// the next page.
+class RollPaper : public Sink
+{
+public:
+    RollPaper(const QPaintDevice *device, double width, double pageHeight, int page, QPainter *painter)
+        : m_device(device)
         , m_width(width)
         , m_lines(pageHeight, painter ? page : -1)
         , m_painter(painter)
         , m_mm(device->logicalDpiY() / 25.4)
-        , m_body(rollFont(device, kRollCellMm))
-        , m_title(rollFont(device, kRollCellMm * 1.35))
+        , m_body(Printing::withCell(Printing::faces(true), device, Printing::kRollCellMm))
+        , m_title(Printing::withCell(Printing::faces(true), device, Printing::kRollTitleCellMm))
         , m_gap(2.0 * m_mm)
     {
     }
 
-    double run()
+    double run(const Content &c)
     {
-        space(1.0);
-        block(m_title, m_c.shopName, Qt::AlignHCenter);
-        if (m_c.reprint)
-            block(m_body, u"【补打】"_s, Qt::AlignHCenter);
-        space(0.8);
-        if (m_c.table.isEmpty())
-            block(m_body, u"单号："_s + m_c.number, Qt::AlignLeft);
-        else
-            pair(u"桌号："_s + m_c.table, u"单号："_s + m_c.number);
-        rule();
-        items();
-        rule();
-        pair(m_c.rows.isEmpty() ? u"总金额"_s : m_c.rows.last().value(0), totalOf(m_c) + u" 元"_s);
-        pair(u"应付："_s, m_c.due + u" 元"_s);
-        pair(u"实收："_s, m_c.paid + u" 元"_s);
-        pair(u"找零："_s, m_c.change + u" 元"_s);
-        rule();
-        block(m_body, u"收银员："_s + m_c.cashier, Qt::AlignLeft);
-        block(m_body, u"时间："_s + m_c.time, Qt::AlignLeft);
-        if (!m_c.phone.isEmpty())
-            block(m_body, u"联系电话："_s + m_c.phone, Qt::AlignLeft);
-        if (!m_c.web.isEmpty()) {
-            block(m_body, u"欢迎登录鹿鸣小吃网"_s, Qt::AlignLeft);
-            block(m_body, m_c.web, Qt::AlignLeft);
-        }
-        space(3.0);
+        lay(c, *this);
         return m_lines.length();
+    }
+
+    void title(const QString &text) override { block(m_title, text, Qt::AlignHCenter); }
+    void centred(const QString &text) override { block(m_body, text, Qt::AlignHCenter); }
+    void text(const QString &text) override { block(m_body, text, Qt::AlignLeft); }
+
+    void pair(const QString &left, const QString &right) override
+    {
+        if (advance(left) + m_gap + advance(right) <= m_width) {
+            startLine(lineHeight(m_body));
+            put(m_body, 0, m_width, left, Qt::AlignLeft);
+            put(m_body, 0, m_width, right, Qt::AlignRight);
+            return;
+        }
+        block(m_body, left, Qt::AlignLeft);
+        startLine(lineHeight(m_body));
+        put(m_body, 0, m_width, right, Qt::AlignRight);
+    }
+
+    void rule() override
+    {
+        startLine(1.8 * m_mm);
+        if (m_lineVisible) {
+            // Thermal paper has no red: the rules are black.
+            const double y = m_lineTop + 0.8 * m_mm;
+            m_painter->setPen(QPen(Qt::black, 0.25 * m_mm));
+            m_painter->drawLine(QPointF(0, y), QPointF(m_width, y));
+        }
+    }
+
+    void space(double mm) override { m_lines.space(mm * m_mm); }
+
+    double width(const QString &text) const override { return advance(text); }
+    double lineWidth() const override { return m_width; }
+    double gap() const override { return m_gap; }
+
+    void item(const QString &name, const QString &qty, const QString &amount, double nameWidth, double qtyWidth,
+              double amountWidth) override
+    {
+        const double amountX = m_width - amountWidth;
+        const double qtyX = amountX - m_gap - qtyWidth;
+        const QStringList lines = Printing::wrap(m_body, m_device, name, nameWidth);
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            startLine(lineHeight(m_body));
+            put(m_body, 0, nameWidth, lines.at(l), Qt::AlignLeft);
+            if (l == 0) {
+                put(m_body, qtyX, qtyWidth, qty, Qt::AlignRight);
+                put(m_body, amountX, amountWidth, amount, Qt::AlignRight);
+            }
+        }
     }
 
 private:
     double lineHeight(const QFont &f) const { return QFontMetricsF(f, m_device).height() + 0.5 * m_mm; }
-    double advance(const QFont &f, const QString &s) const { return QFontMetricsF(f, m_device).horizontalAdvance(s); }
-
-    QStringList wrap(const QFont &f, const QString &text, double width) const
-    {
-        return Printing::wrap(f, m_device, text, width);
-    }
+    double advance(const QString &s) const { return QFontMetricsF(m_body, m_device).horizontalAdvance(s); }
 
     // Places the next line, h high, and makes it the one put() draws on.
     void startLine(double h)
@@ -120,71 +217,12 @@ private:
 
     void block(const QFont &f, const QString &text, Qt::Alignment align)
     {
-        for (const QString &line : wrap(f, text, m_width)) {
+        for (const QString &line : Printing::wrap(f, m_device, text, m_width)) {
             startLine(lineHeight(f));
             put(f, 0, m_width, line, align);
         }
     }
 
-    // Left and right on one line; when they do not fit together the left one wraps above.
-    void pair(const QString &left, const QString &right)
-    {
-        if (advance(m_body, left) + m_gap + advance(m_body, right) <= m_width) {
-            startLine(lineHeight(m_body));
-            put(m_body, 0, m_width, left, Qt::AlignLeft);
-            put(m_body, 0, m_width, right, Qt::AlignRight);
-            return;
-        }
-        block(m_body, left, Qt::AlignLeft);
-        startLine(lineHeight(m_body));
-        put(m_body, 0, m_width, right, Qt::AlignRight);
-    }
-
-    void space(double mm) { m_lines.space(mm * m_mm); }
-
-    void rule()
-    {
-        startLine(1.8 * m_mm);
-        if (m_lineVisible) {
-            // Thermal paper has no red: the rules are black.
-            const double y = m_lineTop + 0.8 * m_mm;
-            m_painter->setPen(QPen(Qt::black, 0.25 * m_mm));
-            m_painter->drawLine(QPointF(0, y), QPointF(m_width, y));
-        }
-    }
-
-    // Columns: the name wraps in what the numbers leave; the numbers keep their columns.
-    void items()
-    {
-        const QString qtyHead = m_c.headers.value(2, u"数量"_s) + u"×"_s + m_c.headers.value(1, u"单价"_s);
-        const QString amountHead = u"金额"_s;
-        double qtyWidth = advance(m_body, qtyHead);
-        double amountWidth = advance(m_body, amountHead);
-        const qsizetype n = itemCount(m_c);
-        for (qsizetype i = 0; i < n; ++i) {
-            qtyWidth = std::max(qtyWidth, advance(m_body, qtyTimesPrice(m_c.rows.at(i))));
-            amountWidth = std::max(amountWidth, advance(m_body, m_c.amounts.value(i)));
-        }
-        const double nameWidth = std::max(2.0 * advance(m_body, u"菜"_s), m_width - qtyWidth - amountWidth - 2 * m_gap);
-        const double amountX = m_width - amountWidth;
-        const double qtyX = amountX - m_gap - qtyWidth;
-        auto row = [&](const QString &name, const QString &qty, const QString &amount) {
-            const QStringList lines = wrap(m_body, name, nameWidth);
-            for (qsizetype l = 0; l < lines.size(); ++l) {
-                startLine(lineHeight(m_body));
-                put(m_body, 0, nameWidth, lines.at(l), Qt::AlignLeft);
-                if (l == 0) {
-                    put(m_body, qtyX, qtyWidth, qty, Qt::AlignRight);
-                    put(m_body, amountX, amountWidth, amount, Qt::AlignRight);
-                }
-            }
-        };
-        row(m_c.headers.value(0, u"品种"_s), qtyHead, amountHead);
-        for (qsizetype i = 0; i < n; ++i)
-            row(m_c.rows.at(i).value(0), qtyTimesPrice(m_c.rows.at(i)), m_c.amounts.value(i));
-    }
-
-    const Content &m_c;
     const QPaintDevice *m_device;
     double m_width;
     Printing::Lines m_lines;
@@ -195,6 +233,70 @@ private:
     QFont m_body;
     QFont m_title;
     double m_gap;
+};
+
+// The roll as ESC/POS text in the printer's columns; the figures bold.
+class EscPosLines : public Sink
+{
+public:
+    explicit EscPosLines(CEscPos &out)
+        : m_out(out)
+    {
+    }
+
+    void title(const QString &text) override
+    {
+        align(CEscPos::Align::Centre);
+        m_out.SetBold(true);
+        m_out.SetLarge(true);
+        m_out.Text(text);
+        m_out.SetLarge(false);
+    }
+    void centred(const QString &text) override
+    {
+        align(CEscPos::Align::Centre);
+        m_out.Text(text);
+    }
+    void text(const QString &text) override
+    {
+        align(CEscPos::Align::Left);
+        m_out.Text(text);
+    }
+    void pair(const QString &left, const QString &right) override
+    {
+        align(CEscPos::Align::Left);
+        m_out.Pair(left, right);
+    }
+    void rule() override { m_out.Rule(); }
+    void plain() override { m_out.SetBold(false); }
+
+    double width(const QString &text) const override { return CEscPos::Width(text); }
+    double lineWidth() const override { return m_out.Columns(); }
+    double gap() const override { return 1; }
+
+    void item(const QString &name, const QString &qty, const QString &amount, double nameWidth, double qtyWidth,
+              double amountWidth) override
+    {
+        using Align = CEscPos::Align;
+        m_out.Row({{name, int(nameWidth), Align::Left},
+                   {QString(), 1, Align::Left},
+                   {qty, int(qtyWidth), Align::Right},
+                   {QString(), 1, Align::Left},
+                   {amount, int(amountWidth), Align::Right}});
+    }
+
+private:
+    // ESC a only where the alignment changes.
+    void align(CEscPos::Align a)
+    {
+        if (m_align == a)
+            return;
+        m_out.SetAlign(a);
+        m_align = a;
+    }
+
+    CEscPos &m_out;
+    std::optional<CEscPos::Align> m_align;
 };
 
 } // namespace
@@ -223,11 +325,6 @@ QFont font(const QPaintDevice *device)
 {
     // The height is the cell's (ascent plus descent), not the em's.
     return Printing::withCell(Printing::faces(true), device, kFontHeight * 25.4 / 1000.0);
-}
-
-QFont rollFont(const QPaintDevice *device, double cellMm)
-{
-    return Printing::withCell(Printing::faces(true), device, cellMm);
 }
 
 void draw(QPainter &painter, const Content &content)
@@ -300,69 +397,20 @@ void draw(QPainter &painter, const Content &content)
 
 double rollLength(const Content &content, const QPaintDevice *device, double width, double pageHeight)
 {
-    return RollWalk(content, device, width, pageHeight, 0, nullptr).run();
+    return RollPaper(device, width, pageHeight, 0, nullptr).run(content);
 }
 
 void drawRoll(QPainter &painter, const Content &content, double width, double pageHeight, int page)
 {
     painter.save();
-    RollWalk(content, painter.device(), width, pageHeight, page, &painter).run();
+    RollPaper(painter.device(), width, pageHeight, page, &painter).run(content);
     painter.restore();
 }
 
 void writeEscPos(CEscPos &out, const Content &content)
 {
-    using Align = CEscPos::Align;
-    out.SetAlign(Align::Centre);
-    out.SetBold(true);
-    out.SetLarge(true);
-    out.Text(content.shopName);
-    out.SetLarge(false);
-    if (content.reprint)
-        out.Text(u"【补打】"_s);
-    out.SetAlign(Align::Left);
-    if (content.table.isEmpty())
-        out.Text(u"单号："_s + content.number);
-    else
-        out.Pair(u"桌号："_s + content.table, u"单号："_s + content.number);
-    out.Rule();
-
-    const QString qtyHead = content.headers.value(2, u"数量"_s) + u"×"_s + content.headers.value(1, u"单价"_s);
-    const QString amountHead = u"金额"_s;
-    int qtyWidth = CEscPos::Width(qtyHead);
-    int amountWidth = CEscPos::Width(amountHead);
-    const qsizetype n = itemCount(content);
-    for (qsizetype i = 0; i < n; ++i) {
-        qtyWidth = std::max(qtyWidth, CEscPos::Width(qtyTimesPrice(content.rows.at(i))));
-        amountWidth = std::max(amountWidth, CEscPos::Width(content.amounts.value(i)));
-    }
-    const int nameWidth = std::max(4, out.Columns() - qtyWidth - amountWidth - 2);
-    auto row = [&](const QString &name, const QString &qty, const QString &amount) {
-        out.Row({{name, nameWidth, Align::Left},
-                 {QString(), 1, Align::Left},
-                 {qty, qtyWidth, Align::Right},
-                 {QString(), 1, Align::Left},
-                 {amount, amountWidth, Align::Right}});
-    };
-    row(content.headers.value(0, u"品种"_s), qtyHead, amountHead);
-    for (qsizetype i = 0; i < n; ++i)
-        row(content.rows.at(i).value(0), qtyTimesPrice(content.rows.at(i)), content.amounts.value(i));
-    out.Rule();
-
-    out.Pair(content.rows.isEmpty() ? u"总金额"_s : content.rows.last().value(0), totalOf(content) + u" 元"_s);
-    out.Pair(u"应付："_s, content.due + u" 元"_s);
-    out.Pair(u"实收："_s, content.paid + u" 元"_s);
-    out.Pair(u"找零："_s, content.change + u" 元"_s);
-    out.Rule();
-    out.SetBold(false);
-    out.Text(u"收银员："_s + content.cashier);
-    out.Text(u"时间："_s + content.time);
-    if (!content.phone.isEmpty())
-        out.Text(u"联系电话："_s + content.phone);
-    if (!content.web.isEmpty()) {
-        out.Text(u"欢迎登录鹿鸣小吃网"_s);
-        out.Text(content.web);
-    }
+    EscPosLines lines(out);
+    lay(content, lines);
 }
 
 } // namespace Receipt

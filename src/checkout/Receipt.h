@@ -41,11 +41,6 @@ Content testPage(const QString &shopName);
 // "宋体", bold, its character cell (ascent plus descent) 0.11 inch high on device; other CJK
 // faces stand in where it is absent.
 QFont font(const QPaintDevice *device);
-// The same faces for a roll, the cell this many millimetres high.
-QFont rollFont(const QPaintDevice *device, double cellMm);
-
-// The cell of the roll's text.
-constexpr double kRollCellMm = Printing::kRollCellMm;
 
 // Draws the sheet receipt with the painter's current origin at the top-left of the printable
 // area. Positions are laid out in units of 0.001 inch, y downwards; a text's y is the top of

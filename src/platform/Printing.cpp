@@ -169,6 +169,13 @@ Paper jobPaper(const QString &queue, const ReceiptPrinter &setting)
     return paper;
 }
 
+// The queue a job of setting goes to: the one chosen, else the system's default (none while
+// the test seam stands for the default printer).
+QString jobQueue(const ReceiptPrinter &setting)
+{
+    return setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
+}
+
 // The preview's own print button would always ask for a printer; the job goes where
 // print() sends it, and printing ends the preview.
 void takeOverPrintAction(QPrintPreviewDialog &preview, const std::function<void()> &print)
@@ -314,13 +321,7 @@ QByteArray escPosJob(const Document &doc, double printableWidthMm, bool drawer)
 
 Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString &title, QWidget *parent)
 {
-    auto onChosen = [&](QPrinter &printer) {
-        render(printer, paperFor(printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString(),
-                                 setting.paper),
-               doc);
-        return Outcome{true, QString()};
-    };
-    const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
+    const QString queue = jobQueue(setting);
     if (queue.isEmpty()) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(title);
@@ -332,7 +333,10 @@ Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString 
         // No default printer: the person chooses one, as before there was a setting.
         if (!choosePrinter(printer, parent))
             return Outcome{};
-        return onChosen(printer);
+        render(printer, paperFor(printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString(),
+                                 setting.paper),
+               doc);
+        return Outcome{true, QString()};
     }
 
     if (const QString problem = Cups::problem(queue); !problem.isEmpty())
@@ -366,8 +370,7 @@ void preview(const Document &doc, const ReceiptPrinter &setting, const QString &
              const std::function<void(const Outcome &)> &onPrinted)
 {
     // The page the job would have: the queue's paper, or a file's (A4 or the chosen roll).
-    const QString queue = setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
-    const Paper paper = jobPaper(queue, setting);
+    const Paper paper = jobPaper(jobQueue(setting), setting);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

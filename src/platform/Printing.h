@@ -72,6 +72,8 @@ QFont faces(bool bold);
 QFont withCell(QFont f, const QPaintDevice *device, double cellMm);
 // The cell of text on a roll: 3.6 mm, glyphs about 3 mm (9.5 pt) high, readable at arm's length.
 constexpr double kRollCellMm = 3.6;
+// A heading's on a roll (the shop's name).
+constexpr double kRollTitleCellMm = kRollCellMm * 1.35;
 
 // text broken into lines no wider than width (device units of device): at word boundaries,
 // else anywhere. At least one line, perhaps empty.

@@ -109,7 +109,7 @@ struct Type
         Type t;
         t.normal = Printing::withCell(Printing::faces(false), device, Printing::kRollCellMm);
         t.bold = Printing::withCell(Printing::faces(true), device, Printing::kRollCellMm);
-        t.title = Printing::withCell(Printing::faces(true), device, Printing::kRollCellMm * 1.35);
+        t.title = Printing::withCell(Printing::faces(true), device, Printing::kRollTitleCellMm);
         t.leading = 0.5 * mm;
         t.gap = 2.0 * mm;
         t.indent = Printing::kRollCellMm * mm;

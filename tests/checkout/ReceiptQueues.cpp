@@ -5,6 +5,7 @@
 #include "PdfText.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSizeF>
@@ -93,6 +94,8 @@ QString rollPageFault(const QString &pdf, const Roll &roll)
         return u"%1 pages, the last word at %2 of %3 pt"_s.arg(pages).arg(bottom).arg(page.height());
     return QString();
 }
+
+bool clear(const QString &file) { return !QFileInfo::exists(file) || QFile::resize(file, 0); }
 
 bool waitForJob(const QString &queue, const QString &file)
 {

@@ -43,6 +43,9 @@ void addRollData();
 // could be as long as it. Empty when nothing.
 QString rollPageFault(const QString &pdf, const Roll &roll);
 
+// Empties what a file queue wrote before (cupsd then keeps the file's mode, open to every
+// account); false when the file stays as it was, which the next job could not be told from.
+bool clear(const QString &file);
 // Waits until the queue has written file and holds no job.
 bool waitForJob(const QString &queue, const QString &file);
 // The queue's jobs, as lpstat lists them; empty when it holds none.

@@ -184,7 +184,7 @@ void tst_CheckoutCups::rollQueues()
     REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(ReceiptQueues::Roll, roll);
     const QString out = kOut + roll.file;
-    QFile::remove(out);
+    QVERIFY2(ReceiptQueues::clear(out), qPrintable(out));
 
     OrderingFixture f(u"收银小李"_s);
     nameSecondDish(f);
@@ -232,7 +232,7 @@ void tst_CheckoutCups::sheetQueueAsBefore()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
     const QString out = kOut + u"sheet-a4.pdf"_s;
-    QFile::remove(out);
+    QVERIFY2(ReceiptQueues::clear(out), qPrintable(out));
     OrderingFixture f(u"收银小李"_s);
     nameSecondDish(f);
     f.build();
@@ -375,7 +375,7 @@ void tst_CheckoutCups::defaultFromEnvironment()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
     const QString out = kOut + u"roll58.pdf"_s;
-    QFile::remove(out);
+    QVERIFY2(ReceiptQueues::clear(out), qPrintable(out));
     const QByteArray before = qgetenv("PRINTER");
     qputenv("PRINTER", "TAVO_ROLL58");
     OrderingFixture f(u"收银小李"_s);

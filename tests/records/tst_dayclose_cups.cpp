@@ -165,7 +165,7 @@ void tst_DayCloseCups::rollQueues()
     REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(ReceiptQueues::Roll, roll);
     const QString out = ReceiptQueues::kOut + roll.file;
-    QFile::remove(out);
+    QVERIFY2(ReceiptQueues::clear(out), qPrintable(out));
 
     Day d;
     Printing::ReceiptPrinter setting;
@@ -189,7 +189,7 @@ void tst_DayCloseCups::sheetQueue()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
     const QString out = ReceiptQueues::kOut + u"sheet-a4.pdf"_s;
-    QFile::remove(out);
+    QVERIFY2(ReceiptQueues::clear(out), qPrintable(out));
     Day d;
     Printing::ReceiptPrinter setting;
     setting.printer = u"TAVO_SHEET_A4"_s;

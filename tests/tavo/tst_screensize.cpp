@@ -6,6 +6,7 @@
 #include "MainFrm.h"
 #include "Operator.h"
 #include "PWDdlg.h"
+#include "ReceiptPrinterdlg.h"
 #include "Pages.h"
 #include "KeyPresses.h"
 #include "Profile.h"
@@ -225,7 +226,8 @@ void tst_ScreenSize::dialogs_data()
     QTest::addColumn<QSize>("screen");
     for (QSize screen : {kSmallScreen, QSize(1920, 1080)}) {
         for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
-                                 "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置"})
+                                 "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置",
+                                 "小票打印机"})
             QTest::addRow("%s %dx%d", name, screen.width(), screen.height()) << QString::fromUtf8(name) << screen;
     }
 }
@@ -255,6 +257,7 @@ void tst_ScreenSize::dialogs()
         {u"分类"_s, [] { return new CFenleidlg; }},
         {u"支出分类"_s, [] { return new CZhichudlg; }},
         {u"桌台设置"_s, [] { auto *d = new Czhuotai(COrderBook().Connection()); d->OnInitDialog(); return d; }},
+        {u"小票打印机"_s, [] { return new CReceiptPrinterdlg; }},
     };
     std::unique_ptr<QDialog> dialog(make.at(name)());
     dialog->resize(dialog->size().boundedTo(screen));
