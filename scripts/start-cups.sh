@@ -28,6 +28,9 @@ fi
 # Open to cupsd whichever user it writes the file as.
 mkdir -p "$outdir"
 chmod 1777 "$outdir"
+# cupsd makes a missing output file root-only; made here, every account can read and empty it.
+[ -e "$outfile" ] || : >"$outfile"
+chmod 0666 "$outfile"
 
 mkdir -p /run/cups
 if lpstat -r 2>/dev/null | grep -q 'is running'; then
