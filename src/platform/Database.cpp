@@ -756,7 +756,7 @@ bool Statement::exec()
     if (rc != SQLITE_OK)
         return fail("Unable to reset statement", QSqlError::StatementError, rc);
     if (m_values.size() != sqlite3_bind_parameter_count(m_stmt)) {
-        m_error = QSqlError(QString(), QStringLiteral("Parameter count mismatch"), QSqlError::StatementError);
+        m_error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
         return false;
     }
     for (int i = 0; i < m_values.size() && rc == SQLITE_OK; ++i) {
