@@ -193,11 +193,8 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
         const DaySums sums = CDailyTotals(m_db).Expenses(day);
         for (int item = 1; item <= Catalogue::kSlots; ++item) {
             const double amount = cent(sums[size_t(item - 1)]);
-            if (amount != 0.0) {
-                f.expenses.push_back({item, names.expenseItems.Used(item) ? names.expenseItems[item]
-                                                                          : u"第%1项"_s.arg(item),
-                                      amount});
-            }
+            if (amount != 0.0)
+                f.expenses.push_back({item, names.expenseItems.Named(item), amount});
         }
         f.expenseTotal = cent(sums[Catalogue::kSlots]);
         f.profit = cent(f.turnover - f.expenseTotal);
