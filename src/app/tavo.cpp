@@ -81,7 +81,7 @@ CTavoApp::CTavoApp(CTavoView::PageFactory pages, QString programDir)
     : m_pages(std::move(pages))
     , m_strProgramDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programDir))
     , m_location(BooksLocation::resolve(m_strProgramDir, BooksLocation::defaultConfFile(m_strProgramDir)))
-    , m_strBooks(m_location.isServer() ? m_location.uri() : m_location.filePath)
+    , m_strBooks(m_location.uri())
 {
 }
 

@@ -30,12 +30,6 @@ const QString kOrders = u"主体表"_s;
 const QString kExpenses = u"支出表"_s;
 const QString kTableLabel = u"桌位"_s;
 
-// A slot's name, or its place where the shop left it unnamed.
-QString slotName(const SlotNames &names, int slot)
-{
-    return names.Used(slot) ? names[slot] : u"第%1项"_s.arg(slot);
-}
-
 // The columns of a table in the order a person reads them; the slots by number.
 QStringList readingOrder(const QString &table)
 {
@@ -54,27 +48,26 @@ QStringList readingOrder(const QString &table)
     return columns;
 }
 
-// The slot (1..38) whose quantity or price column this is, 0 for none.
-int orderSlotOf(const QString &column, bool *isQty)
+// The slot (1..38) whose first or second column this is, 0 for none; *isFirst says which.
+int slotOf(const QString &column, QString (*first)(int), QString (*second)(int), bool *isFirst)
 {
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
-        if (column == Catalogue::qtyColumn(slot) || column == Catalogue::priceColumn(slot)) {
-            *isQty = column == Catalogue::qtyColumn(slot);
+        if (column == first(slot) || column == second(slot)) {
+            *isFirst = column == first(slot);
             return slot;
         }
     }
     return 0;
 }
 
+int orderSlotOf(const QString &column, bool *isQty)
+{
+    return slotOf(column, Catalogue::qtyColumn, Catalogue::priceColumn, isQty);
+}
+
 int expenseItemOf(const QString &column, bool *isCount)
 {
-    for (int item = 1; item <= Catalogue::kSlots; ++item) {
-        if (column == Catalogue::countColumn(item) || column == Catalogue::amountColumn(item)) {
-            *isCount = column == Catalogue::countColumn(item);
-            return item;
-        }
-    }
-    return 0;
+    return slotOf(column, Catalogue::countColumn, Catalogue::amountColumn, isCount);
 }
 
 double numberOf(const QJsonValue &v) { return v.isDouble() ? v.toDouble() : v.toString().toDouble(); }
@@ -172,7 +165,7 @@ QString ChangeEntry::FieldWords(const QString &table, const QString &column, con
     if (table == kExpenses) {
         bool isCount = false;
         if (const int item = expenseItemOf(column, &isCount))
-            return slotName(expenseItems, item) + (isCount ? u"数量"_s : u"金额"_s);
+            return expenseItems.Named(item) + (isCount ? u"数量"_s : u"金额"_s);
         if (column == u"名称A"_s)
             return u"序号"_s;
         if (column == u"名称B"_s)
@@ -189,7 +182,7 @@ QString ChangeEntry::FieldWords(const QString &table, const QString &column, con
             return isQty ? u"其它份数"_s : u"其它"_s;
         if (slot == COrder::kDeduction)
             return isQty ? u"折让份数"_s : u"折让"_s;
-        return slotName(menu, slot) + (isQty ? u"数量"_s : u"单价"_s);
+        return menu.Named(slot) + (isQty ? u"数量"_s : u"单价"_s);
     }
     if (column == u"编号"_s)
         return u"单号"_s;
@@ -239,7 +232,7 @@ QString ChangeEntry::Differences(const SlotNames &menu, const SlotNames &expense
             for (int item = 1; item <= Catalogue::kSlots; ++item) {
                 const double amount = numberOf(before.value(Catalogue::amountColumn(item)));
                 if (Catalogue::formatAmount(amount) != u"0.0"_s)
-                    held << slotName(expenseItems, item) + u" "_s + Catalogue::formatAmount(amount);
+                    held << expenseItems.Named(item) + u" "_s + Catalogue::formatAmount(amount);
             }
         } else {
             const QString label = before.value(kTableLabel).toString();
@@ -248,7 +241,7 @@ QString ChangeEntry::Differences(const SlotNames &menu, const SlotNames &expense
             for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
                 const qint32 qty = qint32(numberOf(before.value(Catalogue::qtyColumn(slot))));
                 if (qty != 0)
-                    held << slotName(menu, slot) + u"×"_s + Catalogue::formatQty(qty);
+                    held << menu.Named(slot) + u"×"_s + Catalogue::formatQty(qty);
             }
             for (int slot : {COrder::kOtherDishes, COrder::kDeduction}) {
                 const QString column = Catalogue::priceColumn(slot);

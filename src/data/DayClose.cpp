@@ -159,29 +159,16 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
             f.clerks.push_back({q.value(0).toString(), q.value(1).toInt(), cent(q.value(2).toDouble())});
     }
 
-    // Open orders: the day's few, each with its table marker.
-    {
-        std::vector<qint64> ids;
-        QSqlQuery q = run(*m_db,
-                          u"select [编号] from [主体表] where %1 and ifnull([合计],0)=0 order by [编号]"_s.arg(filter),
-                          values);
-        while (q.next())
-            ids.push_back(q.value(0).toLongLong());
-        q.finish();
-        COrderBook orders(m_db);
-        for (qint64 id : ids) {
-            const std::optional<OrderRow> row = orders.Find(id);
-            if (!row)
-                continue;
-            DayFigures::Open o;
-            o.number = id;
-            o.time = row->time;
-            o.table = orders.TableOf(id);
-            o.clerk = row->table;
-            o.amount = COrder::FromBooks(*row).Total();
-            f.openAmount = cent(f.openAmount + o.amount);
-            f.open.push_back(std::move(o));
-        }
+    // Open orders: the day's few, each with its table marker, in one read.
+    for (const OpenOrder &order : COrderBook(m_db).LabelledOrders(filter + u" and ifnull([合计],0)=0"_s, values)) {
+        DayFigures::Open o;
+        o.number = order.order.number;
+        o.time = order.order.time;
+        o.table = order.table;
+        o.clerk = order.order.table;
+        o.amount = COrder::FromBooks(order.order).Total();
+        f.openAmount = cent(f.openAmount + o.amount);
+        f.open.push_back(std::move(o));
     }
 
     // What was deleted or corrected that day; for one clerk, what they did and what was done
@@ -206,11 +193,8 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
         const DaySums sums = CDailyTotals(m_db).Expenses(day);
         for (int item = 1; item <= Catalogue::kSlots; ++item) {
             const double amount = cent(sums[size_t(item - 1)]);
-            if (amount != 0.0) {
-                f.expenses.push_back({item, names.expenseItems.Used(item) ? names.expenseItems[item]
-                                                                          : u"第%1项"_s.arg(item),
-                                      amount});
-            }
+            if (amount != 0.0)
+                f.expenses.push_back({item, names.expenseItems.Named(item), amount});
         }
         f.expenseTotal = cent(sums[Catalogue::kSlots]);
         f.profit = cent(f.turnover - f.expenseTotal);

@@ -14,6 +14,11 @@ double negated(double value) { return 0.0 - value; }
 
 } // namespace
 
+QString SlotNames::Named(int slot) const
+{
+    return Used(slot) ? name[slot] : QStringLiteral("第%1项").arg(slot);
+}
+
 SlotNames SlotNames::Read(CXMset &names, Row row)
 {
     switch (row) {

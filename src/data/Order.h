@@ -20,6 +20,8 @@ struct SlotNames
 
     const QString &operator[](int slot) const { return name[slot]; }
     bool Used(int slot) const { return !name[slot].isEmpty(); }
+    // The slot's name, or its place ("第5项") where the shop left it unnamed.
+    QString Named(int slot) const;
 
     // Moves the recordset (open on Catalogue::namesStatement()) to the row and reads it.
     static SlotNames Read(CXMset &names, Row row);

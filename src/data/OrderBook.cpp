@@ -167,16 +167,6 @@ int COrderBook::execCount(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
-QString COrderBook::lastText(const QString &sql, const QVariantList &values) const
-{
-    Database::Statement &q = run(sql, values);
-    QString text;
-    while (q.next())
-        text = q.value(0).toString();
-    q.finish();
-    return text;
-}
-
 std::optional<OrderRow> COrderBook::readOne(const QString &table, const QString &where, const QVariantList &values,
                                             bool lock) const
 {
@@ -254,8 +244,9 @@ ExtraPair COrderBook::PairAt(qint64 key) const
 
 QString COrderBook::TableOf(qint64 id) const
 {
-    return lastText(QStringLiteral("select [USER] from [PASSWORD] where [PASSWORD]=? order by rowid desc limit 1"),
-                    {idText(id)});
+    QString table;
+    markerOf(id, table);
+    return table;
 }
 
 std::vector<OpenOrder> COrderBook::OpenOrders() const
@@ -274,19 +265,16 @@ std::vector<OpenOrder> COrderBook::OpenOrders() const
     return orders;
 }
 
-std::vector<OpenOrder> COrderBook::OpenTables() const
+std::vector<OpenOrder> COrderBook::OpenTables() const { return LabelledOrders(QStringLiteral("[合计]=0"), {}); }
+
+std::vector<OpenOrder> COrderBook::LabelledOrders(const QString &where, const QVariantList &values) const
 {
     // The label of an order is the last marker row naming it, as TableOf reads it.
-    static const QString statement =
-        QStringLiteral("select %1, (select p.[USER] from [PASSWORD] p where p.[PASSWORD]=cast(o.[编号] as text) "
-                       "order by p.rowid desc limit 1) from [主体表] o where o.[合计]=0 order by o.[编号]")
-            .arg(selectList());
-    Database::Statement &q = prepared(statement);
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        throw CDBException(Database::errorText(error));
-    }
+    Database::Statement &q =
+        run(QStringLiteral("select %1, (select p.[USER] from [PASSWORD] p where p.[PASSWORD]=cast(o.[编号] as text) "
+                           "order by p.rowid desc limit 1) from [主体表] o where %2 order by o.[编号]")
+                .arg(selectList(), where),
+            values);
     std::vector<OpenOrder> orders;
     while (q.next())
         orders.push_back({rowFrom(q), q.value(4 + 2 * Catalogue::kSlots).toString(), ExtraPair()});

@@ -78,6 +78,9 @@ public:
     // The open orders with their table labels and without their extra dishes, in one read
     // by the open-order index: what the overview of the tables shows.
     std::vector<OpenOrder> OpenTables() const;
+    // The same for the orders that where picks (a condition on the columns of 主体表, its
+    // values bound in order), in the order of their 编号.
+    std::vector<OpenOrder> LabelledOrders(const QString &where, const QVariantList &values) const;
 
     // "完成点菜": a new open order with its table marker; the pair picked while entering
     // (key, 0 for none) is linked to it.
@@ -147,8 +150,6 @@ private:
     // The prepared statement run with values; a failure throws CDBException.
     Database::Statement &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
-    // The first column of the last row the statement gives; empty when it gives none.
-    QString lastText(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
     mutable std::map<QString, std::unique_ptr<Database::Statement>> m_statements;

@@ -53,7 +53,13 @@ std::vector<ShopTable> CTableBook::Tables() const
             tables.push_back({0, name, int(tables.size()) + 1});
         return tables;
     }
-    QSqlQuery q = run(*m_db, u"select [编号],[桌名],[次序] from [%1] order by [次序],[编号]"_s.arg(TableName()));
+    return rows(QString());
+}
+
+std::vector<ShopTable> CTableBook::rows(const QString &lock) const
+{
+    std::vector<ShopTable> tables;
+    QSqlQuery q = run(*m_db, u"select [编号],[桌名],[次序] from [%1] order by [次序],[编号]%2"_s.arg(TableName(), lock));
     while (q.next())
         tables.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
     return tables;
@@ -85,14 +91,7 @@ void CTableBook::Ensure() const
     tx.Commit();
 }
 
-std::vector<ShopTable> CTableBook::lockedTables() const
-{
-    std::vector<ShopTable> tables;
-    QSqlQuery q = run(*m_db, u"select [编号],[桌名],[次序] from [%1] order by [次序],[编号]%2"_s.arg(TableName(), m_db->lockRows()));
-    while (q.next())
-        tables.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
-    return tables;
-}
+std::vector<ShopTable> CTableBook::lockedTables() const { return rows(m_db->lockRows()); }
 
 CTableBook::Outcome CTableBook::Add(const QString &typed, qint64 *number) const { return Name(0, typed, number); }
 

@@ -58,6 +58,8 @@ private:
     Outcome Name(qint64 number, const QString &typed, qint64 *added) const;
     // The rows in order, locked on a server until the transaction ends.
     std::vector<ShopTable> lockedTables() const;
+    // The rows in order, the select ended by lock (lockRows(), or empty).
+    std::vector<ShopTable> rows(const QString &lock) const;
 
     Database::Handle m_db;
 };

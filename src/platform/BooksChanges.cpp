@@ -57,11 +57,9 @@ private:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         BooksLocation::parse(m_books, QString()).configure(db);
-        QString options = db.connectOptions();
         // A server gone without a word (a cable pulled) is noticed within half a minute.
-        options += (options.isEmpty() ? QString() : QStringLiteral(";"))
-                 + QStringLiteral("connect_timeout=3;keepalives_idle=10;keepalives_interval=5;keepalives_count=3");
-        db.setConnectOptions(options);
+        Database::appendConnectOptions(
+            db, QStringLiteral("connect_timeout=3;keepalives_idle=10;keepalives_interval=5;keepalives_count=3"));
         if (!db.open() || !db.driver()->subscribeToNotification(Database::changesChannel())) {
             close();
             return;

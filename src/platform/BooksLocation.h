@@ -28,7 +28,7 @@ struct BooksLocation
     bool isValid() const { return error.isEmpty(); }
     // Names the books for a person: the file's path, or the server and database (no password).
     QString describe() const;
-    // The URI again, without a password, for messages and for tavo-books.
+    // The URI again, without a password, for messages and for tavo-books; a file's path.
     QString uri() const;
     // Shell commands that dump these books on the server into a file of today's date and
     // load such a file back (libpq finds the password as tavo does; none is written here).

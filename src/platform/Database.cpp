@@ -161,15 +161,18 @@ QString serverSql(const QString &text)
     return out;
 }
 
+void appendConnectOptions(QSqlDatabase &db, const QString &options)
+{
+    const QString given = db.connectOptions();
+    db.setConnectOptions(given.isEmpty() ? options : given + QLatin1Char(';') + options);
+}
+
 QSqlDatabase addReadOnly(const QString &path, const QString &name)
 {
     if (isServerPath(path)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         BooksLocation::parse(path, QString()).configure(db);
-        QString options = db.connectOptions();
-        options += (options.isEmpty() ? QString() : QStringLiteral(";"))
-                 + QStringLiteral("connect_timeout=5;options='-c default_transaction_read_only=on'");
-        db.setConnectOptions(options);
+        appendConnectOptions(db, QStringLiteral("connect_timeout=5;options='-c default_transaction_read_only=on'"));
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -309,10 +312,8 @@ void Connection::openServer()
         throw CDBException(serverFault(m_path, QStringLiteral("缺少 PostgreSQL 驱动"), QString()));
     location.configure(db);
     // An unreachable server is said within seconds, not after the system's long wait.
-    QString options = db.connectOptions();
-    if (!options.contains(QLatin1String("connect_timeout")))
-        options += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=5");
-    db.setConnectOptions(options);
+    if (!db.connectOptions().contains(QLatin1String("connect_timeout")))
+        appendConnectOptions(db, QStringLiteral("connect_timeout=5"));
     if (!db.open()) {
         const QString text = db.lastError().text();
         throw CDBException(serverFault(m_path, serverCause(text), text));
@@ -756,7 +757,7 @@ bool Statement::exec()
     if (rc != SQLITE_OK)
         return fail("Unable to reset statement", QSqlError::StatementError, rc);
     if (m_values.size() != sqlite3_bind_parameter_count(m_stmt)) {
-        m_error = QSqlError(QString(), QStringLiteral("Parameter count mismatch"), QSqlError::StatementError);
+        m_error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
         return false;
     }
     for (int i = 0; i < m_values.size() && rc == SQLITE_OK; ++i) {

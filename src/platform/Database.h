@@ -93,6 +93,8 @@ QString serverSql(const QString &text);
 // A connection of its own named name to the books at path, set up to read only (the
 // caller opens, closes and removes it), e.g. for a worker thread.
 QSqlDatabase addReadOnly(const QString &path, const QString &name);
+// Adds libpq parameters ("k=v;k=v") after those the books' line gave a server connection.
+void appendConnectOptions(QSqlDatabase &db, const QString &options);
 
 // The statement for the engine of db (a connection of its own, e.g. in a worker thread).
 QString sqlFor(const QSqlDatabase &db, const QString &text);

@@ -30,7 +30,7 @@ bool CUpdateApp::InitInstance()
     // The same books as tavo's (TAVO_BOOKS, the configuration file, or beside the program),
     // through the same data source.
     const BooksLocation location = BooksLocation::resolve(m_strProgramDir, BooksLocation::defaultConfFile(m_strProgramDir));
-    const QString books = location.isServer() ? location.uri() : location.filePath;
+    const QString books = location.uri();
     DataSource::registerUserDsn(dataSourceName(), books, m_strProgramDir);
 
     m_pDoc = std::make_unique<CUpdateDoc>(books, location.isValid() ? QString() : location.error);

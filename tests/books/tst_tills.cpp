@@ -790,6 +790,26 @@ void tst_Tills::statementsAsTheDriver()
     QCOMPARE(Database::errorText(mine), Database::errorText(theirs.lastError()));
     QVERIFY(!mine.databaseText().isEmpty());
 
+    // A value left unbound: refused as the driver refuses it, in the same fields.
+    const QString pair = db->sql(u"select [编号] from [暂存表] where [编号]=? and [桌号]=?"_s);
+    Database::Statement half(db, pair);
+    half.bindValue(0, id);
+    const bool ran = half.exec();
+    const QSqlError halfError = half.lastError();
+    half.finish();
+    QSqlQuery driverHalf(db->db());
+    QVERIFY(driverHalf.prepare(pair));
+    driverHalf.bindValue(0, id);
+    QCOMPARE(ran, driverHalf.exec());
+    QVERIFY(!ran);
+    QCOMPARE(halfError.driverText(), driverHalf.lastError().driverText());
+    QCOMPARE(halfError.type(), driverHalf.lastError().type());
+    QCOMPARE(halfError.nativeErrorCode(), driverHalf.lastError().nativeErrorCode());
+    // The server's words name each prepared statement.
+    if (backend == u"file"_s)
+        QCOMPARE(halfError.databaseText(), driverHalf.lastError().databaseText());
+    driverHalf.finish();
+
     // A statement that does not prepare throws the driver's text.
     bool thrown = false;
     try {
