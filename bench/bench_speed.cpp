@@ -172,13 +172,15 @@ void traceOff()
     g_trace.on = false;
 }
 
-// The fair reference of "完成点菜" then "结账打印": the SQLite C API doing what the action
-// needs of the books, with the page's durability (WAL, synchronous=FULL), statements
-// prepared once with the same columns bound, and warm: one untimed round first, as the
-// page has served an order before. Opening: in one transaction, the order inserted with
-// its 79 columns and its table marker. Settling: in one transaction, the order's columns
-// written while it is still open (the write tells whether it was), its marker deleted and
-// its extra-dish pair looked up.
+// The fair reference of "完成点菜" then "结账打印": the SQLite C API running the statements
+// the page's path runs against the books, with the page's durability (WAL,
+// synchronous=FULL), prepared once with the same columns bound and read, and warm: one
+// untimed round first, as the page has served an order before. Opening: in one
+// transaction, the order inserted with its 79 columns (its number returned) and its table
+// marker. Loading it from the list: its row and its extra-dish key in one read. Settling:
+// in one transaction, the order read as it stands (kept for an undo), its columns written
+// while it is still open (the returned time tells that it was), its marker deleted (its
+// label returned) and its extra-dish pair looked up.
 class FairSettle
 {
 public:
@@ -197,11 +199,16 @@ public:
                 sets << u"["_s + c + u"]=?"_s;
             }
         }
-        m_insert = prepare(u"insert into [主体表] ([时间],[桌号],%1,[合计]) values (?,?,%2,?)"_s.arg(
+        const QString row = u"[编号],[时间],[桌号],"_s + columns.join(u',') + u",[合计]"_s;
+        m_insert = prepare(u"insert into [主体表] ([时间],[桌号],%1,[合计]) values (?,?,%2,?) returning [编号]"_s.arg(
             columns.join(u','), marks.join(u',')));
         m_mark = prepare(u"insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"_s);
-        m_settle = prepare(u"update [主体表] set [桌号]=?,%1,[合计]=? where [编号]=? and [合计]=0"_s.arg(sets.join(u',')));
-        m_unmark = prepare(u"delete from [PASSWORD] where [PASSWORD]=?"_s);
+        m_load = prepare(u"select %1,(select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1) "
+                         "from (select 1 as [one]) as [k] left join [主体表] on [编号]=?"_s.arg(row));
+        m_before = prepare(u"select %1 from [主体表] where [编号]=? order by [编号] desc limit 1"_s.arg(row));
+        m_settle = prepare(u"update [主体表] set [桌号]=?,%1,[合计]=? where [编号]=? and ifnull([合计],0)=0 returning [时间]"_s.arg(
+            sets.join(u',')));
+        m_unmark = prepare(u"delete from [PASSWORD] where [PASSWORD]=? returning [USER]"_s);
         m_extras = prepare(u"select [编号] from [暂存表] where [桌号]=? order by [编号] desc limit 1"_s);
         m_begin = prepare(u"begin immediate"_s);
         m_commit = prepare(u"commit"_s);
@@ -209,7 +216,7 @@ public:
     }
     ~FairSettle()
     {
-        for (sqlite3_stmt *s : {m_insert, m_mark, m_settle, m_unmark, m_extras, m_begin, m_commit})
+        for (sqlite3_stmt *s : {m_insert, m_mark, m_load, m_before, m_settle, m_unmark, m_extras, m_begin, m_commit})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
@@ -230,14 +237,20 @@ private:
             qFatal("%s: %s", qPrintable(sql), sqlite3_errmsg(m_db));
         return s;
     }
-    void step(sqlite3_stmt *s)
+    // Steps through the rows and reads every column, as the page reads what it asked for;
+    // the rows stepped.
+    int step(sqlite3_stmt *s)
     {
-        int rc;
+        int rc, rows = 0;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                m_sink += sqlite3_column_type(s, c) == SQLITE_TEXT ? sqlite3_column_bytes(s, c) : sqlite3_column_double(s, c);
         }
         if (rc != SQLITE_DONE)
             qFatal("%s", sqlite3_errmsg(m_db));
         sqlite3_reset(s);
+        return rows;
     }
     void text(sqlite3_stmt *s, int i, const QByteArray &v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); }
     void bindSlots(sqlite3_stmt *s, int from, int qty)
@@ -254,20 +267,29 @@ private:
         text(m_insert, 2, "bench");
         bindSlots(m_insert, 3, 2);
         sqlite3_bind_double(m_insert, 3 + 2 * Catalogue::kSlots, 0.0);
+        if (sqlite3_step(m_insert) != SQLITE_ROW)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        const qint64 number = sqlite3_column_int64(m_insert, 0);
         step(m_insert);
-        const QByteArray id = QByteArray::number(sqlite3_last_insert_rowid(m_db));
+        const QByteArray id = QByteArray::number(number);
         text(m_mark, 1, "1号");
         text(m_mark, 2, id);
         step(m_mark);
         step(m_commit);
 
+        text(m_load, 1, id);
+        sqlite3_bind_int64(m_load, 2, number);
+        step(m_load);
+
         step(m_begin);
+        sqlite3_bind_int64(m_before, 1, number);
+        if (step(m_before) != 1)
+            qFatal("the order is not in the books");
         text(m_settle, 1, "bench");
         bindSlots(m_settle, 2, 2);
         sqlite3_bind_double(m_settle, 2 + 2 * Catalogue::kSlots, 12.0);
-        sqlite3_bind_int64(m_settle, 3 + 2 * Catalogue::kSlots, id.toLongLong());
-        step(m_settle);
-        if (sqlite3_changes(m_db) != 1)
+        sqlite3_bind_int64(m_settle, 3 + 2 * Catalogue::kSlots, number);
+        if (step(m_settle) != 1)
             qFatal("the order was not open");
         text(m_unmark, 1, id);
         step(m_unmark);
@@ -277,7 +299,8 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_insert, *m_mark, *m_settle, *m_unmark, *m_extras, *m_begin, *m_commit;
+    sqlite3_stmt *m_insert, *m_mark, *m_load, *m_before, *m_settle, *m_unmark, *m_extras, *m_begin, *m_commit;
+    double m_sink = 0.0;
 };
 
 // The fair reference of a records query: the page's own read statements, as its trace
@@ -497,8 +520,8 @@ int main(int argc, char **argv)
                 settleFair.push_back(fair.timed());
         }
         Ui::setModalHandler({});
-        // The books' part alone: the order book's open and settle on a connection of its own,
-        // warm, paired with the reference; the rest of the page's time is the page's.
+        // The books' part alone: the order book's open, load and settle on a connection of its
+        // own, warm, paired with the reference; the rest of the page's time is the page's.
         {
             COrderBook book(std::make_shared<Database::Connection>(fairCopy.path));
             OrderForm form;
@@ -506,6 +529,8 @@ int main(int argc, char **argv)
             form.price[2] = 6.0;
             const auto bookRound = [&] {
                 const OpenOrder o = book.Open(form, u"bench"_s, u"1号"_s, 0, QDateTime::currentDateTime());
+                if (!book.FindWithExtraKey(o.order.number).order)
+                    qFatal("the order is not in the books");
                 if (!book.Settle(o.order.number, form, u"bench"_s, 12.0))
                     qFatal("settle refused");
             };
