@@ -714,6 +714,16 @@ void tst_TablePanel::sameAsAFreshRead()
         QCOMPARE(overview(panel), overview(fresh));
     }
     QVERIFY(!behind);
+    // A look at the page as it ends, for a person to check.
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty()) {
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            f->page->resize(size);
+            laidOut();
+            f->page->grab().save(u"%1/overview-%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots), QString::fromUtf8(QTest::currentDataTag()))
+                                     .arg(size.width())
+                                     .arg(size.height()));
+        }
+    }
 }
 
 TAVO_TEST_MAIN(tst_TablePanel)
