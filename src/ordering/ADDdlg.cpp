@@ -710,7 +710,7 @@ void CADDdlg::OnDelete()
     if (deleted)
         m_panel->OrderClosed(id);
     else
-        emit openOrdersChanged(); // changed elsewhere: what else did?
+        emit openOrdersChanged(); // gone elsewhere: more may have changed with it
 }
 
 double CADDdlg::SettleOrder()
