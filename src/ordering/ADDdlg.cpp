@@ -566,7 +566,7 @@ void CADDdlg::OnFinish()
     const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
     ResetToIdle();
-    emit openOrdersChanged();
+    m_panel->OrderStored(o);
 }
 
 void CADDdlg::ShowOrder(const OrderRow &order)
@@ -685,7 +685,7 @@ void CADDdlg::OnFinishModify()
     }
     ReplaceListRow(*o, m_strTable);
     ResetToIdle();
-    emit openOrdersChanged();
+    m_panel->OrderStored(*o);
 }
 
 void CADDdlg::OnDelete()
@@ -702,11 +702,15 @@ void CADDdlg::OnDelete()
                                       Catalogue::formatAmount(ComputeTotal()));
     if (Ui::messageBox(question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
-    if (!Book().Delete(id))
+    const bool deleted = Book().Delete(id);
+    if (!deleted)
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
     m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
     ResetToIdle();
-    emit openOrdersChanged();
+    if (deleted)
+        m_panel->OrderClosed(id);
+    else
+        emit openOrdersChanged(); // gone elsewhere: more may have changed with it
 }
 
 double CADDdlg::SettleOrder()
@@ -730,7 +734,7 @@ double CADDdlg::SettleOrder()
     // Only a settled order leaves the open-order list.
     m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
     ResetToIdle();
-    emit openOrdersChanged();
+    m_panel->OrderClosed(settled->order.number);
     if (m_fnCheckout)
         m_fnCheckout(*settled);
     return total;
@@ -847,7 +851,7 @@ bool CADDdlg::UndoSettle(const COrderBook::Settled &settled)
         ++row;
     row = m_listOrders->InsertRow(row, ListRow(o->table, o->order, o->extras));
     m_listOrders->SetItemData(row, o->order.number);
-    emit openOrdersChanged(); // its table is taken again
+    m_panel->OrderStored(*o); // its table is taken again
     return true;
 }
 

@@ -138,7 +138,9 @@ signals:
     void orderOpened(const OrderRow &order);
     // A settled order was corrected in the books.
     void orderCorrected(const OrderRow &order);
-    // This page wrote or found changed an open order.
+    // This page wrote or found changed open orders without knowing them as the books hold
+    // them now: the overview of the tables reads them again. (Actions that know exactly what
+    // they changed tell the overview directly.)
     void openOrdersChanged();
 
 private:

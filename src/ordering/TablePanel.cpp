@@ -29,9 +29,9 @@ constexpr int kSpacing = 6;
 constexpr int kMinuteTickMs = 20000;
 
 
-QString nameLine(const CTablePanel::Table &t)
+QString nameLine(const QString &name, size_t orders)
 {
-    return t.orders.size() > 1 ? u"%1（%2单）"_s.arg(t.name).arg(t.orders.size()) : t.name;
+    return orders > 1 ? u"%1（%2单）"_s.arg(name).arg(orders) : name;
 }
 
 } // namespace
@@ -122,93 +122,185 @@ void CTablePanel::Follow(const std::vector<OpenOrder> &orders)
     const QStringList names = CTableBook(Book().Connection()).Names();
     if (names != m_names) {
         m_names = names;
+        m_nameIndex.clear();
+        // Backwards: the first table of a name wins, as the buttons are searched.
+        for (int i = int(m_names.size()) - 1; i >= 0; --i)
+            m_nameIndex.insert(m_names[i].trimmed(), i);
         emit namesRead(m_names);
     }
     showOrders(orders);
 }
 
+CTablePanel::Held CTablePanel::held(const OpenOrder &o)
+{
+    Held h;
+    h.number = o.order.number;
+    h.label = o.table.trimmed();
+    if (h.label.isEmpty())
+        h.label = NoTableText();
+    h.time = o.order.time;
+    h.secs = h.time.isValid() ? h.time.toSecsSinceEpoch() : 0;
+    h.total = COrder::FromBooks(o.order).Total();
+    return h;
+}
+
 void CTablePanel::showOrders(const std::vector<OpenOrder> &orders)
 {
+    m_open.clear();
+    m_open.reserve(orders.size());
+    for (const OpenOrder &o : orders)
+        m_open.push_back(held(o));
+    // Oldest first, as the books give them.
+    std::stable_sort(m_open.begin(), m_open.end(), [](const Held &a, const Held &b) { return a.number < b.number; });
+    showHeld();
+}
+
+void CTablePanel::OrderStored(const OpenOrder &order)
+{
+    Held h = held(order);
+    auto at = std::lower_bound(m_open.begin(), m_open.end(), h.number,
+                               [](const Held &o, qint64 number) { return o.number < number; });
+    if (at != m_open.end() && at->number == h.number)
+        *at = std::move(h);
+    else
+        m_open.insert(at, std::move(h));
+    showHeld();
+}
+
+void CTablePanel::OrderClosed(qint64 number)
+{
+    auto at = std::lower_bound(m_open.begin(), m_open.end(), number,
+                               [](const Held &o, qint64 n) { return o.number < n; });
+    if (at == m_open.end() || at->number != number)
+        return;
+    m_open.erase(at);
+    showHeld();
+}
+
+void CTablePanel::showHeld()
+{
     std::vector<Table> tables;
+    tables.reserve(m_names.size() + 1);
     for (const QString &name : std::as_const(m_names))
         tables.push_back({name, true, {}, 0.0, {}});
-    const auto find = [&tables](const QString &label) {
-        return std::find_if(tables.begin(), tables.end(), [&](const Table &t) { return t.name.trimmed() == label; });
-    };
-    // Oldest first: the books give open orders by 编号.
-    for (const OpenOrder &o : orders) {
-        QString label = o.table.trimmed();
-        if (label.isEmpty())
-            label = NoTableText();
-        auto it = find(label);
-        if (it == tables.end()) {
-            tables.push_back({label, false, {}, 0.0, {}});
-            it = tables.end() - 1;
+    std::vector<qint64> since(tables.size(), 0);
+    for (const Held &h : m_open) {
+        size_t at = tables.size();
+        if (auto known = m_nameIndex.constFind(h.label); known != m_nameIndex.cend()) {
+            at = size_t(*known);
+        } else {
+            // Labels of no known table follow, in the order they first come.
+            for (size_t i = m_names.size(); i < tables.size(); ++i) {
+                if (tables[i].name == h.label) {
+                    at = i;
+                    break;
+                }
+            }
+            if (at == tables.size()) {
+                tables.push_back({h.label, false, {}, 0.0, {}});
+                since.push_back(0);
+            }
         }
-        it->orders.push_back(o.order.number);
-        it->amount += COrder::FromBooks(o.order).Total();
-        if (!it->since.isValid() || o.order.time < it->since)
-            it->since = o.order.time;
+        Table &t = tables[at];
+        t.orders.push_back(h.number);
+        t.amount += h.total;
+        if (!t.since.isValid() || h.time < t.since) {
+            t.since = h.time;
+            since[at] = h.secs;
+        }
     }
     for (Table &t : tables)
         t.amount = Catalogue::roundToCent(t.amount);
-    build(tables);
+    build(std::move(tables), std::move(since));
 }
 
-void CTablePanel::build(const std::vector<Table> &tables)
+void CTablePanel::build(std::vector<Table> tables, std::vector<qint64> since)
 {
-    const bool sameButtons = tables.size() == m_buttons.size();
-    m_tables = tables;
+    const size_t shown = m_tables.size();
+    const size_t made = m_buttons.size();
+    m_tables = std::move(tables);
+    m_since = std::move(since);
     while (m_buttons.size() < m_tables.size()) {
         const int index = int(m_buttons.size());
         auto *b = new CTableButton(m_grid);
         b->setObjectName(u"桌台%1"_s.arg(index + 1));
         b->setFocusPolicy(Qt::StrongFocus);
+        if (m_placedSize.isValid())
+            b->setFixedSize(m_placedSize);
         connect(b, &QPushButton::clicked, this, [this, index] { chosen(index); });
         m_buttons.push_back(b);
     }
-    while (m_buttons.size() > m_tables.size()) {
-        delete m_buttons.back();
-        m_buttons.pop_back();
+    // A button no table needs now waits, hidden, for the next one; place() takes it out of the grid.
+    for (size_t i = m_tables.size(); i < shown; ++i)
+        m_buttons[i]->hide();
+    for (size_t i = shown; i < std::min(m_tables.size(), made); ++i)
+        m_buttons[i]->show();
+    measure();
+    showTimes();
+    place();
+}
+
+void CTablePanel::measure()
+{
+    // Each button's widest text is kept, also past the tables shown, for a label that comes back.
+    bool changed = !m_baseSize.isValid() || m_measuredCount != m_tables.size();
+    if (m_measured.size() < m_tables.size())
+        m_measured.resize(m_tables.size());
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+        const Table &t = m_tables[i];
+        Measured &m = m_measured[i];
+        const size_t orders = std::max<size_t>(2, t.orders.size());
+        if (m.width >= 0 && m.orders == orders && m.name == t.name)
+            continue;
+        m = {t.name, orders, textWidth(nameLine(t.name, orders))};
+        changed = true;
     }
+    if (!changed)
+        return;
+    m_measuredCount = m_tables.size();
     // One width for all: the longest name, or what an occupied table shows below it.
     int text = textWidth(u"888.8元 999分钟"_s);
-    for (const Table &t : m_tables) {
-        Table several = t;
-        several.orders.resize(std::max<size_t>(2, t.orders.size()));
-        text = std::max(text, textWidth(nameLine(several)));
+    for (size_t i = 0; i < m_tables.size(); ++i)
+        text = std::max(text, m_measured[i].width);
+    if (m_lineHeight == 0) {
+        QFont bold = font();
+        bold.setBold(true);
+        m_lineHeight = QFontMetrics(bold).height();
     }
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    m_baseSize = QSize(std::max(96, text + 24), std::max(kButtonHeight, 2 * metrics.height() + 14));
-    showTimes();
-    if (!sameButtons)
-        m_placedColumns = 0;
-    m_placedSize = QSize();
-    place();
+    m_baseSize = QSize(std::max(96, text + 24), std::max(kButtonHeight, 2 * m_lineHeight + 14));
 }
 
 void CTablePanel::showTimes()
 {
-    const QDateTime now = m_now();
+    // Read once, and only when a table shows minutes.
+    std::optional<QDateTime> now;
+    qint64 nowSecs = 0;
     for (size_t i = 0; i < m_tables.size(); ++i) {
         const Table &t = m_tables[i];
         CTableButton *b = m_buttons[i];
+        qint64 minutes = 0;
+        if (!t.orders.empty()) {
+            if (!now) {
+                now = m_now();
+                nowSecs = now->isValid() ? now->toSecsSinceEpoch() : 0;
+            }
+            // As QDateTime::secsTo counts: whole seconds, none without both times.
+            if (t.since.isValid() && now->isValid())
+                minutes = std::max<qint64>(0, (nowSecs - m_since[i]) / 60);
+        }
+        CTableButton::Shown shown{t.name, t.orders.size(), t.amount, minutes, t.known};
+        if (b->m_shown == shown)
+            continue;
+        b->m_shown = shown;
         QString text, tip;
         int colour = 0;
         if (t.orders.empty()) {
             text = t.name;
         } else {
-            const qint64 minutes = std::max<qint64>(0, t.since.secsTo(now) / 60);
-            text = u"%1\n%2元 %3分钟"_s.arg(nameLine(t), Catalogue::formatAmount(t.amount)).arg(minutes);
+            text = u"%1\n%2元 %3分钟"_s.arg(nameLine(t.name, t.orders.size()), Catalogue::formatAmount(t.amount)).arg(minutes);
             tip = t.known ? QString() : u"不在桌台设置的桌台中"_s;
             colour = t.orders.size() > 1 ? 2 : 1;
         }
-        const QString shown = text + QChar(0x1f) + tip + QChar(0x1f) + QChar(u'0' + colour) + QChar(t.known ? u'k' : u'u');
-        if (shown == b->m_strShown)
-            continue;
-        b->m_strShown = shown;
         b->setText(text);
         b->setToolTip(tip);
         QPalette colours = palette();
@@ -241,10 +333,15 @@ void CTablePanel::changeEvent(QEvent *event)
     // The buttons take their colours and font from the panel's, and the widths its font.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
         m_widths.clear();
+        m_measured.clear();
+        m_lineHeight = 0;
         for (CTableButton *b : m_buttons)
-            b->m_strShown.clear();
-        if (!m_tables.empty())
-            build(std::vector<Table>(m_tables));
+            b->m_shown.reset();
+        if (!m_tables.empty()) {
+            measure();
+            showTimes();
+            place();
+        }
     }
 }
 
@@ -256,11 +353,16 @@ int CTablePanel::columns(int buttonWidth) const
 
 void CTablePanel::place()
 {
-    if (m_buttons.empty() || !m_baseSize.isValid())
+    const int n = int(m_tables.size());
+    if (n == 0 || !m_baseSize.isValid()) {
+        for (int i = 0; i < m_placedCount; ++i)
+            m_layout->removeWidget(m_buttons[i]);
+        m_placedCount = 0;
+        m_placedColumns = 0;
         return;
+    }
     // The buttons share the width of the panel, and grow taller where the room allows,
     // as long as every table stays in view.
-    const int n = int(m_buttons.size());
     const int cols = std::min(n, columns(m_baseSize.width()));
     const int rows = (n + cols - 1) / cols;
     const int room = m_scroll->viewport()->width() - 2 * kSpacing;
@@ -268,28 +370,41 @@ void CTablePanel::place()
     const int width = std::clamp((room - (cols - 1) * kSpacing) / cols, m_baseSize.width(), m_baseSize.width() * 8 / 5);
     const int height = std::clamp((roomHeight + kSpacing) / rows - kSpacing, m_baseSize.height(), m_baseSize.height() * 3 / 2);
     const QSize size(width, height);
-    if (cols == m_placedColumns && size == m_placedSize)
+    if (cols == m_placedColumns && size == m_placedSize && n == m_placedCount)
         return;
     if (size != m_placedSize) {
+        // The waiting buttons too, so that one coming back fits at once.
         for (CTableButton *b : m_buttons)
             b->setFixedSize(size);
         m_placedSize = size;
     }
-    if (cols == m_placedColumns)
+    if (cols == m_placedColumns) {
+        if (n == m_placedCount)
+            return;
+        // The same columns: only the buttons that came or went, and the stretch below the last row.
+        for (int i = n; i < m_placedCount; ++i)
+            m_layout->removeWidget(m_buttons[i]);
+        for (int i = m_placedCount; i < n; ++i)
+            m_layout->addWidget(m_buttons[i], i / cols, i % cols);
+        m_layout->setRowStretch((m_placedCount + cols - 1) / cols, 0);
+        m_layout->setRowStretch(rows, 1);
+        m_placedCount = n;
         return;
-    m_placedColumns = cols;
-    for (CTableButton *b : m_buttons)
-        m_layout->removeWidget(b);
+    }
+    for (int i = 0; i < m_placedCount; ++i)
+        m_layout->removeWidget(m_buttons[i]);
     // The stretches of the last grid go with it.
     for (int c = 0; c < m_layout->columnCount(); ++c)
         m_layout->setColumnStretch(c, 0);
     for (int r = 0; r < m_layout->rowCount(); ++r)
         m_layout->setRowStretch(r, 0);
-    for (int i = 0; i < int(m_buttons.size()); ++i)
+    for (int i = 0; i < n; ++i)
         m_layout->addWidget(m_buttons[i], i / cols, i % cols);
     // Buttons keep to the top left, in rows of equal buttons.
     m_layout->setColumnStretch(cols, 1);
-    m_layout->setRowStretch(int(m_buttons.size() + cols - 1) / cols, 1);
+    m_layout->setRowStretch(rows, 1);
+    m_placedColumns = cols;
+    m_placedCount = n;
 }
 
 void CTablePanel::resizeEvent(QResizeEvent *event)
@@ -410,11 +525,8 @@ private:
         m_arranged = false;
         arrange();
         QWidget *target = panel ? static_cast<QWidget *>(m_panel) : m_list;
-        if (panel) {
-            const auto buttons = m_panel->findChildren<CTableButton *>();
-            if (!buttons.isEmpty())
-                target = buttons.front();
-        }
+        if (panel && m_panel->ButtonCount() > 0)
+            target = m_panel->Button(m_panel->Tables().front().name);
         target->setFocus();
     }
 

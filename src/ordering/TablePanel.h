@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class COrderBook;
@@ -30,9 +31,21 @@ class CTableButton : public QPushButton
 public:
     using QPushButton::QPushButton;
 
-    // What the button was last given to show (its texts, colours and font), so that an
-    // unchanged table is not given it again: the panel is refreshed after every action.
-    QString m_strShown;
+    // What the button was last given to show, so that an unchanged table is not given its
+    // texts, colours and font again: the panel follows every action.
+    struct Shown
+    {
+        QString name;
+        size_t orders = 0;
+        double amount = 0.0;
+        qint64 minutes = 0;
+        bool known = true;
+        bool operator==(const Shown &o) const
+        {
+            return name == o.name && orders == o.orders && amount == o.amount && minutes == o.minutes && known == o.known;
+        }
+    };
+    std::optional<Shown> m_shown;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -75,7 +88,7 @@ public:
     const QStringList &Names() const { return m_names; }
     // The button of the table with this name (as the button shows it first), or none.
     QPushButton *Button(const QString &name) const;
-    int ButtonCount() const { return int(m_buttons.size()); }
+    int ButtonCount() const { return int(m_tables.size()); }
 
     // Offers names in the table box of the ordering form, keeping what it shows; typing
     // pops up the names that begin with what is typed.
@@ -89,6 +102,11 @@ public:
     // Shows these open orders, just read by the ordering page, and reads the table list
     // again (another till may have changed it); a failed read is the caller's to handle.
     void Follow(const std::vector<OpenOrder> &orders);
+    // The ordering page's own actions, which know what they changed: an open order as the
+    // books returned it (new, put back, or in place of the one with its number), and an
+    // order no longer open. Nothing is read.
+    void OrderStored(const OpenOrder &order);
+    void OrderClosed(qint64 number);
 
 public slots:
     // Reads the table list and the open orders again (the administrator changed the tables).
@@ -112,8 +130,20 @@ private:
     COrderBook &Book();
     // The width of text in the bold font of an occupied table, measured once per text.
     int textWidth(const QString &text);
+    // An open order as the panel keeps it: what its table's button shows of it.
+    struct Held
+    {
+        qint64 number = 0;
+        QString label; // trimmed; the no-table text for none
+        QDateTime time;
+        qint64 secs = 0; // time in seconds since the epoch, worked out once
+        double total = 0.0;
+    };
+    static Held held(const OpenOrder &o);
     void showOrders(const std::vector<OpenOrder> &orders);
-    void build(const std::vector<Table> &tables);
+    void showHeld();
+    void build(std::vector<Table> tables, std::vector<qint64> since);
+    void measure();
     void place();
     void showTimes();
     void chosen(int index);
@@ -122,13 +152,29 @@ private:
     std::unique_ptr<COrderBook> m_book;
     std::function<QDateTime()> m_now;
     QStringList m_names;
+    QHash<QString, int> m_nameIndex; // trimmed name to the first table of that name
+    std::vector<Held> m_open;        // by 编号
     std::vector<Table> m_tables;
+    std::vector<qint64> m_since;     // each table's since, in seconds since the epoch
+    // Every button made so far: those past the tables shown are hidden and out of the grid,
+    // kept for a label that comes back (such as "无桌号").
     std::vector<CTableButton *> m_buttons;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_grid = nullptr;
     QGridLayout *m_layout = nullptr;
     QTimer *m_minutes = nullptr;
     int m_placedColumns = 0;
+    int m_placedCount = 0; // the buttons in the grid
+    // What each button's width was measured for: its name with its order count (2 at least).
+    struct Measured
+    {
+        QString name;
+        size_t orders = 0;
+        int width = -1;
+    };
+    std::vector<Measured> m_measured;
+    size_t m_measuredCount = 0; // the tables the base size was worked out for
+    int m_lineHeight = 0;       // of the bold font, 0 until measured
     QSize m_baseSize;   // what the texts need
     QSize m_placedSize; // what the buttons have now
     QHash<QString, int> m_widths;

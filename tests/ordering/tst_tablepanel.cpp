@@ -3,6 +3,10 @@
 
 #include "OrderingFixture.h"
 
+#include "BooksChanges.h"
+#include "Database.h"
+#include "DlgPrint.h"
+#include "OrderBook.h"
 #include "TablePanel.h"
 
 #include <QApplication>
@@ -89,6 +93,8 @@ private slots:
     void buttonsFollowEachChange();
     void tableBoxOffersTheTables();
     void narrowPageTogglesWithF7();
+    void sameAsAFreshRead_data();
+    void sameAsAFreshRead();
 
 private:
     // The list row of the first open order at this table, -1 when none.
@@ -536,6 +542,188 @@ void tst_TablePanel::narrowPageTogglesWithF7()
     QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
     QVERIFY(list->hasFocus());
+}
+
+namespace {
+
+// Everything a panel shows, one line per table: what it stands for, the button's texts and
+// look, and where the button sits; then any other table button, which must be hidden.
+QStringList overview(const CTablePanel *panel)
+{
+    QStringList out;
+    const auto buttons = panel->findChildren<CTableButton *>();
+    QList<const QPushButton *> shown;
+    for (int i = 0; i < panel->ButtonCount(); ++i) {
+        const CTablePanel::Table &t = panel->Tables()[i];
+        QStringList orders;
+        for (qint64 id : t.orders)
+            orders << QString::number(id);
+        const QPushButton *b = panel->Button(t.name);
+        shown << b;
+        out << u"%1 %2 [%3] %4 %5 | %6 (%7)%8%9 %10 at %11,%12 %13x%14"_s.arg(t.name, t.known ? u"known"_s : u"unknown"_s,
+                                                                           orders.join(u','))
+                   .arg(t.amount)
+                   .arg(t.since.toString(Qt::ISODate), look(b), b->toolTip(), b->font().bold() ? u" B"_s : QString(),
+                        b->font().italic() ? u" I"_s : QString(), b->isHidden() ? u"hidden"_s : u"shown"_s)
+                   .arg(b->x())
+                   .arg(b->y())
+                   .arg(b->width())
+                   .arg(b->height());
+    }
+    for (const CTableButton *b : buttons) {
+        if (!shown.contains(b) && !b->isHidden())
+            out << u"a spare button shows "_s + b->text();
+    }
+    return out;
+}
+
+// Layouts, and a scroll bar that comes with them, take a few rounds of posted events.
+void laidOut()
+{
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+}
+
+// The ordering page's own actions, and another till's, for the overview to follow.
+enum class Act { Finish5, FinishStreet, FinishNoTable, FinishLong, Settle5, SettleNoTable, SettleLong, UndoSettle5, Modify5ToNoTable,
+                 Delete5, DeleteGoneElsewhere, OtherTillOpensNoTable, OtherTillSettlesFirst, Notified };
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Act>)
+
+void tst_TablePanel::sameAsAFreshRead_data()
+{
+    QTest::addColumn<QList<Act>>("acts");
+    QTest::newRow("finish at a table") << QList<Act>{Act::Finish5};
+    QTest::newRow("finish again: several at one table") << QList<Act>{Act::Finish5, Act::Finish5};
+    QTest::newRow("finish at no table, and settle it: 无桌号 comes and goes")
+        << QList<Act>{Act::FinishNoTable, Act::SettleNoTable, Act::FinishStreet, Act::FinishNoTable, Act::SettleNoTable,
+                      Act::FinishNoTable};
+    QTest::newRow("a long label widens every button, and goes")
+        << QList<Act>{Act::FinishLong, Act::Finish5, Act::SettleLong, Act::FinishNoTable, Act::FinishLong, Act::SettleNoTable};
+    QTest::newRow("settle one of several, then the last") << QList<Act>{Act::Finish5, Act::Finish5, Act::Settle5, Act::Settle5};
+    QTest::newRow("undo a settle") << QList<Act>{Act::FinishStreet, Act::Finish5, Act::UndoSettle5};
+    QTest::newRow("modify: the order moves to no table") << QList<Act>{Act::Finish5, Act::Finish5, Act::Modify5ToNoTable};
+    QTest::newRow("delete") << QList<Act>{Act::FinishNoTable, Act::Finish5, Act::Delete5};
+    QTest::newRow("delete an order another till settled")
+        << QList<Act>{Act::Finish5, Act::FinishStreet, Act::OtherTillOpensNoTable, Act::DeleteGoneElsewhere};
+    QTest::newRow("another till, then the notice")
+        << QList<Act>{Act::FinishStreet, Act::OtherTillOpensNoTable, Act::OtherTillSettlesFirst, Act::Notified};
+    QTest::newRow("another till meanwhile this one finishes and settles")
+        << QList<Act>{Act::Finish5, Act::OtherTillOpensNoTable, Act::FinishNoTable, Act::Settle5,
+                      Act::OtherTillSettlesFirst, Act::Notified, Act::SettleNoTable};
+}
+
+// After each action the overview is what a panel reading the same books afresh shows: the
+// page's own actions that tell it what changed, and another till's change once noticed.
+void tst_TablePanel::sameAsAFreshRead()
+{
+    QFETCH(QList<Act>, acts);
+    const QString kLong = u"楼上靠窗的大圆桌（十二人）"_s;
+    const QDateTime now = QDateTime::currentDateTime().addSecs(90 * 60);
+    const auto clock = [now] { return now; };
+    panel->SetClock(clock);
+    f->page->show();
+    const auto settle = [this](const QString &table, bool undo) {
+        const int row = rowAt(table);
+        QVERIFY2(row >= 0, qPrintable(table));
+        f->clickOrder(row);
+        f->env.onModal([this, undo](QDialog *d) {
+            if (undo) {
+                f->env.answerNext(QMessageBox::Yes);
+                static_cast<CDlgPrint *>(d)->m_btnUndo->click();
+            }
+            return int(QDialog::Rejected);
+        });
+        f->click(1522);
+        QCOMPARE(f->env.pendingModals(), 0);
+    };
+    // The other till writes through a connection of its own.
+    COrderBook other(Database::open(f->env.dbPath()));
+    const auto notice = [this] {
+        auto *changes = f->page->findChild<CBooksChanges *>();
+        QVERIFY(changes);
+        emit changes->booksChanged();
+    };
+    bool behind = false; // another till wrote, and no notice came yet
+    for (const Act act : acts) {
+        switch (act) {
+        case Act::Finish5: f->enterOrder(u"5号"_s, {{1, 2}}); break;
+        case Act::FinishStreet: f->enterOrder(u" 门口"_s, {{2, 1}}); break;
+        case Act::FinishNoTable: f->enterOrder(QString(), {{3, 1}, {1, 1}}); break;
+        case Act::FinishLong: f->enterOrder(kLong, {{1, 1}}); break;
+        case Act::SettleLong: settle(kLong, false); break;
+        case Act::Settle5: settle(u"5号"_s, false); break;
+        case Act::SettleNoTable: settle(QString(), false); break;
+        case Act::UndoSettle5: settle(u"5号"_s, true); break;
+        case Act::Modify5ToNoTable:
+            f->clickOrder(rowAt(u"5号"_s));
+            f->click(1800);
+            f->combo(1543)->setEditText(QString());
+            f->setQty(2, u"3"_s);
+            f->click(1472);
+            break;
+        case Act::Delete5:
+            f->clickOrder(rowAt(u"5号"_s));
+            f->env.answerNext(QMessageBox::Yes);
+            f->click(1473);
+            break;
+        case Act::DeleteGoneElsewhere: {
+            const int row = rowAt(u"5号"_s);
+            f->clickOrder(row);
+            other.Settle(f->page->m_listOrders->GetItemData(row), {}, u"小李"_s, 3.0);
+            f->env.answerNext(QMessageBox::Yes);
+            f->click(1473);
+            behind = false; // the page found the change itself
+            break;
+        }
+        case Act::OtherTillOpensNoTable: {
+            OrderForm form;
+            form.qty[2] = 1;
+            form.price[2] = 10.0;
+            other.Open(form, u"小李"_s, QString(), 0, QDateTime::currentDateTime().addSecs(-600));
+            behind = true;
+            break;
+        }
+        case Act::OtherTillSettlesFirst:
+            other.Settle(f->env.scalar(u"select min(编号) from 主体表 where 合计=0"_s).toLongLong(), {}, u"小李"_s, 1.0);
+            behind = true;
+            break;
+        case Act::Notified:
+            notice();
+            behind = false;
+            break;
+        }
+        f->env.takeMessages();
+        if (behind)
+            continue;
+        // The page laid out as it shows now; beside it, a new panel of the same size, font
+        // and colours, as a window of its own.
+        laidOut();
+        QWidget host;
+        host.resize(panel->size());
+        auto *fresh = new CTablePanel(&host);
+        fresh->setFont(panel->font());
+        fresh->setPalette(panel->palette());
+        fresh->SetClock(clock);
+        fresh->setGeometry(QRect(QPoint(), panel->size()));
+        host.show();
+        fresh->refresh();
+        laidOut();
+        QCOMPARE(overview(panel), overview(fresh));
+    }
+    QVERIFY(!behind);
+    // A look at the page as it ends, for a person to check.
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty()) {
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            f->page->resize(size);
+            laidOut();
+            f->page->grab().save(u"%1/overview-%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots), QString::fromUtf8(QTest::currentDataTag()))
+                                     .arg(size.width())
+                                     .arg(size.height()));
+        }
+    }
 }
 
 TAVO_TEST_MAIN(tst_TablePanel)

@@ -45,6 +45,7 @@ private slots:
 
     void loadedOrderStaysSelected();
     void typedFormStays();
+    void overviewSameAsAFreshRead();
     void todaysListKeepsTheLoadedOrder();
     void expenseRecordsFollowOtherTills();
     void cutConnectionsComeBack_data();
@@ -200,6 +201,58 @@ void tst_TillRefresh::typedFormStays()
     const qint64 mine = m_page->m_listOrders->GetItemData(1);
     QVERIFY(mine > other);
     QCOMPARE(m_server.scalar(u"tills"_s, u"select \"扁肉数量\" from \"主体表\" where \"编号\" = %1"_s.arg(mine)).toInt(), 4);
+}
+
+// The overview follows this till's own actions without a read and another till's by the
+// notice, and shows what a new panel reading the same server shows.
+void tst_TillRefresh::overviewSameAsAFreshRead()
+{
+    build();
+    const QDateTime now = QDateTime::currentDateTime().addSecs(3600);
+    CTablePanel *panel = m_page->TablePanel();
+    panel->SetClock([now] { return now; });
+    const auto shown = [](const CTablePanel *p) {
+        QStringList out;
+        for (const CTablePanel::Table &t : p->Tables()) {
+            QStringList orders;
+            for (qint64 id : t.orders)
+                orders << QString::number(id);
+            out << u"%1 %2 [%3] %4 %5: %6"_s.arg(t.name, t.known ? u"known"_s : u"unknown"_s, orders.join(u','))
+                       .arg(t.amount)
+                       .arg(t.since.toString(Qt::ISODateWithMs), p->Button(t.name)->text());
+        }
+        return out;
+    };
+    const auto freshRead = [now, shown] {
+        CTablePanel fresh;
+        fresh.SetClock([now] { return now; });
+        fresh.refresh();
+        return shown(&fresh);
+    };
+    CReportList *list = m_page->m_listOrders;
+    enterOrder(u"1号桌"_s, 2);
+    enterOrder(QString(), 3);
+    QCOMPARE(shown(panel), freshRead());
+    const qint64 mine = list->GetItemData(0);
+    const qint64 atNoTable = list->GetItemData(1);
+
+    // Another till opens one and settles this till's first.
+    const qint64 other = openedByOther();
+    QVERIFY(other > 0);
+    QCOMPARE(otherTill({u"settle"_s, QString::number(mine)}).value(1), u"settled %1"_s.arg(mine));
+    QTRY_VERIFY_WITH_TIMEOUT(list->FindItemData(mine) < 0 && list->FindItemData(other) >= 0, kGuardMs);
+    QCOMPARE(shown(panel), freshRead());
+    QCOMPARE(panelOrders(u"外卖"_s), std::vector<qint64>{other});
+
+    // This till settles its order at no table.
+    m_env->onModal([](QDialog *) { return int(QDialog::Rejected); });
+    list->SelectRow(list->FindItemData(atNoTable));
+    emit list->rowClicked();
+    QCOMPARE(m_page->m_nLoadedId, atNoTable);
+    click(1522);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(shown(panel), freshRead());
+    QVERIFY(panelOrders(CTablePanel::NoTableText()).empty());
 }
 
 // Today's list on the records page takes other tills' orders and keeps the order loaded
