@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 
 #include <climits>
@@ -27,6 +28,9 @@ CMyCombo::CMyCombo(QWidget *parent)
     // disabled with the box each time a page switches its boxes on or off (a page of 38
     // boxes does so twice an order). It is kept off while closed, which Qt then passes by.
     view()->window()->setEnabled(false);
+    // Nor does it follow each change of the box's colours, which the box would otherwise
+    // pass it twice (inherited and set): it takes them when it opens.
+    view()->window()->setAttribute(Qt::WA_WindowPropagation, false);
     connect(this, &QComboBox::currentTextChanged, this, &CMyCombo::recolour);
     connect(this, &QComboBox::editTextChanged, this, &CMyCombo::recolour);
     recolour();
@@ -40,6 +44,7 @@ CMyCombo *CMyCombo::QuantityBox(QWidget *parent, int width)
     for (int n = 0; n <= 9; ++n)
         box->addItem(QString::number(n));
     box->setFixedWidth(width);
+    Dx::numberFont(box);
     return box;
 }
 
@@ -73,6 +78,13 @@ void CMyCombo::recolour()
 void CMyCombo::showPopup()
 {
     view()->window()->setEnabled(true);
+    // The list window takes the box's palette now, as the box would have given it at
+    // each change of colour.
+    if (m_bListPaletteStale) {
+        m_bListPaletteStale = false;
+        QEvent change(QEvent::PaletteChange);
+        QComboBox::changeEvent(&change);
+    }
     QComboBox::showPopup();
 }
 
@@ -80,6 +92,19 @@ void CMyCombo::hidePopup()
 {
     QComboBox::hidePopup();
     view()->window()->setEnabled(false);
+}
+
+void CMyCombo::changeEvent(QEvent *event)
+{
+    if (event->type() != QEvent::PaletteChange) {
+        QComboBox::changeEvent(event);
+        return;
+    }
+    // The edit part, which is seen, follows at once; the drop-down list when it opens.
+    m_bListPaletteStale = true;
+    if (QLineEdit *edit = lineEdit())
+        edit->setPalette(palette());
+    QWidget::changeEvent(event);
 }
 
 void CMyCombo::paintEvent(QPaintEvent *event)

@@ -26,6 +26,7 @@ public:
     void hidePopup() override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -33,4 +34,5 @@ private:
 
     QString m_strText;
     QColor m_brush;
+    bool m_bListPaletteStale = true;
 };

@@ -148,6 +148,7 @@ void CADDdlg::buildControls()
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
         s.price->setFixedWidth(ScreenSize::Scaled(46));
+        Dx::numberFont(s.price);
         const int row = group.row(slot);
         group.grid->addWidget(s.button, row, 0);
         group.grid->addWidget(s.qty, row, 1);
@@ -170,6 +171,7 @@ void CADDdlg::buildControls()
     m_slots[kOther].price->setReadOnly(true);
     m_slots[kOther].price->setFocusPolicy(Qt::NoFocus);
     m_slots[kOther].price->setFixedWidth(ScreenSize::Scaled(52));
+    Dx::numberFont(m_slots[kOther].price);
     auto *amount37 = new QHBoxLayout;
     amount37->addWidget(m_slots[kOther].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -185,6 +187,7 @@ void CADDdlg::buildControls()
     m_slots[kDeduction].price = new CMyEdit(this);
     m_slots[kDeduction].price->setObjectName(id(1420));
     m_slots[kDeduction].price->setFixedWidth(ScreenSize::Scaled(52));
+    Dx::numberFont(m_slots[kDeduction].price);
     auto *amount38 = new QHBoxLayout;
     amount38->addWidget(m_slots[kDeduction].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));

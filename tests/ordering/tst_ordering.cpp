@@ -1,6 +1,7 @@
 #include "OrderingFixture.h"
 
 #include "Catalogue.h"
+#include "MyCombo.h"
 #include "MyEdit.h"
 #include "danjia.h"
 
@@ -47,6 +48,8 @@ private slots:
     void listStaysPut();
     void descriptionOfExtraGroups();
     void correctSettledOrder();
+    void numberBoxesLookShaped_data();
+    void numberBoxesLookShaped();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -673,6 +676,59 @@ void tst_Ordering::newPriceReachesTheNextOrder()
     // Whatever the state was, the next order takes the new price.
     f->enterOrder(u"2号"_s, {{1, 1}});
     QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), 4.5);
+}
+
+void tst_Ordering::numberBoxesLookShaped_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"0", "0.0", "6", "6.0", "10", "12.3", "1234.5", "-3.5", "888.8", "99999.9", "7.25"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// The price and quantity boxes draw their numbers unshaped: pixel for pixel as a box of the
+// same kind with the shaped font, idle and while an order is typed.
+void tst_Ordering::numberBoxesLookShaped()
+{
+    QFETCH(QString, text);
+    f->page->resize(1024, 768);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->page.get()));
+    auto shaped = [](QWidget *w) {
+        QFont font = w->font();
+        font.setStyleStrategy(QFont::PreferDefault);
+        w->setFont(font);
+    };
+    for (bool entering : {false, true}) {
+        if (entering)
+            f->click(1711);
+        QLineEdit *price = f->price(1);
+        QVERIFY(price->font().styleStrategy() & QFont::PreferNoShaping);
+        auto *plainPrice = new QLineEdit(price->parentWidget());
+        plainPrice->setReadOnly(true);
+        plainPrice->setFocusPolicy(Qt::NoFocus);
+        shaped(plainPrice);
+        plainPrice->setGeometry(price->geometry().translated(0, 400));
+        plainPrice->show();
+        price->setText(text);
+        plainPrice->setText(text);
+        const QImage priceShown = price->grab().toImage();
+        QVERIFY(priceShown == plainPrice->grab().toImage());
+
+        QComboBox *qty = f->qty(1);
+        CMyCombo *plainQty = CMyCombo::QuantityBox(qty->parentWidget(), qty->width());
+        shaped(plainQty);
+        plainQty->setGeometry(qty->geometry().translated(0, 400));
+        plainQty->setEnabled(qty->isEnabled());
+        plainQty->show();
+        qty->setEditText(text);
+        plainQty->setEditText(text);
+        // Neither holds the focus while seen.
+        f->page->setFocus();
+        const QImage qtyShown = qty->grab().toImage();
+        QVERIFY(qtyShown == plainQty->grab().toImage());
+        delete plainPrice;
+        delete plainQty;
+    }
 }
 
 TAVO_TEST_MAIN(tst_Ordering)
