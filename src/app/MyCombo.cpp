@@ -15,8 +15,27 @@ const QColor kZero(0, 255, 0);
 const QColor kNonZero(255, 255, 0);
 } // namespace
 
-CMyCombo::CMyCombo(QWidget *parent)
+CShutListCombo::CShutListCombo(QWidget *parent)
     : QComboBox(parent)
+{
+    // Kept off while shut, which Qt then passes by when the box is switched.
+    view()->window()->setEnabled(false);
+}
+
+void CShutListCombo::showPopup()
+{
+    view()->window()->setEnabled(true);
+    QComboBox::showPopup();
+}
+
+void CShutListCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    view()->window()->setEnabled(false);
+}
+
+CMyCombo::CMyCombo(QWidget *parent)
+    : CShutListCombo(parent)
 {
     // The list would inherit the box's colours; pin the normal ones of the roles we change.
     QPalette normal = QApplication::palette(view());
@@ -24,12 +43,8 @@ CMyCombo::CMyCombo(QWidget *parent)
         for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Text, QPalette::ButtonText})
             normal.setBrush(group, role, normal.brush(group, role));
     view()->setPalette(normal);
-    // The drop-down list is a window of its own, some ten widgets, that would be enabled and
-    // disabled with the box each time a page switches its boxes on or off (a page of 38
-    // boxes does so twice an order). It is kept off while closed, which Qt then passes by.
-    view()->window()->setEnabled(false);
-    // Nor does it follow each change of the box's colours, which the box would otherwise
-    // pass it twice (inherited and set): it takes them when it opens.
+    // Nor does the list window follow each change of the box's colours, which the box would
+    // otherwise pass it twice (inherited and set): it takes them when it opens.
     view()->window()->setAttribute(Qt::WA_WindowPropagation, false);
     connect(this, &QComboBox::currentTextChanged, this, &CMyCombo::recolour);
     connect(this, &QComboBox::editTextChanged, this, &CMyCombo::recolour);
@@ -77,7 +92,6 @@ void CMyCombo::recolour()
 
 void CMyCombo::showPopup()
 {
-    view()->window()->setEnabled(true);
     // The list window takes the box's palette now, as the box would have given it at
     // each change of colour.
     if (m_bListPaletteStale) {
@@ -85,13 +99,7 @@ void CMyCombo::showPopup()
         QEvent change(QEvent::PaletteChange);
         QComboBox::changeEvent(&change);
     }
-    QComboBox::showPopup();
-}
-
-void CMyCombo::hidePopup()
-{
-    QComboBox::hidePopup();
-    view()->window()->setEnabled(false);
+    CShutListCombo::showPopup();
 }
 
 void CMyCombo::changeEvent(QEvent *event)

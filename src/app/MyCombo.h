@@ -3,9 +3,23 @@
 #include <QColor>
 #include <QComboBox>
 
+// A box whose drop-down list is switched off while it is shut. The list is a window of its
+// own, some ten widgets, that would otherwise be switched on and off with the box each time
+// a page enables or disables its inputs (the ordering page does so twice an order).
+class CShutListCombo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit CShutListCombo(QWidget *parent = nullptr);
+
+    void showPopup() override;
+    void hidePopup() override;
+};
+
 // A quantity box that is green while it shows zero and yellow otherwise; its drop-down
 // list keeps the normal colours. Text is black.
-class CMyCombo : public QComboBox
+class CMyCombo : public CShutListCombo
 {
     Q_OBJECT
 
@@ -23,7 +37,6 @@ public:
     QColor currentBrushColor() const;
 
     void showPopup() override;
-    void hidePopup() override;
 
 protected:
     void changeEvent(QEvent *event) override;

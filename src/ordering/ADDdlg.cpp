@@ -99,7 +99,7 @@ void CADDdlg::buildControls()
     head->addWidget(m_editClerk);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("桌号："), this));
-    m_comboTable = new QComboBox(this);
+    m_comboTable = new CShutListCombo(this);
     m_comboTable->setObjectName(id(1543));
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
@@ -204,7 +204,7 @@ void CADDdlg::buildControls()
 
     auto *discount = new QHBoxLayout;
     discount->addWidget(new QLabel(QStringLiteral("（打"), this));
-    m_comboDiscount = new QComboBox(this);
+    m_comboDiscount = new CShutListCombo(this);
     m_comboDiscount->setObjectName(id(1796));
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));

@@ -5,6 +5,7 @@
 #include "MyEdit.h"
 #include "danjia.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -48,6 +49,8 @@ private slots:
     void listStaysPut();
     void descriptionOfExtraGroups();
     void correctSettledOrder();
+    void listsOpenAfterSwitching_data();
+    void listsOpenAfterSwitching();
     void numberBoxesLookShaped_data();
     void numberBoxesLookShaped();
 
@@ -676,6 +679,42 @@ void tst_Ordering::newPriceReachesTheNextOrder()
     // Whatever the state was, the next order takes the new price.
     f->enterOrder(u"2号"_s, {{1, 1}});
     QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), 4.5);
+}
+
+void tst_Ordering::listsOpenAfterSwitching_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("orders"); // orders entered first: the page switched its inputs off and on
+    for (int box : {1796, 1543, 1484})
+        for (int orders : {0, 1, 2})
+            QTest::addRow("%d after %d", box, orders) << box << orders;
+}
+
+// The discount, table and quantity lists are kept off while shut: each still opens enabled
+// on an order being entered, however often the page switched its inputs, and takes the
+// row taken.
+void tst_Ordering::listsOpenAfterSwitching()
+{
+    QFETCH(int, box);
+    QFETCH(int, orders);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->page.get()));
+    for (int n = 0; n < orders; ++n)
+        f->enterOrder(u"%1号"_s.arg(n + 1), {{1, 1}});
+    f->click(1711);
+    QComboBox *combo = f->combo(box);
+    QVERIFY(combo->isEnabled());
+    QVERIFY(combo->count() >= 2);
+    QAbstractItemView *list = combo->view();
+    combo->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(list->isEnabled());
+    // Arrowed to the second row and taken with Enter.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(combo->currentText(), combo->itemText(1));
 }
 
 void tst_Ordering::numberBoxesLookShaped_data()
