@@ -336,7 +336,7 @@ bool CADDdlg::ReadForm()
 
 void CADDdlg::WriteForm()
 {
-    const BulkWrite bulk(this);
+    const BulkWrite bulk(this, m_order.Form());
     showText(m_editClerk, m_strClerk);
     showQty(m_comboTable, m_strTable);
     showText(m_editTableShown, m_strTableShown);
@@ -346,16 +346,20 @@ void CADDdlg::WriteForm()
     }
 }
 
-CADDdlg::BulkWrite::BulkWrite(CADDdlg *page)
+CADDdlg::BulkWrite::BulkWrite(CADDdlg *page, const OrderForm &written)
     : m_page(page)
+    , m_written(written)
 {
     ++m_page->m_nBulkWrites;
 }
 
 CADDdlg::BulkWrite::~BulkWrite()
 {
-    if (--m_page->m_nBulkWrites == 0)
-        m_page->UpdateLiveTotal();
+    if (--m_page->m_nBulkWrites == 0) {
+        COrder shown;
+        shown.Form() = m_written;
+        m_page->ShowLiveTotal(shown);
+    }
 }
 
 void CADDdlg::UpdateLiveTotal()
@@ -373,6 +377,11 @@ void CADDdlg::UpdateLiveTotal()
             return;
         }
     }
+    ShowLiveTotal(shown);
+}
+
+void CADDdlg::ShowLiveTotal(COrder shown)
+{
     shown.SetOtherDishes(shown.Price(kOther));
     m_labelTotal->setText(QStringLiteral("总计金额：%1 元").arg(Catalogue::formatAmount(shown.Total())));
 }
@@ -574,10 +583,10 @@ void CADDdlg::OnFinish()
 
 void CADDdlg::ShowOrder(const OrderRow &order)
 {
-    const BulkWrite bulk(this);
-    showText(m_editClerk, order.table);
     COrder shown = COrder::FromBooks(order);
     shown.SetOtherDishes(shown.Price(kOther));
+    const BulkWrite bulk(this, shown.Form());
+    showText(m_editClerk, order.table);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
         showQty(m_slots[slot].qty, Catalogue::formatQty(shown.Qty(slot)));
         Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(shown.Price(slot)), shown.Price(slot));

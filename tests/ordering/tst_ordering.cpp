@@ -44,6 +44,8 @@ private slots:
     void keyboardAfterStart();
     void liveTotal_data();
     void liveTotal();
+    void liveTotalOfLoadedOrder_data();
+    void liveTotalOfLoadedOrder();
     void unsavedFormAsksBeforeLoading_data();
     void unsavedFormAsksBeforeLoading();
     void listStaysPut();
@@ -478,6 +480,46 @@ void tst_Ordering::liveTotal()
         return;
     f->click(1471);
     QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总计金额：%1 元").arg(shown)});
+}
+
+void tst_Ordering::liveTotalOfLoadedOrder_data()
+{
+    QTest::addColumn<QStringList>("edits"); // as in liveTotal
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one quantity") << QStringList{u"q1=2"_s} << u"6.0"_s;
+    QTest::newRow("three slots") << QStringList{u"q1=1"_s, u"q2=2"_s, u"q3=3"_s} << u"59.9"_s;
+    QTest::newRow("deduction") << QStringList{u"q2=3"_s, u"p38=4.5"_s} << u"25.5"_s;
+    QTest::newRow("extra dishes") << QStringList{u"q1=1"_s, u"p37=8.5"_s} << u"11.5"_s;
+    QTest::newRow("price typed") << QStringList{u"q3=2"_s, u"p3=7.25"_s} << u"14.5"_s;
+}
+
+// A form written whole (an order loaded, the form cleared after it) shows the total of what
+// it now shows, as "查看金额" reads it.
+void tst_Ordering::liveTotalOfLoadedOrder()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, shown);
+    QLabel *total = f->page->findChild<QLabel *>(u"liveTotal"_s);
+    f->click(1711);
+    f->combo(1543)->setEditText(u"3号"_s);
+    for (const QString &e : edits) {
+        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
+        const QString text = e.section(QLatin1Char('='), 1);
+        if (e.startsWith(QLatin1Char('q')))
+            f->setQty(slot, text);
+        else
+            f->price(slot)->setText(text);
+    }
+    f->click(1030);
+    QCOMPARE(total->text(), u"总计金额：0.0 元"_s);
+    f->clickOrder(f->page->m_listOrders->GetItemCount() - 1);
+    QCOMPARE(total->text(), u"总计金额：%1 元"_s.arg(shown));
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{total->text()});
+    // Settled: the cleared form totals nothing again.
+    f->env.onModal([](QDialog *d) { return d->findChild<QPushButton *>(u"1"_s)->click(), d->result(); });
+    f->click(1522);
+    QCOMPARE(total->text(), u"总计金额：0.0 元"_s);
 }
 
 void tst_Ordering::unsavedFormAsksBeforeLoading_data()
