@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <climits>
 
@@ -55,6 +57,7 @@ CMyCombo *CMyCombo::QuantityBox(QWidget *parent, int width)
 {
     auto *box = new CMyCombo(parent);
     box->setEditable(true);
+    box->recolour();
     box->setInsertPolicy(QComboBox::NoInsert);
     for (int n = 0; n <= 9; ++n)
         box->addItem(QString::number(n));
@@ -74,20 +77,46 @@ QColor CMyCombo::currentBrushColor() const
     return isEditable() ? lineEdit()->palette().color(QPalette::Base) : palette().color(QPalette::Button);
 }
 
+QPalette CMyCombo::coloured(QPalette p) const
+{
+    // Base colours the edit part, Button the face of the box.
+    p.setColor(QPalette::Base, m_brush);
+    p.setColor(QPalette::Button, m_brush);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    return p;
+}
+
 void CMyCombo::recolour()
 {
     m_strText = currentText();
     const QColor brush = CMyEdit::IsZero(m_strText) ? kZero : kNonZero;
-    if (brush == m_brush)
+    QLineEdit *edit = lineEdit();
+    if (brush == m_brush && edit == m_colouredEdit)
         return;
     m_brush = brush;
-    QPalette p = palette();
-    // Base colours the edit part, Button the face of a box that cannot be typed in.
-    p.setColor(QPalette::Base, brush);
-    p.setColor(QPalette::Button, brush);
-    p.setColor(QPalette::Text, Qt::black);
-    p.setColor(QPalette::ButtonText, Qt::black);
-    setPalette(p);
+    m_bListPaletteStale = true;
+    if (!edit) {
+        setPalette(coloured(palette()));
+        return;
+    }
+    // An editable box: its edit part carries the colours, and the face takes them as it is
+    // painted. A palette of the box's own would pass each change through the edit part
+    // and the drop-down list a second time.
+    if (edit != m_colouredEdit) {
+        m_colouredEdit = edit;
+        if (testAttribute(Qt::WA_SetPalette))
+            setPalette(QPalette());
+    }
+    edit->setPalette(coloured(palette()));
+    update();
+}
+
+void CMyCombo::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    if (m_colouredEdit)
+        option->palette = coloured(option->palette);
 }
 
 void CMyCombo::showPopup()
@@ -98,6 +127,13 @@ void CMyCombo::showPopup()
         m_bListPaletteStale = false;
         QEvent change(QEvent::PaletteChange);
         QComboBox::changeEvent(&change);
+        if (QLineEdit *edit = lineEdit()) {
+            edit->setPalette(coloured(palette()));
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            if (!style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this))
+                view()->window()->setPalette(coloured(palette()));
+        }
     }
     CShutListCombo::showPopup();
 }
@@ -111,7 +147,7 @@ void CMyCombo::changeEvent(QEvent *event)
     // The edit part, which is seen, follows at once; the drop-down list when it opens.
     m_bListPaletteStale = true;
     if (QLineEdit *edit = lineEdit())
-        edit->setPalette(palette());
+        edit->setPalette(m_colouredEdit ? coloured(palette()) : palette());
     QWidget::changeEvent(event);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 
 // A box whose drop-down list is switched off while it is shut. The list is a window of its
 // own, some ten widgets, that would otherwise be switched on and off with the box each time
@@ -39,13 +41,17 @@ public:
     void showPopup() override;
 
 protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void recolour();
+    QPalette coloured(QPalette p) const;
 
     QString m_strText;
     QColor m_brush;
+    // The edit part carrying the colours of an editable box.
+    QPointer<QLineEdit> m_colouredEdit;
     bool m_bListPaletteStale = true;
 };

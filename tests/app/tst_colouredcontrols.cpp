@@ -298,8 +298,9 @@ void tst_ColouredControls::quantityBoxLooksColoured()
     page.show();
     page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&page));
-    // The other verdict first, so that the box must change its colour to get there.
+    // The other verdict first, painted, so that the box must change its colour to get there.
     box->setEditText(CMyEdit::IsZero(text) ? u"5"_s : u"0"_s);
+    box->grab();
     box->setEditText(text);
     plain->setEditText(text);
     box->setEnabled(enabled);
