@@ -57,6 +57,9 @@ private slots:
     void numberBoxesLookShaped();
 
 private:
+    // "q<slot>=text" types a quantity, "p<slot>=text" a price, in turn.
+    void applyEdits(const QStringList &edits) const;
+
     std::unique_ptr<OrderingFixture> f;
 };
 
@@ -443,6 +446,18 @@ void tst_Ordering::keyboardAfterStart()
     }
 }
 
+void tst_Ordering::applyEdits(const QStringList &edits) const
+{
+    for (const QString &e : edits) {
+        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
+        const QString text = e.section(QLatin1Char('='), 1);
+        if (e.startsWith(QLatin1Char('q')))
+            f->setQty(slot, text);
+        else
+            f->price(slot)->setText(text);
+    }
+}
+
 void tst_Ordering::liveTotal_data()
 {
     // Edits in turn: a control's resource number (or slot for a quantity) and its text.
@@ -467,14 +482,7 @@ void tst_Ordering::liveTotal()
     QFETCH(QStringList, edits);
     QFETCH(QString, shown);
     f->click(1711);
-    for (const QString &e : edits) {
-        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
-        const QString text = e.section(QLatin1Char('='), 1);
-        if (e.startsWith(QLatin1Char('q')))
-            f->setQty(slot, text);
-        else
-            f->price(slot)->setText(text);
-    }
+    applyEdits(edits);
     QCOMPARE(f->page->findChild<QLabel *>(QStringLiteral("liveTotal"))->text(), QStringLiteral("总计金额：%1 元").arg(shown));
     if (shown == QStringLiteral("--"))
         return;
@@ -502,14 +510,7 @@ void tst_Ordering::liveTotalOfLoadedOrder()
     QLabel *total = f->page->findChild<QLabel *>(u"liveTotal"_s);
     f->click(1711);
     f->combo(1543)->setEditText(u"3号"_s);
-    for (const QString &e : edits) {
-        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
-        const QString text = e.section(QLatin1Char('='), 1);
-        if (e.startsWith(QLatin1Char('q')))
-            f->setQty(slot, text);
-        else
-            f->price(slot)->setText(text);
-    }
+    applyEdits(edits);
     f->click(1030);
     QCOMPARE(total->text(), u"总计金额：0.0 元"_s);
     f->clickOrder(f->page->m_listOrders->GetItemCount() - 1);
