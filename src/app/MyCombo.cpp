@@ -45,8 +45,8 @@ CMyCombo::CMyCombo(QWidget *parent)
         for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Text, QPalette::ButtonText})
             normal.setBrush(group, role, normal.brush(group, role));
     view()->setPalette(normal);
-    // Nor does the list window follow each change of the box's colours, which the box would
-    // otherwise pass it twice (inherited and set): it takes them when it opens.
+    // Neither does the list window follow each change of the box's colours, which the box
+    // would otherwise pass it twice (inherited and set): it takes them when it opens.
     view()->window()->setAttribute(Qt::WA_WindowPropagation, false);
     connect(this, &QComboBox::currentTextChanged, this, &CMyCombo::recolour);
     connect(this, &QComboBox::editTextChanged, this, &CMyCombo::recolour);
