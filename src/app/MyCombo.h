@@ -2,10 +2,26 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+// A box whose drop-down list is switched off while it is shut. The list is a window of its
+// own, some ten widgets, that would otherwise be switched on and off with the box each time
+// a page enables or disables its inputs (the ordering page does so twice an order).
+class CShutListCombo : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit CShutListCombo(QWidget *parent = nullptr);
+
+    void showPopup() override;
+    void hidePopup() override;
+};
 
 // A quantity box that is green while it shows zero and yellow otherwise; its drop-down
 // list keeps the normal colours. Text is black.
-class CMyCombo : public QComboBox
+class CMyCombo : public CShutListCombo
 {
     Q_OBJECT
 
@@ -23,14 +39,19 @@ public:
     QColor currentBrushColor() const;
 
     void showPopup() override;
-    void hidePopup() override;
 
 protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void recolour();
+    QPalette coloured(QPalette p) const;
 
     QString m_strText;
     QColor m_brush;
+    // The edit part carrying the colours of an editable box.
+    QPointer<QLineEdit> m_colouredEdit;
+    bool m_bListPaletteStale = true;
 };

@@ -240,6 +240,13 @@ void CDlgPrint::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
+void CDlgPrint::showText(QLineEdit *edit, const QString &text)
+{
+    // Order after order, most boxes show what they showed; each text set is laid out anew.
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
 void CDlgPrint::AddRow(const QString &kind, const QString &price, const QString &qty)
 {
     m_listItems->InsertRow(m_nRows, {QString::number(m_nRows + 1), kind, price, qty});
@@ -252,9 +259,11 @@ void CDlgPrint::OnInitDialog()
     m_listItems->DeleteAllItems();
     m_nRows = 0;
     m_strPaid = m_strChange = u"0"_s;
-    m_editPaid->clear();
-    m_editChange->clear();
-    m_labelShortfall->clear();
+    showText(m_editPaid, QString());
+    showText(m_editChange, QString());
+    // A label cleared anew asks the dialog to be laid out again as it shows.
+    if (!m_labelShortfall->text().isEmpty())
+        m_labelShortfall->clear();
     if (!m_bNamesRead) {
         m_names = MenuNames::Read();
         m_bNamesRead = true;
@@ -264,8 +273,8 @@ void CDlgPrint::OnInitDialog()
     // from the books in the same step.
     const OrderRow &order = m_settled.order;
     m_strTime = Catalogue::formatTime(order.time);
-    m_editTime->setText(m_strTime);
-    m_editClerk->setText(order.table);
+    showText(m_editTime, m_strTime);
+    showText(m_editClerk, order.table);
     m_amounts.clear();
     for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names)) {
         AddRow(line.kind, line.price, line.qty);
@@ -276,9 +285,9 @@ void CDlgPrint::OnInitDialog()
     m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
 
     m_strDue = Catalogue::formatAmount(order.total);
-    m_editDue->setText(m_strDue);
-    m_editTable->setText(m_settled.table);
-    m_editNumber->setText(QString::number(order.number));
+    showText(m_editDue, m_strDue);
+    showText(m_editTable, m_settled.table);
+    showText(m_editNumber, QString::number(order.number));
     m_btnUndo->setVisible(m_fnUndoSettle && !m_bReprint);
     m_btnUndo->setEnabled(true);
 

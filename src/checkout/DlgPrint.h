@@ -68,6 +68,7 @@ public:
 private:
     void buildControls();
     void OnInitDialog();
+    static void showText(QLineEdit *edit, const QString &text);
     void AddRow(const QString &kind, const QString &price, const QString &qty);
     void OnChange();
     void OnPreview();

@@ -99,7 +99,7 @@ void CADDdlg::buildControls()
     head->addWidget(m_editClerk);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("桌号："), this));
-    m_comboTable = new QComboBox(this);
+    m_comboTable = new CShutListCombo(this);
     m_comboTable->setObjectName(id(1543));
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
@@ -148,6 +148,7 @@ void CADDdlg::buildControls()
         s.price->setReadOnly(true);
         s.price->setFocusPolicy(Qt::NoFocus);
         s.price->setFixedWidth(ScreenSize::Scaled(46));
+        Dx::numberFont(s.price);
         const int row = group.row(slot);
         group.grid->addWidget(s.button, row, 0);
         group.grid->addWidget(s.qty, row, 1);
@@ -170,6 +171,7 @@ void CADDdlg::buildControls()
     m_slots[kOther].price->setReadOnly(true);
     m_slots[kOther].price->setFocusPolicy(Qt::NoFocus);
     m_slots[kOther].price->setFixedWidth(ScreenSize::Scaled(52));
+    Dx::numberFont(m_slots[kOther].price);
     auto *amount37 = new QHBoxLayout;
     amount37->addWidget(m_slots[kOther].price);
     amount37->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -185,6 +187,7 @@ void CADDdlg::buildControls()
     m_slots[kDeduction].price = new CMyEdit(this);
     m_slots[kDeduction].price->setObjectName(id(1420));
     m_slots[kDeduction].price->setFixedWidth(ScreenSize::Scaled(52));
+    Dx::numberFont(m_slots[kDeduction].price);
     auto *amount38 = new QHBoxLayout;
     amount38->addWidget(m_slots[kDeduction].price);
     amount38->addWidget(new QLabel(QStringLiteral("元"), this));
@@ -201,7 +204,7 @@ void CADDdlg::buildControls()
 
     auto *discount = new QHBoxLayout;
     discount->addWidget(new QLabel(QStringLiteral("（打"), this));
-    m_comboDiscount = new QComboBox(this);
+    m_comboDiscount = new CShutListCombo(this);
     m_comboDiscount->setObjectName(id(1796));
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
@@ -333,7 +336,7 @@ bool CADDdlg::ReadForm()
 
 void CADDdlg::WriteForm()
 {
-    const BulkWrite bulk(this);
+    const BulkWrite bulk(this, m_order.Form());
     showText(m_editClerk, m_strClerk);
     showQty(m_comboTable, m_strTable);
     showText(m_editTableShown, m_strTableShown);
@@ -343,16 +346,20 @@ void CADDdlg::WriteForm()
     }
 }
 
-CADDdlg::BulkWrite::BulkWrite(CADDdlg *page)
+CADDdlg::BulkWrite::BulkWrite(CADDdlg *page, const OrderForm &written)
     : m_page(page)
+    , m_written(written)
 {
     ++m_page->m_nBulkWrites;
 }
 
 CADDdlg::BulkWrite::~BulkWrite()
 {
-    if (--m_page->m_nBulkWrites == 0)
-        m_page->UpdateLiveTotal();
+    if (--m_page->m_nBulkWrites == 0) {
+        COrder shown;
+        shown.Form() = m_written;
+        m_page->ShowLiveTotal(shown);
+    }
 }
 
 void CADDdlg::UpdateLiveTotal()
@@ -370,6 +377,11 @@ void CADDdlg::UpdateLiveTotal()
             return;
         }
     }
+    ShowLiveTotal(shown);
+}
+
+void CADDdlg::ShowLiveTotal(COrder shown)
+{
     shown.SetOtherDishes(shown.Price(kOther));
     m_labelTotal->setText(QStringLiteral("总计金额：%1 元").arg(Catalogue::formatAmount(shown.Total())));
 }
@@ -571,10 +583,10 @@ void CADDdlg::OnFinish()
 
 void CADDdlg::ShowOrder(const OrderRow &order)
 {
-    const BulkWrite bulk(this);
-    showText(m_editClerk, order.table);
     COrder shown = COrder::FromBooks(order);
     shown.SetOtherDishes(shown.Price(kOther));
+    const BulkWrite bulk(this, shown.Form());
+    showText(m_editClerk, order.table);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
         showQty(m_slots[slot].qty, Catalogue::formatQty(shown.Qty(slot)));
         Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(shown.Price(slot)), shown.Price(slot));

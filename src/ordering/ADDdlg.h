@@ -106,15 +106,18 @@ public:
     CTablePanel *m_panel = nullptr;        // 桌台一览
     QLabel *m_labelTotal = nullptr;
     int m_nBulkWrites = 0;
-    // While one lives, the live total waits for the last box of the form.
+    // While one lives, the live total waits for the last box of the form; it is then the
+    // total of the form written, which the boxes now show exactly.
     struct BulkWrite
     {
-        explicit BulkWrite(CADDdlg *page);
+        BulkWrite(CADDdlg *page, const OrderForm &written);
         ~BulkWrite();
         BulkWrite(const BulkWrite &) = delete;
         BulkWrite &operator=(const BulkWrite &) = delete;
         CADDdlg *m_page;
+        const OrderForm &m_written;
     };
+    void ShowLiveTotal(COrder shown);
 
 
     void OnPlusOne(int slot);

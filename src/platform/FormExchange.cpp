@@ -3,8 +3,10 @@
 #include "Ui.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QHash>
 #include <QLineEdit>
+#include <QWidget>
 
 #include <QLocale>
 #include <QValidator>
@@ -258,6 +260,13 @@ void showValue(QWidget *control, const QString &text, double value)
     remember(control, controlText(control), value);
 }
 void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
+
+void numberFont(QWidget *control)
+{
+    QFont font = control->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    control->setFont(font);
+}
 
 void limitBytes(QLineEdit *edit, int maxBytes) { edit->setValidator(new ByteLimit(maxBytes, edit)); }
 

@@ -33,6 +33,10 @@ void showValue(QWidget *control, const QString &text, double value);
 bool peekInt(const QWidget *control, qint32 &value);
 bool peekDouble(const QWidget *control, double &value);
 
+// For a box that shows numbers: its text is drawn without shaping, which looks the same
+// for digits and a point and is most of the cost of each text a form sets.
+void numberFont(QWidget *control);
+
 // Makes the edit refuse typing or pasting past maxBytes of the double-byte code page.
 // A text set by the program is not cut: readText then refuses it with the prompt.
 void limitBytes(QLineEdit *edit, int maxBytes);

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTest>
@@ -44,6 +45,9 @@ private slots:
     void comboListKeepsNormalColours();
     void quantityListAfterSwitching_data();
     void quantityListAfterSwitching();
+    void quantityListWindowTakesBoxColours();
+    void quantityBoxLooksColoured_data();
+    void quantityBoxLooksColoured();
 };
 
 void tst_ColouredControls::edit_data()
@@ -220,6 +224,106 @@ void tst_ColouredControls::quantityListAfterSwitching()
     QCOMPARE(box->currentText(), u"3"_s);
     switchOffAndOn();
     pick(5);
+}
+
+// The list window is given the box's colours when it opens (its list keeps the normal
+// ones), however often the box changed colour while it was shut.
+void tst_ColouredControls::quantityListWindowTakesBoxColours()
+{
+    QWidget page;
+    CMyCombo *box = CMyCombo::QuantityBox(&page, 52);
+    page.resize(200, 60);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget *window = box->view()->window();
+    const QColor normal = QApplication::palette(box->view()).color(QPalette::Base);
+    for (const QString &text : {u"0"_s, u"4"_s, u"0"_s, u"12"_s}) {
+        box->setEditText(u"9"_s);
+        box->setEditText(u"0"_s);
+        box->setEditText(text);
+        const QColor colour = CMyEdit::IsZero(text) ? kGreen : kYellow;
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(window->palette().color(QPalette::Base), colour);
+        QCOMPARE(window->palette().color(QPalette::Button), colour);
+        QCOMPARE(box->view()->palette().color(QPalette::Base), normal);
+        box->hidePopup();
+        QTRY_VERIFY(!box->view()->isVisible());
+    }
+}
+
+void tst_ColouredControls::quantityBoxLooksColoured_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("0") << u"0"_s << true << false << kGreen;
+    QTest::newRow("3") << u"3"_s << true << false << kYellow;
+    QTest::newRow("0 switched off") << u"0"_s << false << false << kGreen;
+    QTest::newRow("12 switched off") << u"12"_s << false << false << kYellow;
+    QTest::newRow("0 typed in") << u"0"_s << true << true << kGreen;
+    QTest::newRow("7 typed in") << u"7"_s << true << true << kYellow;
+}
+
+// Pixel for pixel, a quantity box looks like a plain box whose whole palette carries the
+// colour (face, edit part and arrow), on a coloured page, switched on or off, and after
+// its verdict changed back and forth.
+void tst_ColouredControls::quantityBoxLooksColoured()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    QFETCH(bool, focused);
+    QFETCH(QColor, colour);
+    QWidget page;
+    Ui::applyDialogColours(&page);
+    auto *layout = new QHBoxLayout(&page);
+    CMyCombo *box = CMyCombo::QuantityBox(&page, 52);
+    auto *plain = new QComboBox(&page);
+    plain->setEditable(true);
+    plain->setInsertPolicy(QComboBox::NoInsert);
+    for (int n = 0; n <= 9; ++n)
+        plain->addItem(QString::number(n));
+    plain->setFixedWidth(52);
+    QPalette p = plain->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button})
+        p.setColor(role, colour);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, Qt::black);
+    plain->setPalette(p);
+    auto *elsewhere = new QLineEdit(&page);
+    layout->addWidget(box);
+    layout->addWidget(plain);
+    layout->addWidget(elsewhere);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    // The other verdict first, painted, so that the box must change its colour to get there.
+    box->setEditText(CMyEdit::IsZero(text) ? u"5"_s : u"0"_s);
+    box->grab();
+    box->setEditText(text);
+    plain->setEditText(text);
+    box->setEnabled(enabled);
+    plain->setEnabled(enabled);
+    // Each is seen with the focus in it, or with the focus elsewhere on the page.
+    auto look = [focused, elsewhere](QComboBox *c) {
+        if (focused) {
+            c->setFocus();
+            c->lineEdit()->deselect();
+            c->lineEdit()->setCursorPosition(0);
+            if (!c->hasFocus())
+                return QImage();
+        } else {
+            elsewhere->setFocus();
+        }
+        return c->grab().toImage();
+    };
+    QCOMPARE(box->currentBrushColor(), colour);
+    const QImage shown = look(box);
+    const QImage expected = look(plain);
+    QVERIFY(!shown.isNull() && !expected.isNull());
+    QCOMPARE(shown.size(), expected.size());
+    QVERIFY(shown == expected);
 }
 
 TAVO_TEST_MAIN(tst_ColouredControls)

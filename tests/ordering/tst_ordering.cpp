@@ -1,9 +1,11 @@
 #include "OrderingFixture.h"
 
 #include "Catalogue.h"
+#include "MyCombo.h"
 #include "MyEdit.h"
 #include "danjia.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -42,13 +44,22 @@ private slots:
     void keyboardAfterStart();
     void liveTotal_data();
     void liveTotal();
+    void liveTotalOfLoadedOrder_data();
+    void liveTotalOfLoadedOrder();
     void unsavedFormAsksBeforeLoading_data();
     void unsavedFormAsksBeforeLoading();
     void listStaysPut();
     void descriptionOfExtraGroups();
     void correctSettledOrder();
+    void listsOpenAfterSwitching_data();
+    void listsOpenAfterSwitching();
+    void numberBoxesLookShaped_data();
+    void numberBoxesLookShaped();
 
 private:
+    // "q<slot>=text" types a quantity, "p<slot>=text" a price, in turn.
+    void applyEdits(const QStringList &edits) const;
+
     std::unique_ptr<OrderingFixture> f;
 };
 
@@ -435,6 +446,18 @@ void tst_Ordering::keyboardAfterStart()
     }
 }
 
+void tst_Ordering::applyEdits(const QStringList &edits) const
+{
+    for (const QString &e : edits) {
+        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
+        const QString text = e.section(QLatin1Char('='), 1);
+        if (e.startsWith(QLatin1Char('q')))
+            f->setQty(slot, text);
+        else
+            f->price(slot)->setText(text);
+    }
+}
+
 void tst_Ordering::liveTotal_data()
 {
     // Edits in turn: a control's resource number (or slot for a quantity) and its text.
@@ -459,19 +482,45 @@ void tst_Ordering::liveTotal()
     QFETCH(QStringList, edits);
     QFETCH(QString, shown);
     f->click(1711);
-    for (const QString &e : edits) {
-        const int slot = e.mid(1).section(QLatin1Char('='), 0, 0).toInt();
-        const QString text = e.section(QLatin1Char('='), 1);
-        if (e.startsWith(QLatin1Char('q')))
-            f->setQty(slot, text);
-        else
-            f->price(slot)->setText(text);
-    }
+    applyEdits(edits);
     QCOMPARE(f->page->findChild<QLabel *>(QStringLiteral("liveTotal"))->text(), QStringLiteral("总计金额：%1 元").arg(shown));
     if (shown == QStringLiteral("--"))
         return;
     f->click(1471);
     QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("总计金额：%1 元").arg(shown)});
+}
+
+void tst_Ordering::liveTotalOfLoadedOrder_data()
+{
+    QTest::addColumn<QStringList>("edits"); // as in liveTotal
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one quantity") << QStringList{u"q1=2"_s} << u"6.0"_s;
+    QTest::newRow("three slots") << QStringList{u"q1=1"_s, u"q2=2"_s, u"q3=3"_s} << u"59.9"_s;
+    QTest::newRow("deduction") << QStringList{u"q2=3"_s, u"p38=4.5"_s} << u"25.5"_s;
+    QTest::newRow("extra dishes") << QStringList{u"q1=1"_s, u"p37=8.5"_s} << u"11.5"_s;
+    QTest::newRow("price typed") << QStringList{u"q3=2"_s, u"p3=7.25"_s} << u"14.5"_s;
+}
+
+// A form written whole (an order loaded, the form cleared after it) shows the total of what
+// it now shows, as "查看金额" reads it.
+void tst_Ordering::liveTotalOfLoadedOrder()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, shown);
+    QLabel *total = f->page->findChild<QLabel *>(u"liveTotal"_s);
+    f->click(1711);
+    f->combo(1543)->setEditText(u"3号"_s);
+    applyEdits(edits);
+    f->click(1030);
+    QCOMPARE(total->text(), u"总计金额：0.0 元"_s);
+    f->clickOrder(f->page->m_listOrders->GetItemCount() - 1);
+    QCOMPARE(total->text(), u"总计金额：%1 元"_s.arg(shown));
+    f->click(1471);
+    QCOMPARE(f->env.takeMessages(), QStringList{total->text()});
+    // Settled: the cleared form totals nothing again.
+    f->env.onModal([](QDialog *d) { return d->findChild<QPushButton *>(u"1"_s)->click(), d->result(); });
+    f->click(1522);
+    QCOMPARE(total->text(), u"总计金额：0.0 元"_s);
 }
 
 void tst_Ordering::unsavedFormAsksBeforeLoading_data()
@@ -673,6 +722,95 @@ void tst_Ordering::newPriceReachesTheNextOrder()
     // Whatever the state was, the next order takes the new price.
     f->enterOrder(u"2号"_s, {{1, 1}});
     QCOMPARE(f->env.scalar(u"select %1 from 主体表 order by 编号 desc limit 1"_s.arg(Catalogue::priceColumn(1))).toDouble(), 4.5);
+}
+
+void tst_Ordering::listsOpenAfterSwitching_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("orders"); // orders entered first: the page switched its inputs off and on
+    for (int box : {1796, 1543, 1484})
+        for (int orders : {0, 1, 2})
+            QTest::addRow("%d after %d", box, orders) << box << orders;
+}
+
+// The discount, table and quantity lists are kept off while shut: each still opens enabled
+// on an order being entered, however often the page switched its inputs, and takes the
+// row taken.
+void tst_Ordering::listsOpenAfterSwitching()
+{
+    QFETCH(int, box);
+    QFETCH(int, orders);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->page.get()));
+    for (int n = 0; n < orders; ++n)
+        f->enterOrder(u"%1号"_s.arg(n + 1), {{1, 1}});
+    f->click(1711);
+    QComboBox *combo = f->combo(box);
+    QVERIFY(combo->isEnabled());
+    QVERIFY(combo->count() >= 2);
+    QAbstractItemView *list = combo->view();
+    combo->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(list->isEnabled());
+    // Arrowed to the second row and taken with Enter.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(combo->currentText(), combo->itemText(1));
+}
+
+void tst_Ordering::numberBoxesLookShaped_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"0", "0.0", "6", "6.0", "10", "12.3", "1234.5", "-3.5", "888.8", "99999.9", "7.25"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// The price and quantity boxes draw their numbers unshaped: pixel for pixel as a box of the
+// same kind with the shaped font, idle and while an order is typed.
+void tst_Ordering::numberBoxesLookShaped()
+{
+    QFETCH(QString, text);
+    f->page->resize(1024, 768);
+    f->page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->page.get()));
+    auto shaped = [](QWidget *w) {
+        QFont font = w->font();
+        font.setStyleStrategy(QFont::PreferDefault);
+        w->setFont(font);
+    };
+    for (bool entering : {false, true}) {
+        if (entering)
+            f->click(1711);
+        QLineEdit *price = f->price(1);
+        QVERIFY(price->font().styleStrategy() & QFont::PreferNoShaping);
+        auto *plainPrice = new QLineEdit(price->parentWidget());
+        plainPrice->setReadOnly(true);
+        plainPrice->setFocusPolicy(Qt::NoFocus);
+        shaped(plainPrice);
+        plainPrice->setGeometry(price->geometry().translated(0, 400));
+        plainPrice->show();
+        price->setText(text);
+        plainPrice->setText(text);
+        const QImage priceShown = price->grab().toImage();
+        QVERIFY(priceShown == plainPrice->grab().toImage());
+
+        QComboBox *qty = f->qty(1);
+        CMyCombo *plainQty = CMyCombo::QuantityBox(qty->parentWidget(), qty->width());
+        shaped(plainQty);
+        plainQty->setGeometry(qty->geometry().translated(0, 400));
+        plainQty->setEnabled(qty->isEnabled());
+        plainQty->show();
+        qty->setEditText(text);
+        plainQty->setEditText(text);
+        // Neither holds the focus while seen.
+        f->page->setFocus();
+        const QImage qtyShown = qty->grab().toImage();
+        QVERIFY(qtyShown == plainQty->grab().toImage());
+        delete plainPrice;
+        delete plainQty;
+    }
 }
 
 TAVO_TEST_MAIN(tst_Ordering)
