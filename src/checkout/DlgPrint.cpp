@@ -225,7 +225,9 @@ void CDlgPrint::SetOrder(const COrderBook::Settled &settled)
 
 void CDlgPrint::SetReprint(const OrderRow &order)
 {
-    SetOrder(COrderBook::Settled{order, {}, {}});
+    COrderBook::Settled reprinted;
+    reprinted.order = order;
+    SetOrder(reprinted);
     m_bReprint = true;
 }
 
@@ -247,17 +249,9 @@ void CDlgPrint::showText(QLineEdit *edit, const QString &text)
         edit->setText(text);
 }
 
-void CDlgPrint::AddRow(const QString &kind, const QString &price, const QString &qty)
-{
-    m_listItems->InsertRow(m_nRows, {QString::number(m_nRows + 1), kind, price, qty});
-    ++m_nRows;
-}
-
 void CDlgPrint::OnInitDialog()
 {
     // Nothing of an order shown before stays: its lines, the amount paid, the change.
-    m_listItems->DeleteAllItems();
-    m_nRows = 0;
     m_strPaid = m_strChange = u"0"_s;
     showText(m_editPaid, QString());
     showText(m_editChange, QString());
@@ -276,13 +270,15 @@ void CDlgPrint::OnInitDialog()
     showText(m_editTime, m_strTime);
     showText(m_editClerk, order.table);
     m_amounts.clear();
+    // The lines go in as one new set of rows: a row at a time lays the list out at each.
+    std::vector<QStringList> rows;
     for (const COrder::Line &line : COrder::CheckoutLines(order, m_settled.extras, m_names)) {
-        AddRow(line.kind, line.price, line.qty);
+        rows.push_back({QString::number(rows.size() + 1), line.kind, line.price, line.qty});
         m_amounts << line.amount;
     }
     m_amounts << Catalogue::formatAmount(order.total);
-
-    m_listItems->InsertRow(m_nRows, {u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
+    rows.push_back({u"合计"_s, u"总金额"_s, Catalogue::formatAmount(order.total) + u"元"_s, QString()});
+    m_listItems->SetRows(std::move(rows), {});
 
     m_strDue = Catalogue::formatAmount(order.total);
     showText(m_editDue, m_strDue);

@@ -69,7 +69,6 @@ private:
     void buildControls();
     void OnInitDialog();
     static void showText(QLineEdit *edit, const QString &text);
-    void AddRow(const QString &kind, const QString &price, const QString &qty);
     void OnChange();
     void OnPreview();
     void OnPrint();
@@ -81,7 +80,6 @@ private:
     COrderBook::Settled m_settled;
     bool m_bReprint = false;
     QStringList m_amounts; // each list row's amount for the receipt, the total last
-    int m_nRows = 0;
     // The names the lines are given, read at the first fill and again after a change.
     MenuNames m_names;
     bool m_bNamesRead = false;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <optional>
+
 // Each row is one string with the cells joined by a unit separator: a fraction of the
 // memory of one QString per cell, and only visible cells are ever split.
 class ReportModel : public QAbstractTableModel
@@ -191,10 +193,72 @@ public:
     int m_shown = 0; // rows of the source the view knows of
 };
 
+namespace {
+
+// The column headers' height, measured again only when what it depends on changes: Qt
+// forgets it whenever the sections are laid out, which a list with a stretched column does
+// at each row added or taken, and measures every header text anew for it.
+class ReportHeader : public QHeaderView
+{
+public:
+    explicit ReportHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, &ReportHeader::forget);
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        QHeaderView::setModel(model);
+        forget();
+        // A new set of rows leaves the columns and their headers as they were.
+        if (model) {
+            connect(model, &QAbstractItemModel::headerDataChanged, this, &ReportHeader::forget);
+            connect(model, &QAbstractItemModel::layoutChanged, this, &ReportHeader::forget);
+        }
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_hint)
+            m_hint = QHeaderView::sizeHint();
+        return *m_hint;
+    }
+
+    void forget() { m_hint.reset(); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ScreenChangeInternal:
+            forget();
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(e);
+    }
+    bool viewportEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            forget();
+        return QHeaderView::viewportEvent(e);
+    }
+
+private:
+    mutable std::optional<QSize> m_hint;
+};
+
+} // namespace
+
 CReportList::CReportList(QWidget *parent)
     : QTableView(parent)
     , m_model(new ReportModel(this))
 {
+    setHorizontalHeader(new ReportHeader(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
