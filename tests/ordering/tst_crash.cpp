@@ -205,11 +205,13 @@ void tst_Crash::acknowledgedActionsSurviveKills()
         out += till.readAllStandardOutput();
 
         qint64 inFlight = 0;
+        int inFlightVerb = 0;
         const QList<QByteArray> lines = out.left(out.lastIndexOf('\n')).split('\n');
         for (const QByteArray &line : lines) {
             const QStringList w = QString::fromUtf8(line).split(u' ');
             const qint64 id = w.value(1).toLongLong();
             if (w[0] == u"do"_s) {
+                inFlightVerb = w.value(1).toInt();
                 inFlight = w.value(2).toLongLong();
                 continue;
             }
@@ -231,8 +233,19 @@ void tst_Crash::acknowledgedActionsSurviveKills()
                 k.state = Known::Deleted;
             }
         }
-        if (inFlight)
-            known[inFlight].uncertain = true;
+        if (inFlight) {
+            // Killed between its commit and its acknowledgement, the action may be done. A
+            // later acknowledgement of another kind says the order is still open, but not
+            // what this one changed: that stays unknown.
+            Known &k = known[inFlight];
+            k.uncertain = true;
+            if (inFlightVerb == 1) {
+                k.table.reset();
+                k.qty1.reset();
+            } else if (inFlightVerb == 2) {
+                k.key = 0;
+            }
+        }
         const QStringList problems = check(books, known);
         QVERIFY2(problems.isEmpty(), qPrintable(u"after kill %1: "_s.arg(run + 1) + problems.mid(0, 10).join(u"; "_s)));
     }
