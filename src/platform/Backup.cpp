@@ -527,6 +527,8 @@ qint64 countRows(const QString &file, const QString &table)
     qint64 count = -1;
     const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=ro"_s;
     if (sqlite3_open_v2(uri.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        // Books in use may be busy for a moment (a checkpoint): that is no answer of -1.
+        sqlite3_busy_timeout(db, 3000);
         sqlite3_stmt *st = nullptr;
         const QByteArray sql = u"select count(*) from [%1]"_s.arg(table).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)

@@ -92,11 +92,16 @@ void tst_Backup::copyWhileOrdersAreWrittenHoldsWholeOrders()
                 qFatal("writer cannot open");
             QSqlQuery q(db);
             while (!stop) {
-                q.exec(u"begin immediate"_s);
-                for (int i = 0; i < 40; ++i)
-                    q.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','w',1.5)"_s);
-                if (q.exec(u"commit"_s))
+                // A busy file refuses the transaction: the rows would go one by one.
+                if (!q.exec(u"begin immediate"_s))
+                    continue;
+                bool whole = true;
+                for (int i = 0; i < 40 && whole; ++i)
+                    whole = q.exec(u"insert into [主体表] ([时间],[桌号],[合计]) values ('2025-01-01 12:00:00','w',1.5)"_s);
+                if (whole && q.exec(u"commit"_s))
                     ++written;
+                else
+                    q.exec(u"rollback"_s);
             }
             db.close();
         }
