@@ -139,7 +139,6 @@ CTablePanel::Held CTablePanel::held(const OpenOrder &o)
     if (h.label.isEmpty())
         h.label = NoTableText();
     h.time = o.order.time;
-    h.secs = h.time.isValid() ? h.time.toSecsSinceEpoch() : 0;
     h.total = COrder::FromBooks(o.order).Total();
     return h;
 }
@@ -183,7 +182,6 @@ void CTablePanel::showHeld()
     tables.reserve(m_names.size() + 1);
     for (const QString &name : std::as_const(m_names))
         tables.push_back({name, true, {}, 0.0, {}});
-    std::vector<qint64> since(tables.size(), 0);
     for (const Held &h : m_open) {
         size_t at = tables.size();
         if (auto known = m_nameIndex.constFind(h.label); known != m_nameIndex.cend()) {
@@ -196,30 +194,25 @@ void CTablePanel::showHeld()
                     break;
                 }
             }
-            if (at == tables.size()) {
+            if (at == tables.size())
                 tables.push_back({h.label, false, {}, 0.0, {}});
-                since.push_back(0);
-            }
         }
         Table &t = tables[at];
         t.orders.push_back(h.number);
         t.amount += h.total;
-        if (!t.since.isValid() || h.time < t.since) {
+        if (!t.since.isValid() || h.time < t.since)
             t.since = h.time;
-            since[at] = h.secs;
-        }
     }
     for (Table &t : tables)
         t.amount = Catalogue::roundToCent(t.amount);
-    build(std::move(tables), std::move(since));
+    build(std::move(tables));
 }
 
-void CTablePanel::build(std::vector<Table> tables, std::vector<qint64> since)
+void CTablePanel::build(std::vector<Table> tables)
 {
     const size_t shown = m_tables.size();
     const size_t made = m_buttons.size();
     m_tables = std::move(tables);
-    m_since = std::move(since);
     while (m_buttons.size() < m_tables.size()) {
         const int index = int(m_buttons.size());
         auto *b = new CTableButton(m_grid);
@@ -242,26 +235,10 @@ void CTablePanel::build(std::vector<Table> tables, std::vector<qint64> since)
 
 void CTablePanel::measure()
 {
-    // Each button's widest text is kept, also past the tables shown, for a label that comes back.
-    bool changed = !m_baseSize.isValid() || m_measuredCount != m_tables.size();
-    if (m_measured.size() < m_tables.size())
-        m_measured.resize(m_tables.size());
-    for (size_t i = 0; i < m_tables.size(); ++i) {
-        const Table &t = m_tables[i];
-        Measured &m = m_measured[i];
-        const size_t orders = std::max<size_t>(2, t.orders.size());
-        if (m.width >= 0 && m.orders == orders && m.name == t.name)
-            continue;
-        m = {t.name, orders, textWidth(nameLine(t.name, orders))};
-        changed = true;
-    }
-    if (!changed)
-        return;
-    m_measuredCount = m_tables.size();
     // One width for all: the longest name, or what an occupied table shows below it.
     int text = textWidth(u"888.8元 999分钟"_s);
-    for (size_t i = 0; i < m_tables.size(); ++i)
-        text = std::max(text, m_measured[i].width);
+    for (const Table &t : m_tables)
+        text = std::max(text, textWidth(nameLine(t.name, std::max<size_t>(2, t.orders.size()))));
     if (m_lineHeight == 0) {
         QFont bold = font();
         bold.setBold(true);
@@ -274,19 +251,14 @@ void CTablePanel::showTimes()
 {
     // Read once, and only when a table shows minutes.
     std::optional<QDateTime> now;
-    qint64 nowSecs = 0;
     for (size_t i = 0; i < m_tables.size(); ++i) {
         const Table &t = m_tables[i];
         CTableButton *b = m_buttons[i];
         qint64 minutes = 0;
         if (!t.orders.empty()) {
-            if (!now) {
+            if (!now)
                 now = m_now();
-                nowSecs = now->isValid() ? now->toSecsSinceEpoch() : 0;
-            }
-            // As QDateTime::secsTo counts: whole seconds, none without both times.
-            if (t.since.isValid() && now->isValid())
-                minutes = std::max<qint64>(0, (nowSecs - m_since[i]) / 60);
+            minutes = std::max<qint64>(0, t.since.secsTo(*now) / 60);
         }
         CTableButton::Shown shown{t.name, t.orders.size(), t.amount, minutes, t.known};
         if (b->m_shown == shown)
@@ -333,7 +305,6 @@ void CTablePanel::changeEvent(QEvent *event)
     // The buttons take their colours and font from the panel's, and the widths its font.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
         m_widths.clear();
-        m_measured.clear();
         m_lineHeight = 0;
         for (CTableButton *b : m_buttons)
             b->m_shown.reset();

@@ -136,13 +136,12 @@ private:
         qint64 number = 0;
         QString label; // trimmed; the no-table text for none
         QDateTime time;
-        qint64 secs = 0; // time in seconds since the epoch, worked out once
         double total = 0.0;
     };
     static Held held(const OpenOrder &o);
     void showOrders(const std::vector<OpenOrder> &orders);
     void showHeld();
-    void build(std::vector<Table> tables, std::vector<qint64> since);
+    void build(std::vector<Table> tables);
     void measure();
     void place();
     void showTimes();
@@ -155,7 +154,6 @@ private:
     QHash<QString, int> m_nameIndex; // trimmed name to the first table of that name
     std::vector<Held> m_open;        // by 编号
     std::vector<Table> m_tables;
-    std::vector<qint64> m_since;     // each table's since, in seconds since the epoch
     // Every button made so far: those past the tables shown are hidden and out of the grid,
     // kept for a label that comes back (such as "无桌号").
     std::vector<CTableButton *> m_buttons;
@@ -165,16 +163,7 @@ private:
     QTimer *m_minutes = nullptr;
     int m_placedColumns = 0;
     int m_placedCount = 0; // the buttons in the grid
-    // What each button's width was measured for: its name with its order count (2 at least).
-    struct Measured
-    {
-        QString name;
-        size_t orders = 0;
-        int width = -1;
-    };
-    std::vector<Measured> m_measured;
-    size_t m_measuredCount = 0; // the tables the base size was worked out for
-    int m_lineHeight = 0;       // of the bold font, 0 until measured
+    int m_lineHeight = 0; // of the bold font, 0 until measured
     QSize m_baseSize;   // what the texts need
     QSize m_placedSize; // what the buttons have now
     QHash<QString, int> m_widths;
