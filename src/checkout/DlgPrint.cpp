@@ -242,19 +242,12 @@ void CDlgPrint::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void CDlgPrint::showText(QLineEdit *edit, const QString &text)
-{
-    // Order after order, most boxes show what they showed; each text set is laid out anew.
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
 void CDlgPrint::OnInitDialog()
 {
     // Nothing of an order shown before stays: its lines, the amount paid, the change.
     m_strPaid = m_strChange = u"0"_s;
-    showText(m_editPaid, QString());
-    showText(m_editChange, QString());
+    Dx::showText(m_editPaid, QString());
+    Dx::showText(m_editChange, QString());
     // A label cleared anew asks the dialog to be laid out again as it shows.
     if (!m_labelShortfall->text().isEmpty())
         m_labelShortfall->clear();
@@ -267,8 +260,8 @@ void CDlgPrint::OnInitDialog()
     // from the books in the same step.
     const OrderRow &order = m_settled.order;
     m_strTime = Catalogue::formatTime(order.time);
-    showText(m_editTime, m_strTime);
-    showText(m_editClerk, order.table);
+    Dx::showText(m_editTime, m_strTime);
+    Dx::showText(m_editClerk, order.table);
     m_amounts.clear();
     // The lines go in as one new set of rows: a row at a time lays the list out at each.
     std::vector<QStringList> rows;
@@ -281,9 +274,9 @@ void CDlgPrint::OnInitDialog()
     m_listItems->SetRows(std::move(rows), {});
 
     m_strDue = Catalogue::formatAmount(order.total);
-    showText(m_editDue, m_strDue);
-    showText(m_editTable, m_settled.table);
-    showText(m_editNumber, QString::number(order.number));
+    Dx::showText(m_editDue, m_strDue);
+    Dx::showText(m_editTable, m_settled.table);
+    Dx::showText(m_editNumber, QString::number(order.number));
     m_btnUndo->setVisible(m_fnUndoSettle && !m_bReprint);
     m_btnUndo->setEnabled(true);
 

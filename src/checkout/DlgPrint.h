@@ -68,7 +68,6 @@ public:
 private:
     void buildControls();
     void OnInitDialog();
-    static void showText(QLineEdit *edit, const QString &text);
     void OnChange();
     void OnPreview();
     void OnPrint();

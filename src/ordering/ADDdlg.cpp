@@ -43,20 +43,6 @@ constexpr SlotIds kSlotIds[39] = {{},
 
 QString id(int n) { return QString::number(n); }
 
-// A box already showing the text is left as it is: the form is rewritten after every order
-// and most of its boxes stand, and each text set is laid out anew.
-void showQty(QComboBox *box, const QString &text)
-{
-    if (box->currentText() != text)
-        box->setEditText(text);
-}
-
-void showText(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
 constexpr int kOther = COrder::kOtherDishes;
 constexpr int kDeduction = COrder::kDeduction;
 
@@ -337,11 +323,11 @@ bool CADDdlg::ReadForm()
 void CADDdlg::WriteForm()
 {
     const BulkWrite bulk(this, m_order.Form());
-    showText(m_editClerk, m_strClerk);
-    showQty(m_comboTable, m_strTable);
-    showText(m_editTableShown, m_strTableShown);
+    Dx::showText(m_editClerk, m_strClerk);
+    Dx::showText(m_comboTable, m_strTable);
+    Dx::showText(m_editTableShown, m_strTableShown);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        showQty(m_slots[slot].qty, QString::number(m_order.Qty(slot)));
+        Dx::showText(m_slots[slot].qty, QString::number(m_order.Qty(slot)));
         Dx::writeDouble(m_slots[slot].price, m_order.Price(slot));
     }
 }
@@ -586,9 +572,9 @@ void CADDdlg::ShowOrder(const OrderRow &order)
     COrder shown = COrder::FromBooks(order);
     shown.SetOtherDishes(shown.Price(kOther));
     const BulkWrite bulk(this, shown.Form());
-    showText(m_editClerk, order.table);
+    Dx::showText(m_editClerk, order.table);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        showQty(m_slots[slot].qty, Catalogue::formatQty(shown.Qty(slot)));
+        Dx::showText(m_slots[slot].qty, Catalogue::formatQty(shown.Qty(slot)));
         Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(shown.Price(slot)), shown.Price(slot));
     }
 }

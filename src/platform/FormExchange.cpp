@@ -261,6 +261,12 @@ void showValue(QWidget *control, const QString &text, double value)
 }
 void writeText(QWidget *control, const QString &value) { setControlText(control, value); }
 
+void showText(QWidget *control, const QString &text)
+{
+    if (controlText(control) != text)
+        setControlText(control, text);
+}
+
 void numberFont(QWidget *control)
 {
     QFont font = control->font();

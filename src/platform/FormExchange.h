@@ -24,6 +24,9 @@ void writeInt(QWidget *control, qint32 value);
 // Shortest form, up to 15 significant digits.
 void writeDouble(QWidget *control, double value);
 void writeText(QWidget *control, const QString &value);
+// Writes text unless the control shows it already: a form rewritten after each order mostly
+// shows what it showed, and each text set is laid out anew.
+void showText(QWidget *control, const QString &text);
 // Shows text for a stored value: while the text stays as shown, readDouble gives the value
 // exactly, so a stored price never passes through its one-decimal text.
 void showValue(QWidget *control, const QString &text, double value);
