@@ -228,19 +228,7 @@ public:
     void forget() { m_hint.reset(); }
 
 protected:
-    bool event(QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::ScreenChangeInternal:
-            forget();
-            break;
-        default:
-            break;
-        }
-        return QHeaderView::event(e);
-    }
+    // Where Qt itself forgets its measure on a change of font or style.
     bool viewportEvent(QEvent *e) override
     {
         if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
