@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,23 @@ void write(const QString &books, const Record &r)
     }
 }
 
+// The first bytes of the books, read through SQLite's own handle of the file. A descriptor of
+// our own would drop, as it closes, every lock this process's connections hold on the file
+// (POSIX locks belong to the process): another program's connection would then take itself
+// for the last one and delete the log under the running till.
+bool readHeader(const QString &path, unsigned char (&header)[100])
+{
+    sqlite3 *db = nullptr;
+    bool ok = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_file *file = nullptr;
+        ok = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+            && file->pMethods->xRead(file, header, int(sizeof header), 0) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
 // The file as it is: size, modification time, device and inode, the change counter of its
 // header, and whether a write-ahead log holds anything (a run that closed leaves none).
 QString stamp(const QString &books)
@@ -68,14 +87,10 @@ QString stamp(const QString &books)
     struct stat st;
     if (::stat(QFile::encodeName(real).constData(), &st) != 0)
         return QString();
-    QFile f(real);
     quint32 counter = 0;
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray header = f.read(100);
-        if (header.size() == 100)
-            counter = quint32(uchar(header[24])) << 24 | quint32(uchar(header[25])) << 16
-                | quint32(uchar(header[26])) << 8 | quint32(uchar(header[27]));
-    }
+    unsigned char header[100];
+    if (readHeader(real, header))
+        counter = quint32(header[24]) << 24 | quint32(header[25]) << 16 | quint32(header[26]) << 8 | quint32(header[27]);
     struct stat wal;
     const bool log = ::stat(QFile::encodeName(real + u"-wal"_s).constData(), &wal) == 0 && wal.st_size > 0;
     return u"%1:%2:%3.%4:%5:%6:%7"_s.arg(qint64(st.st_size))

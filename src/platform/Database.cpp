@@ -478,14 +478,14 @@ QString checkFile(const QString &path, QString *driverText)
         return QStringLiteral("文件无法读取：这是一个文件夹，不是账本文件");
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("文件无法读取：这不是一个普通文件");
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Asked, not opened: closing a descriptor of the books would drop the locks this
+    // process's connections hold on them.
+    if (::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0) {
         const int err = errno;
         if (err == EACCES || err == EPERM)
             return QStringLiteral("没有权限读取文件");
         return QStringLiteral("文件无法读取：%1").arg(QString::fromLocal8Bit(std::strerror(err)));
     }
-    ::close(fd);
     if (st.st_size == 0)
         return QStringLiteral("文件是空的，不是本系统的账本");
 

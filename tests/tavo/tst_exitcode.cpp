@@ -306,6 +306,11 @@ void tst_ExitCode::signalEndsLikeClosingTheWindow()
     QCOMPARE(m_tavo->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_tavo->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(lock));
+    // The file alone holds the run's work: its log was taken into it at the close.
+    const QString alone = m_env->dir() + u"/alone.uvu"_s;
+    QVERIFY(QFile::copy(books, alone));
+    QCOMPARE(threeBianrou(alone), at == u"finished order"_s ? 1 : 0);
+    QCOMPARE(quickCheck(alone), u"ok"_s);
     QCOMPARE(quickCheck(books), u"ok"_s);
     // A form not yet stored is dropped; a finished order stays.
     QCOMPARE(threeBianrou(books), at == u"finished order"_s ? 1 : 0);

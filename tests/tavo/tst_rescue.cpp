@@ -10,7 +10,12 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +56,7 @@ private slots:
     void vanishedBooksAreRescued_data();
     void vanishedBooksAreRescued();
     void killedTillMeansEveryPageIsRead();
+    void anotherProgramLeavesTheLogAlone();
 };
 
 void tst_Rescue::vanishedBooksAreRescued_data()
@@ -194,6 +200,78 @@ void tst_Rescue::killedTillMeansEveryPageIsRead()
     }
     QCOMPARE(env.takeMessages(), QStringList());
     QCOMPARE(openOrders(env.dbPath()), openBefore + acknowledged);
+}
+
+namespace {
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// Another program that opens the books and closes them while a till runs (the till before
+// it ending just as this one started, a look with sqlite3) is not the last one on them: the
+// till's log stays where it is, nothing is taken for vanished, and no rescue is offered.
+void tst_Rescue::anotherProgramLeavesTheLogAlone()
+{
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 program (scripts/setup-debian.sh installs it)");
+    TestEnv env;
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    const QString books = env.dbPath();
+    const QList<qint64> openBefore = openOrders(books);
+    // A run that closes cleanly first, as at the shop: the next start compares the books
+    // with the record of that close.
+    {
+        CTavoView::PageFactory pages;
+        pages.create = [](int, CTavoView *view) { return new QWidget(view); };
+        pages.link = [](CTavoView *) {};
+        CTavoApp first(pages, env.dir());
+        env.onModal([](QDialog *dlg) {
+            const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+            edits.value(0)->setText(u"Admin"_s);
+            edits.value(1)->setText(u"pw"_s);
+            dlg->findChild<QPushButton *>(u"1"_s)->click();
+            return dlg->result();
+        });
+        QVERIFY(first.InitInstance());
+        QTRY_VERIFY(!first.checking());
+        QTRY_VERIFY(!first.backingUp());
+    }
+    QCOMPARE(env.takeMessages(), QStringList());
+
+    QProcess till;
+    till.start(TestEnv::buildFile(u"tavo_rescuechild"_s), {env.dir()});
+    QVERIFY(till.waitForStarted());
+    QByteArray out;
+    while (!out.contains("ready\n") && till.waitForReadyRead(kGuardMs))
+        out += till.readAllStandardOutput();
+    QVERIFY2(out.contains("ready\n"), out.constData());
+    const ino_t log = inodeOf(books + u"-wal"_s);
+    QVERIFY(log != 0);
+
+    // A connection of another program that reads and ends.
+    QProcess other;
+    other.start(sqlite, {books, u"select count(*) from 主体表;"_s});
+    QVERIFY(other.waitForFinished(kGuardMs));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(inodeOf(books + u"-wal"_s), log);
+    // The till looks every second: give it three looks.
+    QVERIFY(!till.waitForFinished(3500));
+    out += till.readAllStandardOutput();
+    QVERIFY2(!out.contains("said"), out.constData());
+
+    QVERIFY(::kill(pid_t(till.processId()), SIGTERM) == 0);
+    QVERIFY(till.waitForFinished(kGuardMs));
+    QCOMPARE(till.exitCode(), 0);
+    QCOMPARE(Backup::rescueOffered(books), QString());
+    QCOMPARE(openOrders(books).size(), openBefore.size() + 3);
 }
 
 TAVO_TEST_MAIN(tst_Rescue)
