@@ -92,15 +92,21 @@ CTavoApp::~CTavoApp()
     // The window and its pages let go of the books before the lock does.
     m_pMainWnd.reset();
     m_pDoc.reset();
-    m_books.reset();
     if (m_backup.valid())
         BackupDone();
-    // The day's work is copied once more while the lock still keeps another tavo off.
-    if (m_booksChecked && !m_vanished) {
-        StartBackup();
-        BackupDone();
-        CleanClose::closed(m_strBooks);
+    const bool clean = m_booksChecked && !m_vanished && m_books;
+    if (clean) {
+        // After the last transaction: the file alone is the whole books, whatever is copied
+        // of it and whoever reads it next.
+        m_books->Checkpoint();
+        // The day's work is copied once more while the lock still keeps another tavo off,
+        // through this connection, so that nothing of the copy stays beside the books.
+        const QSqlDatabase db = m_books->db();
+        SayBackupFailure(Backup::make(m_strBooks, QDateTime::currentDateTime(), &db));
     }
+    m_books.reset();
+    if (clean)
+        CleanClose::closed(m_strBooks);
 }
 
 void CTavoApp::StartBackup()
@@ -113,9 +119,10 @@ void CTavoApp::StartBackup()
     });
 }
 
-void CTavoApp::BackupDone()
+void CTavoApp::BackupDone() { SayBackupFailure(m_backup.get()); }
+
+void CTavoApp::SayBackupFailure(const Backup::Result &result)
 {
-    const Backup::Result result = m_backup.get();
     // Books that vanished were said once, with their rescue; after a logout or shutdown
     // nobody is there to read it, and it would hold the end.
     if (result.error.isEmpty() || m_backupFailureSaid || m_vanished || ExitSignals::received())

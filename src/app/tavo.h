@@ -63,6 +63,7 @@ private:
     // A copy of the books, written in a thread of its own; a failure is said once a run.
     void StartBackup();
     void BackupDone();
+    void SayBackupFailure(const Backup::Result &result);
     bool ApplyStagedRestore(const QString &database);
     void OfferRescue(const QString &database);
     void BooksVanished();

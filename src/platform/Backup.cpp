@@ -194,11 +194,14 @@ QHash<QString, qint64> storedCounts(const QString &file)
 
 // Reads every byte of two files side by side: empty when they are equal.
 QString compareWithDecompressed(const QString &compressed, const QString &plain);
+QString copyFrom(sqlite3 *source, const QString &to);
+sqlite3 *handleOf(const QSqlDatabase &db);
 
 // Copies, checks, compresses and names a copy of from in the folder of books; the path or
 // an error. The compressed file is decompressed again and compared with the checked copy
 // before it takes its name: what is kept is proven to restore to a file that passed.
-Result checkedCopy(const QString &books, const QString &from, const QString &prefix, const QDateTime &now)
+Result checkedCopy(const QString &books, const QString &from, const QString &prefix, const QDateTime &now,
+                   sqlite3 *through = nullptr)
 {
     Result result;
     if (!QDir().mkpath(folder(books)) || !shareLikeParent(folder(books))) {
@@ -210,7 +213,7 @@ Result checkedCopy(const QString &books, const QString &from, const QString &pre
     const QString plain = target.chopped(kZstSuffix.size()) + kPartSuffix;
     removeWithJournals(part);
     removeWithJournals(plain);
-    QString error = copyFile(from, plain);
+    QString error = through ? copyFrom(through, plain) : copyFile(from, plain);
     if (error.isEmpty())
         error = check(plain);
     if (error.isEmpty())
@@ -399,42 +402,61 @@ QString check(const QString &file)
     return cause;
 }
 
+namespace {
+
+// The online backup of source into a new file to, kept without a log of its own.
+QString copyFrom(sqlite3 *source, const QString &to)
+{
+    sqlite3 *target = nullptr;
+    QString error;
+    int rc = sqlite3_open_v2(native(to).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = sqliteText(target, rc);
+    } else if (sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main")) {
+        // All pages in one step: one read transaction, so one moment of the books.
+        do {
+            rc = sqlite3_backup_step(b, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(50);
+        } while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_OK);
+        sqlite3_backup_finish(b);
+        if (rc != SQLITE_DONE)
+            error = sqliteText(target, rc);
+    } else {
+        error = sqliteText(target, SQLITE_ERROR);
+    }
+    // The copy is one file: a copy of books in WAL mode would otherwise want a log.
+    if (error.isEmpty()) {
+        char *message = nullptr;
+        if (sqlite3_exec(target, "pragma journal_mode=delete", nullptr, nullptr, &message) != SQLITE_OK) {
+            error = QString::fromUtf8(message ? message : "journal_mode");
+            sqlite3_free(message);
+        }
+    }
+    sqlite3_close(target);
+    return error;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.constData())
+                                                                           : nullptr;
+}
+
+} // namespace
+
 QString copyFile(const QString &from, const QString &to)
 {
     sqlite3 *source = nullptr;
-    sqlite3 *target = nullptr;
     QString error;
-    int rc = sqlite3_open_v2(native(from).constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(native(from).constData(), &source, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         error = sqliteText(source, rc);
     } else {
         sqlite3_busy_timeout(source, Database::kBusyTimeoutMs);
-        rc = sqlite3_open_v2(native(to).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            error = sqliteText(target, rc);
-        } else if (sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main")) {
-            // All pages in one step: one read transaction, so one moment of the books.
-            do {
-                rc = sqlite3_backup_step(b, -1);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                    sqlite3_sleep(50);
-            } while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_OK);
-            sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE)
-                error = sqliteText(target, rc);
-        } else {
-            error = sqliteText(target, SQLITE_ERROR);
-        }
-        // The copy is one file: a copy of books in WAL mode would otherwise want a log.
-        if (error.isEmpty()) {
-            char *message = nullptr;
-            if (sqlite3_exec(target, "pragma journal_mode=delete", nullptr, nullptr, &message) != SQLITE_OK) {
-                error = QString::fromUtf8(message ? message : "journal_mode");
-                sqlite3_free(message);
-            }
-        }
+        error = copyFrom(source, to);
     }
-    sqlite3_close(target);
     sqlite3_close(source);
     return error;
 }
@@ -539,10 +561,10 @@ qint64 countRows(const QString &file, const QString &table)
     return count;
 }
 
-Result make(const QString &books, const QDateTime &now)
+Result make(const QString &books, const QDateTime &now, const QSqlDatabase *through)
 {
     removeStale(books);
-    Result result = checkedCopy(books, realPath(books), QString(), now);
+    Result result = checkedCopy(books, realPath(books), QString(), now, through ? handleOf(*through) : nullptr);
     if (result.error.isEmpty()) {
         // Every page of the copy was read and found sound: so were the books it copied.
         CleanClose::checked(books, now);

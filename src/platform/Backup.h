@@ -55,8 +55,10 @@ struct Result
     QString error; // why it failed
 };
 // A checked copy of the books named by now; older copies are pruned only after it passed.
-// Half-made copies a killed tavo left behind go first.
-Result make(const QString &books, const QDateTime &now);
+// Half-made copies a killed tavo left behind go first. Through the program's own open
+// connection when one is given (the exit copy): a connection of the copy's own would leave
+// a log and its index beside the books once the program's connection has closed.
+Result make(const QString &books, const QDateTime &now, const QSqlDatabase *through = nullptr);
 
 // Everything the connection db holds of the books, written through that connection (the
 // files may be gone from the folder while it still holds them open) as a checked copy

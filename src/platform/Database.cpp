@@ -421,6 +421,17 @@ void Connection::UseWal()
     run(d, QStringLiteral("pragma journal_mode=wal"));
 }
 
+bool Connection::Checkpoint()
+{
+    if (m_server)
+        return true;
+    QSqlQuery q(db());
+    // busy, frames in the log, frames taken into the file
+    if (!q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)")) || !q.next())
+        return false;
+    return q.value(0).toInt() == 0;
+}
+
 Handle open(const QString &path, JournalMode mode)
 {
     const QString key = keyOf(path);

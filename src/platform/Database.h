@@ -67,6 +67,10 @@ public:
     // Switches the file to write-ahead logging (a file opened read-only stays as it is).
     // No other connection may be reading it. Throws CDBException.
     void UseWal();
+    // Takes the whole write-ahead log into the file and empties it, so that the file alone
+    // holds every transaction (a clean close). Waits briefly for readers; false when one
+    // kept part of the log from the file.
+    bool Checkpoint();
 
     // Nesting depth of open transaction scopes, and whether an inner one failed (the
     // outermost then cannot commit).

@@ -306,7 +306,10 @@ void tst_ExitCode::signalEndsLikeClosingTheWindow()
     QCOMPARE(m_tavo->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_tavo->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(lock));
-    // The file alone holds the run's work: its log was taken into it at the close.
+    // The file alone holds the run's work: its log was taken into it at the close, and
+    // nothing of it is left beside the books.
+    QVERIFY(!QFileInfo::exists(books + u"-wal"_s));
+    QVERIFY(!QFileInfo::exists(books + u"-shm"_s));
     const QString alone = m_env->dir() + u"/alone.uvu"_s;
     QVERIFY(QFile::copy(books, alone));
     QCOMPARE(threeBianrou(alone), at == u"finished order"_s ? 1 : 0);

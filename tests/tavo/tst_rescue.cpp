@@ -1,4 +1,6 @@
 #include "Backup.h"
+#include "Database.h"
+#include "OrderBook.h"
 #include "MainFrm.h"
 #include "Profile.h"
 #include "TestEnv.h"
@@ -57,6 +59,8 @@ private slots:
     void vanishedBooksAreRescued();
     void killedTillMeansEveryPageIsRead();
     void anotherProgramLeavesTheLogAlone();
+    void cleanCloseLeavesTheFileWhole_data();
+    void cleanCloseLeavesTheFileWhole();
 };
 
 void tst_Rescue::vanishedBooksAreRescued_data()
@@ -272,6 +276,93 @@ void tst_Rescue::anotherProgramLeavesTheLogAlone()
     QCOMPARE(till.exitCode(), 0);
     QCOMPARE(Backup::rescueOffered(books), QString());
     QCOMPARE(openOrders(books).size(), openBefore.size() + 3);
+}
+
+// A till that ends cleanly (its window closed, or SIGTERM at a logout) leaves the whole day in
+// the file itself: a copy of devov.uvu alone, without its -wal, holds every order, even when
+// another program had the books open as it closed.
+void tst_Rescue::cleanCloseLeavesTheFileWhole_data()
+{
+    QTest::addColumn<bool>("signal"); // else the window is closed
+    QTest::newRow("window closed") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+void tst_Rescue::cleanCloseLeavesTheFileWhole()
+{
+    QFETCH(bool, signal);
+    const QString sqlite = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite.isEmpty())
+        QSKIP("needs the sqlite3 program (scripts/setup-debian.sh installs it)");
+    TestEnv env;
+    Profile::WriteProfileInt(u"xxx"_s, u"initdata"_s, 2);
+    Profile::WriteProfileString(u"xxx"_s, u"name"_s, u"Admin"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
+    const QString books = env.dbPath();
+    const int openBefore = int(openOrders(books).size());
+
+    // Another program that has read the books and keeps them open while the till ends.
+    QProcess reader;
+    auto startReader = [&] {
+        reader.start(sqlite, {books});
+        QVERIFY(reader.waitForStarted());
+        reader.write("select 'read', count(*) from 主体表;\n");
+        QByteArray said;
+        while (!said.contains("read") && reader.waitForReadyRead(kGuardMs))
+            said += reader.readAllStandardOutput();
+        QVERIFY(said.contains("read"));
+    };
+
+    if (signal) {
+        QProcess till;
+        till.start(TestEnv::buildFile(u"tavo_rescuechild"_s), {env.dir()});
+        QVERIFY(till.waitForStarted());
+        QByteArray out;
+        while (!out.contains("ready\n") && till.waitForReadyRead(kGuardMs))
+            out += till.readAllStandardOutput();
+        QVERIFY2(out.contains("ready\n"), out.constData());
+        startReader();
+        QVERIFY(::kill(pid_t(till.processId()), SIGTERM) == 0);
+        QVERIFY(till.waitForFinished(kGuardMs));
+        QCOMPARE(till.exitCode(), 0);
+    } else {
+        CTavoView::PageFactory pages;
+        pages.create = [](int, CTavoView *view) { return new QWidget(view); };
+        pages.link = [](CTavoView *) {};
+        auto app = std::make_unique<CTavoApp>(pages, env.dir());
+        env.onModal([](QDialog *dlg) {
+            const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
+            edits.value(0)->setText(u"Admin"_s);
+            edits.value(1)->setText(u"pw"_s);
+            dlg->findChild<QPushButton *>(u"1"_s)->click();
+            return dlg->result();
+        });
+        QVERIFY(app->InitInstance());
+        QTRY_VERIFY(!app->checking());
+        QTRY_VERIFY(!app->backingUp());
+        {
+            COrderBook book(Database::open(CTavoApp::databasePath(env.dir())));
+            for (int i = 1; i <= 3; ++i) {
+                OrderForm form;
+                form.qty[1] = i;
+                form.price[1] = 3.0;
+                book.Open(form, u"Admin"_s, u"%1号"_s.arg(i), 0, QDateTime::currentDateTime());
+            }
+        }
+        QVERIFY(QFileInfo(books + u"-wal"_s).size() > 0); // the orders are in the log
+        startReader();
+        QVERIFY(app->mainFrame()->close());
+        app.reset(); // what the end of the event loop leads to
+        QCOMPARE(env.takeMessages(), QStringList());
+    }
+
+    const QString alone = env.dir() + u"/alone.uvu"_s;
+    QVERIFY(QFile::copy(books, alone));
+    QCOMPARE(openOrders(alone).size(), openBefore + 3);
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(kGuardMs));
+    // With every program gone, nothing of the run lies beside the books but its records.
+    QVERIFY(!QFileInfo::exists(books + u"-wal"_s) || QFileInfo(books + u"-wal"_s).size() == 0);
 }
 
 TAVO_TEST_MAIN(tst_Rescue)
