@@ -215,7 +215,7 @@ QString CTavoApp::databasePath(const QString &programDir)
 
 bool CTavoApp::Refuse(const QString &text)
 {
-    Ui::messageBox(text, QMessageBox::Ok);
+    Ui::messageBox(text, QMessageBox::Ok, nullptr, QMessageBox::Warning);
     m_nExitCode = kUnusable;
     return false;
 }

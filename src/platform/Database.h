@@ -138,6 +138,9 @@ QString checkFile(const QString &path, QString *driverText = nullptr);
 // Why the books cannot be written (the file, or the folder that takes their log and lock),
 // or empty when they can.
 QString checkWritable(const QString &path);
+// Why the folder of the real file (which takes the log, its index and the lock) cannot be
+// written, or empty when it can.
+QString checkFolderWritable(const QString &path);
 // The text for a disk without room, and whether a driver error says so.
 QString diskFullText();
 bool isDiskFull(const QSqlError &error);

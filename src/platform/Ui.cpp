@@ -166,15 +166,25 @@ void fitToScreen(QWidget *window)
     window->resize(window->size().boundedTo(room));
 }
 
-QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)
+namespace {
+
+QMessageBox::Icon g_icon = QMessageBox::NoIcon;
+
+} // namespace
+
+QMessageBox::Icon messageIcon() { return g_icon; }
+
+QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent,
+                                       QMessageBox::Icon icon)
 {
     if (heldMessages()) {
         heldMessages()->append(text);
         return QMessageBox::Ok;
     }
+    g_icon = icon;
     if (messageHandler())
         return messageHandler()(text, buttons);
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons, parent);
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
     applyDialogColours(&box);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -59,10 +59,13 @@ void hideAll(std::initializer_list<QWidget *> controls);
 // that its buttons stay on a small screen (its content then scrolls).
 void fitToScreen(QWidget *window);
 
-// A modal message box titled with the program's name ("tavo", "update").
+// A modal message box titled with the program's name ("tavo", "update"); a refusal carries
+// the warning icon.
 QMessageBox::StandardButton messageBox(const QString &text,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                       QWidget *parent = nullptr);
+                                       QWidget *parent = nullptr, QMessageBox::Icon icon = QMessageBox::NoIcon);
+// The icon of the message box being shown, for the seam below.
+QMessageBox::Icon messageIcon();
 
 // Runs a dialog modally and returns its result.
 int execModal(QDialog *dialog);

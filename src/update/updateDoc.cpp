@@ -98,9 +98,11 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     const bool server = Database::isServerPath(m_strBooksPath);
     const QString unwritable = server ? QString() : Database::checkWritable(m_strBooksPath);
     const bool writable = unwritable.isEmpty();
-    if (!writable && isWritable(m_strBooksPath)) {
+    // A folder that takes no log cannot even be read safely: it is named first.
+    const QString folder = server ? QString() : Database::checkFolderWritable(m_strBooksPath);
+    if (!writable && (isWritable(m_strBooksPath) || !folder.isEmpty())) {
         outcome.refusal = QStringLiteral("数据库不能写入，无法升级：\n%1\n原因：%2。\n数据库没有改动。")
-                              .arg(m_strBooksPath, unwritable);
+                              .arg(m_strBooksPath, folder.isEmpty() ? unwritable : folder);
         return outcome;
     }
 

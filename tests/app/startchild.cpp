@@ -6,8 +6,8 @@
 //   tavo_startchild upgrade <folder>   what update's "开始升级" says of them
 //   tavo_startchild hold <folder>      holds the books' lock until killed
 //
-// Output: "message <base64>" lines, "dialog <class>" for a dialog reached, "held" once the
-// lock is held, then "exit <code>".
+// Output: "message <base64>" lines, each followed by "icon <QMessageBox::Icon>", "dialog
+// <class>" for a dialog reached, "held" once the lock is held, then "exit <code>".
 
 #include "BooksLock.h"
 #include "Ui.h"
@@ -44,6 +44,7 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
     Ui::setMessageHandler([](const QString &text, QMessageBox::StandardButtons) {
         say("message " + text.toUtf8().toBase64());
+        say("icon " + QByteArray::number(int(Ui::messageIcon())));
         return QMessageBox::Ok;
     });
     Ui::setModalHandler([](QDialog *dialog) {

@@ -23,6 +23,8 @@
 #include <memory>
 
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,8 @@ private slots:
     void secondTillRefusedWhileFirstRuns();
     void refusalNamesPermission_data();
     void refusalNamesPermission();
+    void refusalThroughALinkNamesTheRealFolder();
+    void refusedStartLeavesNoLogBehind();
     void badLockFileNeverBlocks_data();
     void badLockFileNeverBlocks();
     void killedHolderNeverBlocks();
@@ -114,6 +118,7 @@ private:
     struct ChildRun
     {
         QStringList messages;
+        QList<int> icons; // of the message boxes, in order
         QStringList dialogs;
         int exitCode = -1;
     };
@@ -215,6 +220,8 @@ tst_StartupFaults::ChildRun tst_StartupFaults::runChild(const QString &mode, uid
     for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
         if (line.startsWith("message "))
             run.messages << QString::fromUtf8(QByteArray::fromBase64(line.mid(8)));
+        else if (line.startsWith("icon "))
+            run.icons << line.mid(5).toInt();
         else if (line.startsWith("dialog "))
             run.dialogs << QString::fromLatin1(line.mid(7));
     }
@@ -410,6 +417,8 @@ void tst_StartupFaults::refusalNamesPermission_data()
     QTest::newRow("tavo, file read-only") << u"tavo"_s << 7 << 4 << u"没有权限写入文件"_s;
     // update reads books in a read-only folder; "开始升级" then names what stops the writing.
     QTest::newRow("update's press, folder read-only") << u"upgrade"_s << 5 << 6 << u"没有权限写入账本所在的文件夹"_s;
+    QTest::newRow("update's press, read-only file in a read-only folder")
+        << u"upgrade"_s << 5 << 4 << u"没有权限写入账本所在的文件夹"_s;
 }
 
 void tst_StartupFaults::refusalNamesPermission()
@@ -429,7 +438,11 @@ void tst_StartupFaults::refusalNamesPermission()
         QVERIFY(QFile::remove(m_env->dbPath()));
         QVERIFY(QFile::copy(TestEnv::buildFile(u"old-layout.uvu"_s), m_env->dbPath()));
     }
+    // As every run leaves them: in write-ahead-log mode, whose reader wants an index beside.
+    if (fileRights >= 0)
+        m_env->exec(u"pragma journal_mode=wal"_s);
     const QByteArray before = fingerprint(m_env->dbPath());
+    const QStringList beside = QDir(m_env->dir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     QVERIFY(::chmod(QFile::encodeName(m_childHome.path()).constData(), 0777) == 0);
     // As root the starter is "other" to the root-owned folder and books; else it is their owner.
     auto mode = [](int rights, mode_t ownerFull) { return kRoot ? ownerFull | mode_t(rights) : mode_t(rights) << 6; };
@@ -451,8 +464,85 @@ void tst_StartupFaults::refusalNamesPermission()
     QCOMPARE(text.contains(u"升级程序要放在数据库"_s), program == u"update"_s && fileRights < 0);
     QVERIFY2(!text.contains(u"只读"_s) || program == u"tavo"_s, qPrintable(text));
     QCOMPARE(run.exitCode, program == u"tavo"_s ? 2 : 0);
+    if (program == u"tavo"_s)
+        QCOMPARE(run.icons, QList<int>{int(QMessageBox::Warning)});
     QCOMPARE(fingerprint(m_env->dbPath()), before);
     QVERIFY(!QFileInfo::exists(m_env->dbPath() + u".lock"_s));
+    // A refused start leaves nothing beside the books: no log, no index, no lock.
+    QCOMPARE(QDir(m_env->dir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), beside);
+}
+
+// The package's books are reached through a link: an account outside the books' group is
+// told the folder that stops it, not the link, and what the administrator does about it.
+void tst_StartupFaults::refusalThroughALinkNamesTheRealFolder()
+{
+    if (!kRoot || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+        QSKIP("needs root and setpriv to start as an account outside the books' group");
+    const QString real = m_env->dir() + u"/var-lib-tavo"_s;
+    const QString opt = m_env->dir() + u"/opt-tavo"_s;
+    QVERIFY(QDir().mkdir(real) && QDir().mkdir(opt));
+    QVERIFY(QFile::rename(m_env->dbPath(), real + u"/devov.uvu"_s));
+    QVERIFY(QFile::link(real + u"/devov.uvu"_s, opt + u"/devov.uvu"_s));
+    // The books' folder: its group only (root's here), as the package's is tavo's.
+    QVERIFY(::chmod(QFile::encodeName(real).constData(), 02770) == 0);
+    QVERIFY(::chmod(QFile::encodeName(opt).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(m_env->dir()).constData(), 0711) == 0);
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(real).constData(), &st) == 0);
+    const QString group = QString::fromLocal8Bit(getgrgid(st.st_gid)->gr_name);
+    const QString user = QString::fromLocal8Bit(getpwuid(kOther)->pw_name);
+
+    for (const QString &program : {u"tavo"_s, u"update"_s}) {
+        const ChildRun run = runChild(program, kOther, kGroup, opt);
+        QCOMPARE(run.messages.size(), 1);
+        const QString text = run.messages.first();
+        QVERIFY2(text.contains(u"没有权限读取账本所在的文件夹：%1/"_s.arg(real)), qPrintable(text));
+        QVERIFY2(text.contains(u"请管理员运行 adduser %1 %2，然后重新登录"_s.arg(user, group)), qPrintable(text));
+        if (program == u"tavo"_s) {
+            QCOMPARE(run.exitCode, 2);
+            QCOMPARE(run.icons, QList<int>{int(QMessageBox::Warning)});
+        }
+    }
+}
+
+// A start refused because the books may not be written leaves no log or index of its own
+// beside them (they would keep that account's rights); once the owner mends the books the
+// next member starts. A log index another account did leave is named with its cause.
+void tst_StartupFaults::refusedStartLeavesNoLogBehind()
+{
+    if (!kRoot || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+        QSKIP("needs root and setpriv to start as two members of the books' group");
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    m_env->exec(u"pragma journal_mode=wal"_s);
+    shareFolder(kGroup);
+    const QByteArray db = QFile::encodeName(m_env->dbPath());
+    const QString wal = m_env->dbPath() + u"-wal"_s;
+    const QString shm = m_env->dbPath() + u"-shm"_s;
+    QVERIFY(::chmod(db.constData(), 0640) == 0); // the owner's slip: the group may only read
+
+    const ChildRun refused = runChild(u"tavo"_s, kOther, kGroup);
+    QCOMPARE(refused.exitCode, 2);
+    QCOMPARE(refused.messages.size(), 1);
+    QVERIFY2(refused.messages.first().contains(u"没有权限写入文件"_s), qPrintable(refused.messages.first()));
+    QVERIFY(!QFileInfo::exists(wal));
+    QVERIFY(!QFileInfo::exists(shm));
+
+    QVERIFY(::chmod(db.constData(), 0660) == 0);
+    const ChildRun next = runChild(u"tavo"_s, kThird, kGroup);
+    QCOMPARE(next.messages, QStringList());
+    QCOMPARE(next.dialogs, QStringList{u"CLogin"_s}); // its checks passed; the login is cancelled
+    QCOMPARE(next.exitCode, 1);
+
+    // An index left by the first member with narrower rights, as an earlier version did.
+    writeFile(shm, QByteArray());
+    QVERIFY(::chown(QFile::encodeName(shm).constData(), kOther, kGroup) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shm).constData(), 0640) == 0);
+    const ChildRun named = runChild(u"tavo"_s, kThird, kGroup);
+    QCOMPARE(named.exitCode, 2);
+    QCOMPARE(named.messages.size(), 1);
+    const QString text = named.messages.first();
+    QVERIFY2(text.contains(u"没有权限写入账本的日志文件 %1"_s.arg(shm)), qPrintable(text));
+    QVERIFY2(text.contains(u"640"_s) && text.contains(u"chmod 660"_s), qPrintable(text));
 }
 
 // Whatever lies under the lock's name, left by a dead program or put there, never keeps
