@@ -20,6 +20,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -144,14 +145,62 @@ void adopt(const QString &path, const Owner &o, mode_t mode)
     ::chmod(p.constData(), mode);
 }
 
-// A copy is readable by the books' group whatever the umask: whoever works the till next
-// may list and restore it.
-void shareCopy(const QString &books, const QString &copy)
+// The group and mode of the books as this run last saw them, for copies made once they are
+// gone (a rescue).
+QHash<QString, Owner> &remembered()
 {
-    const Owner o = ownerOf(realPath(books));
-    Owner group = o;
-    group.uid = ::geteuid();
-    adopt(copy, group, (o.mode & 0660) | 0440);
+    static QHash<QString, Owner> owners;
+    return owners;
+}
+
+std::mutex &rememberedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// Whose the books' files are: the books' own group and mode; books that are gone, as this run
+// saw them, else as their folder gives (its group, and the group's writing when it has it).
+Owner sharingOf(const QString &books)
+{
+    const QString real = realPath(books);
+    Owner o = ownerOf(real);
+    if (o.known) {
+        o.mode &= 0666;
+        return o;
+    }
+    {
+        std::lock_guard lock(rememberedMutex());
+        const auto it = remembered().constFind(real);
+        if (it != remembered().constEnd())
+            return *it;
+    }
+    o = ownerOf(QFileInfo(real).absolutePath());
+    if (o.known)
+        o.mode = (o.mode & 0020) ? 0660 : 0600;
+    return o;
+}
+
+// For what is saved of books that vanished: their group and mode as this run saw them, not
+// those of whatever took their place.
+Owner rescuedSharing(const QString &books)
+{
+    {
+        std::lock_guard lock(rememberedMutex());
+        const auto it = remembered().constFind(realPath(books));
+        if (it != remembered().constEnd())
+            return *it;
+    }
+    return sharingOf(books);
+}
+
+// A copy takes the books' group and mode whatever the umask: whoever of the group works the
+// till next may list and restore it, and nobody outside may read it.
+void shareCopy(const QString &books, const QString &copy, bool rescued = false)
+{
+    Owner o = rescued ? rescuedSharing(books) : sharingOf(books);
+    o.uid = ::geteuid();
+    adopt(copy, o, o.mode | 0400);
 }
 
 // rename(2): replaces to in one step.
@@ -633,7 +682,7 @@ Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now
     if (error.isEmpty())
         error = check(part);
     if (error.isEmpty()) {
-        shareCopy(books, part);
+        shareCopy(books, part, true);
         if (!replaceFile(part, target))
             error = u"备份文件无法改名"_s;
     }
@@ -647,7 +696,7 @@ Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now
     if (note.open(QIODevice::WriteOnly)) {
         note.write(QFileInfo(target).fileName().toUtf8());
         if (note.commit())
-            shareCopy(books, rescueNote(books)); // whoever of the group starts next is asked
+            shareCopy(books, rescueNote(books), true); // whoever of the group starts next is asked
     }
     return result;
 }
@@ -682,9 +731,17 @@ QString stageRestore(const QString &books, const QString &copy)
     }
     if (error.isEmpty())
         error = check(part);
-    // Whoever of the group starts next puts it in place.
-    if (error.isEmpty())
-        shareCopy(books, part);
+    // Whoever of the group starts next puts it in place. For books that are gone the copy
+    // itself tells whose they were: it took their group and mode when it was made.
+    if (error.isEmpty()) {
+        if (QFileInfo::exists(realPath(books))) {
+            shareCopy(books, part);
+        } else {
+            Owner o = ownerOf(copy);
+            o.uid = ::geteuid();
+            adopt(part, o, (o.mode & 0666) | 0400);
+        }
+    }
     if (error.isEmpty() && !replaceFile(part, staged))
         error = u"文件无法改名"_s;
     if (!error.isEmpty())
@@ -712,12 +769,12 @@ QString applyRestore(const QString &books, const QDateTime &now, QString *aside)
         // Books that are gone: their log, if any is left, belongs to them, not to the copy.
         QFile::remove(real + u"-wal"_s);
         QFile::remove(real + u"-shm"_s);
-        Owner dir = ownerOf(QFileInfo(real).absolutePath());
-        dir.uid = ::geteuid();
-        const mode_t mode = (dir.mode & 0020) ? 0660 : 0600;
+        // The staged copy took the books' group and mode when it was chosen.
+        Owner own = ownerOf(staged);
+        own.uid = ::geteuid();
         if (!replaceFile(staged, real))
             return u"备份无法放到账本的位置，未恢复。"_s;
-        adopt(real, dir, mode);
+        adopt(real, own, (own.mode & 0666) | 0600);
         return QString();
     }
     const Owner owner = ownerOf(real);
@@ -746,6 +803,17 @@ QString applyRestore(const QString &books, const QDateTime &now, QString *aside)
         return u"备份无法放到账本的位置，未恢复。"_s;
     adopt(real, owner, owner.mode);
     return QString();
+}
+
+void rememberSharing(const QString &books)
+{
+    const QString real = realPath(books);
+    Owner o = ownerOf(real);
+    if (!o.known)
+        return;
+    o.mode &= 0666;
+    std::lock_guard lock(rememberedMutex());
+    remembered().insert(real, o);
 }
 
 void shareLogsLikeBooks(const QString &books)

@@ -118,5 +118,8 @@ QString applyRestore(const QString &books, const QDateTime &now, QString *aside 
 // The books' log and shared-memory files take the group and mode of the books, so that
 // every member of the books' group can go on writing them.
 void shareLogsLikeBooks(const QString &books);
+// Keeps the books' group and mode as they are now: copies made after the books were removed
+// (a rescue, its restore) take them all the same.
+void rememberSharing(const QString &books);
 
 } // namespace Backup

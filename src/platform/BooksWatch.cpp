@@ -15,6 +15,8 @@ CBooksWatch::CBooksWatch(const QString &books, QObject *parent)
     , m_books(identify(m_real))
     , m_log(identify(m_real + u"-wal"_s))
 {
+    // What is saved of them once they are gone keeps their group and mode.
+    Backup::rememberSharing(m_real);
     // Folder and files: a removal or a rename shows up as a change of one of them.
     m_watcher.addPath(QFileInfo(m_real).absolutePath());
     m_watcher.addPath(m_real);

@@ -81,9 +81,23 @@ void tst_Rescue::vanishedBooksAreRescued()
     Profile::WriteProfileString(u"xxx"_s, u"mima"_s, TestEnv::md5(u"pw"_s));
     const QString books = env.dbPath();
     const QList<qint64> openBefore = openOrders(books);
+    // The package's rights: the books 0660 in their group (nogroup as root) in a setgid folder;
+    // the till runs with an umask that would keep every file to its owner.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QVERIFY(::chown(QFile::encodeName(env.dir()).constData(), 0, 65534) == 0);
+        QVERIFY(::chown(QFile::encodeName(books).constData(), 0, 65534) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(env.dir()).constData(), 02770) == 0);
+    QVERIFY(::chmod(QFile::encodeName(books).constData(), 0660) == 0);
+    const gid_t group = QFileInfo(books).groupId();
+    auto sharedLikeBooks = [group](const QString &file) {
+        struct stat st;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 && (st.st_mode & 07777) == 0660 && st.st_gid == group;
+    };
 
     QProcess till;
-    till.start(child, {env.dir()});
+    till.start(u"sh"_s, {u"-c"_s, u"umask 077; exec \"$0\" \"$@\""_s, child, env.dir()});
     QVERIFY(till.waitForStarted());
     QByteArray out;
     while (!out.contains("ready\n") && till.waitForReadyRead(kGuardMs))
@@ -116,6 +130,7 @@ void tst_Rescue::vanishedBooksAreRescued()
     QVERIFY2(said.first().contains(QFileInfo(rescued).fileName()), qPrintable(said.first()));
     QVERIFY(QFileInfo(rescued).fileName().startsWith(u"rescue-devov-"_s));
     QCOMPARE(Backup::check(rescued), QString());
+    QVERIFY2(sharedLikeBooks(rescued), qPrintable(QString::number(QFileInfo(rescued).permissions(), 16)));
     QCOMPARE(openOrders(rescued), openBefore + acknowledged);
     // A rescue is never pruned, and the list shows it.
     const std::vector<Backup::Copy> copies = Backup::list(books);
@@ -136,12 +151,21 @@ void tst_Rescue::vanishedBooksAreRescued()
         CTavoView::PageFactory pages;
         pages.create = [](int, CTavoView *view) { return new QWidget(view); };
         pages.link = [](CTavoView *) {};
+        const mode_t umask = ::umask(077); // whoever restores, with whatever umask
         CTavoApp next(pages, env.dir());
         QVERIFY2(next.InitInstance(), qPrintable(env.messages().join(u'\n')));
         QTRY_VERIFY(!next.checking());
         QTRY_VERIFY(!next.backingUp());
         QVERIFY(next.mainFrame()->centralWidget()->isEnabled());
+        // The restored books, their log and index while they are open, and the record.
+        for (const QString &file : {books, books + u"-wal"_s, books + u"-shm"_s})
+            QVERIFY2(sharedLikeBooks(file), qPrintable(file));
+        ::umask(umask);
     }
+    QVERIFY(sharedLikeBooks(books));
+    QVERIFY(sharedLikeBooks(books + u".state"_s));
+    for (const Backup::Copy &c : Backup::list(books))
+        QVERIFY2(sharedLikeBooks(c.path), qPrintable(c.path));
     const QStringList atStart = env.takeMessages();
     QCOMPARE(atStart.size(), 2);
     QVERIFY2(atStart.at(0).contains(u"现在用它恢复账本吗"_s), qPrintable(atStart.at(0)));
