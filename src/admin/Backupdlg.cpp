@@ -143,19 +143,35 @@ void CBackupdlg::Refresh()
     const QString books = m_strBooks;
     m_copies = offThread([books] { return Backup::list(books); });
     const std::vector<Backup::Copy> copies = m_copies;
-    // Counting reads every copy: years of books take a moment.
-    const auto counts = offThread([copies] {
-        std::vector<std::pair<qint64, qint64>> out;
-        for (const Backup::Copy &c : copies)
-            out.emplace_back(Backup::countRows(c.path, u"主体表"_s), Backup::countRows(c.path, u"支出表"_s));
+    // Counting, and reading each compressed copy against its checksum, read every copy:
+    // years of books take a moment. A damaged copy shows as such, not with the counts it
+    // had when it was made.
+    struct Seen
+    {
+        qint64 orders = -1;
+        qint64 expenses = -1;
+        QString damage;
+    };
+    const auto seen = offThread([copies] {
+        std::vector<Seen> out;
+        for (const Backup::Copy &c : copies) {
+            Seen s;
+            s.damage = Backup::verify(c.path);
+            if (s.damage.isEmpty()) {
+                s.orders = Backup::countRows(c.path, u"主体表"_s);
+                s.expenses = Backup::countRows(c.path, u"支出表"_s);
+            }
+            out.push_back(s);
+        }
         return out;
     });
     std::vector<QStringList> rows;
     std::vector<qint64> keys;
     for (size_t i = 0; i < m_copies.size(); ++i) {
         const Backup::Copy &c = m_copies[i];
-        rows.push_back({c.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), sizeText(c.size), countText(counts[i].first),
-                        countText(counts[i].second), kindText(c)});
+        const Seen &s = seen[i];
+        rows.push_back({c.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), sizeText(c.size), countText(s.orders),
+                        countText(s.expenses), s.damage.isEmpty() ? kindText(c) : u"已损坏，不能恢复："_s + s.damage});
         keys.push_back(qint64(i));
     }
     m_list->SetRows(std::move(rows), std::move(keys));

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -241,6 +242,23 @@ QHash<QString, qint64> storedCounts(const QString &file)
     return counts;
 }
 
+// Why no copy can be written into the folder of copies (said with the folder), or empty.
+QString folderProblem(const QString &books)
+{
+    const QString dir = QDir::toNativeSeparators(folder(books)) + u'/';
+    if (::access(native(folder(books)).constData(), W_OK | X_OK) == 0)
+        return {};
+    switch (errno) {
+    case EROFS:
+        return u"备份目录 %1 不能写入：它所在的磁盘是只读的"_s.arg(dir);
+    case EACCES:
+    case EPERM:
+        return u"备份目录 %1 不能写入：没有权限写入这个文件夹"_s.arg(dir);
+    default:
+        return u"备份目录 %1 不能写入：%2"_s.arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+}
+
 // Reads every byte of two files side by side: empty when they are equal.
 QString compareWithDecompressed(const QString &compressed, const QString &plain);
 QString copyFrom(sqlite3 *source, const QString &to);
@@ -253,7 +271,14 @@ Result checkedCopy(const QString &books, const QString &from, const QString &pre
                    sqlite3 *through = nullptr)
 {
     Result result;
-    if (!QDir().mkpath(folder(books)) || !shareLikeParent(folder(books))) {
+    if (!QDir().mkpath(folder(books))) {
+        result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
+        return result;
+    }
+    result.error = folderProblem(books);
+    if (!result.error.isEmpty())
+        return result;
+    if (!shareLikeParent(folder(books))) {
         result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
         return result;
     }
@@ -510,6 +535,13 @@ QString copyFile(const QString &from, const QString &to)
     return error;
 }
 
+QString verify(const QString &file)
+{
+    if (!isCompressed(file))
+        return {};
+    return decompressStream(file, [](const char *, size_t) { return true; });
+}
+
 bool isCompressed(const QString &file)
 {
     QFile f(file);
@@ -658,6 +690,9 @@ Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now
         result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
         return result;
     }
+    result.error = folderProblem(books);
+    if (!result.error.isEmpty())
+        return result;
     const QString target = freshName(books, kRescuePrefix, now, QString());
     const QString part = target + kPartSuffix;
     removeWithJournals(part);

@@ -93,6 +93,9 @@ QString check(const QString &file);
 QString compressFile(const QString &from, const QString &to);
 QString decompressFile(const QString &from, const QString &to);
 bool isCompressed(const QString &file);
+// Reads a compressed copy through to its end against its checksum: empty when it is whole,
+// else why not. A plain copy answers empty (its pages are checked when it is restored).
+QString verify(const QString &file);
 
 // Copies from into a new file to with the online backup; the copy keeps no write-ahead
 // log of its own. Empty on success, else the driver's text.

@@ -350,8 +350,9 @@ QString errorText(const QSqlError &e)
         return lostText() + QLatin1Char('\n') + text;
     bool ok = false;
     const int code = isSqlState(e.nativeErrorCode()) ? 0 : e.nativeErrorCode().toInt(&ok);
+    // During the run: the same action works once there is room again.
     if (ok && (code & 0xff) == SQLITE_FULL)
-        return failureText(diskFullText() + QLatin1Char('\n') + text);
+        return failureText(diskFullRunText() + QLatin1Char('\n') + text);
     return failureText(text);
 }
 
@@ -727,6 +728,11 @@ QString checkWritable(const QString &path)
 QString diskFullText()
 {
     return QStringLiteral("磁盘已满：账本所在的磁盘没有剩余空间。请腾出空间后再启动。");
+}
+
+QString diskFullRunText()
+{
+    return QStringLiteral("磁盘已满：账本所在的磁盘没有剩余空间。请腾出空间后再做一次。");
 }
 
 bool isDiskFull(const QSqlError &error)

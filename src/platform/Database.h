@@ -141,8 +141,10 @@ QString checkWritable(const QString &path);
 // Why the folder of the real file (which takes the log, its index and the lock) cannot be
 // written, or empty when it can.
 QString checkFolderWritable(const QString &path);
-// The text for a disk without room, and whether a driver error says so.
+// The text for a disk without room at start, during the run (where the same action works
+// once room is made), and whether a driver error says so.
 QString diskFullText();
+QString diskFullRunText();
 bool isDiskFull(const QSqlError &error);
 // The integrity check of every page of the file (empty when it passes). Reads the whole
 // file, so it takes a while on years of books; it may run in a thread of its own.

@@ -19,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 // The owner's safety net in administrator mode: the copies of the books and their restore,
@@ -35,6 +38,7 @@ private slots:
     void restoreStagesTheChosenCopy();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
+    void readOnlyFolderOfCopiesIsNamed();
     void changeListShowsBeforeAndAfter();
     void backupsOnServerAreTheServers();
 
@@ -140,6 +144,11 @@ void tst_SafetyNet::damagedCopyIsRefused()
     f->env.answerNext(QMessageBox::Yes);
     QVERIFY(f->open(1809, [&](QDialog *d) {
         auto *dlg = qobject_cast<CBackupdlg *>(d);
+        // A compressed copy is read against its checksum as it is listed: shown as damaged,
+        // not with the counts it had when it was made.
+        const QStringList row = dlg->m_list->GetRow(0);
+        QCOMPARE(row.at(2) == u"无法读取"_s && row.at(3) == u"无法读取"_s, compressed);
+        QCOMPARE(row.at(4).startsWith(u"已损坏，不能恢复"_s), compressed);
         dlg->m_list->SelectRow(0);
         dlg->m_btnRestore->click();
         QVERIFY(dlg->isVisible());
@@ -149,6 +158,45 @@ void tst_SafetyNet::damagedCopyIsRefused()
     QVERIFY2(said.at(1).startsWith(u"该备份无法使用"_s), qPrintable(said.at(1)));
     QVERIFY(!Backup::restorePending(books()));
     QVERIFY(f->view->isVisible());
+}
+
+// A folder of copies that cannot be written is named, with why, not the driver's words.
+void tst_SafetyNet::readOnlyFolderOfCopiesIsNamed()
+{
+    const QString folder = Backup::folder(books());
+    QVERIFY(QDir().mkpath(folder));
+    struct Unmount
+    {
+        QByteArray where;
+        ~Unmount()
+        {
+            if (!where.isEmpty())
+                ::umount2(where.constData(), MNT_DETACH);
+        }
+    } unmount;
+    if (::geteuid() == 0) {
+        // Root writes through any mode: a read-only mount of the folder stops it.
+        const QByteArray where = QFile::encodeName(folder);
+        if (::mount(where.constData(), where.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("the folder cannot be mounted read-only here");
+        unmount.where = where;
+        if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            QSKIP("the folder cannot be mounted read-only here");
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    QVERIFY(f->open(1809, [&](QDialog *d) {
+        auto *dlg = qobject_cast<CBackupdlg *>(d);
+        QCOMPARE(dlg->m_list->GetItemCount(), 0);
+        dlg->m_btnBackup->click();
+        QCOMPARE(dlg->m_list->GetItemCount(), 0);
+    }));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(u"备份失败（以前的备份都还在）"_s), qPrintable(said.first()));
+    QVERIFY2(said.first().contains(u"备份目录 %1/ 不能写入"_s.arg(QDir::toNativeSeparators(folder))), qPrintable(said.first()));
+    QVERIFY2(!said.first().contains(u"unable to open"_s), qPrintable(said.first()));
 }
 
 void tst_SafetyNet::changeListShowsBeforeAndAfter()

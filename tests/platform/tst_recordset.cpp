@@ -6,11 +6,18 @@
 #include "tavoSet.h"
 #include "tavoSet1.h"
 
+#include "Database.h"
+
 #include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 class tst_Recordset : public QObject
 {
@@ -40,6 +47,7 @@ private slots:
     void missingFileIsNotCreated();
     void readOnlyFileRefusesWrites();
     void garbageFileReportsDriverText();
+    void fullDiskDuringTheRunSaysDoItAgain();
 
 private:
     void addOrder(const QString &time, double total, const QString &clerk = QStringLiteral("王"));
@@ -459,6 +467,59 @@ void tst_Recordset::garbageFileReportsDriverText()
         QCOMPARE(e.m_strError.section(QLatin1Char('\n'), 0, 0), QStringLiteral("账本读写出错，本次操作未完成。"));
     }
     QVERIFY(!names.IsOpen());
+}
+
+using namespace Qt::StringLiterals;
+
+// A full disk during the run fails the action with what to do, and the very same action
+// succeeds once room has been made: the program is not to be started again.
+void tst_Recordset::fullDiskDuringTheRunSaysDoItAgain()
+{
+    if (::geteuid() != 0)
+        QSKIP("a full disk is made by mounting a small file system, which needs root");
+    QTemporaryDir mountPoint;
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tavo-full", where.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("tmpfs cannot be mounted here");
+    struct Unmount
+    {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    const QString books = mountPoint.path() + u"/devov.uvu"_s;
+    QVERIFY(QFile::copy(m_env->dbPath(), books));
+    {
+        const Database::Handle db = Database::open(books);
+        auto add = [&db] {
+            CTransaction tx(db);
+            Database::run(*db, u"insert into PASSWORD (USER, PASSWORD) values (?, ?)"_s,
+                          {QString(200 * 1024, u'x'), u"1"_s});
+            tx.Commit();
+        };
+        add(); // the log and its index are in place
+        const QString filler = mountPoint.path() + u"/filler"_s;
+        {
+            QFile f(filler);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (f.write(block) == block.size()) {
+            }
+        }
+        QString said;
+        try {
+            add();
+        } catch (const CDBException &e) {
+            said = e.m_strError;
+        }
+        QVERIFY2(said.contains(u"磁盘已满"_s), qPrintable(said));
+        QVERIFY2(said.contains(u"请腾出空间后再做一次"_s), qPrintable(said));
+        QVERIFY2(!said.contains(u"再启动"_s), qPrintable(said));
+        QVERIFY(QFile::remove(filler));
+        add();
+        QSqlQuery q = Database::run(*db, u"select count(*) from PASSWORD where PASSWORD = '1'"_s);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
 }
 
 TAVO_TEST_MAIN(tst_Recordset)
