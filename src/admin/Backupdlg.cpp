@@ -171,7 +171,7 @@ void CBackupdlg::Refresh()
         const Backup::Copy &c = m_copies[i];
         const Seen &s = seen[i];
         rows.push_back({c.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), sizeText(c.size), countText(s.orders),
-                        countText(s.expenses), s.damage.isEmpty() ? kindText(c) : u"已损坏，不能恢复："_s + s.damage});
+                        countText(s.expenses), s.damage.isEmpty() ? kindText(c) : u"已损坏，不能恢复"_s});
         keys.push_back(qint64(i));
     }
     m_list->SetRows(std::move(rows), std::move(keys));
