@@ -34,7 +34,7 @@ void CUpdateView::OnInitialUpdate()
 {
     const QString problem = m_pDoc->FileProblem();
     if (!problem.isEmpty()) {
-        Ui::messageBox(problem, QMessageBox::Ok, this);
+        Ui::messageBox(problem, QMessageBox::Ok, this, QMessageBox::Warning);
         return;
     }
     Ui::guarded([this] { m_pDoc->m_updateSet.Open(); }, this);
@@ -51,7 +51,7 @@ void CUpdateView::OnStart()
         return;
     }
     if (!outcome.refusal.isEmpty()) {
-        Ui::messageBox(outcome.refusal, QMessageBox::Ok, this);
+        Ui::messageBox(outcome.refusal, QMessageBox::Ok, this, QMessageBox::Warning);
         return;
     }
     if (!outcome.names && !outcome.prices) {

@@ -352,11 +352,13 @@ void tst_Update::unusableFileNamesItsCause()
     restart();
     const QStringList messages = m_env->takeMessages();
     QCOMPARE(messages.size(), 1);
+    QCOMPARE(Ui::messageIcon(), QMessageBox::Warning); // a refusal
     QVERIFY2(messages.first().contains(db), qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(cause), qPrintable(messages.first()));
     QVERIFY2(!messages.first().contains(u"升级程序要放在"_s), qPrintable(messages.first()));
     const QStringList atPress = press();
     QCOMPARE(atPress, messages);
+    QCOMPARE(Ui::messageIcon(), QMessageBox::Warning);
     QCOMPARE(fileDigest(db), before);
 }
 
