@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "ReportList.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
     connect(m_btnRestore, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRestore(); }, this); });
 
     Refresh();
+    ScreenSize::FitDialog(this);
 }
 
 // Nothing to copy here: the server keeps the books, and its administrator their backups.

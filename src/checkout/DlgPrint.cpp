@@ -150,7 +150,7 @@ void CDlgPrint::buildControls()
     layout->addWidget(m_listItems, 1);
     layout->addLayout(money);
     layout->addLayout(buttons);
-    resize(ScreenSize::Scaled(696), ScreenSize::Scaled(552));
+    ScreenSize::FitDialog(this);
 
     connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });

@@ -157,15 +157,6 @@ DateRangeBody dateRangeBody(QDialog *dialog, const QString &fromId, const QStrin
     return body;
 }
 
-void fitToScreen(QWidget *window)
-{
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    const QSize room = screen->availableGeometry().size();
-    window->resize(window->size().boundedTo(room));
-}
-
 QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent)
 {
     if (heldMessages()) {

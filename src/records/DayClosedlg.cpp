@@ -104,8 +104,10 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
         t->setWordWrap(true);
         t->horizontalHeader()->setStretchLastSection(true);
         t->setTextElideMode(Qt::ElideNone);
+        // The dialog grows with what the table holds, as far as the screen lets it.
+        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         // What changed wraps in the last column, whatever width the window gives it.
-        connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, &QTableWidget::resizeRowsToContents);
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         return t;
     };
     m_report = table(u"report"_s);
@@ -149,7 +151,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     };
     pair(u"营业额(元)："_s, m_labelTurnover);
     pair(u"应有现金(元)："_s, m_labelExpected);
-    m_editCounted->setMaximumWidth(150);
+    m_editCounted->setFixedWidth(QFontMetrics(big).horizontalAdvance(m_editCounted->placeholderText()) + ScreenSize::Scaled(20));
     pair(u"实点现金(元)："_s, m_editCounted);
     pair(u"差额(元)："_s, m_labelDifference);
     m_labelDifference->setMinimumWidth(90);
@@ -184,8 +186,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     connect(m_btnSave, &QPushButton::clicked, this, guarded(&CDayClosedlg::OnSave));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(1000, 680);
-    Ui::fitToScreen(this);
+    ScreenSize::FitDialog(this);
     m_names = CDayClose::ReadNames();
     Ui::guarded([this] { Refresh(); }, this);
 }
