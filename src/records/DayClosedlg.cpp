@@ -35,6 +35,22 @@ QPushButton *named(QPushButton *b, const QString &id)
     return b;
 }
 
+// A report table asks for the room its last column's texts need unwrapped; given less, they wrap.
+class ReportTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QSize viewportSizeHint() const override
+    {
+        QSize size = QTableWidget::viewportSizeHint();
+        if (const int last = columnCount() - 1; last >= 0 && horizontalHeader()->stretchLastSection())
+            size.rwidth() += qMax(0, sizeHintForColumn(last) - columnWidth(last));
+        return size;
+    }
+};
+
 QTableWidgetItem *item(const ReportCell &cell, bool bold = false)
 {
     auto *i = new QTableWidgetItem(cell.text);
@@ -95,7 +111,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     top->addStretch();
 
     const auto table = [this](const QString &id) {
-        auto *t = new QTableWidget(0, kColumns, this);
+        auto *t = new ReportTable(0, kColumns, this);
         t->setObjectName(id);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();

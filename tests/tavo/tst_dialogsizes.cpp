@@ -1,6 +1,7 @@
 // Every dialog of the program on one emulated screen (TAVO_TEST_SCREEN, "1920x1080", or
 // "3840x2160/2" for QT_SCALE_FACTOR=2, "1920x1080@2" for a device pixel ratio of 2):
 // CTest runs this suite once per screen.
+#include "Backup.h"
 #include "Backupdlg.h"
 #include "Changedlg.h"
 #include "DayClosedlg.h"
@@ -41,6 +42,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -184,6 +186,14 @@ QStringList faultsOf(QDialog *dialog, int touchHeight)
                 faults << name + u" scrolls up and down"_s;
             if (view)
                 faults << listFaults(view);
+            if (auto *list = qobject_cast<QListView *>(w); list && list->model()) {
+                for (int r = 0; r < list->model()->rowCount(); ++r) {
+                    const QModelIndex index = list->model()->index(r, 0);
+                    const QString text = index.data().toString();
+                    if (list->visualRect(index).left() + fm.horizontalAdvance(text) > list->viewport()->width())
+                        faults << u"%1 row %2 \"%3\" wider than the list"_s.arg(name).arg(r).arg(text);
+                }
+            }
         }
         if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty() && label->pixmap().isNull()) {
             const int m = label->margin();
@@ -257,6 +267,9 @@ void tst_DialogSizes::initTestCase()
     m_screen = screen->size();
     qInfo("screen %dx%d, %g device pixels to a pixel", m_screen.width(), m_screen.height(), screen->devicePixelRatio());
     QVERIFY(!m_screen.isEmpty());
+    // A run at scale 2 is one: two device pixels to each of the dialogs' pixels.
+    const QString spec = qEnvironmentVariable("TAVO_TEST_SCREEN");
+    QCOMPARE(screen->devicePixelRatio(), spec.contains(u'@') || spec.contains(u'/') ? 2.0 : 1.0);
 }
 
 void tst_DialogSizes::init()
@@ -315,6 +328,8 @@ void tst_DialogSizes::dialogs()
              return d;
          }},
     };
+    if (name == u"备份与恢复"_s) // a copy of the day's books to list
+        QVERIFY(!Backup::make(books->path(), QDateTime::currentDateTime()).path.isEmpty());
     // The main window the dialogs open over, as the program shows it: the whole screen.
     QWidget window;
     window.setGeometry(window.screen()->availableGeometry());
