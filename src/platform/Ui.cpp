@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPalette>
-#include <QScreen>
 #include <QStringList>
 #include <QRegularExpression>
 
