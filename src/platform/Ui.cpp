@@ -1,6 +1,7 @@
 #include "Ui.h"
 
 #include "DBException.h"
+#include "ScreenSize.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -166,6 +167,8 @@ QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::Standar
         return messageHandler()(text, buttons);
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, buttons, parent);
     applyDialogColours(&box);
+    for (QAbstractButton *b : box.buttons())
+        ScreenSize::Touch(b);
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -17,6 +17,7 @@
 #include "ReceiptPrinterdlg.h"
 #include "ScreenSize.h"
 #include "TestEnv.h"
+#include "Ui.h"
 #include "Zhichudlg.h"
 #include "addcd2.h"
 #include "admininit.h"
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -53,6 +55,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -255,6 +258,7 @@ private slots:
     void cleanup();
     void dialogs_data();
     void dialogs();
+    void messageBox();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -351,6 +355,31 @@ void tst_DialogSizes::dialogs()
                                                    .arg(ratio > 1 ? u"@%1"_s.arg(ratio) : QString())));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(u"%1 x %2:\n    "_s.arg(dialog->width()).arg(dialog->height()) + faults.join(u"\n    "_s)));
+}
+
+// A message box as the program shows it (no test seam): its text and buttons in full, the
+// buttons touch-high from 1366 x 768 up.
+void tst_DialogSizes::messageBox()
+{
+    QStringList faults;
+    bool seen = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answer.stop();
+        seen = true;
+        faults = faultsOf(box, ScreenSize::TouchHeight(m_screen));
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    Ui::setMessageHandler({});
+    const auto answered = Ui::messageBox(CDayClosedlg::PrintFailureText(u"打印机 RECEIPTS 停用了"_s),
+                                         QMessageBox::Ok | QMessageBox::Cancel);
+    QVERIFY(seen);
+    QCOMPARE(answered, QMessageBox::Ok);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n    "_s)));
 }
 
 // The screen is the offscreen platform's, configured before the application starts.
