@@ -262,6 +262,7 @@ private slots:
 
 private:
     std::unique_ptr<TestEnv> m_env;
+    DayFixture m_day;
     QSize m_screen;
 };
 
@@ -283,8 +284,8 @@ void tst_DialogSizes::init()
     Profile::WriteProfileString(u"xxx"_s, u"dpdh"_s, u"0591-87654321"_s);
     Operator::set(u"老板"_s);
     // A day of a shop: two clerks, open, deleted and corrected orders, expenses.
-    DayFixture day;
-    day.write(COrderBook().Connection());
+    m_day = DayFixture();
+    m_day.write(COrderBook().Connection());
     // As the program does for the screen its window is made for.
     ScreenSize::Apply(ScreenSize::Of(m_screen));
 }
@@ -303,10 +304,17 @@ void tst_DialogSizes::dialogs_data()
 void tst_DialogSizes::dialogs()
 {
     QFETCH(QString, name);
+    QVERIFY(COrderBook().Find(m_day.c));
     const Database::Handle books = COrderBook().Connection();
     const std::map<QString, std::function<QDialog *(QWidget *)>> make = {
         {u"其它菜单"_s, [](QWidget *p) { return new Caddcd2(0, p); }},
-        {u"结账"_s, [](QWidget *p) { return new CDlgPrint(p); }},
+        {u"结账"_s, [this](QWidget *p) {
+             // A settled order of three dishes, a discount and other dishes, reprinted.
+             auto *d = new CDlgPrint(p);
+             if (const std::optional<OrderRow> order = COrderBook().Find(m_day.c))
+                 d->SetReprint(*order);
+             return d;
+         }},
         {u"登录"_s, [](QWidget *p) { return new CLogin(p); }},
         {u"初始化"_s, [](QWidget *p) { return new Cadmininit(p); }},
         {u"日结报表"_s, [books](QWidget *p) { return new CDayClosedlg(books, true, p); }},
