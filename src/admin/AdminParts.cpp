@@ -1,6 +1,7 @@
 #include "AdminParts.h"
 
 #include "Catalogue.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 #include "XMset.h"
 
@@ -92,15 +93,7 @@ CScrollPane *scrolledForm(QDialog *dialog, QWidget *content, const QString &okTe
     return scroll;
 }
 
-void fitScreen(QDialog *dialog)
-{
-    // Room for the title bar and the frame of the window, and for a task bar.
-    const QSize frame(16, 64);
-    QSize limit = QSize(1366, 768) - frame;
-    if (const QScreen *screen = dialog->screen())
-        limit = limit.boundedTo(screen->availableGeometry().size() - QSize(frame.width(), frame.height() / 2));
-    dialog->resize(dialog->sizeHint().boundedTo(limit));
-}
+void fitScreen(QDialog *dialog) { ScreenSize::FitDialog(dialog); }
 
 } // namespace AdminParts
 

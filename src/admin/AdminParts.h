@@ -40,8 +40,7 @@ QPushButton *addOkCancel(QDialog *dialog, QBoxLayout *into, const QString &okTex
 // False when refused.
 bool openNames(QDialog *dialog, CXMset &names);
 
-// Sizes a large dialog to its content, no larger than the screen it opens on and never
-// larger than 1366 x 768 with its window frame.
+// Sizes a large dialog to its content, no larger than the screen it opens on.
 void fitScreen(QDialog *dialog);
 
 // The body of a large dialog: its content in a scrolling pane above buttons 1 (okText,

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "ReportList.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -73,12 +74,13 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
         return;
     }
 
-    m_list->InsertColumn(0, u"备份时间"_s, 160);
-    m_list->InsertColumn(1, u"大小"_s, 90);
-    m_list->InsertColumn(2, u"点菜单数"_s, 90);
-    m_list->InsertColumn(3, u"支出笔数"_s, 90);
-    m_list->InsertColumn(4, u"说明"_s, 150);
-    m_list->setMinimumSize(620, 320);
+    // Widths for 12 px text, grown with the screen's.
+    m_list->InsertColumn(0, u"备份时间"_s, ScreenSize::Scaled(160));
+    m_list->InsertColumn(1, u"大小"_s, ScreenSize::Scaled(90));
+    m_list->InsertColumn(2, u"点菜单数"_s, ScreenSize::Scaled(90));
+    m_list->InsertColumn(3, u"支出笔数"_s, ScreenSize::Scaled(90));
+    m_list->InsertColumn(4, u"说明"_s, ScreenSize::Scaled(150));
+    m_list->setMinimumSize(ScreenSize::Scaled(620), ScreenSize::Scaled(320));
 
     auto *where = new QLabel(u"备份目录：%1"_s.arg(QDir::toNativeSeparators(Backup::folder(books))));
     where->setWordWrap(true);
@@ -104,6 +106,7 @@ CBackupdlg::CBackupdlg(const QString &books, QWidget *parent)
     connect(m_btnRestore, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnRestore(); }, this); });
 
     Refresh();
+    ScreenSize::FitDialog(this);
 }
 
 // Nothing to copy here: the server keeps the books, and its administrator their backups.
@@ -125,7 +128,7 @@ void CBackupdlg::BuildServerNote(const Backup::ServerCommands &server, QPushButt
     m_editCommands->setObjectName(u"2004"_s);
     m_editCommands->setReadOnly(true);
     m_editCommands->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_editCommands->setMinimumSize(620, 160);
+    m_editCommands->setMinimumSize(ScreenSize::Scaled(620), ScreenSize::Scaled(160));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

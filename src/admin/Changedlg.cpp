@@ -2,12 +2,14 @@
 
 #include "Catalogue.h"
 #include "Order.h"
+#include "ScreenSize.h"
 #include "XMset.h"
 #include "ReportList.h"
 #include "Ui.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,11 +51,18 @@ CChangedlg::CChangedlg(Database::Handle books, QWidget *parent)
         const char16_t *head;
         int width;
     } columns[] = {{u"时间", 140}, {u"操作员", 80},  {u"操作", 90},   {u"单号", 60},
-                   {u"修改前金额", 90}, {u"修改后金额", 90}, {u"变动内容", 560}};
+                   {u"修改前金额", 90}, {u"修改后金额", 90}, {u"变动内容", 300}};
     int column = 0;
-    for (const auto &c : columns)
-        m_list->InsertColumn(column++, QString::fromUtf16(c.head), c.width);
-    m_list->setMinimumSize(900, 380);
+    int width = 0;
+    for (const auto &c : columns) {
+        m_list->InsertColumn(column++, QString::fromUtf16(c.head), ScreenSize::Scaled(c.width));
+        width += ScreenSize::Scaled(c.width);
+    }
+    // What changed takes the room the other columns leave and wraps in it.
+    m_list->SetStretchColumn(column - 1);
+    m_list->setWordWrap(true);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, m_list, &QTableView::resizeRowsToContents);
+    m_list->setMinimumSize(width, ScreenSize::Scaled(380));
 
     auto *range = new QHBoxLayout;
     range->addWidget(new QLabel(u"从"_s));
@@ -74,6 +83,7 @@ CChangedlg::CChangedlg(Database::Handle books, QWidget *parent)
 
     connect(m_btnQuery, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnQuery(); }, this); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenSize::FitDialog(this);
 }
 
 void CChangedlg::OnQuery()
@@ -98,4 +108,5 @@ void CChangedlg::OnQuery()
         keys.push_back(e.number);
     }
     m_list->SetRows(std::move(rows), std::move(keys));
+    m_list->resizeRowsToContents();
 }

@@ -1,6 +1,7 @@
 #include "PasswordChange.h"
 
 #include "AdminParts.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QGridLayout>
@@ -45,6 +46,7 @@ CPasswordChange::CPasswordChange(const Form &form, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOK(); }, this); });
     layout->setSizeConstraint(QLayout::SetFixedSize);
     UpdateData(false);
+    ScreenSize::FitDialog(this);
 }
 
 void CPasswordChange::UpdateData(bool save)

@@ -3,6 +3,7 @@
 #include "AdminParts.h"
 #include "FormExchange.h"
 #include "Profile.h"
+#include "ScreenSize.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -65,6 +66,7 @@ CProfileTextsDlg::CProfileTextsDlg(int idd, const QString &caption, const QStrin
 
     for (int i = 0; i < m_edits.size(); ++i)
         Dx::writeText(m_edits[i], m_strTexts.value(i));
+    ScreenSize::FitDialog(this);
 }
 
 void CProfileTextsDlg::accept()

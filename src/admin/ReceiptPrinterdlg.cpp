@@ -4,6 +4,7 @@
 #include "Cups.h"
 #include "Profile.h"
 #include "Receipt.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QButtonGroup>
@@ -104,6 +105,7 @@ CReceiptPrinterdlg::CReceiptPrinterdlg(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Show(Printing::ReceiptPrinter::load());
+    ScreenSize::FitDialog(this);
 }
 
 void CReceiptPrinterdlg::Show(const Printing::ReceiptPrinter &setting)

@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "Database.h"
 #include "Profile.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QGroupBox>
@@ -65,7 +66,8 @@ constexpr NameIds kNameIds[Catalogue::kSlots] = {
 };
 
 constexpr int kCaptionIds[4] = {1788, 1789, 1790, 1791};
-constexpr int kNameWidth = 104;
+// Six characters of 12 px text; grows with the screen's text.
+constexpr int kNameWidth = 80;
 
 // Main slots 37 and 38 are the ordering page's other-dishes amount and its deduction.
 const QString kOtherDishes = u"其它"_s;
@@ -89,7 +91,7 @@ Cyinye::Cyinye(QWidget *parent)
     auto makeList = [this](List list, QWidget *parent) {
         return new CSlotColumns(
             [this, list](int slot, QWidget *frame) -> QList<QWidget *> {
-                QLineEdit *edit = AdminParts::nameEdit(kNameIds[slot - 1].id[list], kNameWidth, frame);
+                QLineEdit *edit = AdminParts::nameEdit(kNameIds[slot - 1].id[list], ScreenSize::Scaled(kNameWidth), frame);
                 m_editName[list][slot] = edit;
                 return {edit};
             },

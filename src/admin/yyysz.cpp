@@ -1,6 +1,7 @@
 #include "yyysz.h"
 
 #include "AdminParts.h"
+#include "ScreenSize.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -39,6 +40,7 @@ Cyyysz::Cyyysz(QWidget *parent)
 
     m_editAccount->setText(m_strAccount);
     m_editPassword->setText(m_strPassword);
+    ScreenSize::FitDialog(this);
 }
 
 void Cyyysz::accept()

@@ -1,6 +1,7 @@
 #include "zhuotai.h"
 
 #include "FormExchange.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QGridLayout>
@@ -72,6 +73,7 @@ Czhuotai::Czhuotai(Database::Handle books, QWidget *parent)
     connect(m_btnUp, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnMove(-1); }, this); });
     connect(m_btnDown, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnMove(1); }, this); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    ScreenSize::FitDialog(this);
 }
 
 CTableNotice *Czhuotai::notice()

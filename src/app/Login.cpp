@@ -1,5 +1,7 @@
 #include "Login.h"
 
+#include "ScreenSize.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +67,7 @@ CLogin::CLogin(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(border);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+    ScreenSize::FitDialog(this);
 }
 
 void CLogin::accept()

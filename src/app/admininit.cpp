@@ -1,5 +1,7 @@
 #include "admininit.h"
 
+#include "ScreenSize.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +54,7 @@ Cadmininit::Cadmininit(QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(new QLabel(u"请牢记以上设置，账号丢失将无法找回！"_s, this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    ScreenSize::FitDialog(this);
 }
 
 void Cadmininit::accept()

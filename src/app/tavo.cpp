@@ -374,6 +374,10 @@ bool CTavoApp::InitInstance()
     }
     DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
 
+    // Text and touch sizes follow the screen the window is made for, the login's already.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        ScreenSize::Apply(ScreenSize::Of(screen->size()));
+
     // The accounts are the books': a first run only for books without an administrator.
     const Accounts::Start start = Accounts::prepare(m_books, [this] { return IntegrityPassed(); });
     if (start == Accounts::Start::Refused) {
@@ -392,9 +396,6 @@ bool CTavoApp::InitInstance()
     // A damaged file's errors while the pages are built are not the news.
     m_hold = std::make_unique<Ui::MessageHold>();
     m_pDoc = std::make_unique<CTavoDoc>();
-    // Text and touch sizes follow the screen the window is made for.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        ScreenSize::Apply(ScreenSize::Of(screen->size()));
     m_pMainWnd = std::make_unique<CMainFrame>(m_pDoc.get(), m_pages);
     if (!m_integrity.valid() || m_integrity.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         return ChecksDone();

@@ -140,17 +140,17 @@ void CDlgPrint::buildControls()
     buttons->addWidget(m_btnPrint);
     buttons->addWidget(m_btnClose);
 
-    m_listItems->InsertColumn(0, u"序号"_s, 60);
-    m_listItems->InsertColumn(1, u"品种"_s, 100);
-    m_listItems->InsertColumn(2, u"单价"_s, 100);
-    m_listItems->InsertColumn(3, u"数量"_s, 100);
+    m_listItems->InsertColumn(0, u"序号"_s, ScreenSize::Scaled(60));
+    m_listItems->InsertColumn(1, u"品种"_s, ScreenSize::Scaled(100));
+    m_listItems->InsertColumn(2, u"单价"_s, ScreenSize::Scaled(100));
+    m_listItems->InsertColumn(3, u"数量"_s, ScreenSize::Scaled(100));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(m_listItems, 1);
     layout->addLayout(money);
     layout->addLayout(buttons);
-    resize(ScreenSize::Scaled(696), ScreenSize::Scaled(552));
+    ScreenSize::FitDialog(this);
 
     connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });

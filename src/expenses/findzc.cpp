@@ -1,5 +1,6 @@
 #include "findzc.h"
 
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QDateEdit>
@@ -27,6 +28,7 @@ Cfindzc::Cfindzc(QWidget *parent)
     m_btnCancel = body.cancel;
 
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
+    ScreenSize::FitDialog(this);
 }
 
 void Cfindzc::OnOK()

@@ -84,7 +84,10 @@ PickedExtras Caddcd2::Picked() const
 
 void Caddcd2::buildControls()
 {
-    auto *outer = new QVBoxLayout(this);
+    // Where a finger needs tall buttons the sixteen rows take the height of a 768-line
+    // screen: the caption and the two buttons go to a column at their right.
+    const bool beside = ScreenSize::TouchHeight(ScreenSize::Current()) > 0;
+    QBoxLayout *outer = beside ? static_cast<QBoxLayout *>(new QHBoxLayout(this)) : new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -92,13 +95,17 @@ void Caddcd2::buildControls()
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto *top = new QVBoxLayout(content);
-    top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(new QLabel(QStringLiteral("其它品种："), content));
+    top->setContentsMargins(beside ? QMargins(0, 0, 0, 0) : QMargins(4, 4, 4, 4));
+    if (beside)
+        top->setSpacing(2);
+    auto *caption = new QLabel(QStringLiteral("其它品种："), content);
+    if (!beside)
+        top->addWidget(caption);
 
     m_editHidden = new QLineEdit(content);
     m_editHidden->setObjectName(QStringLiteral("1708"));
 
-    SlotGrid::Shape shape = SlotGrid::orderShape(QMargins(4, 4, 4, 4), 2, 6);
+    SlotGrid::Shape shape = SlotGrid::orderShape(beside ? QMargins(4, 2, 4, 2) : QMargins(4, 4, 4, 4), 2, 6);
     shape.trailingStretch = true;
     for (int group = 1; group <= 2; ++group) {
         auto makeSlot = [this, group](const SlotGrid::Group &column, int slot) {
@@ -145,7 +152,11 @@ void Caddcd2::buildControls()
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto *buttons = new QHBoxLayout;
+    QBoxLayout *buttons = beside ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
+    if (beside) {
+        caption->setParent(this);
+        buttons->addWidget(caption);
+    }
     buttons->addStretch();
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -157,8 +168,7 @@ void Caddcd2::buildControls()
     buttons->addWidget(ok);
     buttons->addWidget(back);
     outer->addLayout(buttons);
-    resize(1000, 640);
-    Ui::fitToScreen(this);
+    ScreenSize::FitDialog(this);
 }
 
 void Caddcd2::showEvent(QShowEvent *event)

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QSize>
 
+class QDialog;
+class QRect;
 class QWidget;
 
 // Sizes that follow the screen: text grows from about 12 px on 1024 x 768 to 16 px on
@@ -26,6 +28,14 @@ QSize Current();
 int Scaled(int pixels);
 // Gives a button the touch height of the current screen.
 void Touch(QWidget *button);
+// Where a window may lie on the screen it opens on (that of its parent): the screen's
+// available area, or the pretended screen's whole.
+QRect Room(const QWidget *window);
+// Sizes a dialog from its content and its screen each time it is shown: every push button
+// gets the touch height, the dialog the size its layout asks for with the whole content of
+// its scroll areas, no larger than the room left beside the window's frame. Only what a
+// screen too small for it cannot hold is left to scroll.
+void FitDialog(QDialog *dialog);
 // The font grown by factor, whether it is set in pixels (as the screen's text is) or in points.
 QFont Larger(QFont font, double factor);
 

@@ -1,6 +1,7 @@
 #include "Ui.h"
 
 #include "DBException.h"
+#include "ScreenSize.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -15,7 +16,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPalette>
-#include <QScreen>
 #include <QStringList>
 #include <QRegularExpression>
 
@@ -157,15 +157,6 @@ DateRangeBody dateRangeBody(QDialog *dialog, const QString &fromId, const QStrin
     return body;
 }
 
-void fitToScreen(QWidget *window)
-{
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    const QSize room = screen->availableGeometry().size();
-    window->resize(window->size().boundedTo(room));
-}
-
 namespace {
 
 QMessageBox::Icon g_icon = QMessageBox::NoIcon;
@@ -186,6 +177,8 @@ QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::Standar
         return messageHandler()(text, buttons);
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
     applyDialogColours(&box);
+    for (QAbstractButton *b : box.buttons())
+        ScreenSize::Touch(b);
     return QMessageBox::StandardButton(box.exec());
 }
 

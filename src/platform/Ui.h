@@ -55,10 +55,6 @@ void showSlotName(const QString &name, QWidget *nameControl, std::initializer_li
 // name hides its controls this way.
 void hideAll(std::initializer_list<QWidget *> controls);
 
-// Shrinks a window that would not fit the available area of its screen to that area, so
-// that its buttons stay on a small screen (its content then scrolls).
-void fitToScreen(QWidget *window);
-
 // A modal message box titled with the program's name ("tavo", "update"); a refusal carries
 // the warning icon.
 QMessageBox::StandardButton messageBox(const QString &text,

@@ -35,6 +35,22 @@ QPushButton *named(QPushButton *b, const QString &id)
     return b;
 }
 
+// A report table asks for the room its last column's texts need unwrapped; given less, they wrap.
+class ReportTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QSize viewportSizeHint() const override
+    {
+        QSize size = QTableWidget::viewportSizeHint();
+        if (const int last = columnCount() - 1; last >= 0 && horizontalHeader()->stretchLastSection())
+            size.rwidth() += qMax(0, sizeHintForColumn(last) - columnWidth(last));
+        return size;
+    }
+};
+
 QTableWidgetItem *item(const ReportCell &cell, bool bold = false)
 {
     auto *i = new QTableWidgetItem(cell.text);
@@ -95,7 +111,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     top->addStretch();
 
     const auto table = [this](const QString &id) {
-        auto *t = new QTableWidget(0, kColumns, this);
+        auto *t = new ReportTable(0, kColumns, this);
         t->setObjectName(id);
         t->horizontalHeader()->hide();
         t->verticalHeader()->hide();
@@ -104,8 +120,10 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
         t->setWordWrap(true);
         t->horizontalHeader()->setStretchLastSection(true);
         t->setTextElideMode(Qt::ElideNone);
+        // The dialog grows with what the table holds, as far as the screen lets it.
+        t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         // What changed wraps in the last column, whatever width the window gives it.
-        connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, &QTableWidget::resizeRowsToContents);
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         return t;
     };
     m_report = table(u"report"_s);
@@ -149,7 +167,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     };
     pair(u"营业额(元)："_s, m_labelTurnover);
     pair(u"应有现金(元)："_s, m_labelExpected);
-    m_editCounted->setMaximumWidth(150);
+    m_editCounted->setFixedWidth(QFontMetrics(big).horizontalAdvance(m_editCounted->placeholderText()) + ScreenSize::Scaled(20));
     pair(u"实点现金(元)："_s, m_editCounted);
     pair(u"差额(元)："_s, m_labelDifference);
     m_labelDifference->setMinimumWidth(90);
@@ -184,8 +202,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     connect(m_btnSave, &QPushButton::clicked, this, guarded(&CDayClosedlg::OnSave));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(1000, 680);
-    Ui::fitToScreen(this);
+    ScreenSize::FitDialog(this);
     m_names = CDayClose::ReadNames();
     Ui::guarded([this] { Refresh(); }, this);
 }

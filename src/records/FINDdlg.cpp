@@ -1,6 +1,7 @@
 #include "FINDdlg.h"
 
 #include "Operator.h"
+#include "ScreenSize.h"
 #include "Ui.h"
 
 #include <QDateEdit>
@@ -44,6 +45,7 @@ CFINDdlg::CFINDdlg(QWidget *parent)
     connect(mine, &QPushButton::clicked, this, [this] { m_editClerk->setText(Operator::current()); });
 
     connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
+    ScreenSize::FitDialog(this);
 }
 
 void CFINDdlg::OnOK()

@@ -1,12 +1,7 @@
 #include "ADDdlg.h"
-#include "DlgPrint.h"
-#include "FINDdlg.h"
-#include "Fenleidlg.h"
 #include "Login.h"
 #include "MainFrm.h"
 #include "Operator.h"
-#include "PWDdlg.h"
-#include "ReceiptPrinterdlg.h"
 #include "Pages.h"
 #include "KeyPresses.h"
 #include "Profile.h"
@@ -15,20 +10,8 @@
 #include "TablePanel.h"
 #include "ReportList.h"
 #include "TestEnv.h"
-#include "Zhichudlg.h"
-#include "addcd2.h"
-#include "admininit.h"
-#include "danjia.h"
-#include "findzc.h"
-#include "mmmodify.h"
-#include "modidh.h"
-#include "modidpm.h"
 #include "tavo.h"
 #include "tavoView.h"
-#include "yinye.h"
-#include "yyysz.h"
-#include "zhichu.h"
-#include "zhuotai.h"
 #include "OrderBook.h"
 
 #include <QAbstractButton>
@@ -43,8 +26,6 @@
 #include <QTabBar>
 #include <QTest>
 
-#include <functional>
-#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -106,8 +87,8 @@ QStringList unreachableButtons(QWidget *window)
 
 } // namespace
 
-// At 1024 x 768 every page of the main window and every dialog keeps every button in view
-// or within reach of a scroll bar.
+// At 1024 x 768 every page of the main window keeps every button in view or within reach of
+// a scroll bar (the dialogs: tst_dialogsizes).
 class tst_ScreenSize : public QObject
 {
     Q_OBJECT
@@ -118,8 +99,6 @@ private slots:
 
     void pages_data();
     void pages();
-    void dialogs_data();
-    void dialogs();
     void tableOverview_data();
     void tableOverview();
     void frequentJobInTheWindow_data();
@@ -218,67 +197,6 @@ void tst_ScreenSize::pages()
     }
     if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
         frame->grab().save(u"%1/page%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots)).arg(tab).arg(size.width()).arg(size.height()));
-}
-
-void tst_ScreenSize::dialogs_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QSize>("screen");
-    for (QSize screen : {kSmallScreen, QSize(1920, 1080)}) {
-        for (const char *name : {"其它菜单", "结账", "登录", "初始化", "查询", "支出查询", "营业员设置", "营业项目",
-                                 "单价", "支出项目", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "桌台设置",
-                                 "小票打印机"})
-            QTest::addRow("%s %dx%d", name, screen.width(), screen.height()) << QString::fromUtf8(name) << screen;
-    }
-}
-
-void tst_ScreenSize::dialogs()
-{
-    QFETCH(QString, name);
-    QFETCH(QSize, screen);
-    ScreenSize::Apply(screen);
-    Operator::set(u"小王"_s);
-    auto orderPage = std::make_unique<CADDdlg>();
-    const std::map<QString, std::function<QDialog *()>> make = {
-        {u"其它菜单"_s, [] { return new Caddcd2; }},
-        {u"结账"_s, [] { return new CDlgPrint; }},
-        {u"登录"_s, [] { return new CLogin; }},
-        {u"初始化"_s, [] { return new Cadmininit; }},
-        {u"查询"_s, [] { return new CFINDdlg; }},
-        {u"支出查询"_s, [] { return new Cfindzc; }},
-        {u"营业员设置"_s, [] { return new Cyyysz; }},
-        {u"营业项目"_s, [] { auto *d = new Cyinye; d->OnInitDialog(); return d; }},
-        {u"单价"_s, [] { auto *d = new Cdanjia; d->OnInitDialog(); return d; }},
-        {u"支出项目"_s, [] { auto *d = new Czhichu; d->OnInitDialog(); return d; }},
-        {u"修改口令"_s, [] { return new CPWDdlg; }},
-        {u"修改密码"_s, [] { return new Cmmmodify; }},
-        {u"店名"_s, [] { return new Cmodidpm; }},
-        {u"电话"_s, [] { return new Cmodidh; }},
-        {u"分类"_s, [] { return new CFenleidlg; }},
-        {u"支出分类"_s, [] { return new CZhichudlg; }},
-        {u"桌台设置"_s, [] { auto *d = new Czhuotai(COrderBook().Connection()); d->OnInitDialog(); return d; }},
-        {u"小票打印机"_s, [] { return new CReceiptPrinterdlg; }},
-    };
-    std::unique_ptr<QDialog> dialog(make.at(name)());
-    dialog->resize(dialog->size().boundedTo(screen));
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QVERIFY2(dialog->width() <= screen.width() && dialog->height() <= screen.height(),
-             qPrintable(u"%1 x %2"_s.arg(dialog->width()).arg(dialog->height())));
-    const QStringList faults = unreachableButtons(dialog.get());
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
-    // The checkout's buttons take a finger on a large screen.
-    if (name == u"结账"_s && ScreenSize::TouchHeight(screen) > 0) {
-        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-            if (b->isVisible())
-                QVERIFY2(b->height() >= 40, qPrintable(b->text()));
-        }
-    }
-    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
-        dialog->grab().save(u"%1/dialog-%2-%3x%4.png"_s.arg(QString::fromLocal8Bit(shots), name).arg(screen.width()).arg(screen.height()));
-    ScreenSize::Apply(kSmallScreen);
-    dialog.reset();
-    orderPage.reset();
 }
 
 // "桌台一览" at the shops' screen sizes: every table within reach, buttons a finger finds
