@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -77,7 +78,45 @@ void CCounterKeys::WatchTablePopup(QComboBox *box)
     if (popup == m_tablePopup)
         return;
     m_tablePopup = popup;
+    // A click outside the offer is not swallowed with it: this filter hands it on itself.
+    popup->setAttribute(Qt::WA_NoMouseReplay);
     popup->installEventFilter(this);
+}
+
+void CCounterKeys::TakeOfferedTable()
+{
+    QComboBox *table = m_page->m_comboTable;
+    const QModelIndex chosen = m_tablePopup->currentIndex();
+    m_tablePopup->hide();
+    if (chosen.isValid())
+        table->setEditText(chosen.data().toString());
+    CompleteTable(table);
+}
+
+bool CCounterKeys::ClickPastOffer(QMouseEvent *press)
+{
+    if (m_tablePopup->rect().contains(press->position().toPoint()))
+        return false; // a table of the offer: the completer takes it
+    const QPoint global = press->globalPosition().toPoint();
+    TakeOfferedTable();
+    QWidget *top = m_page->window();
+    QWidget *target = top->childAt(top->mapFromGlobal(global));
+    if (!target || !target->isEnabled() || !top->windowHandle())
+        return true;
+    // The focus follows the click as the click would have given it.
+    for (QWidget *w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    // Through the window, as the windowing system gives a press: the release that follows
+    // then goes where the press went.
+    const QPointF at = top->windowHandle()->mapFromGlobal(press->globalPosition());
+    QMouseEvent replay(QEvent::MouseButtonPress, at, at, press->globalPosition(), press->button(), press->buttons(),
+                       press->modifiers(), press->pointingDevice());
+    QCoreApplication::sendEvent(top->windowHandle(), &replay);
+    return true;
 }
 
 void CCounterKeys::CompleteTable(QComboBox *box)
@@ -138,15 +177,13 @@ void CCounterKeys::OnClearKey()
 
 bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_tablePopup && event->type() == QEvent::MouseButtonPress)
+        return ClickPastOffer(static_cast<QMouseEvent *>(event));
     if (watched == m_tablePopup && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             QComboBox *table = m_page->m_comboTable;
-            const QModelIndex chosen = m_tablePopup->currentIndex();
-            m_tablePopup->hide();
-            if (chosen.isValid())
-                table->setEditText(chosen.data().toString());
-            CompleteTable(table);
+            TakeOfferedTable();
             QCoreApplication::postEvent(table, new QKeyEvent(QEvent::KeyPress, key, static_cast<QKeyEvent *>(event)->modifiers()));
             return true;
         }

@@ -33,6 +33,11 @@ private:
     bool QuantityKey(QComboBox *box, class QKeyEvent *key);
     static void CompleteTable(QComboBox *box);
     void WatchTablePopup(QComboBox *box);
+    // The table as Tab takes it from the offer, the offer closed.
+    void TakeOfferedTable();
+    // A press outside the offer of tables: the table is taken and the press goes on to what
+    // lies under it, as if there had been no offer. False for a press on the offer itself.
+    bool ClickPastOffer(class QMouseEvent *press);
 
     CADDdlg *m_page;
     QPointer<class QAbstractItemView> m_tablePopup;

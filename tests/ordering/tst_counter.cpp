@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,35 @@ void activate(QWidget *w)
     w->show();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// A click as the windowing system gives it: through the window, so that an open pop-up
+// sees it first, as it does under a person's mouse.
+void personClick(QWidget *w, QPoint at = {})
+{
+    QWidget *top = w->window();
+    QVERIFY(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at.isNull() ? w->rect().center() : at));
+}
+
+// Types into the table box as a person does and waits for its offer of tables.
+QAbstractItemView *typeTable(QComboBox *box, const QString &typed)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    for (const QChar c : typed) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            // A Chinese character comes from the input method, committed whole.
+            QInputMethodEvent commit;
+            commit.setCommitString(c);
+            QApplication::sendEvent(box->lineEdit(), &commit);
+        }
+    }
+    QAbstractItemView *popup = box->completer() ? box->completer()->popup() : nullptr;
+    if (popup && !QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000))
+        qWarning("the box offers no tables");
+    return popup;
 }
 
 } // namespace
@@ -48,6 +78,8 @@ private slots:
     void listKeyBringsTheListForward();
     void tableTakenByTabFromItsOffer_data();
     void tableTakenByTabFromItsOffer();
+    void clickWhileTablesAreOffered_data();
+    void clickWhileTablesAreOffered();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -408,6 +440,56 @@ void tst_Counter::tableTakenByTabFromItsOffer()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
     QVERIFY(!popup->isVisible());
     QCOMPARE(box->currentText(), table);
+}
+
+void tst_Counter::clickWhileTablesAreOffered_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clicks"); // "finish", "dish", "quantity"
+    QTest::addColumn<QString>("table");  // as stored, or as the box then shows it
+    QTest::addColumn<int>("qty1");       // 扁肉 on the form (finish: in the books)
+    QTest::newRow("完成点菜 stores the order") << u"3号"_s << u"finish"_s << u"3号"_s << 2;
+    QTest::newRow("+1 twice is two") << u"5"_s << u"dish dish"_s << u"5号"_s << 2;
+    QTest::newRow("a quantity box takes the digit") << u"3号"_s << u"quantity"_s << u"3号"_s << 2;
+    QTest::newRow("+1 after a typed 1") << u"1"_s << u"dish"_s << u"1号"_s << 1;
+}
+
+// While the box offers its tables, the next click on the page does what it does without
+// the offer: the offer closes and the table is taken as Tab takes it.
+void tst_Counter::clickWhileTablesAreOffered()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, clicks);
+    QFETCH(QString, table);
+    QFETCH(int, qty1);
+    f->click(1711);
+    if (clicks == u"finish"_s)
+        f->setQty(1, u"2"_s);
+    QComboBox *box = f->combo(1543);
+    QAbstractItemView *popup = typeTable(box, typed);
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    for (const QString &c : clicks.split(u' ')) {
+        if (c == u"finish"_s) {
+            personClick(f->button(1030));
+        } else if (c == u"dish"_s) {
+            personClick(f->page->m_slots[1].button);
+        } else {
+            personClick(f->qty(1)->lineEdit());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        }
+        QVERIFY(!popup->isVisible());
+    }
+    if (clicks == u"finish"_s) {
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+        QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), table);
+        QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), qty1);
+        QVERIFY(f->button(1030)->isHidden());
+    } else {
+        QCOMPARE(box->currentText(), table);
+        QCOMPARE(f->qty(1)->currentText(), QString::number(qty1));
+    }
 }
 
 TAVO_TEST_MAIN(tst_Counter)
