@@ -62,7 +62,7 @@ CCounterKeys::CCounterKeys(CADDdlg *page)
     for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
         QComboBox *box = page->m_slots[slot].qty;
         box->installEventFilter(this);
-        box->setToolTip(u"键入数字替换数量，+ / - 加减一份，Tab 到下一个"_s);
+        box->setToolTip(u"键入数字替换数量（-3 为负数），+ / - 或 ↑ / ↓ 加减一份，Tab 到下一个"_s);
     }
     page->m_comboTable->setToolTip(u"桌号：键入 5 即为“5号”，Tab 到第一个数量"_s);
     page->m_comboTable->installEventFilter(this);
@@ -210,6 +210,8 @@ bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
     }
     if (box && event->type() == QEvent::KeyPress)
         return QuantityKey(box, static_cast<QKeyEvent *>(event));
+    if (box && event->type() == QEvent::FocusOut && m_afterMinus == box)
+        m_afterMinus = nullptr;
     if (box && event->type() == QEvent::FocusIn && box->lineEdit()) {
         // Reached by Tab, the box shows its quantity selected: the next digit replaces it.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -222,17 +224,32 @@ bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
 
 bool CCounterKeys::QuantityKey(QComboBox *box, QKeyEvent *key)
 {
+    // A minus just pressed in this box: a digit now begins a negative quantity ("-3").
+    const bool afterMinus = m_afterMinus == box;
+    m_afterMinus = nullptr;
     QLineEdit *edit = box->lineEdit();
     if (!edit || !box->isEnabled() || (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)))
         return false;
     const QString text = key->text();
-    if (text == u"+"_s || text == u"-"_s) {
-        const qint64 next = qint64(Dx::decimalPrefix(box->currentText())) + (text == u"+"_s ? 1 : -1);
+    int step = 0;
+    if (text == u"+"_s || key->key() == Qt::Key_Up)
+        step = 1;
+    else if (text == u"-"_s || key->key() == Qt::Key_Down)
+        step = -1;
+    if (step != 0) {
+        // Up and Down too, which would otherwise take the list's next entry for the quantity.
+        const qint64 next = qint64(Dx::decimalPrefix(box->currentText())) + step;
         box->setEditText(QString::number(qBound(qint64(INT_MIN), next, qint64(INT_MAX))));
         edit->selectAll();
+        if (text == u"-"_s)
+            m_afterMinus = box;
         return true;
     }
     if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        if (afterMinus) {
+            box->setEditText(u"-"_s + text);
+            return true;
+        }
         // A digit on a shown "0" or on the selected quantity replaces it; after that, digits add up.
         if (edit->text() == u"0"_s || edit->selectedText() == edit->text()) {
             box->setEditText(text);

@@ -9,7 +9,8 @@ class QComboBox;
 // The ordering page from the keyboard, at the pace of a queue: F2 开始点菜, F3 完成点菜 or
 // 完成修改, F4 结账打印, F5 其它, F6 the open-order list, F8 删除点菜, Esc clears the form
 // (asking first when it holds changes); in a quantity box a digit replaces what the box
-// shows and + or - change it by one. Each key does what its button does, and only while
+// shows, + or - (Up or Down) change it by one, and a minus followed by digits types a
+// negative quantity. Each key does what its button does, and only while
 // that button is offered.
 class CCounterKeys : public QObject
 {
@@ -41,4 +42,5 @@ private:
 
     CADDdlg *m_page;
     QPointer<class QAbstractItemView> m_tablePopup;
+    QComboBox *m_afterMinus = nullptr; // compared only, never followed
 };

@@ -80,6 +80,7 @@ private slots:
     void tableTakenByTabFromItsOffer();
     void clickWhileTablesAreOffered_data();
     void clickWhileTablesAreOffered();
+    void negativeQuantityThroughout();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -250,6 +251,16 @@ void tst_Counter::quantityKeys_data()
     QTest::newRow("minus below nought") << u"0"_s << u"-"_s << u"-1"_s;
     QTest::newRow("digit then plus") << u"0"_s << u"4+"_s << u"5"_s;
     QTest::newRow("plus on text") << u"abc"_s << u"+"_s << u"1"_s;
+    QTest::newRow("typed minus three") << u"0"_s << u"-3"_s << u"-3"_s;
+    QTest::newRow("typed minus over a quantity") << u"2"_s << u"-3"_s << u"-3"_s;
+    QTest::newRow("typed minus twelve") << u"0"_s << u"-12"_s << u"-12"_s;
+    QTest::newRow("minus twice") << u"3"_s << u"--"_s << u"1"_s;
+    QTest::newRow("minus then plus") << u"0"_s << u"-+"_s << u"0"_s;
+    // ↑ and ↓ stand for the arrow keys.
+    QTest::newRow("down") << u"57"_s << u"↓"_s << u"56"_s;
+    QTest::newRow("up") << u"57"_s << u"↑"_s << u"58"_s;
+    QTest::newRow("down below nought") << u"0"_s << u"↓↓"_s << u"-2"_s;
+    QTest::newRow("up then digit replaces") << u"1"_s << u"↑5"_s << u"5"_s;
 }
 
 void tst_Counter::quantityKeys()
@@ -263,7 +274,12 @@ void tst_Counter::quantityKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f->qty(2));
-    QTest::keyClicks(QApplication::focusWidget(), keys);
+    for (const QChar c : keys) {
+        if (c == u'↑' || c == u'↓')
+            QTest::keyClick(QApplication::focusWidget(), c == u'↑' ? Qt::Key_Up : Qt::Key_Down);
+        else
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
     QCOMPARE(f->qty(2)->currentText(), shown);
     QCOMPARE(f->qty(1)->currentText(), u"0"_s);
     QCOMPARE(f->qty(3)->currentText(), u"0"_s);
@@ -490,6 +506,44 @@ void tst_Counter::clickWhileTablesAreOffered()
         QCOMPARE(box->currentText(), table);
         QCOMPARE(f->qty(1)->currentText(), QString::number(qty1));
     }
+}
+
+// A quantity typed as "-1" is −1 on the form, in the books, the list and the checkout.
+void tst_Counter::negativeQuantityThroughout()
+{
+    personClick(f->button(1711));
+    f->combo(1543)->setEditText(u"4号"_s);
+    personClick(f->qty(1)->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), u"-3"_s);
+    QCOMPARE(f->qty(1)->currentText(), u"-3"_s);
+    personClick(f->page->m_slots[1].button);
+    QCOMPARE(f->qty(1)->currentText(), u"-2"_s);
+    personClick(f->qty(2)->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), u"1"_s);
+    personClick(f->button(1030));
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表 where 编号 = %1"_s.arg(id)), -2);
+    CReportList *list = f->page->m_listOrders;
+    QVERIFY2(list->GetItemText(0, 3).startsWith(f->page->m_names.main[1] + u"<-2> "_s), qPrintable(list->GetItemText(0, 3)));
+    QCOMPARE(list->GetItemText(0, 5), u"4.0"_s); // 10.0 − 2 × 3.0
+
+    QStringList receipt;
+    f->env.onModal([&](QDialog *dialog) {
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        activate(d);
+        const Receipt::Content printed = d->ReceiptContent();
+        for (int row = 0; row < printed.rows.size(); ++row)
+            receipt << QStringList{printed.rows[row].value(0), printed.rows[row].value(2), printed.amounts.value(row)}.join(u'=');
+        return int(QDialog::Rejected);
+    });
+    f->clickOrder(0);
+    QCOMPARE(f->qty(1)->currentText(), u"-2"_s);
+    f->click(1522);
+    QVERIFY2(receipt.contains(f->page->m_names.main[1] + u"=-2=-6.0"_s), qPrintable(receipt.join(u", "_s)));
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 4.0);
 }
 
 TAVO_TEST_MAIN(tst_Counter)
