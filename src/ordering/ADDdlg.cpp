@@ -550,12 +550,15 @@ void CADDdlg::OnFinish()
         ResetToIdle();
         return;
     }
+    CCounterKeys::CompleteTable(m_comboTable);
     if (!ReadForm())
         return;
     if (ComputeTotal() == 0.0) {
         Ui::messageBox(QStringLiteral("总金额为0，请重新输入！"));
         return;
     }
+    if (!ConfirmTable(QString()))
+        return;
     const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_strExtraKey.toLongLong(),
                                     QDateTime::currentDateTime());
 
@@ -666,12 +669,16 @@ void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
 
 void CADDdlg::OnFinishModify()
 {
+    CCounterKeys::CompleteTable(m_comboTable);
     if (!ReadForm())
         return;
     if (ComputeTotal() == 0.0) {
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
+    // The table the order was loaded with passes as it is.
+    if (!ConfirmTable(m_editTableShown->text()))
+        return;
     if (m_nLoadedId == 0) {
         HideOrderButtons();
         return;
@@ -686,6 +693,19 @@ void CADDdlg::OnFinishModify()
     m_panel->OrderStored(*o);
 }
 
+bool CADDdlg::ConfirmTable(const QString &loaded)
+{
+    if (m_strTable == loaded || CCounterKeys::IsShopTable(m_comboTable, m_strTable))
+        return true;
+    if (Ui::messageBox(QStringLiteral("“%1”不是本店的桌台，仍用这个桌号吗？").arg(m_strTable),
+                       QMessageBox::Yes | QMessageBox::No, this)
+        == QMessageBox::Yes)
+        return true;
+    m_comboTable->setFocus(Qt::OtherFocusReason);
+    m_comboTable->lineEdit()->selectAll();
+    return false;
+}
+
 void CADDdlg::OnDelete()
 {
     if (m_nLoadedId == 0) {
@@ -695,10 +715,12 @@ void CADDdlg::OnDelete()
     const qint64 id = m_nLoadedId;
     if (!ReadForm())
         return;
-    const QString question = QStringLiteral("确定删除%1的点菜（编号 %2，金额 %3 元）吗？")
-                                 .arg(m_editTableShown->text(), QString::number(id),
-                                      Catalogue::formatAmount(ComputeTotal()));
-    if (Ui::messageBox(question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+    // An order at no table is "这张点菜".
+    const QString table = m_editTableShown->text();
+    const QString question = QStringLiteral("确定删除%1点菜（编号 %2，金额 %3 元）吗？")
+                                 .arg(table.isEmpty() ? QStringLiteral("这张") : table + QStringLiteral("的"),
+                                      QString::number(id), Catalogue::formatAmount(ComputeTotal()));
+    if (!Ui::askNoByDefault(question, this))
         return;
     const bool deleted = Book().Delete(id);
     if (!deleted)

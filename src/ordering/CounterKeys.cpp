@@ -121,14 +121,26 @@ bool CCounterKeys::ClickPastOffer(QMouseEvent *press)
 
 void CCounterKeys::CompleteTable(QComboBox *box)
 {
-    // What is typed stands for the first table whose name begins with it, as the box's
-    // inline completion gave it: "5" is "5号". A name of no table is kept as typed.
-    const QString typed = box->currentText();
-    if (typed.isEmpty() || box->findText(typed, Qt::MatchFixedString) >= 0)
+    // What is typed stands for the table it names: "12" is "12号", and otherwise the first
+    // table whose name begins with it, as the box's inline completion gave it ("5" is "5号").
+    // A name of no table is kept as typed.
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty() || box->findText(typed, Qt::MatchFixedString) >= 0) {
+        if (typed != box->currentText())
+            box->setEditText(typed);
         return;
-    const int first = box->findText(typed, Qt::MatchStartsWith);
-    if (first >= 0)
-        box->setEditText(box->itemText(first));
+    }
+    int found = box->findText(typed + u"号"_s, Qt::MatchFixedString);
+    if (found < 0)
+        found = box->findText(typed, Qt::MatchStartsWith);
+    if (found >= 0)
+        box->setEditText(box->itemText(found));
+}
+
+bool CCounterKeys::IsShopTable(const QComboBox *box, const QString &table)
+{
+    // With no table list at all there is nothing to hold a name against.
+    return table.isEmpty() || box->count() == 0 || box->findText(table, Qt::MatchFixedString) >= 0;
 }
 
 void CCounterKeys::bind(int key, void (CCounterKeys::*action)())

@@ -19,6 +19,11 @@ class CCounterKeys : public QObject
 public:
     explicit CCounterKeys(CADDdlg *page);
 
+    // The table box's text as the table it names ("12" is "12号"); a name of no table stays.
+    static void CompleteTable(QComboBox *box);
+    // One of the tables the box offers (or no table named, or none offered).
+    static bool IsShopTable(const QComboBox *box, const QString &table);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -32,7 +37,6 @@ private:
     void OnDeleteKey();
     void OnClearKey();
     bool QuantityKey(QComboBox *box, class QKeyEvent *key);
-    static void CompleteTable(QComboBox *box);
     void WatchTablePopup(QComboBox *box);
     // The table as Tab takes it from the offer, the offer closed.
     void TakeOfferedTable();

@@ -81,6 +81,10 @@ private slots:
     void clickWhileTablesAreOffered_data();
     void clickWhileTablesAreOffered();
     void negativeQuantityThroughout();
+    void tableAsTheShopNamesIt_data();
+    void tableAsTheShopNamesIt();
+    void deleteQuestionsDefaultToNo_data();
+    void deleteQuestionsDefaultToNo();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -544,6 +548,103 @@ void tst_Counter::negativeQuantityThroughout()
     f->click(1522);
     QVERIFY2(receipt.contains(f->page->m_names.main[1] + u"=-2=-6.0"_s), qPrintable(receipt.join(u", "_s)));
     QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 4.0);
+}
+
+void tst_Counter::tableAsTheShopNamesIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave"); // "F3" (to whatever has the keys) or "click" on 完成点菜
+    QTest::addColumn<int>("answer");    // to the question, if one comes
+    QTest::addColumn<QString>("stored"); // the table stored; "-" for nothing stored
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("12 by F3") << u"12"_s << u"F3"_s << 0 << u"12号"_s << false;
+    QTest::newRow("12 by click") << u"12"_s << u"click"_s << 0 << u"12号"_s << false;
+    QTest::newRow("1 by F3 is 1号, not 10号") << u"1"_s << u"F3"_s << 0 << u"1号"_s << false;
+    QTest::newRow("外卖 as it is") << u"外卖"_s << u"F3"_s << 0 << u"外卖"_s << false;
+    QTest::newRow("no table at all") << QString() << u"F3"_s << 0 << QString() << false;
+    QTest::newRow("15, no") << u"15"_s << u"F3"_s << int(QMessageBox::No) << u"-"_s << true;
+    QTest::newRow("15, yes") << u"15"_s << u"click"_s << int(QMessageBox::Yes) << u"15"_s << true;
+    QTest::newRow("0, no") << u"0"_s << u"click"_s << int(QMessageBox::No) << u"-"_s << true;
+    QTest::newRow("楼上, yes") << u"楼上"_s << u"F3"_s << int(QMessageBox::Yes) << u"楼上"_s << true;
+}
+
+// A table typed by its number is the shop's table of that number however the box is left;
+// a name of no table of the shop is taken only when the cashier says so.
+void tst_Counter::tableAsTheShopNamesIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+    QFETCH(bool, asked);
+    personClick(f->button(1711));
+    f->setQty(1, u"1"_s);
+    QComboBox *box = f->combo(1543);
+    QAbstractItemView *popup = typeTable(box, typed);
+    if (answer)
+        f->env.answerNext(QMessageBox::StandardButton(answer));
+    if (leave == u"F3"_s) {
+        // The keys go to the offer while it shows, as the windowing system gives them.
+        QWidget *keys = popup && popup->isVisible() ? popup : QApplication::focusWidget();
+        QTest::keyClick(keys, Qt::Key_F3);
+    } else {
+        personClick(f->button(1030));
+    }
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said, asked ? QStringList{u"“%1”不是本店的桌台，仍用这个桌号吗？"_s.arg(typed)} : QStringList());
+    if (stored == u"-"_s) {
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+        QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+        QVERIFY(!f->button(1030)->isHidden()); // still entering, the form as typed
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        QCOMPARE(box->currentText(), typed);
+        QCOMPARE(f->qty(1)->currentText(), u"1"_s);
+    } else {
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+        QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), stored);
+        QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), stored);
+    }
+}
+
+void tst_Counter::deleteQuestionsDefaultToNo_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("at a table") << u"3号"_s << u"确定删除3号的点菜（编号 %1，金额 3.0 元）吗？"_s;
+    QTest::newRow("at no table") << QString() << u"确定删除这张点菜（编号 %1，金额 3.0 元）吗？"_s;
+}
+
+// F8 then Enter keeps the order: the question's default is 否. So is the records page's.
+void tst_Counter::deleteQuestionsDefaultToNo()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, question);
+    f->enterOrder(table, {{1, 1}});
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    f->clickOrder(0);
+    // Unscripted, the seam answers as Enter does: with the default button.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F8);
+    QCOMPARE(f->env.takeMessages(), QStringList{question.arg(id)});
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    f->env.answerNext(QMessageBox::Yes);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F8);
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+
+    // A settled record on 营业情况.
+    f->enterOrder(table, {{1, 1}});
+    f->env.onModal([](QDialog *d) { return d->result(); });
+    f->clickOrder(0);
+    f->click(1522);
+    f->records->findChild<QPushButton *>(u"1205"_s)->click();
+    CReportList *today = f->records->m_listToday;
+    QCOMPARE(today->GetItemCount(), 1);
+    today->SelectRow(0);
+    emit today->rowClicked();
+    f->records->m_btnDelete->click();
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
 }
 
 TAVO_TEST_MAIN(tst_Counter)
