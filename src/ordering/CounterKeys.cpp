@@ -45,11 +45,16 @@ CCounterKeys::CCounterKeys(CADDdlg *page)
     bind(Qt::Key_F5, &CCounterKeys::OnOtherKey);
     bind(Qt::Key_F6, &CCounterKeys::OnListKey);
     bind(Qt::Key_F8, &CCounterKeys::OnDeleteKey);
+    bind(Qt::Key_F9, &CCounterKeys::OnBeginModifyKey);
+    bind(Qt::Key_F10, &CCounterKeys::OnShowTotalKey);
     bind(Qt::Key_Escape, &CCounterKeys::OnClearKey);
 
     tip(page->m_btnStart, u"F2"_s);
     tip(page->m_btnFinish, u"F3"_s);
     tip(page->m_btnFinishModify, u"F3"_s);
+    tip(page->m_btnFinishCorrection, u"F3"_s);
+    tip(page->m_btnBeginModify, u"F9"_s);
+    tip(page->m_btnShowTotal, u"F10"_s);
     tip(page->m_btnSettle, u"F4"_s);
     tip(page->m_btnOther, u"F5"_s);
     tip(page->m_btnDelete, u"F8"_s);
@@ -155,13 +160,46 @@ void CCounterKeys::OnStartKey() { press(m_page->m_btnStart); }
 
 void CCounterKeys::OnFinishKey()
 {
-    if (!press(m_page->m_btnFinish))
-        press(m_page->m_btnFinishModify);
+    if (!press(m_page->m_btnFinish) && !press(m_page->m_btnFinishModify))
+        press(m_page->m_btnFinishCorrection);
 }
 
-void CCounterKeys::OnSettleKey() { press(m_page->m_btnSettle); }
+void CCounterKeys::LoadHighlighted()
+{
+    // A row chosen in the list by the arrows is the order the key means: loaded first, as
+    // Enter or a click loads it. Several chosen (the orders of one table) leave it to the cashier.
+    CReportList *list = m_page->m_listOrders;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.size() != 1 || list->GetItemData(rows.first().row()) == m_page->m_nLoadedId)
+        return;
+    Ui::guarded([this] { m_page->OnListClick(); }, m_page);
+}
+
+void CCounterKeys::OnSettleKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnSettle);
+}
+
 void CCounterKeys::OnOtherKey() { press(m_page->m_btnOther); }
-void CCounterKeys::OnDeleteKey() { press(m_page->m_btnDelete); }
+
+void CCounterKeys::OnDeleteKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnDelete);
+}
+
+void CCounterKeys::OnBeginModifyKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnBeginModify);
+}
+
+void CCounterKeys::OnShowTotalKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnShowTotal);
+}
 
 void CCounterKeys::OnListKey()
 {

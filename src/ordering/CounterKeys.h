@@ -6,9 +6,10 @@
 class CADDdlg;
 class QComboBox;
 
-// The ordering page from the keyboard, at the pace of a queue: F2 开始点菜, F3 完成点菜 or
-// 完成修改, F4 结账打印, F5 其它, F6 the open-order list, F8 删除点菜, Esc clears the form
-// (asking first when it holds changes); in a quantity box a digit replaces what the box
+// The ordering page from the keyboard, at the pace of a queue: F2 开始点菜, F3 完成点菜,
+// 完成修改 or 完成修改>>, F4 结账打印, F5 其它, F6 the open-order list, F8 删除点菜,
+// F9 开始修改, F10 查看金额, Esc clears the form (asking first when it holds changes); F4, F8,
+// F9 and F10 on a row chosen in the list but not loaded load it first; in a quantity box a digit replaces what the box
 // shows, + or - (Up or Down) change it by one, and a minus followed by digits types a
 // negative quantity. Each key does what its button does, and only while
 // that button is offered.
@@ -35,6 +36,9 @@ private:
     void OnOtherKey();
     void OnListKey();
     void OnDeleteKey();
+    void OnBeginModifyKey();
+    void OnShowTotalKey();
+    void LoadHighlighted();
     void OnClearKey();
     bool QuantityKey(QComboBox *box, class QKeyEvent *key);
     void WatchTablePopup(QComboBox *box);

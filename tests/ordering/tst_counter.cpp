@@ -85,6 +85,9 @@ private slots:
     void tableAsTheShopNamesIt();
     void deleteQuestionsDefaultToNo_data();
     void deleteQuestionsDefaultToNo();
+    void keysOnAChosenRow_data();
+    void keysOnAChosenRow();
+    void finishCorrectionByKey();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -340,8 +343,9 @@ void tst_Counter::keysOnlyWhereOffered()
 
     // Tool tips name the keys.
     for (const auto &[id, k] : QList<std::pair<int, QString>>{{1711, u"F2"_s}, {1030, u"F3"_s}, {1472, u"F3"_s},
-                                                              {1522, u"F4"_s}, {1553, u"F5"_s}, {1473, u"F8"_s}})
-        QVERIFY2(f->button(id)->toolTip().contains(k), qPrintable(f->button(id)->toolTip()));
+                                                              {1021, u"F3"_s}, {1522, u"F4"_s}, {1553, u"F5"_s},
+                                                              {1473, u"F8"_s}, {1800, u"F9"_s}, {1471, u"F10"_s}})
+        QVERIFY2(f->button(id)->toolTip().contains(u"快捷键 "_s + k + u"）"_s), qPrintable(f->button(id)->toolTip()));
 }
 
 void tst_Counter::escapeAsksWhenChanged_data()
@@ -645,6 +649,88 @@ void tst_Counter::deleteQuestionsDefaultToNo()
     f->records->m_btnDelete->click();
     QCOMPARE(f->env.takeMessages().size(), 1);
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+}
+
+void tst_Counter::keysOnAChosenRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("F4 settles it") << int(Qt::Key_F4) << u"settled"_s;
+    QTest::newRow("F8 deletes it") << int(Qt::Key_F8) << u"deleted"_s;
+    QTest::newRow("F9 modifies it") << int(Qt::Key_F9) << u"modifying"_s;
+    QTest::newRow("F10 tells its total") << int(Qt::Key_F10) << u"told"_s;
+}
+
+// A row chosen by the arrows but not loaded is the order a key means: loaded, then acted on.
+void tst_Counter::keysOnAChosenRow()
+{
+    QFETCH(int, key);
+    QFETCH(QString, done);
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->enterOrder(u"2号"_s, {{2, 1}});
+    CReportList *list = f->page->m_listOrders;
+    const qint64 second = list->GetItemData(1);
+    QTest::keyClick(f->page.get(), Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f->page->m_nLoadedId, 0); // chosen, not loaded
+    QString checkout;
+    if (done == u"settled"_s) {
+        f->env.onModal([&](QDialog *dialog) {
+            if (auto *d = qobject_cast<CDlgPrint *>(dialog)) {
+                activate(d);
+                checkout = d->m_editNumber->text();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    if (done == u"deleted"_s)
+        f->env.answerNext(QMessageBox::Yes);
+    QTest::keyClick(list, Qt::Key(key));
+    const QStringList said = f->env.takeMessages();
+    if (done == u"settled"_s) {
+        QCOMPARE(checkout, QString::number(second));
+        QVERIFY(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(second)).toDouble() != 0.0);
+    } else if (done == u"deleted"_s) {
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(u"确定删除2号"_s), qPrintable(said.first()));
+        QCOMPARE(f->count(u"select count(*) from 主体表 where 编号 = %1"_s.arg(second)), 0);
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    } else if (done == u"modifying"_s) {
+        QCOMPARE(f->page->m_nLoadedId, second);
+        QVERIFY(!f->button(1472)->isHidden());
+        QCOMPARE(f->qty(2)->currentText(), u"1"_s);
+    } else {
+        QCOMPARE(said, QStringList{u"总计金额：10.0 元"_s});
+        QCOMPARE(f->page->m_nLoadedId, second);
+    }
+    if (done != u"told"_s && done != u"deleted"_s)
+        QCOMPARE(said, QStringList());
+}
+
+// F3 finishes a correction of a settled order, as "完成修改>>" does.
+void tst_Counter::finishCorrectionByKey()
+{
+    f->records->m_fnCorrectOrder = [this] {
+        f->page->LoadSettledOrder(f->records->LoadedId());
+        f->page->ShowFinishCorrection();
+    };
+    f->enterOrder(u"1号"_s, {{1, 2}});
+    f->env.onModal([](QDialog *d) { return d->result(); });
+    f->clickOrder(0);
+    f->click(1522);
+    f->records->findChild<QPushButton *>(u"1205"_s)->click();
+    CReportList *today = f->records->m_listToday;
+    today->SelectRow(0);
+    emit today->rowClicked();
+    f->records->m_btnModify->click();
+    QVERIFY(!f->button(1021)->isHidden());
+    f->setQty(1, u"3"_s);
+    QTest::keyClick(f->qty(1), Qt::Key_F3);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 3);
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 9.0);
+    QVERIFY(f->button(1021)->isHidden());
 }
 
 TAVO_TEST_MAIN(tst_Counter)

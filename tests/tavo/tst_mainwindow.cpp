@@ -126,7 +126,8 @@ void tst_MainWindow::frame()
     auto *keys = frame->statusBar()->findChild<QLabel *>(u"keys"_s);
     QVERIFY(keys && keys->isVisible());
     QVERIFY(keys->text().startsWith(u"快捷键"_s));
-    for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s, u"Esc"_s})
+    for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s,
+                             u"F9 开始修改"_s, u"F10 查看金额"_s, u"Esc"_s})
         QVERIFY2(keys->text().contains(k), qPrintable(k));
     QVERIFY(keys->width() >= keys->sizeHint().width());
     // Only the ordering page answers them: the line goes with it.
