@@ -40,7 +40,13 @@ public:
 
     void showPopup() override;
 
+    // The frame that marks the box with the focus, drawn over the box's edge.
+    static QColor FocusFrameColour();
+    static constexpr int kFocusFrameWidth = 3;
+
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void initStyleOption(QStyleOptionComboBox *option) const override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

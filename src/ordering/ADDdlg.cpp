@@ -72,7 +72,7 @@ void CADDdlg::buildControls()
     // still holds a whole dining room on a 768-pixel screen.
     const bool touch = ScreenSize::TouchHeight(ScreenSize::Current()) > 0;
     top->setContentsMargins(8, touch ? 2 : 6, 8, touch ? 2 : 6);
-    top->setSpacing(touch ? 3 : 6);
+    top->setSpacing(touch ? 2 : 6);
 
     // Clerk, table and unit line.
     auto *head = new QHBoxLayout;
@@ -90,12 +90,14 @@ void CADDdlg::buildControls()
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
     m_comboTable->setFixedWidth(ScreenSize::Scaled(100));
+    ScreenSize::Touch(m_comboTable);
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
     m_editTableShown->setObjectName(id(1544));
     m_editTableShown->setReadOnly(true);
     m_editTableShown->setFocusPolicy(Qt::NoFocus);
     m_editTableShown->setFixedWidth(ScreenSize::Scaled(100));
+    ScreenSize::Touch(m_editTableShown); // stands where the box stands, as high
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
@@ -129,6 +131,7 @@ void CADDdlg::buildControls()
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
         s.qty = CMyCombo::QuantityBox(this, ScreenSize::Scaled(52));
         s.qty->setObjectName(id(kSlotIds[slot].qty));
+        ScreenSize::Touch(s.qty);
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kSlotIds[slot].price));
         s.price->setReadOnly(true);
@@ -195,6 +198,7 @@ void CADDdlg::buildControls()
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
     m_comboDiscount->setFixedWidth(ScreenSize::Scaled(52));
+    ScreenSize::Touch(m_comboDiscount);
     connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
     discount->addWidget(m_comboDiscount);
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));

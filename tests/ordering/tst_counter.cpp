@@ -6,6 +6,7 @@
 
 #include "DlgPrint.h"
 #include "KeyPresses.h"
+#include "MyCombo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -88,6 +89,8 @@ private slots:
     void keysOnAChosenRow_data();
     void keysOnAChosenRow();
     void finishCorrectionByKey();
+    void focusedQuantityIsFramed_data();
+    void focusedQuantityIsFramed();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -731,6 +734,49 @@ void tst_Counter::finishCorrectionByKey()
     QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 3);
     QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 9.0);
     QVERIFY(f->button(1021)->isHidden());
+}
+
+void tst_Counter::focusedQuantityIsFramed_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QColor>("colour"); // of the box, focused or not
+    QTest::newRow("green nought") << u"0"_s << QColor(0, 255, 0);
+    QTest::newRow("yellow two") << u"2"_s << QColor(255, 255, 0);
+}
+
+// The box being typed in is framed in the focus colour all round, over its green or yellow,
+// which it keeps inside; the box left behind loses the frame.
+void tst_Counter::focusedQuantityIsFramed()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QColor, colour);
+    f->click(1711);
+    f->setQty(2, quantity);
+    f->setQty(3, quantity);
+    auto *box = static_cast<CMyCombo *>(f->qty(2));
+    auto framed = [](QWidget *w) {
+        const QImage shot = w->grab().toImage();
+        const QColor mark = CMyCombo::FocusFrameColour();
+        const int mid = shot.height() / 2;
+        int at = 0;
+        for (const QPoint p : {QPoint(1, mid), QPoint(shot.width() - 2, mid), QPoint(shot.width() / 3, 1),
+                               QPoint(shot.width() / 3, shot.height() - 2)})
+            at += shot.pixelColor(p) == mark ? 1 : 0;
+        return at;
+    };
+    personClick(box->lineEdit());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+    QCOMPARE(framed(box), 4);
+    QCOMPARE(box->currentBrushColor(), colour);
+    const QImage shot = box->grab().toImage();
+    QCOMPARE(shot.pixelColor(box->lineEdit()->geometry().center() + QPoint(box->lineEdit()->width() / 3, 0)), colour);
+    QCOMPARE(framed(f->qty(3)), 0);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(3)));
+    QCOMPARE(framed(box), 0);
+    QCOMPARE(framed(f->qty(3)), 4);
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        f->page->grab().save(QString::fromLocal8Bit(shots) + u"/ordering-focus-%1.png"_s.arg(quantity));
 }
 
 TAVO_TEST_MAIN(tst_Counter)
