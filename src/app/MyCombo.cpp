@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -157,18 +156,9 @@ void CMyCombo::paintEvent(QPaintEvent *event)
     if (currentText() != m_strText)
         recolour();
     QComboBox::paintEvent(event);
-    if (!hasFocus())
-        return;
-    // The box being typed in is framed in a colour of its own around its green or yellow,
-    // which the style's thin focus line barely shows.
-    QPainter painter(this);
-    painter.setPen(QPen(FocusFrameColour(), kFocusFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    const int inset = kFocusFrameWidth / 2;
-    painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset - 1, -inset - 1));
+    if (hasFocus())
+        FocusFrame::paint(this);
 }
-
-QColor CMyCombo::FocusFrameColour() { return QColor(0, 0, 200); }
 
 void CMyCombo::focusInEvent(QFocusEvent *event)
 {

@@ -20,7 +20,7 @@ public:
 };
 
 // A quantity box that is green while it shows zero and yellow otherwise; its drop-down
-// list keeps the normal colours. Text is black.
+// list keeps the normal colours. Text is black; with the focus the box is framed.
 class CMyCombo : public CShutListCombo
 {
     Q_OBJECT
@@ -39,10 +39,6 @@ public:
     QColor currentBrushColor() const;
 
     void showPopup() override;
-
-    // The frame that marks the box with the focus, drawn over the box's edge.
-    static QColor FocusFrameColour();
-    static constexpr int kFocusFrameWidth = 3;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

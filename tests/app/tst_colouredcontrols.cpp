@@ -329,12 +329,12 @@ void tst_ColouredControls::quantityBoxLooksColoured()
     }
     // With the focus the box is framed in the focus colour; inside the frame it is as the
     // plain box of its colour.
-    const int w = CMyCombo::kFocusFrameWidth;
+    const int w = FocusFrame::kWidth;
     const QRect inside = QRect(QPoint(), shown.size()).adjusted(w, w, -w, -w);
     QVERIFY(shown.copy(inside) == expected.copy(inside));
     for (int x = 0; x < shown.width(); ++x) {
         for (int y : {0, shown.height() - 1})
-            QCOMPARE(shown.pixelColor(x, y), CMyCombo::FocusFrameColour());
+            QCOMPARE(shown.pixelColor(x, y), FocusFrame::colour());
     }
 }
 

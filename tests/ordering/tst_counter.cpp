@@ -7,6 +7,7 @@
 #include "DlgPrint.h"
 #include "KeyPresses.h"
 #include "MyCombo.h"
+#include "MyEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -756,7 +757,7 @@ void tst_Counter::focusedQuantityIsFramed()
     auto *box = static_cast<CMyCombo *>(f->qty(2));
     auto framed = [](QWidget *w) {
         const QImage shot = w->grab().toImage();
-        const QColor mark = CMyCombo::FocusFrameColour();
+        const QColor mark = FocusFrame::colour();
         const int mid = shot.height() / 2;
         int at = 0;
         for (const QPoint p : {QPoint(1, mid), QPoint(shot.width() - 2, mid), QPoint(shot.width() / 3, 1),
@@ -775,6 +776,11 @@ void tst_Counter::focusedQuantityIsFramed()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(3)));
     QCOMPARE(framed(box), 0);
     QCOMPARE(framed(f->qty(3)), 4);
+    // So is the deduction box, the other number typed on the page.
+    personClick(f->price(38));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->price(38)));
+    QCOMPARE(framed(f->price(38)), 4);
+    QCOMPARE(framed(f->qty(3)), 0);
     if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
         f->page->grab().save(QString::fromLocal8Bit(shots) + u"/ordering-focus-%1.png"_s.arg(quantity));
 }
