@@ -486,6 +486,11 @@ void CADDdlg::ResetToIdle()
     ShowTableCombo(true);
     EnableInputs(false, false, false, false);
     m_btnStart->show();
+    // The box or button that had the keys may be switched off or hidden now: the keys go
+    // to "开始点菜", the one thing the idle page offers, rather than nowhere to be seen.
+    QWidget *focus = window()->focusWidget();
+    if (isVisible() && (!focus || (isAncestorOf(focus) && (!focus->isVisible() || !focus->isEnabled()))))
+        m_btnStart->setFocus(Qt::OtherFocusReason);
 }
 
 void CADDdlg::OnPlusOne(int slot) { CMyCombo::AddOne(m_slots[slot].qty); }

@@ -611,6 +611,11 @@ void tst_Counter::tableAsTheShopNamesIt()
         QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
         QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), stored);
         QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), stored);
+        // The page is idle again, the focus on something that shows and takes keys. (The
+        // window's own: the offscreen platform leaves a closed offer as the active window.)
+        QWidget *focus = f->page->window()->focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus->isVisible() && focus->isEnabled(), qPrintable(focus->objectName()));
     }
 }
 
