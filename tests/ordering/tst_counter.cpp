@@ -85,6 +85,7 @@ private slots:
     void negativeQuantityThroughout();
     void tableAsTheShopNamesIt_data();
     void tableAsTheShopNamesIt();
+    void modifyAsksOnlyForANewName();
     void deleteQuestionsDefaultToNo_data();
     void deleteQuestionsDefaultToNo();
     void keysOnAChosenRow_data();
@@ -617,6 +618,35 @@ void tst_Counter::tableAsTheShopNamesIt()
         QVERIFY(focus);
         QVERIFY2(focus->isVisible() && focus->isEnabled(), qPrintable(focus->objectName()));
     }
+}
+
+// "完成修改" takes the table the order was loaded with as it is; a new name of no table is
+// asked about, and 否 leaves the order as it was.
+void tst_Counter::modifyAsksOnlyForANewName()
+{
+    f->env.answerNext(QMessageBox::Yes);
+    f->enterOrder(u"楼上"_s, {{1, 1}});
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    auto modify = [this](const QString &table, int qty) {
+        f->clickOrder(0);
+        f->click(1800);
+        f->combo(1543)->setEditText(table);
+        f->setQty(1, QString::number(qty));
+        QTest::keyClick(f->qty(1), Qt::Key_F3);
+    };
+    modify(u"楼上"_s, 2);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 2);
+    f->env.answerNext(QMessageBox::No);
+    modify(u"15"_s, 3);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"“15”不是本店的桌台，仍用这个桌号吗？"_s});
+    QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), u"楼上"_s);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 2);
+    QVERIFY(!f->button(1472)->isHidden()); // still modifying
+    modify(u"7"_s, 4);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"当前点菜尚未保存，放弃这些改动吗？"_s});
+    QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), u"7号"_s);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 4);
 }
 
 void tst_Counter::deleteQuestionsDefaultToNo_data()
