@@ -28,8 +28,8 @@ CMainFrame::CMainFrame(CTavoDoc *doc, const CTavoView::PageFactory &pages, QWidg
 
     auto *bar = new QStatusBar(this);
     bar->addWidget(pane(u"就绪"_s, u"message"_s, bar), 1);
-    QLabel *keys = pane(u"快捷键：F2 开始点菜  F3 完成点菜/完成修改  F4 结账打印  F5 其它  F6 点菜记录表  F7 桌台一览/点菜记录表  "
-                        "F8 删除点菜  Esc 清空  Enter 载入所选"_s,
+    QLabel *keys = pane(u"快捷键：F2 开始点菜  F3 完成点菜/修改  F4 结账打印  F5 其它  F6 点菜记录表  F7 桌台/记录表  "
+                        "F8 删除点菜  F9 开始修改  F10 查看金额  Esc 清空  Enter 载入"_s,
                         u"keys"_s, bar);
     bar->addWidget(keys);
     bar->addPermanentWidget(pane(u"大写"_s, u"caps"_s, bar));

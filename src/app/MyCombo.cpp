@@ -156,4 +156,18 @@ void CMyCombo::paintEvent(QPaintEvent *event)
     if (currentText() != m_strText)
         recolour();
     QComboBox::paintEvent(event);
+    if (hasFocus())
+        FocusFrame::paint(this);
+}
+
+void CMyCombo::focusInEvent(QFocusEvent *event)
+{
+    CShutListCombo::focusInEvent(event);
+    update();
+}
+
+void CMyCombo::focusOutEvent(QFocusEvent *event)
+{
+    CShutListCombo::focusOutEvent(event);
+    update();
 }

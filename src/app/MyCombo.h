@@ -20,7 +20,7 @@ public:
 };
 
 // A quantity box that is green while it shows zero and yellow otherwise; its drop-down
-// list keeps the normal colours. Text is black.
+// list keeps the normal colours. Text is black; with the focus the box is framed.
 class CMyCombo : public CShutListCombo
 {
     Q_OBJECT
@@ -41,6 +41,8 @@ public:
     void showPopup() override;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void initStyleOption(QStyleOptionComboBox *option) const override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "MyEdit.h"
 
 #include <QEvent>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +11,21 @@ const QColor kNonZeroEditable(255, 255, 0);
 const QColor kZeroReadOnly(100, 200, 100);
 const QColor kNonZeroReadOnly(200, 200, 100);
 } // namespace
+
+namespace FocusFrame {
+
+QColor colour() { return QColor(0, 0, 200); }
+
+void paint(QWidget *w)
+{
+    QPainter painter(w);
+    painter.setPen(QPen(colour(), kWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    const int inset = kWidth / 2;
+    painter.drawRect(QRectF(w->rect()).adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
+} // namespace FocusFrame
 
 CMyEdit::CMyEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -52,4 +68,6 @@ void CMyEdit::paintEvent(QPaintEvent *event)
     if (text() != m_strText)
         recolour();
     QLineEdit::paintEvent(event);
+    if (hasFocus() && !isReadOnly())
+        FocusFrame::paint(this);
 }

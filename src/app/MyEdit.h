@@ -3,6 +3,15 @@
 #include <QColor>
 #include <QLineEdit>
 
+// The frame that marks the number box with the focus, drawn over the box's edge: the style's
+// thin focus line is barely seen on green or yellow.
+namespace FocusFrame {
+constexpr int kWidth = 3;
+QColor colour();
+// Paints the frame on w (from its paintEvent, after the box itself).
+void paint(QWidget *w);
+} // namespace FocusFrame
+
 // An amount or quantity field that is green while it shows zero and yellow otherwise,
 // in darker shades while it cannot be typed in. Text is black.
 class CMyEdit : public QLineEdit

@@ -1,5 +1,7 @@
 #include "TabSheet.h"
 
+#include "ScreenSize.h"
+
 #include <QApplication>
 #include <QScrollArea>
 #include <QTabBar>
@@ -8,7 +10,10 @@ namespace {
 
 const QColor kTabBackground(140, 180, 220);
 
-// Tabs padded 58 pixels left and right and 30 pixels high, as the shop is used to.
+// Tabs padded 58 pixels left and right and 30 pixels high, as the shop is used to; as high
+// as a finger needs where the screen is one a finger works.
+int tabHeight() { return qMax(30, ScreenSize::TouchHeight(ScreenSize::Current())); }
+
 class TabBar : public QTabBar
 {
 public:
@@ -19,13 +24,13 @@ protected:
     {
         const QSize hint = QTabBar::tabSizeHint(index);
         const int text = fontMetrics().horizontalAdvance(tabText(index));
-        return {qMax(hint.width(), text + 2 * 58), qMax(hint.height(), 30)};
+        return {qMax(hint.width(), text + 2 * 58), qMax(hint.height(), tabHeight())};
     }
     // On a narrow screen the padding gives way before the tabs leave the window.
     QSize minimumTabSizeHint(int index) const override
     {
         const int text = fontMetrics().horizontalAdvance(tabText(index));
-        return {text + 2 * 12, qMax(QTabBar::minimumTabSizeHint(index).height(), 30)};
+        return {text + 2 * 12, qMax(QTabBar::minimumTabSizeHint(index).height(), tabHeight())};
     }
 };
 
@@ -76,6 +81,8 @@ void CTabSheet::Show()
         scroll->setObjectName(QStringLiteral("scroll%1").arg(m_IDD[i]));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
+        // Not a stop of Tab of its own: it would hold the focus where nothing shows it.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidget(m_pPages[i]);
         addTab(scroll, m_Title[i]);
     }

@@ -72,7 +72,7 @@ void CADDdlg::buildControls()
     // still holds a whole dining room on a 768-pixel screen.
     const bool touch = ScreenSize::TouchHeight(ScreenSize::Current()) > 0;
     top->setContentsMargins(8, touch ? 2 : 6, 8, touch ? 2 : 6);
-    top->setSpacing(touch ? 3 : 6);
+    top->setSpacing(touch ? 2 : 6);
 
     // Clerk, table and unit line.
     auto *head = new QHBoxLayout;
@@ -90,12 +90,14 @@ void CADDdlg::buildControls()
     m_comboTable->setEditable(true);
     m_comboTable->setInsertPolicy(QComboBox::NoInsert);
     m_comboTable->setFixedWidth(ScreenSize::Scaled(100));
+    ScreenSize::Touch(m_comboTable);
     head->addWidget(m_comboTable);
     m_editTableShown = new QLineEdit(this);
     m_editTableShown->setObjectName(id(1544));
     m_editTableShown->setReadOnly(true);
     m_editTableShown->setFocusPolicy(Qt::NoFocus);
     m_editTableShown->setFixedWidth(ScreenSize::Scaled(100));
+    ScreenSize::Touch(m_editTableShown); // stands where the box stands, as high
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
@@ -129,6 +131,7 @@ void CADDdlg::buildControls()
         connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
         s.qty = CMyCombo::QuantityBox(this, ScreenSize::Scaled(52));
         s.qty->setObjectName(id(kSlotIds[slot].qty));
+        ScreenSize::Touch(s.qty);
         s.price = new QLineEdit(this);
         s.price->setObjectName(id(kSlotIds[slot].price));
         s.price->setReadOnly(true);
@@ -195,6 +198,7 @@ void CADDdlg::buildControls()
     for (int n = 10; n >= 1; --n)
         m_comboDiscount->addItem(QString::number(n));
     m_comboDiscount->setFixedWidth(ScreenSize::Scaled(52));
+    ScreenSize::Touch(m_comboDiscount);
     connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
     discount->addWidget(m_comboDiscount);
     discount->addWidget(new QLabel(QStringLiteral("折）"), this));
@@ -482,6 +486,11 @@ void CADDdlg::ResetToIdle()
     ShowTableCombo(true);
     EnableInputs(false, false, false, false);
     m_btnStart->show();
+    // The box or button that had the keys may be switched off or hidden now: the keys go
+    // to "开始点菜", the one thing the idle page offers, rather than nowhere to be seen.
+    QWidget *focus = window()->focusWidget();
+    if (isVisible() && (!focus || (isAncestorOf(focus) && (!focus->isVisible() || !focus->isEnabled()))))
+        m_btnStart->setFocus(Qt::OtherFocusReason);
 }
 
 void CADDdlg::OnPlusOne(int slot) { CMyCombo::AddOne(m_slots[slot].qty); }
@@ -550,12 +559,15 @@ void CADDdlg::OnFinish()
         ResetToIdle();
         return;
     }
+    CCounterKeys::CompleteTable(m_comboTable);
     if (!ReadForm())
         return;
     if (ComputeTotal() == 0.0) {
         Ui::messageBox(QStringLiteral("总金额为0，请重新输入！"));
         return;
     }
+    if (!ConfirmTable(QString()))
+        return;
     const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_strExtraKey.toLongLong(),
                                     QDateTime::currentDateTime());
 
@@ -666,12 +678,16 @@ void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
 
 void CADDdlg::OnFinishModify()
 {
+    CCounterKeys::CompleteTable(m_comboTable);
     if (!ReadForm())
         return;
     if (ComputeTotal() == 0.0) {
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
+    // The table the order was loaded with passes as it is.
+    if (!ConfirmTable(m_editTableShown->text()))
+        return;
     if (m_nLoadedId == 0) {
         HideOrderButtons();
         return;
@@ -686,6 +702,19 @@ void CADDdlg::OnFinishModify()
     m_panel->OrderStored(*o);
 }
 
+bool CADDdlg::ConfirmTable(const QString &loaded)
+{
+    if (m_strTable == loaded || CCounterKeys::IsShopTable(m_comboTable, m_strTable))
+        return true;
+    if (Ui::messageBox(QStringLiteral("“%1”不是本店的桌台，仍用这个桌号吗？").arg(m_strTable),
+                       QMessageBox::Yes | QMessageBox::No, this)
+        == QMessageBox::Yes)
+        return true;
+    m_comboTable->setFocus(Qt::OtherFocusReason);
+    m_comboTable->lineEdit()->selectAll();
+    return false;
+}
+
 void CADDdlg::OnDelete()
 {
     if (m_nLoadedId == 0) {
@@ -695,10 +724,12 @@ void CADDdlg::OnDelete()
     const qint64 id = m_nLoadedId;
     if (!ReadForm())
         return;
-    const QString question = QStringLiteral("确定删除%1的点菜（编号 %2，金额 %3 元）吗？")
-                                 .arg(m_editTableShown->text(), QString::number(id),
-                                      Catalogue::formatAmount(ComputeTotal()));
-    if (Ui::messageBox(question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+    // An order at no table is "这张点菜".
+    const QString table = m_editTableShown->text();
+    const QString question = QStringLiteral("确定删除%1点菜（编号 %2，金额 %3 元）吗？")
+                                 .arg(table.isEmpty() ? QStringLiteral("这张") : table + QStringLiteral("的"),
+                                      QString::number(id), Catalogue::formatAmount(ComputeTotal()));
+    if (!Ui::askNoByDefault(question, this))
         return;
     const bool deleted = Book().Delete(id);
     if (!deleted)

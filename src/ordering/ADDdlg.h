@@ -164,6 +164,9 @@ private:
     void ClearDiscount();
     void ShowTableCombo(bool combo);
     void FocusFirstQuantity();
+    // The table typed is one of the shop's, or the one loaded, or the cashier says to use it
+    // all the same; else the focus goes back to 桌号.
+    bool ConfirmTable(const QString &loaded);
     QStringList FormTexts() const;
     void MarkFormClean();
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -44,11 +45,16 @@ CCounterKeys::CCounterKeys(CADDdlg *page)
     bind(Qt::Key_F5, &CCounterKeys::OnOtherKey);
     bind(Qt::Key_F6, &CCounterKeys::OnListKey);
     bind(Qt::Key_F8, &CCounterKeys::OnDeleteKey);
+    bind(Qt::Key_F9, &CCounterKeys::OnBeginModifyKey);
+    bind(Qt::Key_F10, &CCounterKeys::OnShowTotalKey);
     bind(Qt::Key_Escape, &CCounterKeys::OnClearKey);
 
     tip(page->m_btnStart, u"F2"_s);
     tip(page->m_btnFinish, u"F3"_s);
     tip(page->m_btnFinishModify, u"F3"_s);
+    tip(page->m_btnFinishCorrection, u"F3"_s);
+    tip(page->m_btnBeginModify, u"F9"_s);
+    tip(page->m_btnShowTotal, u"F10"_s);
     tip(page->m_btnSettle, u"F4"_s);
     tip(page->m_btnOther, u"F5"_s);
     tip(page->m_btnDelete, u"F8"_s);
@@ -61,7 +67,7 @@ CCounterKeys::CCounterKeys(CADDdlg *page)
     for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
         QComboBox *box = page->m_slots[slot].qty;
         box->installEventFilter(this);
-        box->setToolTip(u"键入数字替换数量，+ / - 加减一份，Tab 到下一个"_s);
+        box->setToolTip(u"键入数字替换数量（-3 为负数），+ / - 或 ↑ / ↓ 加减一份，Tab 到下一个"_s);
     }
     page->m_comboTable->setToolTip(u"桌号：键入 5 即为“5号”，Tab 到第一个数量"_s);
     page->m_comboTable->installEventFilter(this);
@@ -77,19 +83,69 @@ void CCounterKeys::WatchTablePopup(QComboBox *box)
     if (popup == m_tablePopup)
         return;
     m_tablePopup = popup;
+    // A click outside the offer is not swallowed with it: this filter hands it on itself.
+    popup->setAttribute(Qt::WA_NoMouseReplay);
     popup->installEventFilter(this);
+}
+
+void CCounterKeys::TakeOfferedTable()
+{
+    QComboBox *table = m_page->m_comboTable;
+    const QModelIndex chosen = m_tablePopup->currentIndex();
+    m_tablePopup->hide();
+    if (chosen.isValid())
+        table->setEditText(chosen.data().toString());
+    CompleteTable(table);
+}
+
+bool CCounterKeys::ClickPastOffer(QMouseEvent *press)
+{
+    if (m_tablePopup->rect().contains(press->position().toPoint()))
+        return false; // a table of the offer: the completer takes it
+    const QPoint global = press->globalPosition().toPoint();
+    TakeOfferedTable();
+    QWidget *top = m_page->window();
+    QWidget *target = top->childAt(top->mapFromGlobal(global));
+    if (!target || !target->isEnabled() || !top->windowHandle())
+        return true;
+    // The focus follows the click as the click would have given it.
+    for (QWidget *w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    // Through the window, as the windowing system gives a press: the release that follows
+    // then goes where the press went.
+    const QPointF at = top->windowHandle()->mapFromGlobal(press->globalPosition());
+    QMouseEvent replay(QEvent::MouseButtonPress, at, at, press->globalPosition(), press->button(), press->buttons(),
+                       press->modifiers(), press->pointingDevice());
+    QCoreApplication::sendEvent(top->windowHandle(), &replay);
+    return true;
 }
 
 void CCounterKeys::CompleteTable(QComboBox *box)
 {
-    // What is typed stands for the first table whose name begins with it, as the box's
-    // inline completion gave it: "5" is "5号". A name of no table is kept as typed.
-    const QString typed = box->currentText();
-    if (typed.isEmpty() || box->findText(typed, Qt::MatchFixedString) >= 0)
+    // What is typed stands for the table it names: "12" is "12号", and otherwise the first
+    // table whose name begins with it, as the box's inline completion gave it ("5" is "5号").
+    // A name of no table is kept as typed.
+    const QString typed = box->currentText().trimmed();
+    if (typed.isEmpty() || box->findText(typed, Qt::MatchFixedString) >= 0) {
+        if (typed != box->currentText())
+            box->setEditText(typed);
         return;
-    const int first = box->findText(typed, Qt::MatchStartsWith);
-    if (first >= 0)
-        box->setEditText(box->itemText(first));
+    }
+    int found = box->findText(typed + u"号"_s, Qt::MatchFixedString);
+    if (found < 0)
+        found = box->findText(typed, Qt::MatchStartsWith);
+    if (found >= 0)
+        box->setEditText(box->itemText(found));
+}
+
+bool CCounterKeys::IsShopTable(const QComboBox *box, const QString &table)
+{
+    // With no table list at all there is nothing to hold a name against.
+    return table.isEmpty() || box->count() == 0 || box->findText(table, Qt::MatchFixedString) >= 0;
 }
 
 void CCounterKeys::bind(int key, void (CCounterKeys::*action)())
@@ -104,13 +160,46 @@ void CCounterKeys::OnStartKey() { press(m_page->m_btnStart); }
 
 void CCounterKeys::OnFinishKey()
 {
-    if (!press(m_page->m_btnFinish))
-        press(m_page->m_btnFinishModify);
+    if (!press(m_page->m_btnFinish) && !press(m_page->m_btnFinishModify))
+        press(m_page->m_btnFinishCorrection);
 }
 
-void CCounterKeys::OnSettleKey() { press(m_page->m_btnSettle); }
+void CCounterKeys::LoadHighlighted()
+{
+    // A row chosen in the list by the arrows is the order the key means: loaded first, as
+    // Enter or a click loads it. Several chosen (the orders of one table) leave it to the cashier.
+    CReportList *list = m_page->m_listOrders;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    if (rows.size() != 1 || list->GetItemData(rows.first().row()) == m_page->m_nLoadedId)
+        return;
+    Ui::guarded([this] { m_page->OnListClick(); }, m_page);
+}
+
+void CCounterKeys::OnSettleKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnSettle);
+}
+
 void CCounterKeys::OnOtherKey() { press(m_page->m_btnOther); }
-void CCounterKeys::OnDeleteKey() { press(m_page->m_btnDelete); }
+
+void CCounterKeys::OnDeleteKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnDelete);
+}
+
+void CCounterKeys::OnBeginModifyKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnBeginModify);
+}
+
+void CCounterKeys::OnShowTotalKey()
+{
+    LoadHighlighted();
+    press(m_page->m_btnShowTotal);
+}
 
 void CCounterKeys::OnListKey()
 {
@@ -138,15 +227,13 @@ void CCounterKeys::OnClearKey()
 
 bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_tablePopup && event->type() == QEvent::MouseButtonPress)
+        return ClickPastOffer(static_cast<QMouseEvent *>(event));
     if (watched == m_tablePopup && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             QComboBox *table = m_page->m_comboTable;
-            const QModelIndex chosen = m_tablePopup->currentIndex();
-            m_tablePopup->hide();
-            if (chosen.isValid())
-                table->setEditText(chosen.data().toString());
-            CompleteTable(table);
+            TakeOfferedTable();
             QCoreApplication::postEvent(table, new QKeyEvent(QEvent::KeyPress, key, static_cast<QKeyEvent *>(event)->modifiers()));
             return true;
         }
@@ -173,6 +260,8 @@ bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
     }
     if (box && event->type() == QEvent::KeyPress)
         return QuantityKey(box, static_cast<QKeyEvent *>(event));
+    if (box && event->type() == QEvent::FocusOut && m_afterMinus == box)
+        m_afterMinus = nullptr;
     if (box && event->type() == QEvent::FocusIn && box->lineEdit()) {
         // Reached by Tab, the box shows its quantity selected: the next digit replaces it.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
@@ -185,17 +274,32 @@ bool CCounterKeys::eventFilter(QObject *watched, QEvent *event)
 
 bool CCounterKeys::QuantityKey(QComboBox *box, QKeyEvent *key)
 {
+    // A minus just pressed in this box: a digit now begins a negative quantity ("-3").
+    const bool afterMinus = m_afterMinus == box;
+    m_afterMinus = nullptr;
     QLineEdit *edit = box->lineEdit();
     if (!edit || !box->isEnabled() || (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)))
         return false;
     const QString text = key->text();
-    if (text == u"+"_s || text == u"-"_s) {
-        const qint64 next = qint64(Dx::decimalPrefix(box->currentText())) + (text == u"+"_s ? 1 : -1);
+    int step = 0;
+    if (text == u"+"_s || key->key() == Qt::Key_Up)
+        step = 1;
+    else if (text == u"-"_s || key->key() == Qt::Key_Down)
+        step = -1;
+    if (step != 0) {
+        // Up and Down too, which would otherwise take the list's next entry for the quantity.
+        const qint64 next = qint64(Dx::decimalPrefix(box->currentText())) + step;
         box->setEditText(QString::number(qBound(qint64(INT_MIN), next, qint64(INT_MAX))));
         edit->selectAll();
+        if (text == u"-"_s)
+            m_afterMinus = box;
         return true;
     }
     if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        if (afterMinus) {
+            box->setEditText(u"-"_s + text);
+            return true;
+        }
         // A digit on a shown "0" or on the selected quantity replaces it; after that, digits add up.
         if (edit->text() == u"0"_s || edit->selectedText() == edit->text()) {
             box->setEditText(text);

@@ -24,7 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSpacing = 6;
+// Between the tables: enough to tell them apart under a finger, little enough that a dining
+// room stands whole beside the form on a 768-pixel screen.
+constexpr int kSpacing = 3;
 // The minutes move on while nobody acts; nothing is read for them.
 constexpr int kMinuteTickMs = 20000;
 
@@ -65,6 +67,8 @@ CTablePanel::CTablePanel(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::StyledPanel);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from table to table; the area around them shows no focus, so it takes none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_grid = new QWidget;
     Ui::applyDialogColours(m_grid);
     m_layout = new QGridLayout(m_grid);

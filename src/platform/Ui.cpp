@@ -35,6 +35,12 @@ ModalHandler &modalHandler()
     return h;
 }
 
+QMessageBox::StandardButton &boxDefault()
+{
+    static QMessageBox::StandardButton b = QMessageBox::NoButton;
+    return b;
+}
+
 QStringList *&heldMessages()
 {
     static QStringList *held = nullptr;
@@ -181,6 +187,24 @@ QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::Standar
         ScreenSize::Touch(b);
     return QMessageBox::StandardButton(box.exec());
 }
+
+bool askNoByDefault(const QString &text, QWidget *parent)
+{
+    if (heldMessages() || messageHandler()) {
+        boxDefault() = QMessageBox::No;
+        const QMessageBox::StandardButton answer = messageBox(text, QMessageBox::Yes | QMessageBox::No, parent);
+        boxDefault() = QMessageBox::NoButton;
+        return answer == QMessageBox::Yes;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    applyDialogColours(&box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton answeringDefault() { return boxDefault(); }
 
 int execModal(QDialog *dialog)
 {

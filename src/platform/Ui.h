@@ -63,6 +63,14 @@ QMessageBox::StandardButton messageBox(const QString &text,
 // The icon of the message box being shown, for the seam below.
 QMessageBox::Icon messageIcon();
 
+// A yes/no question whose safe answer is No, as before a deletion: No is the default and the
+// escape button, so that Enter or Esc keeps what it asks about. True for Yes.
+bool askNoByDefault(const QString &text, QWidget *parent = nullptr);
+
+// While a test's message handler answers a box: the box's default button (NoButton when it
+// has none of its own).
+QMessageBox::StandardButton answeringDefault();
+
 // Runs a dialog modally and returns its result.
 int execModal(QDialog *dialog);
 

@@ -347,9 +347,7 @@ void CJIBENdlg::OnDelete()
     if (id != 0) {
         const std::optional<OrderRow> order = COrderBook().Find(id);
         const QString amount = order ? Catalogue::formatAmount(order->total) : u"--"_s;
-        if (Ui::messageBox(u"确定删除编号为 %1 的营业记录（金额 %2 元）吗？"_s.arg(id).arg(amount),
-                           QMessageBox::Yes | QMessageBox::No, this)
-            != QMessageBox::Yes)
+        if (!Ui::askNoByDefault(u"确定删除编号为 %1 的营业记录（金额 %2 元）吗？"_s.arg(id).arg(amount), this))
             return;
         // The order goes first; its rows follow only once it is gone from the books.
         if (!COrderBook().DeleteSettled(id))

@@ -323,7 +323,19 @@ void tst_ColouredControls::quantityBoxLooksColoured()
     const QImage expected = look(plain);
     QVERIFY(!shown.isNull() && !expected.isNull());
     QCOMPARE(shown.size(), expected.size());
-    QVERIFY(shown == expected);
+    if (!focused) {
+        QVERIFY(shown == expected);
+        return;
+    }
+    // With the focus the box is framed in the focus colour; inside the frame it is as the
+    // plain box of its colour.
+    const int w = FocusFrame::kWidth;
+    const QRect inside = QRect(QPoint(), shown.size()).adjusted(w, w, -w, -w);
+    QVERIFY(shown.copy(inside) == expected.copy(inside));
+    for (int x = 0; x < shown.width(); ++x) {
+        for (int y : {0, shown.height() - 1})
+            QCOMPARE(shown.pixelColor(x, y), FocusFrame::colour());
+    }
 }
 
 TAVO_TEST_MAIN(tst_ColouredControls)

@@ -444,13 +444,21 @@ void tst_Books::correctionsAndDeletionsAreRecorded_data()
                    t->enterWithExtras(u"2号"_s);
                    t->f->clickOrder(0);
                })
-            << Step([](tst_Books *t) { t->f->click(1473); }) << u"删除点菜"_s << true;
+            << Step([](tst_Books *t) {
+                   t->f->env.answerNext(QMessageBox::Yes);
+                   t->f->click(1473);
+               })
+            << u"删除点菜"_s << true;
         QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) { t->correctingASettledOrder(); })
             << Step([](tst_Books *t) { t->f->click(1021); }) << u"完成修改>>"_s << false;
         QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
-            << Step([](tst_Books *t) { t->f->records->m_btnDelete->click(); }) << u"删除记录"_s << true;
+            << Step([](tst_Books *t) {
+                   t->f->env.answerNext(QMessageBox::Yes);
+                   t->f->records->m_btnDelete->click();
+               })
+            << u"删除记录"_s << true;
     }
 }
 
@@ -519,6 +527,7 @@ void tst_Books::olderBooksGetTheRecordAtTheirFirstChange()
     f->build();
     f->enterOrder(u"1号"_s, {{1, 1}});
     f->clickOrder(0);
+    f->env.answerNext(QMessageBox::Yes);
     f->click(1473);
     QCOMPARE(f->env.takeMessages().size(), 1); // the question, answered yes
     QCOMPARE(f->count(u"select count(*) from [操作记录表] where [操作]='删除点菜'"_s), 1);

@@ -6,11 +6,14 @@
 
 #include "DlgPrint.h"
 #include "KeyPresses.h"
+#include "MyCombo.h"
+#include "MyEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,35 @@ void activate(QWidget *w)
     w->show();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// A click as the windowing system gives it: through the window, so that an open pop-up
+// sees it first, as it does under a person's mouse.
+void personClick(QWidget *w, QPoint at = {})
+{
+    QWidget *top = w->window();
+    QVERIFY(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at.isNull() ? w->rect().center() : at));
+}
+
+// Types into the table box as a person does and waits for its offer of tables.
+QAbstractItemView *typeTable(QComboBox *box, const QString &typed)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    for (const QChar c : typed) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            // A Chinese character comes from the input method, committed whole.
+            QInputMethodEvent commit;
+            commit.setCommitString(c);
+            QApplication::sendEvent(box->lineEdit(), &commit);
+        }
+    }
+    QAbstractItemView *popup = box->completer() ? box->completer()->popup() : nullptr;
+    if (popup && !QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000))
+        qWarning("the box offers no tables");
+    return popup;
 }
 
 } // namespace
@@ -48,6 +80,19 @@ private slots:
     void listKeyBringsTheListForward();
     void tableTakenByTabFromItsOffer_data();
     void tableTakenByTabFromItsOffer();
+    void clickWhileTablesAreOffered_data();
+    void clickWhileTablesAreOffered();
+    void negativeQuantityThroughout();
+    void tableAsTheShopNamesIt_data();
+    void tableAsTheShopNamesIt();
+    void modifyAsksOnlyForANewName();
+    void deleteQuestionsDefaultToNo_data();
+    void deleteQuestionsDefaultToNo();
+    void keysOnAChosenRow_data();
+    void keysOnAChosenRow();
+    void finishCorrectionByKey();
+    void focusedQuantityIsFramed_data();
+    void focusedQuantityIsFramed();
 
 private:
     std::unique_ptr<OrderingFixture> f;
@@ -218,6 +263,16 @@ void tst_Counter::quantityKeys_data()
     QTest::newRow("minus below nought") << u"0"_s << u"-"_s << u"-1"_s;
     QTest::newRow("digit then plus") << u"0"_s << u"4+"_s << u"5"_s;
     QTest::newRow("plus on text") << u"abc"_s << u"+"_s << u"1"_s;
+    QTest::newRow("typed minus three") << u"0"_s << u"-3"_s << u"-3"_s;
+    QTest::newRow("typed minus over a quantity") << u"2"_s << u"-3"_s << u"-3"_s;
+    QTest::newRow("typed minus twelve") << u"0"_s << u"-12"_s << u"-12"_s;
+    QTest::newRow("minus twice") << u"3"_s << u"--"_s << u"1"_s;
+    QTest::newRow("minus then plus") << u"0"_s << u"-+"_s << u"0"_s;
+    // ↑ and ↓ stand for the arrow keys.
+    QTest::newRow("down") << u"57"_s << u"↓"_s << u"56"_s;
+    QTest::newRow("up") << u"57"_s << u"↑"_s << u"58"_s;
+    QTest::newRow("down below nought") << u"0"_s << u"↓↓"_s << u"-2"_s;
+    QTest::newRow("up then digit replaces") << u"1"_s << u"↑5"_s << u"5"_s;
 }
 
 void tst_Counter::quantityKeys()
@@ -231,7 +286,12 @@ void tst_Counter::quantityKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f->qty(2));
-    QTest::keyClicks(QApplication::focusWidget(), keys);
+    for (const QChar c : keys) {
+        if (c == u'↑' || c == u'↓')
+            QTest::keyClick(QApplication::focusWidget(), c == u'↑' ? Qt::Key_Up : Qt::Key_Down);
+        else
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
     QCOMPARE(f->qty(2)->currentText(), shown);
     QCOMPARE(f->qty(1)->currentText(), u"0"_s);
     QCOMPARE(f->qty(3)->currentText(), u"0"_s);
@@ -288,8 +348,9 @@ void tst_Counter::keysOnlyWhereOffered()
 
     // Tool tips name the keys.
     for (const auto &[id, k] : QList<std::pair<int, QString>>{{1711, u"F2"_s}, {1030, u"F3"_s}, {1472, u"F3"_s},
-                                                              {1522, u"F4"_s}, {1553, u"F5"_s}, {1473, u"F8"_s}})
-        QVERIFY2(f->button(id)->toolTip().contains(k), qPrintable(f->button(id)->toolTip()));
+                                                              {1021, u"F3"_s}, {1522, u"F4"_s}, {1553, u"F5"_s},
+                                                              {1473, u"F8"_s}, {1800, u"F9"_s}, {1471, u"F10"_s}})
+        QVERIFY2(f->button(id)->toolTip().contains(u"快捷键 "_s + k + u"）"_s), qPrintable(f->button(id)->toolTip()));
 }
 
 void tst_Counter::escapeAsksWhenChanged_data()
@@ -408,6 +469,355 @@ void tst_Counter::tableTakenByTabFromItsOffer()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
     QVERIFY(!popup->isVisible());
     QCOMPARE(box->currentText(), table);
+}
+
+void tst_Counter::clickWhileTablesAreOffered_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clicks"); // "finish", "dish", "quantity"
+    QTest::addColumn<QString>("table");  // as stored, or as the box then shows it
+    QTest::addColumn<int>("qty1");       // 扁肉 on the form (finish: in the books)
+    QTest::newRow("完成点菜 stores the order") << u"3号"_s << u"finish"_s << u"3号"_s << 2;
+    QTest::newRow("+1 twice is two") << u"5"_s << u"dish dish"_s << u"5号"_s << 2;
+    QTest::newRow("a quantity box takes the digit") << u"3号"_s << u"quantity"_s << u"3号"_s << 2;
+    QTest::newRow("+1 after a typed 1") << u"1"_s << u"dish"_s << u"1号"_s << 1;
+}
+
+// While the box offers its tables, the next click on the page does what it does without
+// the offer: the offer closes and the table is taken as Tab takes it.
+void tst_Counter::clickWhileTablesAreOffered()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, clicks);
+    QFETCH(QString, table);
+    QFETCH(int, qty1);
+    f->click(1711);
+    if (clicks == u"finish"_s)
+        f->setQty(1, u"2"_s);
+    QComboBox *box = f->combo(1543);
+    QAbstractItemView *popup = typeTable(box, typed);
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    for (const QString &c : clicks.split(u' ')) {
+        if (c == u"finish"_s) {
+            personClick(f->button(1030));
+        } else if (c == u"dish"_s) {
+            personClick(f->page->m_slots[1].button);
+        } else {
+            personClick(f->qty(1)->lineEdit());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        }
+        QVERIFY(!popup->isVisible());
+    }
+    if (clicks == u"finish"_s) {
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+        QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), table);
+        QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), qty1);
+        QVERIFY(f->button(1030)->isHidden());
+    } else {
+        QCOMPARE(box->currentText(), table);
+        QCOMPARE(f->qty(1)->currentText(), QString::number(qty1));
+    }
+}
+
+// A quantity typed as "-1" is −1 on the form, in the books, the list and the checkout.
+void tst_Counter::negativeQuantityThroughout()
+{
+    personClick(f->button(1711));
+    f->combo(1543)->setEditText(u"4号"_s);
+    personClick(f->qty(1)->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), u"-3"_s);
+    QCOMPARE(f->qty(1)->currentText(), u"-3"_s);
+    personClick(f->page->m_slots[1].button);
+    QCOMPARE(f->qty(1)->currentText(), u"-2"_s);
+    personClick(f->qty(2)->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), u"1"_s);
+    personClick(f->button(1030));
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表 where 编号 = %1"_s.arg(id)), -2);
+    CReportList *list = f->page->m_listOrders;
+    QVERIFY2(list->GetItemText(0, 3).startsWith(f->page->m_names.main[1] + u"<-2> "_s), qPrintable(list->GetItemText(0, 3)));
+    QCOMPARE(list->GetItemText(0, 5), u"4.0"_s); // 10.0 − 2 × 3.0
+
+    QStringList receipt;
+    f->env.onModal([&](QDialog *dialog) {
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        activate(d);
+        const Receipt::Content printed = d->ReceiptContent();
+        for (int row = 0; row < printed.rows.size(); ++row)
+            receipt << QStringList{printed.rows[row].value(0), printed.rows[row].value(2), printed.amounts.value(row)}.join(u'=');
+        return int(QDialog::Rejected);
+    });
+    f->clickOrder(0);
+    QCOMPARE(f->qty(1)->currentText(), u"-2"_s);
+    f->click(1522);
+    QVERIFY2(receipt.contains(f->page->m_names.main[1] + u"=-2=-6.0"_s), qPrintable(receipt.join(u", "_s)));
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 4.0);
+}
+
+void tst_Counter::tableAsTheShopNamesIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave"); // "F3" (to whatever has the keys) or "click" on 完成点菜
+    QTest::addColumn<int>("answer");    // to the question, if one comes
+    QTest::addColumn<QString>("stored"); // the table stored; "-" for nothing stored
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("12 by F3") << u"12"_s << u"F3"_s << 0 << u"12号"_s << false;
+    QTest::newRow("12 by click") << u"12"_s << u"click"_s << 0 << u"12号"_s << false;
+    QTest::newRow("1 by F3 is 1号, not 10号") << u"1"_s << u"F3"_s << 0 << u"1号"_s << false;
+    QTest::newRow("外卖 as it is") << u"外卖"_s << u"F3"_s << 0 << u"外卖"_s << false;
+    QTest::newRow("no table at all") << QString() << u"F3"_s << 0 << QString() << false;
+    QTest::newRow("15, no") << u"15"_s << u"F3"_s << int(QMessageBox::No) << u"-"_s << true;
+    QTest::newRow("15, yes") << u"15"_s << u"click"_s << int(QMessageBox::Yes) << u"15"_s << true;
+    QTest::newRow("0, no") << u"0"_s << u"click"_s << int(QMessageBox::No) << u"-"_s << true;
+    QTest::newRow("楼上, yes") << u"楼上"_s << u"F3"_s << int(QMessageBox::Yes) << u"楼上"_s << true;
+}
+
+// A table typed by its number is the shop's table of that number however the box is left;
+// a name of no table of the shop is taken only when the cashier says so.
+void tst_Counter::tableAsTheShopNamesIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+    QFETCH(bool, asked);
+    personClick(f->button(1711));
+    f->setQty(1, u"1"_s);
+    QComboBox *box = f->combo(1543);
+    QAbstractItemView *popup = typeTable(box, typed);
+    if (answer)
+        f->env.answerNext(QMessageBox::StandardButton(answer));
+    if (leave == u"F3"_s) {
+        // The keys go to the offer while it shows, as the windowing system gives them.
+        QWidget *keys = popup && popup->isVisible() ? popup : QApplication::focusWidget();
+        QTest::keyClick(keys, Qt::Key_F3);
+    } else {
+        personClick(f->button(1030));
+    }
+    const QStringList said = f->env.takeMessages();
+    QCOMPARE(said, asked ? QStringList{u"“%1”不是本店的桌台，仍用这个桌号吗？"_s.arg(typed)} : QStringList());
+    if (stored == u"-"_s) {
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+        QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
+        QVERIFY(!f->button(1030)->isHidden()); // still entering, the form as typed
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        QCOMPARE(box->currentText(), typed);
+        QCOMPARE(f->qty(1)->currentText(), u"1"_s);
+    } else {
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+        QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), stored);
+        QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), stored);
+        // The page is idle again, the focus on something that shows and takes keys. (The
+        // window's own: the offscreen platform leaves a closed offer as the active window.)
+        QWidget *focus = f->page->window()->focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(focus->isVisible() && focus->isEnabled(), qPrintable(focus->objectName()));
+    }
+}
+
+// "完成修改" takes the table the order was loaded with as it is; a new name of no table is
+// asked about, and 否 leaves the order as it was.
+void tst_Counter::modifyAsksOnlyForANewName()
+{
+    f->env.answerNext(QMessageBox::Yes);
+    f->enterOrder(u"楼上"_s, {{1, 1}});
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    auto modify = [this](const QString &table, int qty) {
+        f->clickOrder(0);
+        f->click(1800);
+        f->combo(1543)->setEditText(table);
+        f->setQty(1, QString::number(qty));
+        QTest::keyClick(f->qty(1), Qt::Key_F3);
+    };
+    modify(u"楼上"_s, 2);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 2);
+    f->env.answerNext(QMessageBox::No);
+    modify(u"15"_s, 3);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"“15”不是本店的桌台，仍用这个桌号吗？"_s});
+    QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), u"楼上"_s);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 2);
+    QVERIFY(!f->button(1472)->isHidden()); // still modifying
+    modify(u"7"_s, 4);
+    QCOMPARE(f->env.takeMessages(), QStringList{u"当前点菜尚未保存，放弃这些改动吗？"_s});
+    QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), u"7号"_s);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 4);
+}
+
+void tst_Counter::deleteQuestionsDefaultToNo_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("at a table") << u"3号"_s << u"确定删除3号的点菜（编号 %1，金额 3.0 元）吗？"_s;
+    QTest::newRow("at no table") << QString() << u"确定删除这张点菜（编号 %1，金额 3.0 元）吗？"_s;
+}
+
+// F8 then Enter keeps the order: the question's default is 否. So is the records page's.
+void tst_Counter::deleteQuestionsDefaultToNo()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, question);
+    f->enterOrder(table, {{1, 1}});
+    const int id = f->count(u"select max(编号) from 主体表"_s);
+    f->clickOrder(0);
+    // Unscripted, the seam answers as Enter does: with the default button.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F8);
+    QCOMPARE(f->env.takeMessages(), QStringList{question.arg(id)});
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    f->env.answerNext(QMessageBox::Yes);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F8);
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 0);
+
+    // A settled record on 营业情况.
+    f->enterOrder(table, {{1, 1}});
+    f->env.onModal([](QDialog *d) { return d->result(); });
+    f->clickOrder(0);
+    f->click(1522);
+    f->records->findChild<QPushButton *>(u"1205"_s)->click();
+    CReportList *today = f->records->m_listToday;
+    QCOMPARE(today->GetItemCount(), 1);
+    today->SelectRow(0);
+    emit today->rowClicked();
+    f->records->m_btnDelete->click();
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+}
+
+void tst_Counter::keysOnAChosenRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("F4 settles it") << int(Qt::Key_F4) << u"settled"_s;
+    QTest::newRow("F8 deletes it") << int(Qt::Key_F8) << u"deleted"_s;
+    QTest::newRow("F9 modifies it") << int(Qt::Key_F9) << u"modifying"_s;
+    QTest::newRow("F10 tells its total") << int(Qt::Key_F10) << u"told"_s;
+}
+
+// A row chosen by the arrows but not loaded is the order a key means: loaded, then acted on.
+void tst_Counter::keysOnAChosenRow()
+{
+    QFETCH(int, key);
+    QFETCH(QString, done);
+    f->enterOrder(u"1号"_s, {{1, 1}});
+    f->enterOrder(u"2号"_s, {{2, 1}});
+    CReportList *list = f->page->m_listOrders;
+    const qint64 second = list->GetItemData(1);
+    QTest::keyClick(f->page.get(), Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f->page->m_nLoadedId, 0); // chosen, not loaded
+    QString checkout;
+    if (done == u"settled"_s) {
+        f->env.onModal([&](QDialog *dialog) {
+            if (auto *d = qobject_cast<CDlgPrint *>(dialog)) {
+                activate(d);
+                checkout = d->m_editNumber->text();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    if (done == u"deleted"_s)
+        f->env.answerNext(QMessageBox::Yes);
+    QTest::keyClick(list, Qt::Key(key));
+    const QStringList said = f->env.takeMessages();
+    if (done == u"settled"_s) {
+        QCOMPARE(checkout, QString::number(second));
+        QVERIFY(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(second)).toDouble() != 0.0);
+    } else if (done == u"deleted"_s) {
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(u"确定删除2号"_s), qPrintable(said.first()));
+        QCOMPARE(f->count(u"select count(*) from 主体表 where 编号 = %1"_s.arg(second)), 0);
+        QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
+    } else if (done == u"modifying"_s) {
+        QCOMPARE(f->page->m_nLoadedId, second);
+        QVERIFY(!f->button(1472)->isHidden());
+        QCOMPARE(f->qty(2)->currentText(), u"1"_s);
+    } else {
+        QCOMPARE(said, QStringList{u"总计金额：10.0 元"_s});
+        QCOMPARE(f->page->m_nLoadedId, second);
+    }
+    if (done != u"told"_s && done != u"deleted"_s)
+        QCOMPARE(said, QStringList());
+}
+
+// F3 finishes a correction of a settled order, as "完成修改>>" does.
+void tst_Counter::finishCorrectionByKey()
+{
+    f->records->m_fnCorrectOrder = [this] {
+        f->page->LoadSettledOrder(f->records->LoadedId());
+        f->page->ShowFinishCorrection();
+    };
+    f->enterOrder(u"1号"_s, {{1, 2}});
+    f->env.onModal([](QDialog *d) { return d->result(); });
+    f->clickOrder(0);
+    f->click(1522);
+    f->records->findChild<QPushButton *>(u"1205"_s)->click();
+    CReportList *today = f->records->m_listToday;
+    today->SelectRow(0);
+    emit today->rowClicked();
+    f->records->m_btnModify->click();
+    QVERIFY(!f->button(1021)->isHidden());
+    f->setQty(1, u"3"_s);
+    QTest::keyClick(f->qty(1), Qt::Key_F3);
+    QCOMPARE(f->count(u"select 扁肉数量 from 主体表"_s), 3);
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 9.0);
+    QVERIFY(f->button(1021)->isHidden());
+}
+
+void tst_Counter::focusedQuantityIsFramed_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QColor>("colour"); // of the box, focused or not
+    QTest::newRow("green nought") << u"0"_s << QColor(0, 255, 0);
+    QTest::newRow("yellow two") << u"2"_s << QColor(255, 255, 0);
+}
+
+// The box being typed in is framed in the focus colour all round, over its green or yellow,
+// which it keeps inside; the box left behind loses the frame.
+void tst_Counter::focusedQuantityIsFramed()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QColor, colour);
+    f->click(1711);
+    f->setQty(2, quantity);
+    f->setQty(3, quantity);
+    auto *box = static_cast<CMyCombo *>(f->qty(2));
+    auto framed = [](QWidget *w) {
+        const QImage shot = w->grab().toImage();
+        const QColor mark = FocusFrame::colour();
+        const int mid = shot.height() / 2;
+        int at = 0;
+        for (const QPoint p : {QPoint(1, mid), QPoint(shot.width() - 2, mid), QPoint(shot.width() / 3, 1),
+                               QPoint(shot.width() / 3, shot.height() - 2)})
+            at += shot.pixelColor(p) == mark ? 1 : 0;
+        return at;
+    };
+    personClick(box->lineEdit());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+    QCOMPARE(framed(box), 4);
+    QCOMPARE(box->currentBrushColor(), colour);
+    const QImage shot = box->grab().toImage();
+    QCOMPARE(shot.pixelColor(box->lineEdit()->geometry().center() + QPoint(box->lineEdit()->width() / 3, 0)), colour);
+    QCOMPARE(framed(f->qty(3)), 0);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(3)));
+    QCOMPARE(framed(box), 0);
+    QCOMPARE(framed(f->qty(3)), 4);
+    // So is the deduction box, the other number typed on the page.
+    personClick(f->price(38));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->price(38)));
+    QCOMPARE(framed(f->price(38)), 4);
+    QCOMPARE(framed(f->qty(3)), 0);
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+        f->page->grab().save(QString::fromLocal8Bit(shots) + u"/ordering-focus-%1.png"_s.arg(quantity));
 }
 
 TAVO_TEST_MAIN(tst_Counter)

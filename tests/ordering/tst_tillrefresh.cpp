@@ -232,6 +232,8 @@ void tst_TillRefresh::overviewSameAsAFreshRead()
     CReportList *list = m_page->m_listOrders;
     enterOrder(u"1号桌"_s, 2);
     enterOrder(QString(), 3);
+    // A label of no table is asked about (and taken); no table at all is not.
+    QCOMPARE(m_env->takeMessages(), QStringList{u"“1号桌”不是本店的桌台，仍用这个桌号吗？"_s});
     QCOMPARE(shown(panel), freshRead());
     const qint64 mine = list->GetItemData(0);
     const qint64 atNoTable = list->GetItemData(1);

@@ -73,6 +73,9 @@ TestEnv::TestEnv(const QString &fixture)
             m_answers.pop_front();
             return b;
         }
+        // Unscripted, a box answers as Enter would: its default button, else the first offered.
+        if (const auto b = Ui::answeringDefault(); b != QMessageBox::NoButton && buttons.testFlag(b))
+            return b;
         for (int bit = 0; bit < 32; ++bit) {
             const auto b = QMessageBox::StandardButton(1u << bit);
             if (buttons.testFlag(b))

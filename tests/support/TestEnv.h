@@ -44,7 +44,8 @@ public:
     // Every message box text shown since the last take, in order.
     QStringList takeMessages();
     QStringList messages() const { return m_messages; }
-    // Answers for coming message boxes (default: the first button offered).
+    // Answers for coming message boxes (default: the box's default button, else the first
+    // button offered).
     void answerNext(QMessageBox::StandardButton button) { m_answers.push_back(button); }
 
     // Handler for the next modal dialog(s); each handler is used once, in order.

@@ -70,9 +70,10 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int count = QByteArray(argv[2]).toInt();
     QStringList messages;
-    Ui::setMessageHandler([&](const QString &text, QMessageBox::StandardButtons) {
+    Ui::setMessageHandler([&](const QString &text, QMessageBox::StandardButtons buttons) {
         messages << text;
-        return QMessageBox::Ok;
+        // "仍用这个桌号吗？": the tills' own labels are taken.
+        return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
     const QString account = qEnvironmentVariable("TAVO_TILL_ACCOUNT", QStringLiteral("Admin"));
     const QString password = qEnvironmentVariable("TAVO_TILL_PASSWORD", QStringLiteral("pw"));

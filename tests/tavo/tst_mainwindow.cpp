@@ -54,6 +54,7 @@ private slots:
     void chineseThroughout();
     void reprintFromRecords();
     void counterKeysFollowTheShownPage();
+    void focusAlwaysShows();
 
 private:
     CTavoView *view() const { return m_app->mainFrame()->view(); }
@@ -126,7 +127,8 @@ void tst_MainWindow::frame()
     auto *keys = frame->statusBar()->findChild<QLabel *>(u"keys"_s);
     QVERIFY(keys && keys->isVisible());
     QVERIFY(keys->text().startsWith(u"快捷键"_s));
-    for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s, u"Esc"_s})
+    for (const QString &k : {u"F2 开始点菜"_s, u"F3 完成点菜"_s, u"F4 结账打印"_s, u"F5 其它"_s, u"F6"_s, u"F8 删除点菜"_s,
+                             u"F9 开始修改"_s, u"F10 查看金额"_s, u"Esc"_s})
         QVERIFY2(keys->text().contains(k), qPrintable(k));
     QVERIFY(keys->width() >= keys->sizeHint().width());
     // Only the ordering page answers them: the line goes with it.
@@ -336,6 +338,41 @@ void tst_MainWindow::counterKeysFollowTheShownPage()
     key(Qt::Key_Escape); // nothing typed: cleared without a question
     QVERIFY(ordering->m_btnFinish->isHidden());
     QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+// Tab goes round every page from one control that shows it has the focus to the next:
+// never into the scroll areas that hold a page or its tables.
+void tst_MainWindow::focusAlwaysShows()
+{
+    CMainFrame *frame = m_app->mainFrame();
+    QApplication::setActiveWindow(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    view()->setAdminMode(true);
+    for (int page = 0; page < CTavoView::kPages; ++page) {
+        tabs()->SelectPage(page);
+        QCoreApplication::processEvents();
+        view()->page(page)->setFocus(Qt::TabFocusReason);
+        if (page == CTavoView::Ordering)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_Tab);
+        QWidget *start = QApplication::focusWidget(); // one of the ring
+        QVERIFY(start);
+        int stops = 0;
+        bool left = false; // a date box takes Tab from section to section before it lets go
+        for (QWidget *w = start; stops < 200; ++stops) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            QVERIFY(w);
+            const QString name = u"page %1: %2 %3"_s.arg(page).arg(QString::fromLatin1(w->metaObject()->className()),
+                                                            w->objectName());
+            QVERIFY2(w->isVisible() && !w->visibleRegion().isEmpty(), qPrintable(name));
+            QVERIFY2(!qobject_cast<QScrollArea *>(w), qPrintable(name));
+            left = left || w != start;
+            if (left && w == start)
+                break;
+        }
+        QVERIFY2(stops > 0 && stops < 200, qPrintable(u"page %1: %2 stops"_s.arg(page).arg(stops)));
+    }
 }
 
 TAVO_TEST_MAIN(tst_MainWindow)

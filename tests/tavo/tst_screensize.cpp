@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFontInfo>
@@ -187,11 +188,37 @@ void tst_ScreenSize::pages()
     const int font = QFontInfo(page->font()).pixelSize();
     QVERIFY2(font >= (size.width() >= 1920 ? 15 : 12) && font <= (size.width() <= 1366 ? 13 : 16),
              qPrintable(u"text %1 px"_s.arg(font)));
+    if (tab == CTavoView::Ordering) {
+        // The boxes a finger uses on the ordering page stay whole in view too.
+        QStringList faults;
+        for (QComboBox *box : page->findChildren<QComboBox *>()) {
+            if (!box->isVisibleTo(frame))
+                continue;
+            if (const QString why = unreachable(box, frame); !why.isEmpty())
+                faults << why;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
     if (tab == CTavoView::Ordering && size.width() >= 1366) {
+        // Buttons, the quantity boxes, 桌号, the discount box and the page tabs.
         QStringList small;
         for (QPushButton *b : page->findChildren<QPushButton *>()) {
             if (b->isVisibleTo(frame) && b->height() < 40)
                 small << u"%1 \"%2\" %3 px"_s.arg(b->objectName(), b->text()).arg(b->height());
+        }
+        int boxes = 0;
+        for (QComboBox *box : page->findChildren<QComboBox *>()) {
+            if (!box->isVisibleTo(frame))
+                continue;
+            ++boxes;
+            if (box->height() < 40)
+                small << u"box %1 %2 px"_s.arg(box->objectName()).arg(box->height());
+        }
+        QCOMPARE(boxes, 36 + 2); // the quantities, 桌号 and the discount
+        QTabBar *bar = view()->tabSheet()->tabBar();
+        for (int t = 0; t < bar->count(); ++t) {
+            if (bar->tabRect(t).height() < 40)
+                small << u"tab %1 %2 px"_s.arg(bar->tabText(t)).arg(bar->tabRect(t).height());
         }
         QVERIFY2(small.isEmpty(), qPrintable(small.join(u"; "_s)));
     }
@@ -250,10 +277,6 @@ void tst_ScreenSize::tableOverview()
         if (size.width() >= 1366)
             QVERIFY2(b->height() >= 48, qPrintable(t.name));
     }
-    if (size.width() >= 1366) {
-        // A whole dining room in view without scrolling.
-        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
-    }
 
     if (const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR"); !dir.isEmpty()) {
         const QString name = u"ordering-%1x%2"_s.arg(size.width()).arg(size.height());
@@ -262,6 +285,10 @@ void tst_ScreenSize::tableOverview()
             page->findChild<QPushButton *>(u"showOrderList"_s)->click();
             frame->grab().save(QDir(dir).filePath(name + u"-list.png"_s));
         }
+    }
+    if (size.width() >= 1366) {
+        // A whole dining room in view without scrolling.
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
     }
     if (!sideBySide) {
         // The list is one key away.
