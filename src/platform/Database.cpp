@@ -663,8 +663,17 @@ namespace Database {
 Statement::Statement(Handle db, const QString &sql)
     : m_db(std::move(db))
 {
-    const QSqlDatabase qdb = m_db->db();
-    const QVariant handle = m_db->isServer() ? QVariant() : qdb.driver()->handle();
+    prepare(m_db->db(), m_db->isServer(), sql);
+}
+
+Statement::Statement(const QSqlDatabase &db, const QString &sql)
+{
+    prepare(db, db.driverName() == QLatin1String("QPSQL"), sql);
+}
+
+void Statement::prepare(const QSqlDatabase &qdb, bool server, const QString &sql)
+{
+    const QVariant handle = server ? QVariant() : qdb.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_handle = *static_cast<sqlite3 *const *>(handle.constData());
     if (!m_handle) {
@@ -853,9 +862,34 @@ QVariant Statement::value(int i) const
     }
 }
 
+qint64 Statement::integer(int i) const
+{
+    if (m_query)
+        return m_query->value(i).toLongLong();
+    return m_onRow ? sqlite3_column_int64(m_stmt, i) : 0;
+}
+
+double Statement::real(int i) const
+{
+    if (m_query)
+        return m_query->value(i).toDouble();
+    return m_onRow ? sqlite3_column_double(m_stmt, i) : 0.0;
+}
+
+QString Statement::text(int i) const
+{
+    if (m_query)
+        return m_query->value(i).toString();
+    if (!m_onRow)
+        return {};
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i));
+}
+
 int Statement::numRowsAffected() const { return m_query ? m_query->numRowsAffected() : m_changes; }
 
-QSqlError Statement::lastError() const { return m_error; }
+// The query's own: a row that fails to arrive (a connection lost) fails after exec().
+QSqlError Statement::lastError() const { return m_query ? m_query->lastError() : m_error; }
 
 void Statement::finish()
 {

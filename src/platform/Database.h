@@ -152,6 +152,9 @@ class Statement
 public:
     // Throws CDBException when the statement does not prepare.
     Statement(Handle db, const QString &sql);
+    // The same on a connection of its own (a worker thread's), kept open by the caller
+    // while the statement lives.
+    Statement(const QSqlDatabase &db, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -164,12 +167,18 @@ public:
     bool next();
     // The ith column of the row stepped to.
     QVariant value(int i) const;
+    // The same read as a number or text without the variant, for wide reads of many rows
+    // (a null reads as 0 or an empty text; on the file straight from SQLite's own row).
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QString text(int i) const;
     int numRowsAffected() const;
     QSqlError lastError() const;
     // Lets go of the result (a read left open would keep its snapshot).
     void finish();
 
 private:
+    void prepare(const QSqlDatabase &db, bool server, const QString &sql);
     bool fail(const char *what, QSqlError::ErrorType type, int code);
 
     Handle m_db; // kept open while the statement is

@@ -397,7 +397,7 @@ void CJIBENdlg::StartQuery(const QDate &from, const QDate &to, const QString &cl
     m_cancel = cancel;
     m_reader = std::thread([this, path, from, to, clerk, cancel, generation] {
         auto post = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
-        const QString error = CRecordRows::Read(
+        const QString error = RecordQuery::Read(
             path, from, to, clerk, *cancel,
             [&](CRecordRows::Chunk &&c) {
                 auto chunk = std::make_shared<CRecordRows::Chunk>(std::move(c));

@@ -1,12 +1,16 @@
+#include "BooksTool.h"
+#include "DataSource.h"
 #include "FINDdlg.h"
-#include "RecordRows.h"
+#include "RecordQuery.h"
 #include "JIBENdlg.h"
 #include "MyEdit.h"
 #include "Operator.h"
+#include "PgServer.h"
 #include "ReportList.h"
 #include "TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +72,8 @@ private slots:
     void refreshAfterQueryNeedsTwoPresses();
     void totalsFirstAndFrozenWhileScrolling_data();
     void totalsFirstAndFrozenWhileScrolling();
+    void queryOnServer_data();
+    void queryOnServer();
 
 private:
     int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
@@ -84,6 +90,10 @@ private:
         return w;
     }
 
+    // Every row of the list as shown, and the count box.
+    QStringList shown(CReportList *list) const;
+
+    PgServer m_server;
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<CJIBENdlg> m_page;
 };
@@ -238,6 +248,15 @@ void tst_Records::todaysListShowsOrdersSinceMidnight()
     QCOMPARE(m_page->m_listQuery->GetItemCount(), 3);
     QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
     QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+QStringList tst_Records::shown(CReportList *list) const
+{
+    QStringList out;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        out << list->GetRow(r).join(u'|');
+    out << m_page->m_editCount->text();
+    return out;
 }
 
 void tst_Records::queryFilters_data()
@@ -603,7 +622,7 @@ void tst_Records::queryReadsOnlyItsRange()
         db.setDatabaseName(m_env->dbPath());
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.prepare(u"explain query plan "_s + CRecordRows::Statement(withClerk, sums)));
+        QVERIFY(q.prepare(u"explain query plan "_s + RecordQuery::Statement(withClerk, sums)));
         q.bindValue(0, u"2026-01-01"_s);
         q.bindValue(1, u"2027-01-01"_s);
         if (withClerk)
@@ -673,6 +692,53 @@ void tst_Records::totalsFirstAndFrozenWhileScrolling()
     QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_page->LoadedId(), id);
     QVERIFY(m_page->m_btnModify->isEnabled());
+}
+
+void tst_Records::queryOnServer_data()
+{
+    QTest::addColumn<QString>("clerk");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("found");
+    QTest::newRow("one day, end exclusive") << QString() << kDay << kDay << 4;
+    QTest::newRow("three days") << QString() << kDay.addDays(-1) << kDay.addDays(1) << 6;
+    QTest::newRow("clerk with a quote") << u"O'Brien"_s << kDay << kDay << 1;
+    QTest::newRow("nothing") << u"张"_s << kDay << kDay << 0;
+}
+
+// Books on a server list the same orders, totals row and count as the same books in a file,
+// read through the server's own connection (not as a file by that name).
+void tst_Records::queryOnServer()
+{
+    QFETCH(QString, clerk);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, found);
+    REQUIRE_PG(m_server);
+    addOrder(at(kDay.addDays(-1), "23:59:59"), u"王"_s, 1.0, {{u"扁肉"_s, 1, 1.0}});
+    addOrder(at(kDay, "00:00:00"), u"王"_s, 33.3,
+             {{u"扁肉"_s, 3, 5.0}, {u"盒饭1"_s, 1, 10.0}, {u"其它1"_s, 2, 3.0}, {u"其它5"_s, 1, 2.5}, {u"其它6"_s, 1, -1.0}});
+    addOrder(at(kDay, "12:00:00"), u"O'Brien"_s, 12.1, {{u"扁肉"_s, 1, 5.0}, {u"其它4"_s, 4, 1.5}});
+    addOrder(at(kDay, "12:30:00"), u"李"_s, 20.0, {{u"牛肉面"_s, 2, 10.0}, {u"其它5"_s, 1, 1.2}, {u"其它6"_s, 1, -0.5}});
+    addOrder(at(kDay, "23:59:59"), u"王"_s, 0.3, {{u"其它5"_s, 1, 0.1}, {u"其它6"_s, 1, 0.2}});
+    addOrder(at(kDay.addDays(1), "00:00:00"), u"李"_s, 5.0);
+
+    makePage();
+    query(clerk, from, to);
+    const QStringList onFile = shown(m_page->m_listQuery);
+    m_page.reset();
+    QCOMPARE(onFile.size(), found == 0 ? 1 : found + 2);
+    QCOMPARE(onFile.last(), u"%1条记录"_s.arg(found));
+
+    const QString url = m_server.createDatabase(u"records"_s);
+    const BooksTool::Result copied = BooksTool::copy(BooksLocation::parse(m_env->dbPath(), QDir::currentPath()),
+                                                     BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
+    makePage();
+    query(clerk, from, to);
+    QCOMPARE(shown(m_page->m_listQuery), onFile);
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_Records)
