@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,10 @@ private:
 
 using Handle = std::shared_ptr<Connection>;
 
+// Makes every server connection that is found lost outside a transaction again, before an
+// action that failed on it is done again. Throws CDBException while the server is still away.
+void reconnectLost();
+
 // Whether path names books on a server (a postgresql:// URI) rather than a file.
 bool isServerPath(const QString &path);
 // The statement text for the server's dialect (see Connection::sql).
@@ -109,6 +114,10 @@ Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
 QString changesChannel();
 QString changesMark();
 
+// Transactions committed by this process so far: an action that failed after one of its
+// own commits is not simply done again.
+std::atomic<quint64> &committed();
+
 // Milliseconds a statement waits for another program's lock.
 constexpr int kBusyTimeoutMs = 3000;
 
@@ -122,7 +131,9 @@ QSqlQuery run(const Connection &db, const QString &sql, const QVariantList &valu
 QString busyText();
 // A driver's text under a Chinese first line that says the books could not be read or written.
 QString failureText(const QString &driverText);
-// The text for a server connection that was lost: the action was not done.
+// The text for a server connection that was lost: the action was not done, the form is
+// kept, and "重试" does it again. A failure text that begins with it carries the driver's
+// words after it (CDBException puts them apart).
 QString lostText();
 // Whether the error says the server connection is gone.
 bool isConnectionLost(const QSqlError &error);
