@@ -8,6 +8,7 @@
 #include "PgServer.h"
 #include "ReportList.h"
 #include "TestEnv.h"
+#include "Ui.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,7 @@ private slots:
     void totalsFirstAndFrozenWhileScrolling();
     void queryOnServer_data();
     void queryOnServer();
+    void queryAgainOnceTheServerIsBack();
 
 private:
     int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
@@ -739,6 +741,48 @@ void tst_Records::queryOnServer()
     query(clerk, from, to);
     QCOMPARE(shown(m_page->m_listQuery), onFile);
     QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+// The server is away when the query runs: said in the shop's words with "重试" and the
+// driver's words behind the details; "重试" once it is back lists the orders, once each.
+void tst_Records::queryAgainOnceTheServerIsBack()
+{
+    REQUIRE_PG(m_server);
+    const int a = addOrder(at(kDay, "08:00:00"), u"王"_s, 10.0, {{u"扁肉"_s, 2, 5.0}});
+    const int b = addOrder(at(kDay, "09:00:00"), u"李"_s, 6.0, {{u"扁肉"_s, 1, 6.0}});
+    const QString url = m_server.createDatabase(u"records"_s);
+    const BooksTool::Result copied = BooksTool::copy(BooksLocation::parse(m_env->dbPath(), QDir::currentPath()),
+                                                     BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
+    makePage();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    QStringList texts, details;
+    QList<QMessageBox::StandardButtons> offered;
+    bool resumed = false;
+    Ui::setMessageHandler([&](const QString &text, QMessageBox::StandardButtons buttons) {
+        texts << text;
+        details << Ui::messageDetails();
+        offered << buttons;
+        if (texts.size() == 1)
+            return QMessageBox::Retry; // still away: asked again
+        resumed = m_server.resume(&failure);
+        return QMessageBox::Retry;
+    });
+    query(QString(), kDay, kDay);
+    QVERIFY2(resumed, qPrintable(failure));
+    QCOMPARE(texts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(texts.at(i).contains(u"连接断开"_s) && texts.at(i).contains(u"重试"_s), qPrintable(texts.at(i)));
+        QVERIFY2(!texts.at(i).contains(u"server"_s), qPrintable(texts.at(i)));
+        QVERIFY2(details.at(i).contains(u"server"_s), qPrintable(details.at(i)));
+        QCOMPARE(offered.at(i), QMessageBox::Retry | QMessageBox::Abort);
+    }
+    QCOMPARE(numbers(m_page->m_listQuery), (QList<int>{a, b}));
+    QCOMPARE(m_page->m_listQuery->GetItemText(2, 0), u"合计"_s);
+    QCOMPARE(m_page->m_listQuery->GetItemText(2, 41), u"16.0"_s);
+    QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
 }
 
 TAVO_TEST_MAIN(tst_Records)
