@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -111,8 +112,12 @@ QString readOn(QSqlDatabase &db, const QDate &from, const QDate &to, const QStri
                 next.records.reserve(kChunk);
             }
         }
-        if (cancel)
+        if (cancel) {
+            // The server would otherwise send the rest of the range before letting go.
+            if (server)
+                db.driver()->cancelQuery();
             return {};
+        }
         if (rows.lastError().isValid())
             return Database::errorText(rows.lastError());
         if (!next.records.empty())

@@ -76,6 +76,7 @@ private slots:
     void queryOnServer_data();
     void queryOnServer();
     void queryAgainOnceTheServerIsBack();
+    void queryStoppedOnServer();
 
 private:
     int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
@@ -783,6 +784,35 @@ void tst_Records::queryAgainOnceTheServerIsBack()
     QCOMPARE(m_page->m_listQuery->GetItemText(2, 0), u"合计"_s);
     QCOMPARE(m_page->m_listQuery->GetItemText(2, 41), u"16.0"_s);
     QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
+}
+
+// A long query on the server left for "刷新今日" halfway: the page is back at once with
+// nothing said, and the next query lists its orders whole on the same server.
+void tst_Records::queryStoppedOnServer()
+{
+    REQUIRE_PG(m_server);
+    const QString url = m_server.createDatabase(u"records"_s);
+    const BooksTool::Result copied = BooksTool::copy(BooksLocation::parse(m_env->dbPath(), QDir::currentPath()),
+                                                     BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    m_server.exec(u"records"_s, u"insert into \"主体表\" (\"时间\", \"桌号\", \"扁肉数量\", \"合计\") "
+                                "select timestamp '2024-01-01' + n * interval '1 minute', '王', 1, 5 from generate_series(0, 59999) n"_s);
+    DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
+    makePage();
+    m_env->onModal([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(u"1546"_s)->clear();
+        dialog->findChild<QDateEdit *>(u"1025"_s)->setDate(QDate(2024, 1, 1));
+        dialog->findChild<QDateEdit *>(u"1026"_s)->setDate(QDate(2024, 3, 1));
+        dialog->findChild<QPushButton *>(u"1"_s)->click();
+        return dialog->result();
+    });
+    QTest::mouseClick(control<QPushButton>(1203), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(1205), Qt::LeftButton);
+    QVERIFY(m_page->QueryComplete());
+    query(QString(), QDate(2024, 2, 1), QDate(2024, 2, 1));
+    QCOMPARE(m_page->m_listQuery->GetItemCount(), 24 * 60 + 1);
+    QCOMPARE(m_page->m_editCount->text(), u"1440条记录"_s);
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_Records)
