@@ -581,7 +581,8 @@ int main(int argc, char **argv)
     }
 
     // The same page on the same books on a server, each round beside one on the file.
-    std::vector<double> serverPage, serverFilePage, serverBook;
+    std::vector<double> serverPage, serverFilePage, serverBook, serverQuery, serverFileQuery;
+    int serverQueryRows = 0, serverFileQueryRows = 0;
     if (const QString server = BenchServer::books(books); !server.isEmpty()) {
         Copy pageCopy(books);
         const auto pageOn = [](const QString &where, const QString &dir) {
@@ -616,6 +617,23 @@ int main(int argc, char **argv)
             }
         }
         Ui::setModalHandler({});
+        // The one-year query on the server's records page beside the file's (each warm).
+        pageQuery(*onServer.first, yearFrom);
+        pageQuery(*onFile.first, yearFrom);
+        for (int pair = 0; pair < 3 * runs; ++pair) {
+            const auto one = [&](CJIBENdlg &records, std::vector<double> &into, int &rows) {
+                const QueryFigures f = pageQuery(records, yearFrom);
+                into.push_back(f.ms);
+                rows = f.rows;
+            };
+            if (pair % 2) {
+                one(*onServer.first, serverQuery, serverQueryRows);
+                one(*onFile.first, serverFileQuery, serverFileQueryRows);
+            } else {
+                one(*onFile.first, serverFileQuery, serverFileQueryRows);
+                one(*onServer.first, serverQuery, serverQueryRows);
+            }
+        }
         COrderBook book(Database::open(server));
         OrderForm form;
         form.qty[2] = 2;
@@ -649,6 +667,10 @@ int main(int argc, char **argv)
     if (!serverPage.empty()) {
         row(u"finish + settle, page on the server / on the file"_s, median(serverPage), median(serverFilePage), u""_s);
         row(u"finish + settle, order book on the server / on the file"_s, median(serverBook), median(settleBook), u""_s);
+        row(u"one-year records query, server / file"_s, median(serverQuery), median(serverFileQuery), u""_s);
+        out << QStringLiteral("  one-year query rows listed: %1 on the server, %2 on the file\n")
+                   .arg(serverQueryRows)
+                   .arg(serverFileQueryRows);
     }
     out << QStringLiteral("  finish + settle on the page: %1 statements, %2 commits, %3 ms inside SQLite\n")
                .arg(settleTrace.statements)

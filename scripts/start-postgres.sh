@@ -9,6 +9,9 @@
 #                                     with STATE, also writes STATE/root and STATE/url, and
 #                                     first stops a server an earlier run left there.
 #   start-postgres.sh stop STATE|ROOT stops that server at once and removes its folder.
+#   start-postgres.sh pause STATE     stops that server but keeps its folder and books (a
+#                                     server computer switched off);
+#   start-postgres.sh resume STATE    starts it again there, on the same socket.
 #
 # With TAVO_PG_OWNER=<pid>, a later start stops this server once that process is gone.
 # Exit code 77: the server programs are not installed.
@@ -90,7 +93,7 @@ start() {
         || { cat "$root/initdb.log" >&2; die "initdb failed"; }
     # fsync off: the server and its books are thrown away after the run.
     as_owner "$bindir/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
-        -o "-k $root/sock -p $port -c listen_addresses='' -c fsync=off" start >/dev/null \
+        -o "$(server_options "$root")" start >/dev/null \
         || { cat "$root/server.log" >&2; die "the server did not start"; }
 
     if [ "$(id -u)" -eq 0 ]; then
@@ -114,8 +117,27 @@ start() {
     echo "export TAVO_PG_URL='$url'"
 }
 
+server_options() {
+    echo "-k $1/sock -p $port -c listen_addresses='' -c fsync=off"
+}
+
+pause() {
+    local root
+    root=$(cat "$1/root")
+    (cd "$root" && as_owner "$bindir/pg_ctl" -D "$root/data" -m fast -w stop >/dev/null)
+}
+
+resume() {
+    local root
+    root=$(cat "$1/root")
+    (cd "$root" && as_owner "$bindir/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
+        -o "$(server_options "$root")" start >/dev/null) || { cat "$root/server.log" >&2; die "the server did not start again"; }
+}
+
 case "${1:-start}" in
 start) start "${2:-}" ;;
 stop) [ -n "${2:-}" ] || die "usage: start-postgres.sh stop STATE|ROOT"; stop "$2" ;;
-*) die "usage: start-postgres.sh start [STATE] | stop STATE|ROOT" ;;
+pause) [ -f "${2:-}/root" ] || die "usage: start-postgres.sh pause STATE"; pause "$2" ;;
+resume) [ -f "${2:-}/root" ] || die "usage: start-postgres.sh resume STATE"; resume "$2" ;;
+*) die "usage: start-postgres.sh start [STATE] | stop STATE|ROOT | pause STATE | resume STATE" ;;
 esac

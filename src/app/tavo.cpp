@@ -213,9 +213,9 @@ QString CTavoApp::databasePath(const QString &programDir)
     return programDir + u"/"_s + BooksLocation::defaultFileName();
 }
 
-bool CTavoApp::Refuse(const QString &text)
+bool CTavoApp::Refuse(const QString &text, const QString &details)
 {
-    Ui::messageBox(text, QMessageBox::Ok, nullptr, QMessageBox::Warning);
+    Ui::messageBox(text, details, QMessageBox::Ok, {}, nullptr, QMessageBox::Warning);
     m_nExitCode = kUnusable;
     return false;
 }
@@ -310,10 +310,21 @@ bool CTavoApp::CheckServerAndProfile(const QString &database)
 {
     if (!CheckProfile())
         return false;
-    try {
-        m_books = Database::open(database);
-    } catch (const CDBException &e) {
-        return Refuse(e.m_strError);
+    for (;;) {
+        try {
+            m_books = Database::open(database);
+            break;
+        } catch (const CDBException &e) {
+            if (!e.unreachable())
+                return Refuse(e.m_strError, e.m_strDetails);
+            // The server computer may just be starting: the cashier tries again when it is up.
+            const auto answer = Ui::messageBox(e.m_strError, e.m_strDetails, QMessageBox::Retry | QMessageBox::Abort,
+                                               {{QMessageBox::Retry, u"重试"_s}, {QMessageBox::Abort, u"退出"_s}});
+            if (answer != QMessageBox::Retry) {
+                m_nExitCode = ExitSignals::received() ? 0 : kUnusable;
+                return false;
+            }
+        }
     }
     // Menus are found by row position, on the server as in a file.
     const QString layout = Catalogue::layoutProblem(database);

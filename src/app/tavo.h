@@ -51,7 +51,8 @@ private:
     bool CheckBooksAndProfile(const QString &database);
     bool CheckServerAndProfile(const QString &database);
     bool CheckProfile();
-    bool Refuse(const QString &text);
+    // Says why the books cannot be used (the technical text behind "详细信息") and ends the start.
+    bool Refuse(const QString &text, const QString &details = QString());
     bool TakeLock(const QString &database);
     // The integrity check has ended: the window opens, or goes with the message said.
     bool ChecksDone();

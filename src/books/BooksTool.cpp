@@ -525,6 +525,14 @@ Result copyBooks(const BooksLocation &fromLocation, const BooksLocation &toLocat
                 progress(line);
         }
         to.commit();
+        if (to.isServer()) {
+            // Until autovacuum gets to them the server knows nothing of the rows just put
+            // in, and plans the settle's lookups as walks of whole tables.
+            QStringList names;
+            for (const Table &table : BooksSchema::tables())
+                names << quoted(table.name);
+            to.run(u"analyze %1"_s.arg(names.join(u", "_s)));
+        }
     }
     if (!part.isEmpty()) {
         if (!QFile::rename(part, toLocation.filePath))

@@ -117,16 +117,43 @@ QString serverCause(const QString &text)
         return QStringLiteral("服务器上没有这个数据库");
     if (text.contains(QLatin1String("permission denied")))
         return QStringLiteral("这个用户没有权限使用这个数据库");
-    return QStringLiteral("服务器无法连接");
+    return {};
 }
 
-QString serverFault(const QString &path, const QString &cause, const QString &driverText)
+// What the cashier can do about a server that does not answer, from libpq's text.
+QString unreachableAdvice(const QString &text)
+{
+    if (text.contains(QLatin1String("Connection refused")) || text.contains(QLatin1String("No such file or directory")))
+        return QStringLiteral("放账本的服务器电脑上的账本服务（PostgreSQL）没有在运行，服务器电脑可能正在开机。"
+                              "请稍等一会儿再按“重试”；如果还是不行，请联系店主或维护人员在服务器电脑上启动它。");
+    if (text.contains(QLatin1String("could not translate host name")))
+        return QStringLiteral("找不到服务器电脑：请看一下网络是否连好，然后按“重试”。如果还是不行，请联系店主或维护人员"
+                              "（账本位置里的服务器名字可能不对）。");
+    return QStringLiteral("请看一下放账本的服务器电脑是否开着、网线或无线网络是否连好，然后按“重试”。"
+                          "如果还是不行，请联系店主或维护人员。");
+}
+
+CDBException serverFault(const QString &path, const QString &cause, const QString &driverText,
+                         CDBException::Kind kind = CDBException::Kind::Other)
 {
     const BooksLocation location = BooksLocation::parse(path, QString());
-    QString text = QStringLiteral("无法使用账本服务器 %1：%2。").arg(location.describe(), cause);
-    if (!driverText.trimmed().isEmpty())
-        text += QLatin1Char('\n') + driverText.trimmed();
-    return text;
+    QString text = QStringLiteral("无法使用账本：%1\n\n原因：%2。").arg(location.describe(), cause);
+    if (kind == CDBException::Kind::Unreachable)
+        text += QLatin1Char('\n') + unreachableAdvice(driverText);
+    return CDBException(text, driverText.trimmed(), kind);
+}
+
+// The driver's words without what Qt's server driver adds: "(SQLSTATE)", empty when the
+// connection is gone.
+QString driverWords(const QSqlError &e)
+{
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.driverText();
+    static const QRegularExpression state(QStringLiteral("\\s*\\([0-9A-Z]{0,5}\\)\\s*$"));
+    if (isSqlState(e.nativeErrorCode()) || e.nativeErrorCode().isEmpty())
+        text.remove(state);
+    return text.trimmed();
 }
 
 QString userName(uid_t uid)
@@ -304,6 +331,12 @@ QString sqlFor(const QSqlDatabase &db, const QString &text)
     return db.driverName() == QLatin1String("QPSQL") ? serverSql(text) : text;
 }
 
+std::atomic<quint64> &committed()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
 QString changesChannel() { return QStringLiteral("tavo_books"); }
 
 QString changesMark()
@@ -314,7 +347,9 @@ QString changesMark()
 
 QString lostText()
 {
-    return QStringLiteral("与账本服务器的连接断开了，本次操作未完成，请再做一次。");
+    return QStringLiteral("与账本服务器的连接断开了，本次操作没有完成，屏幕上填的内容都还在。\n"
+                          "请看一下放账本的服务器电脑是否开着、网络是否连好，然后按“重试”再做一次。"
+                          "如果还是不行，请联系店主或维护人员。");
 }
 
 bool isConnectionLost(const QSqlError &e)
@@ -339,14 +374,12 @@ QString busyText()
 
 QString errorText(const QSqlError &e)
 {
-    QString text = e.databaseText();
-    if (text.isEmpty())
-        text = e.driverText();
+    QString text = driverWords(e);
     if (text.isEmpty())
         text = QStringLiteral("数据库错误");
     if (isBusy(e))
         return busyText() + QLatin1Char('\n') + text;
-    if (isConnectionLost(e))
+    if (isConnectionLost(e)) // the driver's words go behind the Chinese, see CDBException
         return lostText() + QLatin1Char('\n') + text;
     bool ok = false;
     const int code = isSqlState(e.nativeErrorCode()) ? 0 : e.nativeErrorCode().toInt(&ok);
@@ -424,37 +457,40 @@ void Connection::openServer()
 {
     const BooksLocation location = BooksLocation::parse(m_path, QString());
     if (!location.isValid())
-        throw CDBException(serverFault(m_path, location.error, QString()));
+        throw serverFault(m_path, location.error, QString());
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
     if (!db.isValid())
-        throw CDBException(serverFault(m_path, QStringLiteral("缺少 PostgreSQL 驱动"), QString()));
+        throw serverFault(m_path, QStringLiteral("缺少 PostgreSQL 驱动"), QString());
     location.configure(db);
     // An unreachable server is said within seconds, not after the system's long wait.
     if (!db.connectOptions().contains(QLatin1String("connect_timeout")))
         appendConnectOptions(db, QStringLiteral("connect_timeout=5"));
     if (!db.open()) {
-        const QString text = db.lastError().text();
-        throw CDBException(serverFault(m_path, serverCause(text), text));
+        const QString text = driverWords(db.lastError());
+        const QString cause = serverCause(text);
+        if (cause.isEmpty())
+            throw serverFault(m_path, QStringLiteral("服务器无法连接"), text, CDBException::Kind::Unreachable);
+        throw serverFault(m_path, cause, text);
     }
     QSqlQuery q(db);
     // Another till's row lock is waited for as briefly as the file's lock.
     if (!q.exec(QStringLiteral("set lock_timeout = '%1ms'").arg(kBusyTimeoutMs))) {
-        const QString text = errorText(q.lastError());
+        const QString text = driverWords(q.lastError());
         db.close();
-        throw CDBException(serverFault(m_path, QStringLiteral("服务器无法连接"), text));
+        throw serverFault(m_path, QStringLiteral("服务器无法连接"), text, CDBException::Kind::Unreachable);
     }
     for (const QString &table : bookTables()) {
         if (!hasTable(table)) {
             db.close();
-            throw CDBException(serverFault(m_path, QStringLiteral("数据库里没有本系统的账本（缺少表 %1），请先用 tavo-books init 建立").arg(table), QString()));
+            throw serverFault(m_path, QStringLiteral("数据库里没有本系统的账本（缺少表 %1），请先用 tavo-books init 建立").arg(table), QString());
         }
     }
     // The layout: the columns every action reads.
     if (!q.exec(QStringLiteral("select \"编号\",\"时间\",\"桌号\",\"合计\" from \"主体表\" where false"))) {
-        const QString text = q.lastError().text();
+        const QString text = driverWords(q.lastError());
         db.close();
-        throw CDBException(serverFault(m_path, QStringLiteral("数据库里的表不是本系统的格式"), text));
+        throw serverFault(m_path, QStringLiteral("数据库里的表不是本系统的格式"), text);
     }
 }
 
@@ -488,6 +524,18 @@ bool Connection::reconnectIfLost()
         return false;
     reconnect();
     return true;
+}
+
+void reconnectLost()
+{
+    for (const std::weak_ptr<Connection> &weak : std::as_const(connections())) {
+        const Handle h = weak.lock();
+        if (!h || !h->isServer() || h->m_depth > 0)
+            continue;
+        if (h->db().isOpen() && QSqlQuery(h->db()).exec(QStringLiteral("select 1")))
+            continue;
+        h->reconnect();
+    }
 }
 
 QString Connection::sql(const QString &text) const { return m_server ? serverSql(text) : text; }
@@ -847,6 +895,7 @@ void CTransaction::Commit()
         throw CDBException(Database::errorText(q.lastError())); // the destructor rolls back
     m_connection->m_depth = 0;
     m_done = true;
+    Database::committed().fetch_add(1);
 }
 
 namespace Database {
@@ -854,8 +903,17 @@ namespace Database {
 Statement::Statement(Handle db, const QString &sql)
     : m_db(std::move(db))
 {
-    const QSqlDatabase qdb = m_db->db();
-    const QVariant handle = m_db->isServer() ? QVariant() : qdb.driver()->handle();
+    prepare(m_db->db(), m_db->isServer(), sql);
+}
+
+Statement::Statement(const QSqlDatabase &db, const QString &sql)
+{
+    prepare(db, db.driverName() == QLatin1String("QPSQL"), sql);
+}
+
+void Statement::prepare(const QSqlDatabase &qdb, bool server, const QString &sql)
+{
+    const QVariant handle = server ? QVariant() : qdb.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_handle = *static_cast<sqlite3 *const *>(handle.constData());
     if (!m_handle) {
@@ -1044,9 +1102,34 @@ QVariant Statement::value(int i) const
     }
 }
 
+qint64 Statement::integer(int i) const
+{
+    if (m_query)
+        return m_query->value(i).toLongLong();
+    return m_onRow ? sqlite3_column_int64(m_stmt, i) : 0;
+}
+
+double Statement::real(int i) const
+{
+    if (m_query)
+        return m_query->value(i).toDouble();
+    return m_onRow ? sqlite3_column_double(m_stmt, i) : 0.0;
+}
+
+QString Statement::text(int i) const
+{
+    if (m_query)
+        return m_query->value(i).toString();
+    if (!m_onRow)
+        return {};
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i));
+}
+
 int Statement::numRowsAffected() const { return m_query ? m_query->numRowsAffected() : m_changes; }
 
-QSqlError Statement::lastError() const { return m_error; }
+// The query's own: a row that fails to arrive (a connection lost) fails after exec().
+QSqlError Statement::lastError() const { return m_query ? m_query->lastError() : m_error; }
 
 void Statement::finish()
 {

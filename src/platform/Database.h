@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -89,6 +90,10 @@ private:
 
 using Handle = std::shared_ptr<Connection>;
 
+// Makes every server connection that is found lost outside a transaction again, before an
+// action that failed on it is done again. Throws CDBException while the server is still away.
+void reconnectLost();
+
 // Whether path names books on a server (a postgresql:// URI) rather than a file.
 bool isServerPath(const QString &path);
 // The statement text for the server's dialect (see Connection::sql).
@@ -113,6 +118,10 @@ Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
 QString changesChannel();
 QString changesMark();
 
+// Transactions committed by this process so far: an action that failed after one of its
+// own commits is not simply done again.
+std::atomic<quint64> &committed();
+
 // Milliseconds a statement waits for another program's lock.
 constexpr int kBusyTimeoutMs = 3000;
 
@@ -126,7 +135,9 @@ QSqlQuery run(const Connection &db, const QString &sql, const QVariantList &valu
 QString busyText();
 // A driver's text under a Chinese first line that says the books could not be read or written.
 QString failureText(const QString &driverText);
-// The text for a server connection that was lost: the action was not done.
+// The text for a server connection that was lost: the action was not done, the form is
+// kept, and "重试" does it again. A failure text that begins with it carries the driver's
+// words after it (CDBException puts them apart).
 QString lostText();
 // Whether the error says the server connection is gone.
 bool isConnectionLost(const QSqlError &error);
@@ -161,6 +172,9 @@ class Statement
 public:
     // Throws CDBException when the statement does not prepare.
     Statement(Handle db, const QString &sql);
+    // The same on a connection of its own (a worker thread's), kept open by the caller
+    // while the statement lives.
+    Statement(const QSqlDatabase &db, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -173,12 +187,18 @@ public:
     bool next();
     // The ith column of the row stepped to.
     QVariant value(int i) const;
+    // The same read as a number or text without the variant, for wide reads of many rows
+    // (a null reads as 0 or an empty text; on the file straight from SQLite's own row).
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QString text(int i) const;
     int numRowsAffected() const;
     QSqlError lastError() const;
     // Lets go of the result (a read left open would keep its snapshot).
     void finish();
 
 private:
+    void prepare(const QSqlDatabase &db, bool server, const QString &sql);
     bool fail(const char *what, QSqlError::ErrorType type, int code);
 
     Handle m_db; // kept open while the statement is

@@ -1,6 +1,7 @@
 #include "Ui.h"
 
 #include "DBException.h"
+#include "Database.h"
 #include "ScreenSize.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QPalette>
 #include <QStringList>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace Ui {
 
@@ -174,14 +177,41 @@ QMessageBox::Icon messageIcon() { return g_icon; }
 QMessageBox::StandardButton messageBox(const QString &text, QMessageBox::StandardButtons buttons, QWidget *parent,
                                        QMessageBox::Icon icon)
 {
+    return messageBox(text, QString(), buttons, {}, parent, icon);
+}
+
+namespace {
+
+QString &detailsAsked()
+{
+    static QString details;
+    return details;
+}
+
+} // namespace
+
+QMessageBox::StandardButton messageBox(const QString &text, const QString &details, QMessageBox::StandardButtons buttons,
+                                       const QList<std::pair<QMessageBox::StandardButton, QString>> &buttonTexts,
+                                       QWidget *parent, QMessageBox::Icon icon)
+{
     if (heldMessages()) {
         heldMessages()->append(text);
         return QMessageBox::Ok;
     }
     g_icon = icon;
-    if (messageHandler())
-        return messageHandler()(text, buttons);
+    if (messageHandler()) {
+        const QString outer = std::exchange(detailsAsked(), details);
+        const QMessageBox::StandardButton answer = messageHandler()(text, buttons);
+        detailsAsked() = outer;
+        return answer;
+    }
     QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
+    // Behind its own button ("详细信息"): the driver's English is for whoever looks after the books.
+    box.setDetailedText(details);
+    for (const auto &[button, label] : buttonTexts) {
+        if (QAbstractButton *b = box.button(button))
+            b->setText(label);
+    }
     applyDialogColours(&box);
     for (QAbstractButton *b : box.buttons())
         ScreenSize::Touch(b);
@@ -201,10 +231,14 @@ bool askNoByDefault(const QString &text, QWidget *parent)
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     applyDialogColours(&box);
+    for (QAbstractButton *b : box.buttons())
+        ScreenSize::Touch(b);
     return box.exec() == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton answeringDefault() { return boxDefault(); }
+
+QString messageDetails() { return detailsAsked(); }
 
 int execModal(QDialog *dialog)
 {
@@ -274,13 +308,44 @@ void setSaveFileHandler(SaveFileHandler handler) { saveFileHandler() = std::move
 
 bool guarded(const std::function<void()> &body, QWidget *parent)
 {
-    try {
-        body();
-        return true;
-    } catch (const CDBException &e) {
-        messageBox(e.m_strError, QMessageBox::Ok, parent);
-        return false;
+    for (;;) {
+        const quint64 commits = Database::committed().load();
+        QString details;
+        try {
+            body();
+            return true;
+        } catch (const CDBException &e) {
+            if (!e.unreachable()) {
+                messageBox(e.m_strError, QMessageBox::Ok, parent);
+                return false;
+            }
+            // The server went away: the action's transaction was rolled back and the form
+            // is as it was, so it can be done again, unless a part of it was already kept.
+            if (Database::committed().load() != commits) {
+                messageBox(partlyDoneText(), e.m_strDetails, QMessageBox::Ok, {}, parent);
+                return false;
+            }
+            details = e.m_strDetails;
+        }
+        for (;;) {
+            if (messageBox(Database::lostText(), details, QMessageBox::Retry | QMessageBox::Abort,
+                           {{QMessageBox::Retry, QStringLiteral("重试")}, {QMessageBox::Abort, QStringLiteral("取消")}}, parent)
+                != QMessageBox::Retry)
+                return false;
+            try {
+                Database::reconnectLost();
+                break; // and the action once more
+            } catch (const CDBException &again) {
+                details = again.m_strDetails;
+            }
+        }
     }
+}
+
+QString partlyDoneText()
+{
+    return QStringLiteral("与账本服务器的连接断开了，本次操作只做了一部分：已经记入账本的都在。\n"
+                          "请看一下放账本的服务器电脑是否开着、网络是否连好，再查看一下这一单，需要时再做剩下的一步。");
 }
 
 } // namespace Ui

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class QDate;
 class QDateEdit;
@@ -71,6 +72,14 @@ bool askNoByDefault(const QString &text, QWidget *parent = nullptr);
 // has none of its own).
 QMessageBox::StandardButton answeringDefault();
 
+// The same with a technical text behind "详细信息" and buttons of the shop's words (a
+// standard button's text replaced).
+QMessageBox::StandardButton messageBox(const QString &text, const QString &details, QMessageBox::StandardButtons buttons,
+                                       const QList<std::pair<QMessageBox::StandardButton, QString>> &buttonTexts = {},
+                                       QWidget *parent = nullptr, QMessageBox::Icon icon = QMessageBox::NoIcon);
+// While the message handler answers: the detailed text of the box it answers.
+QString messageDetails();
+
 // Runs a dialog modally and returns its result.
 int execModal(QDialog *dialog);
 
@@ -116,7 +125,10 @@ private:
 };
 
 // Runs an event handler's body; a database error ends it with the driver's text shown.
+// A server that went away is said in the shop's words, and "重试" runs the body again.
 // Returns false when the body was abandoned.
 bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
+// The text for an action whose connection went after a part of it was kept.
+QString partlyDoneText();
 
 } // namespace Ui

@@ -1,6 +1,8 @@
 #include "JIBENdlg.h"
 
 #include "Catalogue.h"
+#include "DBException.h"
+#include "Database.h"
 #include "DayClosedlg.h"
 #include "FINDdlg.h"
 #include "MyEdit.h"
@@ -387,6 +389,9 @@ void CJIBENdlg::OnFind()
 
 void CJIBENdlg::StartQuery(const QDate &from, const QDate &to, const QString &clerk)
 {
+    m_queryFrom = from;
+    m_queryTo = to;
+    m_queryClerk = clerk;
     const QString path = m_setToday.Connection()->path();
     m_bLoading = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -395,7 +400,7 @@ void CJIBENdlg::StartQuery(const QDate &from, const QDate &to, const QString &cl
     m_cancel = cancel;
     m_reader = std::thread([this, path, from, to, clerk, cancel, generation] {
         auto post = [this](std::function<void()> f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
-        const QString error = CRecordRows::Read(
+        const QString error = RecordQuery::Read(
             path, from, to, clerk, *cancel,
             [&](CRecordRows::Chunk &&c) {
                 auto chunk = std::make_shared<CRecordRows::Chunk>(std::move(c));
@@ -434,8 +439,26 @@ void CJIBENdlg::QueryDone(const QString &error)
         m_bLoading = false;
         QApplication::restoreOverrideCursor();
     }
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        return;
+    const CDBException failure(error);
+    if (!failure.unreachable()) {
         Ui::messageBox(error, QMessageBox::Ok, this);
+        return;
+    }
+    if (Ui::messageBox(Database::lostText(), failure.m_strDetails, QMessageBox::Retry | QMessageBox::Abort,
+                       {{QMessageBox::Retry, u"重试"_s}, {QMessageBox::Abort, u"取消"_s}}, this)
+        == QMessageBox::Retry)
+        RepeatQuery();
+}
+
+void CJIBENdlg::RepeatQuery()
+{
+    StopQuery();
+    m_queryRows = std::make_shared<CRecordRows>();
+    m_listQuery->SetSource(m_queryRows);
+    m_editCount->clear();
+    StartQuery(m_queryFrom, m_queryTo, m_queryClerk);
 }
 
 void CJIBENdlg::StopQuery()

@@ -99,6 +99,8 @@ private:
     // Reads a query's orders in a thread of its own; the list fills as they come.
     void StartQuery(const QDate &from, const QDate &to, const QString &clerk);
     void QueryDone(const QString &error);
+    // The last query read again from its start ("重试" after a server that went away).
+    void RepeatQuery();
     void StopQuery();
     void ShowRecord(const OrderRow &order);
 
@@ -107,4 +109,7 @@ private:
     CMyEdit *m_editQty[38] = {};
     QLineEdit *m_editPrice[38] = {};
     QLineEdit *m_editCategory[4] = {}; // 1770, 1772, 1773, 1774
+    // The range and clerk of the last query.
+    QDate m_queryFrom, m_queryTo;
+    QString m_queryClerk;
 };

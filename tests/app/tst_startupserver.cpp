@@ -13,10 +13,12 @@
 #include "Pages.h"
 #include "PgServer.h"
 #include "TestEnv.h"
+#include "Ui.h"
 #include "tavo.h"
 #include "update.h"
 #include "updateDoc.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
@@ -85,8 +87,23 @@ private slots:
     void faultsEndTheStart();
     void startsOnServer();
     void updateFollowsTheBooks();
+    void serverDownAtStart_data();
+    void serverDownAtStart();
+    void serverGoneWhileRunning_data();
+    void serverGoneWhileRunning();
 
 private:
+    // A message box as the seam is asked it: its text, the text behind "详细信息", its buttons.
+    struct Asked
+    {
+        QString text;
+        QString details;
+        QMessageBox::StandardButtons buttons;
+    };
+    // Answers every message box through the seam with answer(number of the box, from 0).
+    void answerMessages(QList<Asked> &asked, std::function<QMessageBox::StandardButton(int)> answer);
+    // What a message of a server that went away says, whatever the cashier was doing.
+    static void inShopWords(const Asked &asked);
     // Books made by tavo-books init; their URL, empty when the test skipped or failed.
     QString makeBooks(const QString &name);
 
@@ -266,6 +283,169 @@ void tst_StartupServer::updateFollowsTheBooks()
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.at(0).contains(u"服务器无法连接"_s), qPrintable(said.at(0)));
     QVERIFY(said.at(0).contains(BooksLocation::parse(nowhere, QString()).describe()));
+}
+
+void tst_StartupServer::answerMessages(QList<Asked> &asked, std::function<QMessageBox::StandardButton(int)> answer)
+{
+    Ui::setMessageHandler([&asked, answer](const QString &text, QMessageBox::StandardButtons buttons) {
+        asked << Asked{text, Ui::messageDetails(), buttons};
+        return answer(int(asked.size()) - 1);
+    });
+}
+
+void tst_StartupServer::inShopWords(const Asked &asked)
+{
+    // Chinese for the cashier, with what to do; libpq's English only behind "详细信息".
+    QVERIFY2(asked.text.contains(u"服务器电脑"_s) && asked.text.contains(u"重试"_s), qPrintable(asked.text));
+    QVERIFY2(!asked.text.contains(u"Is the server running"_s) && !asked.text.contains(u"()"_s)
+                 && !asked.text.contains(u"connection"_s, Qt::CaseInsensitive),
+             qPrintable(asked.text));
+    QVERIFY2(!asked.text.contains(u"账本服务器 PostgreSQL 服务器"_s), qPrintable(asked.text));
+    QVERIFY2(asked.details.contains(u"server"_s) && !asked.details.endsWith(u"()"_s), qPrintable(asked.details));
+    QCOMPARE(asked.buttons, QMessageBox::Retry | QMessageBox::Abort);
+}
+
+void tst_StartupServer::serverDownAtStart_data()
+{
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("重试 once the server is up") << true;
+    QTest::newRow("退出") << false;
+}
+
+// A server that is down at the start: said in the shop's words with "重试", asked again while
+// it stays down; once it is up "重试" goes on to the first run without a new start, "退出"
+// ends with exit code 2.
+void tst_StartupServer::serverDownAtStart()
+{
+    QFETCH(bool, retry);
+    REQUIRE_PG(m_server);
+    const QString url = makeBooks(u"downbooks"_s);
+    QVERIFY(!url.isEmpty());
+    qputenv("TAVO_BOOKS", url.toUtf8());
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    bool resumed = false;
+    QList<Asked> asked;
+    answerMessages(asked, [&](int n) {
+        if (n == 0)
+            return QMessageBox::Retry; // still down
+        if (n == 1) {
+            if (!retry)
+                return QMessageBox::Abort;
+            resumed = m_server.resume(&failure);
+            return QMessageBox::Retry;
+        }
+        return QMessageBox::Ok;
+    });
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"138"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"Admin"_s, u"pw"_s);
+    });
+    {
+        CTavoApp app(Pages::factory(), m_env->dir());
+        QCOMPARE(app.InitInstance(), retry);
+        QCOMPARE(app.exitCode(), retry ? 0 : 2);
+        QCOMPARE(bool(app.mainFrame()), retry);
+    }
+    if (!retry) {
+        m_env->dropModals();
+        QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    }
+    QVERIFY2(!retry || resumed, qPrintable(failure));
+    QCOMPARE(asked.size(), retry ? 3 : 2); // the third: the welcome of the first run
+    for (int i = 0; i < 2; ++i) {
+        inShopWords(asked.at(i));
+        QVERIFY2(asked.at(i).text.contains(u"服务器无法连接"_s), qPrintable(asked.at(i).text));
+        QVERIFY2(asked.at(i).text.contains(BooksLocation::parse(url, QString()).describe()), qPrintable(asked.at(i).text));
+    }
+    if (retry) {
+        QVERIFY2(asked.at(2).text.contains(u"您好，管理员!"_s), qPrintable(asked.at(2).text));
+        QCOMPARE(m_server.scalar(u"downbooks"_s, u"select count(*) from \"账户表\""_s).toInt(), 1);
+    } else {
+        QCOMPARE(m_server.scalar(u"downbooks"_s, u"select count(*) from \"账户表\""_s).toInt(), 0);
+    }
+}
+
+void tst_StartupServer::serverGoneWhileRunning_data()
+{
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("重试 once the server is up") << true;
+    QTest::newRow("取消, then the action again") << false;
+}
+
+// The server goes away while the till runs and the cashier finishes an order: the message is
+// the shop's words with "重试", the order typed stays on the form; once the server is back,
+// "重试" (or the button again after "取消") stores it, once.
+void tst_StartupServer::serverGoneWhileRunning()
+{
+    QFETCH(bool, retry);
+    REQUIRE_PG(m_server);
+    const QString url = makeBooks(u"gonebooks"_s);
+    QVERIFY(!url.isEmpty());
+    qputenv("TAVO_BOOKS", url.toUtf8());
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"138"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"Admin"_s, u"pw"_s);
+    });
+    CTavoApp app(Pages::factory(), m_env->dir());
+    QVERIFY(app.InitInstance());
+    m_env->takeMessages(); // the welcome
+    QWidget *page = app.mainFrame()->findChild<QWidget *>(u"131"_s);
+    QVERIFY(page);
+    const auto button = [page](int id) {
+        auto *b = page->findChild<QPushButton *>(QString::number(id));
+        if (!b)
+            qFatal("no button %d", id);
+        return b;
+    };
+    auto *table = page->findChild<QComboBox *>(u"1543"_s);
+    auto *qty = page->findChild<QComboBox *>(u"1484"_s); // slot 1
+    QVERIFY(table && qty);
+    QTest::mouseClick(button(1711), Qt::LeftButton);
+    table->setEditText(u"5号"_s);
+    qty->lineEdit()->selectAll();
+    QTest::keyClicks(qty->lineEdit(), u"2"_s);
+    const auto onServer = [&] {
+        return m_server.scalar(u"gonebooks"_s, u"select count(*) from \"主体表\" where \"扁肉数量\" = 2"_s).toInt();
+    };
+
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    QList<Asked> asked;
+    QString typedWhenAsked;
+    bool resumed = false;
+    answerMessages(asked, [&](int) {
+        typedWhenAsked = table->currentText() + u' ' + qty->currentText();
+        if (!retry)
+            return QMessageBox::Abort;
+        resumed = m_server.resume(&failure);
+        return QMessageBox::Retry;
+    });
+    QTest::mouseClick(button(1030), Qt::LeftButton);
+    QCOMPARE(asked.size(), 1);
+    inShopWords(asked.at(0));
+    QVERIFY2(asked.at(0).text.contains(u"连接断开"_s), qPrintable(asked.at(0).text));
+    QCOMPARE(typedWhenAsked, u"5号 2"_s);
+    if (!retry) {
+        // Still on the form, and nothing stored.
+        QCOMPARE(table->currentText(), u"5号"_s);
+        QCOMPARE(qty->currentText(), u"2"_s);
+        QVERIFY(button(1030)->isVisible());
+        QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+        QCOMPARE(onServer(), 0);
+        QTest::mouseClick(button(1030), Qt::LeftButton);
+        QCOMPARE(asked.size(), 1); // the next action connects again by itself
+    } else {
+        QVERIFY2(resumed, qPrintable(failure));
+    }
+    QCOMPARE(onServer(), 1);
+    QCOMPARE(m_server.scalar(u"gonebooks"_s, u"select count(*) from \"PASSWORD\" where \"USER\" = '5号'"_s).toInt(), 1);
+    // Stored: the form is idle again.
+    QVERIFY(button(1711)->isVisible());
+    QVERIFY(!button(1030)->isVisible());
+    QCOMPARE(asked.size(), 1);
 }
 
 TAVO_TEST_MAIN(tst_StartupServer)

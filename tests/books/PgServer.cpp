@@ -87,6 +87,26 @@ void PgServer::stop()
     m_adminUrl.clear();
 }
 
+namespace {
+
+bool runScript(const QString &command, const QString &state, QString *failure)
+{
+    QProcess p;
+    p.start(u"bash"_s, {script(), command, state});
+    p.waitForFinished(120000);
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return true;
+    if (failure)
+        *failure = u"start-postgres.sh %1: %2"_s.arg(command, QString::fromUtf8(p.readAllStandardError()));
+    return false;
+}
+
+} // namespace
+
+bool PgServer::pause(QString *failure) { return m_state && runScript(u"pause"_s, m_state->path(), failure); }
+
+bool PgServer::resume(QString *failure) { return m_state && runScript(u"resume"_s, m_state->path(), failure); }
+
 QString PgServer::url(const QString &database) const
 {
     BooksLocation l = BooksLocation::parse(m_adminUrl, QDir::currentPath());

@@ -21,6 +21,10 @@ public:
     // Starts the server; false with *skip set (not installed) or *failure set (did not start).
     bool start(QString *skip, QString *failure);
     void stop();
+    // The server stopped and started again with the same books (a server computer switched
+    // off and on); false with the script's words in *failure.
+    bool pause(QString *failure = nullptr);
+    bool resume(QString *failure = nullptr);
 
     // A new empty database and its URL (a name already taken is dropped first).
     QString createDatabase(const QString &name);

@@ -291,6 +291,13 @@ void TestBooksTool::roundTrip()
     const Run up = tool({u"copy"_s, env.dbPath(), url});
     QVERIFY2(up.code == 0, qPrintable(up.err));
     QVERIFY2(tool({u"check"_s, url}).code == 0, "the copied books do not pass the check");
+    // The server plans from statistics of the copied rows at once, not after autovacuum.
+    for (const QString &table : kTables) {
+        const QVariantList seen = m_pg.rows(u"roundtrip"_s, u"select s.last_analyze is not null, c.reltuples from pg_stat_user_tables s "
+                                                              "join pg_class c on c.oid = s.relid where s.relname = '%1'"_s.arg(table)).value(0);
+        QVERIFY2(seen.value(0).toBool(), qPrintable(table));
+        QCOMPARE(seen.value(1).toDouble(), fileRows(env.dbPath(), table).size() * 1.0);
+    }
     const Run down = tool({u"copy"_s, url, back});
     QVERIFY2(down.code == 0, qPrintable(down.err));
     QVERIFY(!QFile::exists(back + u".part"_s));

@@ -651,13 +651,21 @@ void tst_Tills::connectionLost()
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 first = book.Open(formOf(1, 1.0), u"甲"_s, u"1"_s, 0, now).order.number;
     m_server.exec(u"lost"_s, u"update cut set armed = true"_s);
-    QString message;
+    QString message, details;
+    bool unreachable = false;
     try {
         book.Settle(first, formOf(1, 1.0), u"甲"_s, 1.0);
     } catch (const CDBException &e) {
         message = e.m_strError;
+        details = e.m_strDetails;
+        unreachable = e.unreachable();
     }
-    QVERIFY2(message.startsWith(Database::lostText()), qPrintable(message));
+    // The shop's words for the cashier, the driver's own (without Qt's empty "()") apart.
+    QCOMPARE(message, Database::lostText());
+    QVERIFY(unreachable);
+    QVERIFY2(details.contains(u"terminating connection"_s) || details.contains(u"server closed the connection"_s),
+             qPrintable(details));
+    QVERIFY2(!QRegularExpression(u"\\([0-9A-Z]{0,5}\\)$"_s).match(details).hasMatch(), qPrintable(details));
     QCOMPARE(total(first), 0.0); // nothing of the settle was written
     m_server.exec(u"lost"_s, u"update cut set armed = false"_s);
     // The next action connects again and is done.

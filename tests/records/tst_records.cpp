@@ -1,12 +1,17 @@
+#include "BooksTool.h"
+#include "DataSource.h"
 #include "FINDdlg.h"
-#include "RecordRows.h"
+#include "RecordQuery.h"
 #include "JIBENdlg.h"
 #include "MyEdit.h"
 #include "Operator.h"
+#include "PgServer.h"
 #include "ReportList.h"
 #include "TestEnv.h"
+#include "Ui.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +73,10 @@ private slots:
     void refreshAfterQueryNeedsTwoPresses();
     void totalsFirstAndFrozenWhileScrolling_data();
     void totalsFirstAndFrozenWhileScrolling();
+    void queryOnServer_data();
+    void queryOnServer();
+    void queryAgainOnceTheServerIsBack();
+    void queryStoppedOnServer();
 
 private:
     int addOrder(const QString &time, const QString &clerk, double total, const QList<Line> &lines = {});
@@ -84,6 +93,10 @@ private:
         return w;
     }
 
+    // Every row of the list as shown, and the count box.
+    QStringList shown(CReportList *list) const;
+
+    PgServer m_server;
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<CJIBENdlg> m_page;
 };
@@ -238,6 +251,15 @@ void tst_Records::todaysListShowsOrdersSinceMidnight()
     QCOMPARE(m_page->m_listQuery->GetItemCount(), 3);
     QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
     QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+QStringList tst_Records::shown(CReportList *list) const
+{
+    QStringList out;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        out << list->GetRow(r).join(u'|');
+    out << m_page->m_editCount->text();
+    return out;
 }
 
 void tst_Records::queryFilters_data()
@@ -603,7 +625,7 @@ void tst_Records::queryReadsOnlyItsRange()
         db.setDatabaseName(m_env->dbPath());
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.prepare(u"explain query plan "_s + CRecordRows::Statement(withClerk, sums)));
+        QVERIFY(q.prepare(u"explain query plan "_s + RecordQuery::Statement(withClerk, sums)));
         q.bindValue(0, u"2026-01-01"_s);
         q.bindValue(1, u"2027-01-01"_s);
         if (withClerk)
@@ -673,6 +695,124 @@ void tst_Records::totalsFirstAndFrozenWhileScrolling()
     QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_page->LoadedId(), id);
     QVERIFY(m_page->m_btnModify->isEnabled());
+}
+
+void tst_Records::queryOnServer_data()
+{
+    QTest::addColumn<QString>("clerk");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("found");
+    QTest::newRow("one day, end exclusive") << QString() << kDay << kDay << 4;
+    QTest::newRow("three days") << QString() << kDay.addDays(-1) << kDay.addDays(1) << 6;
+    QTest::newRow("clerk with a quote") << u"O'Brien"_s << kDay << kDay << 1;
+    QTest::newRow("nothing") << u"张"_s << kDay << kDay << 0;
+}
+
+// Books on a server list the same orders, totals row and count as the same books in a file,
+// read through the server's own connection (not as a file by that name).
+void tst_Records::queryOnServer()
+{
+    QFETCH(QString, clerk);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, found);
+    REQUIRE_PG(m_server);
+    addOrder(at(kDay.addDays(-1), "23:59:59"), u"王"_s, 1.0, {{u"扁肉"_s, 1, 1.0}});
+    addOrder(at(kDay, "00:00:00"), u"王"_s, 33.3,
+             {{u"扁肉"_s, 3, 5.0}, {u"盒饭1"_s, 1, 10.0}, {u"其它1"_s, 2, 3.0}, {u"其它5"_s, 1, 2.5}, {u"其它6"_s, 1, -1.0}});
+    addOrder(at(kDay, "12:00:00"), u"O'Brien"_s, 12.1, {{u"扁肉"_s, 1, 5.0}, {u"其它4"_s, 4, 1.5}});
+    addOrder(at(kDay, "12:30:00"), u"李"_s, 20.0, {{u"牛肉面"_s, 2, 10.0}, {u"其它5"_s, 1, 1.2}, {u"其它6"_s, 1, -0.5}});
+    addOrder(at(kDay, "23:59:59"), u"王"_s, 0.3, {{u"其它5"_s, 1, 0.1}, {u"其它6"_s, 1, 0.2}});
+    addOrder(at(kDay.addDays(1), "00:00:00"), u"李"_s, 5.0);
+
+    makePage();
+    query(clerk, from, to);
+    const QStringList onFile = shown(m_page->m_listQuery);
+    m_page.reset();
+    QCOMPARE(onFile.size(), found == 0 ? 1 : found + 2);
+    QCOMPARE(onFile.last(), u"%1条记录"_s.arg(found));
+
+    const QString url = m_server.createDatabase(u"records"_s);
+    const BooksTool::Result copied = BooksTool::copy(BooksLocation::parse(m_env->dbPath(), QDir::currentPath()),
+                                                     BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
+    makePage();
+    query(clerk, from, to);
+    QCOMPARE(shown(m_page->m_listQuery), onFile);
+    QVERIFY(m_env->takeMessages().isEmpty());
+}
+
+// The server is away when the query runs: said in the shop's words with "重试" and the
+// driver's words behind the details; "重试" once it is back lists the orders, once each.
+void tst_Records::queryAgainOnceTheServerIsBack()
+{
+    REQUIRE_PG(m_server);
+    const int a = addOrder(at(kDay, "08:00:00"), u"王"_s, 10.0, {{u"扁肉"_s, 2, 5.0}});
+    const int b = addOrder(at(kDay, "09:00:00"), u"李"_s, 6.0, {{u"扁肉"_s, 1, 6.0}});
+    const QString url = m_server.createDatabase(u"records"_s);
+    const BooksTool::Result copied = BooksTool::copy(BooksLocation::parse(m_env->dbPath(), QDir::currentPath()),
+                                                     BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
+    makePage();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    QStringList texts, details;
+    QList<QMessageBox::StandardButtons> offered;
+    bool resumed = false;
+    Ui::setMessageHandler([&](const QString &text, QMessageBox::StandardButtons buttons) {
+        texts << text;
+        details << Ui::messageDetails();
+        offered << buttons;
+        if (texts.size() == 1)
+            return QMessageBox::Retry; // still away: asked again
+        resumed = m_server.resume(&failure);
+        return QMessageBox::Retry;
+    });
+    query(QString(), kDay, kDay);
+    QVERIFY2(resumed, qPrintable(failure));
+    QCOMPARE(texts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(texts.at(i).contains(u"连接断开"_s) && texts.at(i).contains(u"重试"_s), qPrintable(texts.at(i)));
+        QVERIFY2(!texts.at(i).contains(u"server"_s), qPrintable(texts.at(i)));
+        QVERIFY2(details.at(i).contains(u"server"_s), qPrintable(details.at(i)));
+        QCOMPARE(offered.at(i), QMessageBox::Retry | QMessageBox::Abort);
+    }
+    QCOMPARE(numbers(m_page->m_listQuery), (QList<int>{a, b}));
+    QCOMPARE(m_page->m_listQuery->GetItemText(2, 0), u"合计"_s);
+    QCOMPARE(m_page->m_listQuery->GetItemText(2, 41), u"16.0"_s);
+    QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
+}
+
+// A long query on the server left for "刷新今日" halfway: the page is back at once with
+// nothing said, and the next query lists its orders whole on the same server.
+void tst_Records::queryStoppedOnServer()
+{
+    REQUIRE_PG(m_server);
+    const QString url = m_server.createDatabase(u"records"_s);
+    const BooksTool::Result copied = BooksTool::copy(BooksLocation::parse(m_env->dbPath(), QDir::currentPath()),
+                                                     BooksLocation::parse(url, QDir::currentPath()));
+    QVERIFY2(copied.ok, qPrintable(copied.message));
+    m_server.exec(u"records"_s, u"insert into \"主体表\" (\"时间\", \"桌号\", \"扁肉数量\", \"合计\") "
+                                "select timestamp '2024-01-01' + n * interval '1 minute', '王', 1, 5 from generate_series(0, 59999) n"_s);
+    DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
+    makePage();
+    m_env->onModal([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(u"1546"_s)->clear();
+        dialog->findChild<QDateEdit *>(u"1025"_s)->setDate(QDate(2024, 1, 1));
+        dialog->findChild<QDateEdit *>(u"1026"_s)->setDate(QDate(2024, 3, 1));
+        dialog->findChild<QPushButton *>(u"1"_s)->click();
+        return dialog->result();
+    });
+    QTest::mouseClick(control<QPushButton>(1203), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(1205), Qt::LeftButton);
+    QVERIFY(m_page->QueryComplete());
+    query(QString(), QDate(2024, 2, 1), QDate(2024, 2, 1));
+    QCOMPARE(m_page->m_listQuery->GetItemCount(), 24 * 60 + 1);
+    QCOMPARE(m_page->m_editCount->text(), u"1440条记录"_s);
+    QVERIFY(m_env->takeMessages().isEmpty());
 }
 
 TAVO_TEST_MAIN(tst_Records)
