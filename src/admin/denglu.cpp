@@ -177,13 +177,10 @@ void Cdenglu::setLoggedIn(bool in)
 void Cdenglu::OnLogin()
 {
     UpdateData(true);
-    bool nameMatches = false;
     const Accounts::Admission admission =
-        Accounts::admitAdministrator(COrderBook().Connection(), m_strName, m_strPassword, &nameMatches);
-    if (!nameMatches) {
-        Ui::messageBox(u"管理员账号不正确!"_s, QMessageBox::Ok, this);
-        return;
-    }
+        Accounts::admitAdministrator(COrderBook().Connection(), m_strName, m_strPassword);
+    // One answer for a wrong name and a wrong password: a stranger does not learn which
+    // name is the administrator's.
     if (!admission.admitted) {
         Ui::messageBox(u"管理员账号或密码不正确!"_s, QMessageBox::Ok, this);
         return;
@@ -248,11 +245,24 @@ void Cdenglu::RunProfileDialog()
         Ui::messageBox(u"设置失败！\n"_s + Accounts::profileNotWrittenText(), QMessageBox::Ok, this);
 }
 
-void Cdenglu::OnShopName() { RunProfileDialog<Cmodidpm>(); }
+template<class Dialog>
+void Cdenglu::RunShopDialog()
+{
+    Dialog dialog(this);
+    if (Ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    // Said done only once the books hold it; a driver error is said by the handler's edge.
+    if (dialog.WriteBooks())
+        Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+    else
+        Ui::messageBox(u"设置失败！\n账本没有存下店铺资料。"_s, QMessageBox::Ok, this);
+}
+
+void Cdenglu::OnShopName() { RunShopDialog<Cmodidpm>(); }
 void Cdenglu::OnReceiptPrinter() { RunProfileDialog<CReceiptPrinterdlg>(); }
-void Cdenglu::OnShopPhone() { RunProfileDialog<Cmodidh>(); }
-void Cdenglu::OnMenuGroups() { RunProfileDialog<CFenleidlg>(); }
-void Cdenglu::OnExpenseGroups() { RunProfileDialog<CZhichudlg>(); }
+void Cdenglu::OnShopPhone() { RunShopDialog<Cmodidh>(); }
+void Cdenglu::OnMenuGroups() { RunShopDialog<CFenleidlg>(); }
+void Cdenglu::OnExpenseGroups() { RunShopDialog<CZhichudlg>(); }
 
 template<class Dialog>
 void Cdenglu::RunCatalogueDialog()
