@@ -7,6 +7,7 @@
 #include "Changedlg.h"
 #include "Digest.h"
 #include "Fenleidlg.h"
+#include "Manualdlg.h"
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
 #include "TabSheet.h"
@@ -122,10 +123,21 @@ Cdenglu::Cdenglu(QWidget *parent)
         });
     }
 
+    // For everyone at the till, logged in or not.
+    auto *manual = new QPushButton(u"使用说明"_s);
+    manual->setObjectName(u"1813"_s);
+    manual->setMinimumSize(110, 30);
+    manual->setToolTip(u"本系统的使用说明（F1）"_s);
+    connect(manual, &QPushButton::clicked, this, [this] { CManualdlg::Show(this); });
+    auto *help = new QHBoxLayout;
+    help->addStretch();
+    help->addWidget(manual);
+
     auto *column = new QVBoxLayout;
     column->setSpacing(24);
     column->addWidget(group);
     column->addLayout(admin);
+    column->addLayout(help);
 
     auto *centred = new QHBoxLayout;
     centred->addStretch();

@@ -354,6 +354,7 @@ bool CTavoApp::InitInstance()
 {
     // Hosting ActiveX controls and the 3D control look have no counterpart here.
     installColoursOnce();
+    Ui::useProgramIcon(u"tavo"_s);
 
     const QString database = m_strBooks;
     m_started = QDateTime::currentDateTime();

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -62,6 +63,7 @@ private slots:
     void dialogByBooks_data();
     void dialogByBooks();
     void firstRunSetsUpAdministrator();
+    void windowsCarryTheProgramIcon();
     void emptyAdministratorAdmitsLater();
     void login_data();
     void login();
@@ -93,6 +95,32 @@ void tst_Startup::cleanup()
     QCOMPARE(m_env->pendingModals(), 0);
     m_env.reset();
     QVERIFY(!mainWindowExists());
+}
+
+// The login and the main window show the program's icon, drawn at every size a task bar
+// asks for, and belong to the menu entry tavo.desktop.
+void tst_Startup::windowsCarryTheProgramIcon()
+{
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    QIcon loginIcon;
+    m_env->onModal([&](QDialog *dlg) {
+        loginIcon = dlg->windowIcon();
+        return answer(dlg, u"Admin"_s, u"pw"_s, true);
+    });
+    CTavoApp app({}, m_env->dir());
+    QVERIFY(app.InitInstance());
+    QVERIFY(!loginIcon.isNull());
+    QWidget *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<CMainFrame *>(w))
+            main = w;
+    QVERIFY(main);
+    const QIcon icon = main->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 32, 48, 128, 256})
+        QCOMPARE(icon.pixmap(QSize(size, size)).size(), QSize(size, size));
+    QCOMPARE(icon.cacheKey(), loginIcon.cacheKey());
+    QCOMPARE(QGuiApplication::desktopFileName(), u"tavo"_s);
 }
 
 void tst_Startup::storeAccounts()
