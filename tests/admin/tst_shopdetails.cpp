@@ -57,6 +57,8 @@ private slots:
     void twoAccountsSeeTheSameDetails_data();
     void twoAccountsSeeTheSameDetails();
     void busyBooksAreSaid();
+    void tableMadeByTheProgramPassesTheCheck_data() { twoAccountsSeeTheSameDetails_data(); }
+    void tableMadeByTheProgramPassesTheCheck();
 
 private:
     std::unique_ptr<AdminFixture> m_fx;
@@ -306,6 +308,43 @@ void tst_ShopDetails::busyBooksAreSaid()
     }
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(stored(u"店名"_s), u"<unset>"_s);
+}
+
+// Books from before the shop's details were kept in them get the table at the first change,
+// the same table tavo-books makes and checks.
+void tst_ShopDetails::tableMadeByTheProgramPassesTheCheck()
+{
+    QFETCH(bool, server);
+    QString books = m_fx->env.dbPath();
+    if (server) {
+        REQUIRE_PG(m_server);
+        books = m_server.createDatabase(u"oldershop"_s);
+        const BooksTool::Result made = BooksTool::init(BooksLocation::parse(books, QDir::currentPath()));
+        QVERIFY2(made.ok, qPrintable(made.message));
+        m_server.exec(u"oldershop"_s, u"drop table \"店铺表\""_s);
+        DataSource::registerUserDsn(u"rovaze"_s, books, m_fx->env.dir());
+    } else {
+        m_fx->env.exec(u"drop table 店铺表"_s);
+    }
+    QVERIFY(!Database::open(books)->hasTable(CShopBook::TableName()));
+    QCOMPARE(CShopBook::OnDataSource().ReceiptName(), u"鹿鸣小吃店管理系统"_s);
+    QVERIFY(m_fx->open(1804, [](QDialog *d) {
+        type(control<QLineEdit>(d, 1754), u"点心"_s);
+        click(d, 1);
+    }));
+    QCOMPARE(m_fx->env.takeMessages(), QStringList{u"设置成功!"_s});
+    QCOMPARE(Catalogue::menuGroupCaption(1), u"点心"_s);
+    // One row, whatever was set before.
+    QVERIFY(CShopBook::OnDataSource().Set({{CShopBook::NameColumn(), u"小馆"_s}}));
+    const QString count = u"select count(*) from [店铺表]"_s;
+    QSqlQuery q = Database::run(*Database::open(books), count);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    q.finish();
+    const BooksTool::Result checked = BooksTool::check(BooksLocation::parse(books, QDir::currentPath()));
+    QVERIFY2(checked.ok, qPrintable(checked.message));
+    if (server)
+        m_server.dropDatabase(u"oldershop"_s);
 }
 
 TAVO_TEST_MAIN(tst_ShopDetails)
