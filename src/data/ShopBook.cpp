@@ -1,8 +1,7 @@
 #include "ShopBook.h"
 
-#include "Catalogue.h"
 #include "DBException.h"
-#include "DataSource.h"
+#include "OrderBook.h"
 #include "Profile.h"
 
 #include <QSqlQuery>
@@ -58,18 +57,7 @@ CShopBook::CShopBook(Database::Handle connection)
 {
 }
 
-CShopBook CShopBook::OnDataSource()
-{
-    QString dsn;
-    for (const QString &part : Catalogue::connectString().split(u';')) {
-        if (part.startsWith(u"DSN="_s, Qt::CaseInsensitive))
-            dsn = part.mid(4);
-    }
-    const QString path = DataSource::databasePath(dsn);
-    if (path.isEmpty())
-        throw CDBException(u"未发现数据源名称并且未指定默认驱动程序 (%1)"_s.arg(dsn));
-    return CShopBook(Database::open(path));
-}
+CShopBook CShopBook::OnDataSource() { return CShopBook(COrderBook().Connection()); }
 
 std::map<QString, QString> CShopBook::Values() const
 {
