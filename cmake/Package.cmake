@@ -7,7 +7,10 @@
 #                                         both programs find them beside themselves
 #   /opt/tavo/share/devov-delivered.uvu   the delivered database, copied to the books by the
 #                                         maintainer scripts only when there are none
-#   menu entries, icons, copyright and changelog under /usr/share
+#   /usr/bin/tavo, /usr/bin/tavo-update,  links to the programs, so that they are found by
+#   /usr/bin/tavo-books                   name; update goes by tavo-update there, its own
+#                                         name being too generic for the system's folder
+#   menu entries, icons, copyright, changelog and the manual (doc/tavo/manual) under /usr/share
 # The books themselves are no file of the package: dpkg never replaces or removes them.
 
 set(TAVO_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
@@ -27,6 +30,16 @@ install(TARGETS tavo update RUNTIME DESTINATION ${TAVO_PROGRAM_DIR})
 install(FILES "${CMAKE_BINARY_DIR}/devov-delivered.uvu" DESTINATION ${TAVO_PROGRAM_DIR}/share)
 file(CREATE_LINK "${TAVO_BOOKS}" "${_stage}/devov.uvu" SYMBOLIC)
 install(FILES "${_stage}/devov.uvu" DESTINATION ${TAVO_PROGRAM_DIR})
+
+# The programs by name in a terminal. Absolute links: /usr/bin and /opt are different
+# top-level folders.
+foreach(_pair "tavo;tavo" "update;tavo-update" "tavo-books;tavo-books")
+    list(GET _pair 0 _program)
+    list(GET _pair 1 _name)
+    file(MAKE_DIRECTORY "${_stage}/bin")
+    file(CREATE_LINK "/${TAVO_PROGRAM_DIR}/${_program}" "${_stage}/bin/${_name}" SYMBOLIC)
+    install(FILES "${_stage}/bin/${_name}" DESTINATION usr/bin)
+endforeach()
 
 install(FILES "${TAVO_PACKAGING_DIR}/tavo.desktop" "${TAVO_PACKAGING_DIR}/tavo-update.desktop"
         DESTINATION usr/share/applications)
@@ -64,6 +77,9 @@ add_custom_command(
     DEPENDS "${TAVO_PACKAGING_DIR}/changelog")
 add_custom_target(tavo_changelog ALL DEPENDS "${_stage}/changelog.gz")
 install(FILES "${TAVO_PACKAGING_DIR}/copyright" "${_stage}/changelog.gz" DESTINATION usr/share/doc/tavo)
+# The shop's manual, for a browser too (tavo shows the copy built into it on F1).
+install(DIRECTORY "${CMAKE_SOURCE_DIR}/docs/manual" DESTINATION usr/share/doc/tavo FILES_MATCHING PATTERN "*.html" PATTERN "*.png")
+install(FILES "${CMAKE_SOURCE_DIR}/docs/receipt-80mm.png" "${CMAKE_SOURCE_DIR}/docs/dayclose-80mm.png" DESTINATION usr/share/doc/tavo)
 install(FILES "${TAVO_PACKAGING_DIR}/lintian-overrides" DESTINATION usr/share/lintian/overrides RENAME tavo)
 
 set(CPACK_GENERATOR DEB)

@@ -2,8 +2,8 @@
 
 #include "AdminParts.h"
 #include "FormExchange.h"
-#include "Profile.h"
 #include "ScreenSize.h"
+#include "ShopBook.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,14 +16,17 @@
 using namespace Qt::StringLiterals;
 
 CProfileTextsDlg::CProfileTextsDlg(int idd, const QString &caption, const QString &heading,
-                                   const QList<Field> &fields, const QStringList &values, int maxBytes,
-                                   QWidget *parent)
+                                   const QList<Field> &fields, int maxBytes, Arrange arrange, QWidget *parent)
     : QDialog(parent)
-    , m_strTexts(values)
     , m_fields(fields)
     , m_nMaxBytes(maxBytes)
 {
     setObjectName(QString::number(idd));
+    const std::map<QString, QString> stored = CShopBook::OnDataSource().Values();
+    for (const Field &field : fields) {
+        const auto it = stored.find(field.column);
+        m_strTexts << (it == stored.end() ? field.fallback : it->second);
+    }
     setWindowTitle(caption);
 
     auto *layout = new QVBoxLayout(this);
@@ -38,7 +41,7 @@ CProfileTextsDlg::CProfileTextsDlg(int idd, const QString &caption, const QStrin
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
-    const bool sideBySide = fields.size() > 1;
+    const bool sideBySide = arrange == Arrange::SideBySide;
     for (int i = 0; i < fields.size(); ++i) {
         QLineEdit *edit = AdminParts::edit(fields[i].id, this);
         if (maxBytes > 0)
@@ -83,10 +86,10 @@ void CProfileTextsDlg::accept()
     QDialog::accept();
 }
 
-bool CProfileTextsDlg::WriteProfile() const
+bool CProfileTextsDlg::WriteBooks() const
 {
-    bool stored = true;
+    std::map<QString, QString> values;
     for (int i = 0; i < m_fields.size(); ++i)
-        stored = Profile::WriteProfileString(u"xxx"_s, QString::fromUtf16(m_fields[i].key), m_strTexts.value(i)) && stored;
-    return stored;
+        values[m_fields[i].column] = m_strTexts.value(i);
+    return CShopBook::OnDataSource().Set(values);
 }

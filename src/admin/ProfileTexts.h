@@ -7,9 +7,9 @@
 
 class QLineEdit;
 
-// A dialog of profile texts in section "xxx", pre-filled with the stored values when it is
-// built; the texts are read back on "确定", and the settings page writes them. No value is
-// checked for content.
+// A dialog of the shop's details (kept in the books, CShopBook), pre-filled with the stored
+// values when it is built; the texts are read back on "确定", and the settings page writes
+// them. No value is checked for content.
 class CProfileTextsDlg : public QDialog
 {
     Q_OBJECT
@@ -17,25 +17,27 @@ class CProfileTextsDlg : public QDialog
 public:
     struct Field
     {
-        int id;                // the edit's resource number
+        int id; // the edit's resource number
         const char16_t *label;
-        const char16_t *key;
+        QString column;   // in CShopBook
+        QString fallback; // shown while the books have none
     };
 
     // The texts, in the order of the fields.
     QStringList m_strTexts;
 
-    // Writes every key of the dialog, changed or not, in the order of the fields. False
-    // when a write did not reach the profile file.
-    bool WriteProfile() const;
+    // Writes every detail of the dialog, changed or not, in one transaction. False when the
+    // books did not take it. Throws CDBException.
+    bool WriteBooks() const;
 
     void accept() override;
 
 protected:
-    // values: the stored texts, in the order of the fields. maxBytes 0: no limit.
-    // Several fields stand side by side, a single one under its label.
+    enum class Arrange { SideBySide, Stacked };
+    // maxBytes 0: no limit. Stacked fields stand each under its label. Reads the books:
+    // throws CDBException.
     CProfileTextsDlg(int idd, const QString &caption, const QString &heading, const QList<Field> &fields,
-                     const QStringList &values, int maxBytes, QWidget *parent);
+                     int maxBytes, Arrange arrange, QWidget *parent);
 
 private:
     QList<Field> m_fields;

@@ -2,7 +2,7 @@
 
 #include "AdminParts.h"
 #include "Cups.h"
-#include "Profile.h"
+#include "ShopBook.h"
 #include "Receipt.h"
 #include "ScreenSize.h"
 #include "Ui.h"
@@ -137,8 +137,7 @@ Printing::ReceiptPrinter CReceiptPrinterdlg::Choice() const
 void CReceiptPrinterdlg::OnTestPrint()
 {
     const Printing::Outcome outcome =
-        Printing::print(Receipt::Document(Receipt::testPage(Profile::GetProfileString(u"xxx"_s, u"dpname"_s,
-                                                                                     u"鹿鸣小吃店管理系统"_s))),
+        Printing::print(Receipt::Document(Receipt::testPage(CShopBook::OnDataSource().ReceiptName())),
                         Choice(), u"小票打印机测试页"_s, this);
     if (outcome.printed)
         Ui::messageBox(u"测试页已送到打印机。"_s, QMessageBox::Ok, this);

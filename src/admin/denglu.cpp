@@ -7,6 +7,7 @@
 #include "Changedlg.h"
 #include "Digest.h"
 #include "Fenleidlg.h"
+#include "Manualdlg.h"
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
 #include "TabSheet.h"
@@ -122,10 +123,21 @@ Cdenglu::Cdenglu(QWidget *parent)
         });
     }
 
+    // For everyone at the till, logged in or not.
+    auto *manual = new QPushButton(u"使用说明"_s);
+    manual->setObjectName(u"1813"_s);
+    manual->setMinimumSize(110, 30);
+    manual->setToolTip(u"本系统的使用说明（F1）"_s);
+    connect(manual, &QPushButton::clicked, this, [this] { CManualdlg::Show(this); });
+    auto *help = new QHBoxLayout;
+    help->addStretch();
+    help->addWidget(manual);
+
     auto *column = new QVBoxLayout;
     column->setSpacing(24);
     column->addWidget(group);
     column->addLayout(admin);
+    column->addLayout(help);
 
     auto *centred = new QHBoxLayout;
     centred->addStretch();
@@ -177,13 +189,10 @@ void Cdenglu::setLoggedIn(bool in)
 void Cdenglu::OnLogin()
 {
     UpdateData(true);
-    bool nameMatches = false;
     const Accounts::Admission admission =
-        Accounts::admitAdministrator(COrderBook().Connection(), m_strName, m_strPassword, &nameMatches);
-    if (!nameMatches) {
-        Ui::messageBox(u"管理员账号不正确!"_s, QMessageBox::Ok, this);
-        return;
-    }
+        Accounts::admitAdministrator(COrderBook().Connection(), m_strName, m_strPassword);
+    // One answer for a wrong name and a wrong password: a stranger does not learn which
+    // name is the administrator's.
     if (!admission.admitted) {
         Ui::messageBox(u"管理员账号或密码不正确!"_s, QMessageBox::Ok, this);
         return;
@@ -248,11 +257,24 @@ void Cdenglu::RunProfileDialog()
         Ui::messageBox(u"设置失败！\n"_s + Accounts::profileNotWrittenText(), QMessageBox::Ok, this);
 }
 
-void Cdenglu::OnShopName() { RunProfileDialog<Cmodidpm>(); }
+template<class Dialog>
+void Cdenglu::RunShopDialog()
+{
+    Dialog dialog(this);
+    if (Ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    // Said done only once the books hold it; a driver error is said by the handler's edge.
+    if (dialog.WriteBooks())
+        Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+    else
+        Ui::messageBox(u"设置失败！\n账本没有存下店铺资料。"_s, QMessageBox::Ok, this);
+}
+
+void Cdenglu::OnShopName() { RunShopDialog<Cmodidpm>(); }
 void Cdenglu::OnReceiptPrinter() { RunProfileDialog<CReceiptPrinterdlg>(); }
-void Cdenglu::OnShopPhone() { RunProfileDialog<Cmodidh>(); }
-void Cdenglu::OnMenuGroups() { RunProfileDialog<CFenleidlg>(); }
-void Cdenglu::OnExpenseGroups() { RunProfileDialog<CZhichudlg>(); }
+void Cdenglu::OnShopPhone() { RunShopDialog<Cmodidh>(); }
+void Cdenglu::OnMenuGroups() { RunShopDialog<CFenleidlg>(); }
+void Cdenglu::OnExpenseGroups() { RunShopDialog<CZhichudlg>(); }
 
 template<class Dialog>
 void Cdenglu::RunCatalogueDialog()

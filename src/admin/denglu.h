@@ -48,9 +48,13 @@ private:
     void OnChanges();
     void OnTables();
     void OnReceiptPrinter();
-    // A dialog of profile texts: written, and confirmed, once it returns Accepted.
+    // A dialog of profile settings: written, and confirmed, once it returns Accepted.
     template<class Dialog>
     void RunProfileDialog();
+    // A dialog of the shop's details: written to the books, and confirmed, once it returns
+    // Accepted.
+    template<class Dialog>
+    void RunShopDialog();
     // A dialog on the rows of 项目表 and 单价表: it opens only when it could read them.
     template<class Dialog>
     void RunCatalogueDialog();

@@ -91,7 +91,7 @@ QString profileNotWrittenText()
 Start prepare(const Database::Handle &books, const std::function<bool()> &booksUsable)
 {
     if (!Profile::writable())
-        Ui::messageBox(u"本系统的设置文件不能写入：\n%1\n\n店铺名称、电话和分类名称的更改将无法保存。"_s.arg(
+        Ui::messageBox(u"本系统的设置文件不能写入：\n%1\n\n小票打印机等本机设置的更改将无法保存。"_s.arg(
                            QDir::toNativeSeparators(Profile::fileName())),
                        QMessageBox::Ok);
     if (profileHoldsAccounts()) {

@@ -9,6 +9,7 @@
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "ScreenSize.h"
+#include "ShopBook.h"
 #include "CleanClose.h"
 #include "DBException.h"
 #include "DataSource.h"
@@ -73,6 +74,22 @@ QString welcomeText()
         QString(),
         u"输入您刚才设置的账号，登录后即可进行各项系统初始设置"_s,
     }.join(u'\n');
+}
+
+// The shop's details an earlier version kept in this profile go into the books once, in one
+// transaction; details the books have already stay. False when the books refused them (said).
+bool moveShopDetails(const Database::Handle &books)
+{
+    try {
+        CShopBook(books).Import(CShopBook::FromProfile());
+    } catch (const CDBException &e) {
+        Ui::messageBox(u"本机设置中的店铺资料未能迁入账本：\n%1"_s.arg(Database::failureText(e.m_strError)), QMessageBox::Ok);
+        return false;
+    }
+    // A profile that keeps its copies is only told about: the books' values win from now on.
+    if (!CShopBook::ForgetProfile())
+        Ui::messageBox(Accounts::profileNotWrittenText(), QMessageBox::Ok);
+    return true;
 }
 
 } // namespace
@@ -355,6 +372,7 @@ bool CTavoApp::InitInstance()
 {
     // Hosting ActiveX controls and the 3D control look have no counterpart here.
     installColoursOnce();
+    Ui::useProgramIcon(u"tavo"_s);
 
     const QString database = m_strBooks;
     m_started = QDateTime::currentDateTime();
@@ -401,6 +419,12 @@ bool CTavoApp::InitInstance()
             m_nExitCode = 0;
         else if (m_nExitCode == 0)
             m_nExitCode = kCancelled;
+        return false;
+    }
+    // The shop's details an earlier version kept in this profile go into the books before the
+    // pages read them; nothing goes into books that have not passed their check.
+    if (!CShopBook::FromProfile().empty() && (!IntegrityPassed() || !moveShopDetails(m_books))) {
+        m_nExitCode = kUnusable;
         return false;
     }
 

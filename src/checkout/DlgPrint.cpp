@@ -6,10 +6,10 @@
 #include "Order.h"
 #include "PrintFrame.h"
 #include "PrintView.h"
-#include "Profile.h"
 #include "Receipt.h"
 #include "ReportList.h"
 #include "ScreenSize.h"
+#include "ShopBook.h"
 #include "Ui.h"
 
 #include <QFont>
@@ -153,8 +153,9 @@ void CDlgPrint::buildControls()
     ScreenSize::FitDialog(this);
 
     connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
-    connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(m_btnPrint, &QPushButton::clicked, this, [this] { OnPrint(); });
+    // The shop's details come from the books: a read that fails is said, not thrown on.
+    connect(m_btnPreview, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnPreview(); }, this); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnPrint(); }, this); });
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnUndo, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnUndoSettle(); }, this); });
     // Return presses the button that has the focus; in 实收 it is "找零>>", the default.
@@ -326,9 +327,16 @@ void CDlgPrint::OnPrint()
 Receipt::Content CDlgPrint::ReceiptContent() const
 {
     Receipt::Content c;
-    c.shopName = Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s);
-    c.phone = Profile::GetProfileString(u"xxx"_s, u"dpdh"_s, QString());
-    c.web = Profile::GetProfileString(u"xxx"_s, u"dpweb"_s, QString());
+    // The shop's details are the books', the same on every till and account.
+    const std::map<QString, QString> shop = CShopBook::OnDataSource().Values();
+    const auto detail = [&shop](const QString &column, const QString &fallback) {
+        const auto it = shop.find(column);
+        return it == shop.end() ? fallback : it->second;
+    };
+    c.shopName = detail(CShopBook::NameColumn(), CShopBook::DefaultReceiptName());
+    c.phone = detail(CShopBook::PhoneColumn(), QString());
+    c.welcome = detail(CShopBook::WelcomeColumn(), CShopBook::DefaultWelcome());
+    c.web = detail(CShopBook::WebColumn(), CShopBook::DefaultWeb());
     c.cashier = Operator::current();
     c.time = m_strTime;
     c.table = m_settled.table;

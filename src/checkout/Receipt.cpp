@@ -108,10 +108,10 @@ void lay(const Content &c, Sink &out)
     out.text(u"时间："_s + c.time);
     if (!c.phone.isEmpty())
         out.text(u"联系电话："_s + c.phone);
-    if (!c.web.isEmpty()) {
-        out.text(u"欢迎登录鹿鸣小吃网"_s);
+    if (!c.welcome.isEmpty())
+        out.text(c.welcome);
+    if (!c.web.isEmpty())
         out.text(c.web);
-    }
     out.space(3.0);
 }
 
@@ -387,11 +387,11 @@ void draw(QPainter &painter, const Content &content)
     text(kSumX, 2150 + below, u"实收："_s + content.paid + u" 元"_s);
     text(kSumX, 2350 + below, u"找零："_s + content.change + u" 元"_s);
     text(kSumX, 2750 + below, u"联系电话："_s + content.phone);
-    // A shop without a web address gets no invitation to one.
-    if (!content.web.isEmpty()) {
-        text(kSumX, 2950 + below, u"欢迎登录鹿鸣小吃网"_s);
+    // A line the shop emptied is left out; the other keeps its place.
+    if (!content.welcome.isEmpty())
+        text(kSumX, 2950 + below, content.welcome);
+    if (!content.web.isEmpty())
         text(kSumX, 3150 + below, content.web);
-    }
     painter.restore();
 }
 

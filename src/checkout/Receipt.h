@@ -31,6 +31,7 @@ struct Content
     QString paid;
     QString change;
     QString phone;
+    QString welcome; // the two lines under the phone; an empty one is not printed
     QString web;
 };
 

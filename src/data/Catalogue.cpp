@@ -1,7 +1,8 @@
 #include "Catalogue.h"
 
 #include "Columns.h"
-#include "Profile.h"
+#include "DBException.h"
+#include "ShopBook.h"
 #include "StoredTime.h"
 #include "XMset.h"
 #include "danjiaset.h"
@@ -55,18 +56,38 @@ QString amountColumn(int item)
 
 int groupOf(int slot) { return slot <= 32 ? (slot - 1) / 8 + 1 : 0; }
 
-QString menuGroupCaption(int group)
+namespace {
+
+// A caption of the books; without books to read (a tool, a page tried on its own) the
+// default stands, as it does for a caption never set.
+QString shopCaption(const QString &column, const QString &fallback)
+{
+    try {
+        return CShopBook::OnDataSource().Text(column, fallback);
+    } catch (const CDBException &) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+QString menuGroupDefault(int group)
 {
     static const char16_t *const defaults[4] = {u"分类1", u"粉面类", u"炖罐类", u"分类4"};
-    return Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("fenlei%1").arg(group),
-                                     QString::fromUtf16(defaults[group - 1]));
+    return QString::fromUtf16(defaults[group - 1]);
 }
+
+QString expenseGroupDefault(int group)
+{
+    static const char16_t *const defaults[4] = {u"小吃原料", u"分类2", u"分类3", u"分类4"};
+    return QString::fromUtf16(defaults[group - 1]);
+}
+
+QString menuGroupCaption(int group) { return shopCaption(CShopBook::MenuGroupColumn(group), menuGroupDefault(group)); }
 
 QString expenseGroupCaption(int group)
 {
-    static const char16_t *const defaults[4] = {u"小吃原料", u"分类2", u"分类3", u"分类4"};
-    return Profile::GetProfileString(QStringLiteral("xxx"), QStringLiteral("zhichu%1").arg(group),
-                                     QString::fromUtf16(defaults[group - 1]));
+    return shopCaption(CShopBook::ExpenseGroupColumn(group), expenseGroupDefault(group));
 }
 
 QString namesStatement() { return QStringLiteral("select * from 项目表 order by 序号"); }

@@ -31,9 +31,12 @@ QString amountColumn(int item);
 // Group 1..4 of a slot (slots 1..32), 0 for the other lines 33..38.
 int groupOf(int slot);
 
-// Captions of the four menu groups and the four expense groups, from the profile.
+// Captions of the four menu groups and the four expense groups, from the shop's details in
+// the books, and what they are while the shop has not set them.
 QString menuGroupCaption(int group);
 QString expenseGroupCaption(int group);
+QString menuGroupDefault(int group);
+QString expenseGroupDefault(int group);
 
 // The statements that read the two tables in row order.
 QString namesStatement();   // "select * from 项目表 order by 序号"

@@ -191,6 +191,26 @@ CREATE TABLE 桌台表 (
     次序 INTEGER
 );
 
+-- The shop's details, one row, the same for every account and till: the receipt's
+-- heading, telephone, welcome and web lines, the captions of the four menu groups and
+-- the four expense groups. Null is never set (the program's default stands). Older
+-- books get it at their first change (CShopBook makes it the same way).
+CREATE TABLE 店铺表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    店名 TEXT,
+    电话 TEXT,
+    欢迎语 TEXT,
+    网址 TEXT,
+    菜单分类1 TEXT,
+    菜单分类2 TEXT,
+    菜单分类3 TEXT,
+    菜单分类4 TEXT,
+    支出分类1 TEXT,
+    支出分类2 TEXT,
+    支出分类3 TEXT,
+    支出分类4 TEXT
+);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);

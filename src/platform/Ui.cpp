@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QLabel>
@@ -92,6 +93,15 @@ void applyDialogColours(QWidget *w)
     p.setColor(QPalette::WindowText, dialogText());
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+void useProgramIcon(const QString &desktopFile)
+{
+    QIcon own;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        own.addFile(QStringLiteral(":/tavo/icons/%1/tavo.png").arg(size), QSize(size, size));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tavo"), own));
+    QGuiApplication::setDesktopFileName(desktopFile);
 }
 
 void installDialogColours(QApplication &app)

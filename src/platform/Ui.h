@@ -26,6 +26,10 @@ QColor dialogText();
 void applyDialogColours(QWidget *w);
 // Colours every dialog and message box of the application as it is polished.
 void installDialogColours(QApplication &app);
+// The program's icon on every window (the installed theme's drawing where there is one, else
+// the program's own), and the menu entry (desktop file, without ".desktop") its windows
+// belong to.
+void useProgramIcon(const QString &desktopFile);
 
 // A date picker with its calendar pop-up, showing yyyy-MM-dd, named by its resource number.
 QDateEdit *dateEdit(const QString &id, const QDate &date, QWidget *parent);

@@ -6,7 +6,7 @@
 #include "FormExchange.h"
 #include "Operator.h"
 #include "Printing.h"
-#include "Profile.h"
+#include "ShopBook.h"
 #include "Ui.h"
 #include "Workbook.h"
 
@@ -68,7 +68,7 @@ QTableWidgetItem *item(const ReportCell &cell, bool bold = false)
 DayClosePrint::Content printed(const DayFigures &figures, std::vector<ReportSection> sections)
 {
     DayClosePrint::Content c;
-    c.heading << Profile::GetProfileString(u"xxx"_s, u"dpname"_s, u"鹿鸣小吃店管理系统"_s) << CDayClose::Title(figures)
+    c.heading << CShopBook::OnDataSource().ReceiptName() << CDayClose::Title(figures)
               << u"打印时间："_s + Catalogue::formatTime(QDateTime::currentDateTime())
               << u"操作员："_s + Operator::current();
     c.sections = std::move(sections);

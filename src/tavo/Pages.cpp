@@ -7,6 +7,7 @@
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
+#include "Manualdlg.h"
 #include "OrderBook.h"
 #include "TabSheet.h"
 #include "Ui.h"
@@ -16,6 +17,8 @@
 #include "tongji.h"
 #include "yinye.h"
 #include "zhuotai.h"
+
+#include <QApplication>
 
 #include <functional>
 #include <memory>
@@ -114,6 +117,8 @@ CTavoView::PageFactory factory()
         return new QWidget(view); // no such tab
     };
     f.link = [](CTavoView *view) {
+        // F1 opens the manual from any window of the program.
+        CManualdlg::InstallF1(*qApp);
         auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
         CBooksChanges *changes = linkOrdering(ordering, records, view->tabSheet());

@@ -3,6 +3,7 @@
 #include "BooksLocation.h"
 #include "DataSource.h"
 #include "MainFrm.h"
+#include "Ui.h"
 #include "updateDoc.h"
 #include "updateSet.h"
 
@@ -26,6 +27,8 @@ bool CUpdateApp::InitInstance()
 {
     // Message boxes carry the program's name.
     QCoreApplication::setApplicationName(QStringLiteral("update"));
+    // Its windows are the menu entry's; the window class stays the program's name.
+    Ui::useProgramIcon(QStringLiteral("tavo-update"));
 
     // The same books as tavo's (TAVO_BOOKS, the configuration file, or beside the program),
     // through the same data source.

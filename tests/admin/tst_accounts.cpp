@@ -2,7 +2,9 @@
 
 #include "FileSizeLimit.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QRadioButton>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -294,34 +296,32 @@ void tst_Accounts::correctedRepetitionSucceedsInTheSameDialog()
     QVERIFY(BookAccounts::isCurrentDigestOf(BookAccounts::clerk(m_fx->env.dbPath(), u"ab"_s), kNew));
 }
 
-// A shop setting the profile file does not take is said, never confirmed; the profile keeps
-// what it had. One that does reach the file is confirmed.
+// A setting the profile file does not take (the receipt printer's, which is this till's) is
+// said, never confirmed; the profile keeps what it had. One that does reach the file is
+// confirmed.
 void tst_Accounts::settingNotStoredIsSaid()
 {
-    QVERIFY(Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"小店"_s));
+    QVERIFY(Profile::WriteProfileString(u"xxx"_s, u"xpmode"_s, u"driver"_s));
     const QByteArray before = profileBytes();
-    const QString name = u"柳塘巷餐饮管理系统一号分店"_s.repeated(8);
+    const auto choose = [](QDialog *d) {
+        control<QComboBox>(d, 2022)->setCurrentIndex(3);
+        control<QRadioButton>(d, 2024)->click();
+        click(d, 1);
+    };
     {
         // The file can grow no more, as on a full disk.
         FileSizeLimit full(before.size());
-        QVERIFY(m_fx->open(1801, [&](QDialog *d) {
-            control<QLineEdit>(d, 1547)->setText(name);
-            click(d, 1);
-        }));
+        QVERIFY(m_fx->open(1812, choose));
     }
     const QStringList messages = m_fx->env.takeMessages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].startsWith(u"设置失败！\n本系统的设置文件不能写入："_s), qPrintable(messages[0]));
     QVERIFY(messages[0].contains(QDir::toNativeSeparators(Profile::fileName())));
     QCOMPARE(profileBytes(), before);
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"dpname"_s, QString()), u"小店"_s);
 
-    QVERIFY(m_fx->open(1801, [&](QDialog *d) {
-        control<QLineEdit>(d, 1547)->setText(name);
-        click(d, 1);
-    }));
+    QVERIFY(m_fx->open(1812, choose));
     QCOMPARE(m_fx->env.takeMessages(), QStringList{u"设置成功!"_s});
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"dpname"_s, QString()), name);
+    QVERIFY(profileBytes() != before);
 }
 
 TAVO_TEST_MAIN(tst_Accounts)

@@ -139,15 +139,17 @@ void tst_Denglu::refusedLogin_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    const QString wrongName = u"管理员账号不正确!"_s;
-    const QString wrongPassword = u"管理员账号或密码不正确!"_s;
-    QTest::newRow("name in other case") << true << u"admin"_s << u"pw"_s << wrongName;
-    QTest::newRow("other name") << true << u"boss"_s << u"pw"_s << wrongName;
-    QTest::newRow("empty name") << true << QString() << u"pw"_s << wrongName;
-    QTest::newRow("wrong password") << true << u"Admin"_s << u"PW"_s << wrongPassword;
-    QTest::newRow("empty password") << true << u"Admin"_s << QString() << wrongPassword;
-    QTest::newRow("no account stored, noinit") << false << u"noinit"_s << u"noinit"_s << wrongPassword;
-    QTest::newRow("no account stored, empty") << false << QString() << QString() << wrongName;
+    // A wrong name and a wrong password get the same answer: nobody learns the name.
+    const QString refused = u"管理员账号或密码不正确!"_s;
+    QTest::newRow("name in other case") << true << u"admin"_s << u"pw"_s << refused;
+    QTest::newRow("other name, the administrator's password") << true << u"Admin "_s << u"pw"_s << refused;
+    QTest::newRow("other name, wrong password") << true << u"boss"_s << u"nopw"_s << refused;
+    QTest::newRow("other name") << true << u"boss"_s << u"pw"_s << refused;
+    QTest::newRow("empty name") << true << QString() << u"pw"_s << refused;
+    QTest::newRow("wrong password") << true << u"Admin"_s << u"PW"_s << refused;
+    QTest::newRow("empty password") << true << u"Admin"_s << QString() << refused;
+    QTest::newRow("no account stored, noinit") << false << u"noinit"_s << u"noinit"_s << refused;
+    QTest::newRow("no account stored, empty") << false << QString() << QString() << refused;
 }
 
 // A refused login says why and leaves the page logged out with the typed texts in place.

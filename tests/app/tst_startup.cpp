@@ -5,6 +5,7 @@
 #include "MainWindowSeen.h"
 #include "Operator.h"
 #include "Profile.h"
+#include "ShopBook.h"
 #include "TestEnv.h"
 #include "tavo.h"
 
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -61,6 +63,7 @@ private slots:
     void dialogByBooks_data();
     void dialogByBooks();
     void firstRunSetsUpAdministrator();
+    void windowsCarryTheProgramIcon();
     void emptyAdministratorAdmitsLater();
     void login_data();
     void login();
@@ -71,6 +74,7 @@ private slots:
     void secondProfileMeetsTheLogin();
     void profileAccountsMoveOnce();
     void profileAdministratorMeetsBooksWithOne();
+    void profileShopDetailsMoveOnce();
     void earlierDigestsReplacedAtLogin_data();
     void earlierDigestsReplacedAtLogin();
     void unwritableProfileSaid();
@@ -91,6 +95,32 @@ void tst_Startup::cleanup()
     QCOMPARE(m_env->pendingModals(), 0);
     m_env.reset();
     QVERIFY(!mainWindowExists());
+}
+
+// The login and the main window show the program's icon, drawn at every size a task bar
+// asks for, and belong to the menu entry tavo.desktop.
+void tst_Startup::windowsCarryTheProgramIcon()
+{
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    QIcon loginIcon;
+    m_env->onModal([&](QDialog *dlg) {
+        loginIcon = dlg->windowIcon();
+        return answer(dlg, u"Admin"_s, u"pw"_s, true);
+    });
+    CTavoApp app({}, m_env->dir());
+    QVERIFY(app.InitInstance());
+    QVERIFY(!loginIcon.isNull());
+    QWidget *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<CMainFrame *>(w))
+            main = w;
+    QVERIFY(main);
+    const QIcon icon = main->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 32, 48, 128, 256})
+        QCOMPARE(icon.pixmap(QSize(size, size)).size(), QSize(size, size));
+    QCOMPARE(icon.cacheKey(), loginIcon.cacheKey());
+    QCOMPARE(QGuiApplication::desktopFileName(), u"tavo"_s);
 }
 
 void tst_Startup::storeAccounts()
@@ -412,9 +442,10 @@ void tst_Startup::profileAccountsMoveOnce()
         QCOMPARE(Operator::current(), u"小王"_s);
     }
     QVERIFY(m_env->takeMessages().isEmpty());
-    QCOMPARE(Profile::Keys(u"xxx"_s), QStringList{u"dpname"_s});
+    // The shop's name went with them: it is the books' too.
+    QCOMPARE(Profile::Keys(u"xxx"_s), QStringList());
     QCOMPARE(Profile::Keys(u"yyy"_s), QStringList());
-    QCOMPARE(Profile::GetProfileString(u"xxx"_s, u"dpname"_s, QString()), u"小店"_s);
+    QCOMPARE(m_env->scalar(u"select [店名] from [店铺表]"_s).toString(), u"小店"_s);
     QCOMPARE(BookAccounts::administrator(m_env->dbPath())->name, u"Admin"_s);
     QCOMPARE(m_env->scalar(u"select count(*) from [账户表] where [管理员]=0"_s).toInt(), 3);
     // Who logged in has the current form; the others keep theirs wrapped until they do.
@@ -458,6 +489,49 @@ void tst_Startup::profileAdministratorMeetsBooksWithOne()
     QVERIFY(Digest::verify(*BookAccounts::clerk(m_env->dbPath(), u"小王"_s), u"books"_s));
     QVERIFY(Digest::verify(*BookAccounts::clerk(m_env->dbPath(), u"ab"_s), u"abpw"_s));
     QCOMPARE(Profile::Keys(u"yyy"_s), QStringList());
+}
+
+// The shop's details an earlier version kept in one account's profile go into the books at
+// that account's first start; another account's earlier profile adds only what the books
+// have not set, and neither profile keeps them.
+void tst_Startup::profileShopDetailsMoveOnce()
+{
+    BookAccounts::setAdministrator(m_env->dbPath(), u"Admin"_s, u"pw"_s);
+    const auto start = [this] {
+        m_env->onModal([](QDialog *dlg) { return answer(dlg, u"Admin"_s, u"pw"_s, true); });
+        CTavoApp app({}, m_env->dir());
+        QVERIFY(app.InitInstance());
+        QCOMPARE(m_env->takeMessages(), QStringList());
+    };
+    const auto books = [this] { return CShopBook(Database::open(m_env->dbPath())).Values(); };
+    Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"柳塘巷小馆"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"DPDH"_s, u"0591-1234"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"dpweb"_s, u"www.liutang.example"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"fenlei1"_s, u"饺子类"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"zhichu2"_s, QString());
+    // This till's own printer stays in its profile.
+    Profile::WriteProfileString(u"xxx"_s, u"xpmode"_s, u"escpos"_s);
+    start();
+    std::map<QString, QString> expected{{CShopBook::NameColumn(), u"柳塘巷小馆"_s},
+                                        {CShopBook::PhoneColumn(), u"0591-1234"_s},
+                                        {CShopBook::WebColumn(), u"www.liutang.example"_s},
+                                        {CShopBook::MenuGroupColumn(1), u"饺子类"_s},
+                                        {CShopBook::ExpenseGroupColumn(2), QString()}};
+    QCOMPARE(books(), expected);
+    QCOMPARE(Profile::Keys(u"xxx"_s), QStringList{u"xpmode"_s});
+
+    // The next start of the same account moves nothing.
+    start();
+    QCOMPARE(books(), expected);
+
+    QTemporaryDir otherHome;
+    OtherProfile other(otherHome.path());
+    Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"别人的店"_s);
+    Profile::WriteProfileString(u"xxx"_s, u"fenlei3"_s, u"炖汤"_s);
+    start();
+    expected[CShopBook::MenuGroupColumn(3)] = u"炖汤"_s;
+    QCOMPARE(books(), expected);
+    QCOMPARE(Profile::Keys(u"xxx"_s), QStringList());
 }
 
 void tst_Startup::earlierDigestsReplacedAtLogin_data()

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"账户表"_s, u"日结表"_s, u"桌台表"_s};
+const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"账户表"_s, u"日结表"_s, u"桌台表"_s, u"店铺表"_s};
 
 // Every row of table in a file, each value with its storage type, doubles to the last bit.
 QStringList fileRows(const QString &path, const QString &table)
@@ -121,6 +121,8 @@ void arrangeBooks(const TestEnv &env)
     env.exec(u"insert into 日结表 (日期, 营业员, 时间, 操作员, 单数, 营业额, 支出, 应有现金, 实点现金, 差额) values "
              "('2025-06-30', '小王''s', '2025-06-30 21:10:00', '小王''s', 1, 0.30000000000000004, 0, 0.3, 1e-9, null)"_s);
     env.exec(u"update 单价表 set 单价5 = 2.675 where 编号 = 1"_s);
+    // The shop's details travel too: a detail never set stays unset, an emptied one empty.
+    env.exec(u"insert into 店铺表 (店名, 电话, 欢迎语, 菜单分类2) values ('柳塘巷''小馆', '0591-8765', '', '面')"_s);
     // The accounts travel with the books: without them the first start would make anyone
     // the administrator.
     env.exec(u"insert into 账户表 (账号, 键, 口令, 管理员) values ('Boss', 'Boss', '$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA', 1)"_s);

@@ -7,6 +7,7 @@
 #include "PrintView.h"
 #include "Printing.h"
 #include "Profile.h"
+#include "ShopBook.h"
 #include "ReceiptQueues.h"
 #include "Ui.h"
 
@@ -85,9 +86,11 @@ void tst_CheckoutCups::nameSecondDish(OrderingFixture &f)
 tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, const Printing::ReceiptPrinter &setting)
 {
     Checkout c;
-    if (!setting.save() || !Profile::WriteProfileString(u"xxx"_s, u"dpdh"_s, u"0591-8765432"_s)
-        || !Profile::WriteProfileString(u"xxx"_s, u"dpweb"_s, u"www.lumingxiaochi.example"_s))
+    if (!setting.save())
         qFatal("the profile was not written");
+    if (!CShopBook(Database::open(f.env.dbPath()))
+             .Set({{CShopBook::PhoneColumn(), u"0591-8765432"_s}, {CShopBook::WebColumn(), u"www.lumingxiaochi.example"_s}}))
+        qFatal("the books did not take the shop's details");
     f.enterOrder(u"6号"_s, {{1, 2}, {2, 1}});
     c.number = f.count(u"select 编号 from 主体表"_s);
     c.dishes[0] = f.page->m_names.main[1];

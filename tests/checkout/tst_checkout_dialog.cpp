@@ -6,6 +6,7 @@
 #include "PdfText.h"
 #include "Printing.h"
 #include "Profile.h"
+#include "ShopBook.h"
 #include "Ui.h"
 #include "yinye.h"
 
@@ -398,28 +399,37 @@ void tst_CheckoutDialog::receiptKeepsLastChange()
 
 void tst_CheckoutDialog::receiptProfileTexts_data()
 {
-    QTest::addColumn<QStringList>("settings"); // key=value pairs of section "xxx"
+    QTest::addColumn<QStringList>("settings"); // column=value pairs of the shop's details in the books
     QTest::addColumn<QStringList>("lines");    // expected words, in the receipt's order
     QTest::newRow("defaults") << QStringList()
-                              << QStringList{u"鹿鸣小吃店管理系统"_s, u"收银员：小王"_s, u"联系电话："_s};
-    QTest::newRow("set") << QStringList{u"dpname=柳塘巷小馆"_s, u"dpdh=0591-8765432"_s, u"dpweb=www.liutang.example"_s}
+                              << QStringList{u"鹿鸣小吃店管理系统"_s, u"收银员：小王"_s, u"联系电话："_s,
+                                             u"欢迎登录鹿鸣小吃网"_s};
+    QTest::newRow("set") << QStringList{u"店名=柳塘巷小馆"_s, u"电话=0591-8765432"_s, u"网址=www.liutang.example"_s}
                          << QStringList{u"柳塘巷小馆"_s, u"收银员：小王"_s, u"联系电话：0591-8765432"_s,
                                         u"欢迎登录鹿鸣小吃网"_s, u"www.liutang.example"_s};
+    QTest::newRow("own welcome, no web line")
+        << QStringList{u"欢迎语=欢迎光临柳塘巷"_s, u"网址="_s}
+        << QStringList{u"鹿鸣小吃店管理系统"_s, u"收银员：小王"_s, u"联系电话："_s, u"欢迎光临柳塘巷"_s};
 }
 
 void tst_CheckoutDialog::receiptProfileTexts()
 {
     QFETCH(QStringList, settings);
     QFETCH(QStringList, lines);
+    std::map<QString, QString> details;
     for (const QString &s : settings)
-        Profile::WriteProfileString(u"xxx"_s, s.section(u'=', 0, 0), s.section(u'=', 1));
+        details[s.section(u'=', 0, 0)] = s.section(u'=', 1);
+    QVERIFY(CShopBook(Database::open(f->env.dbPath())).Set(details));
+    // What this account's profile says is not what the receipt prints.
+    Profile::WriteProfileString(u"xxx"_s, u"dpname"_s, u"别人的店"_s);
     f->enterOrder(u"3号"_s, {{1, 1}});
     f->clickOrder(0);
     checkout([](CDlgPrint &d) { button(d, 1053)->click(); });
     const QStringList words = texts(printed());
     QStringList found;
     for (const QString &w : words)
-        if (lines.contains(w) || w.startsWith(u"联系电话"_s) || w.startsWith(u"欢迎登录"_s) || w.startsWith(u"www."_s))
+        if (lines.contains(w) || w.startsWith(u"联系电话"_s) || w.startsWith(u"欢迎"_s) || w.startsWith(u"www."_s)
+            || w == u"别人的店"_s)
             found << w;
     QCOMPARE(found, lines);
 }

@@ -56,6 +56,7 @@ Receipt::Content tst_CheckoutReceipt::content(int rows)
     c.paid = u"100"_s;
     c.change = u"0.5"_s;
     c.phone = u"0591-8765432"_s;
+    c.welcome = u"欢迎登录鹿鸣小吃网"_s;
     c.web = u"www.lumingxiaochi.example"_s;
     return c;
 }
@@ -193,10 +194,11 @@ void tst_CheckoutReceipt::longNameCutBeforeThePrice()
     QVERIFY(whole);
 }
 
-// A shop without a web address prints no invitation to one; the phone line stays.
+// A shop that emptied its welcome and web lines prints neither; the phone line stays.
 void tst_CheckoutReceipt::noWebLinesWithoutAddress()
 {
     Receipt::Content c = content(3);
+    c.welcome.clear();
     c.web.clear();
     const QString text = PdfText::layout(drawPdf(c));
     QVERIFY2(text.contains(u"联系电话：0591-8765432"_s), qPrintable(text));

@@ -76,6 +76,7 @@ Receipt::Content tst_CheckoutRoll::content(int extraRows)
     c.paid = u"300"_s;
     c.change = u"%1"_s.arg(300 - 120.8 - extraRows, 0, 'f', 1);
     c.phone = u"0591-8765432"_s;
+    c.welcome = u"欢迎登录鹿鸣小吃网"_s;
     c.web = u"www.lumingxiaochi.example"_s;
     return c;
 }
@@ -272,6 +273,7 @@ void tst_CheckoutRoll::emptyPhoneLeftOut()
 {
     Receipt::Content c = content();
     c.phone.clear();
+    c.welcome.clear();
     c.web.clear();
     const QString text = PdfText::layout(print(c, Printing::paperFor(QString(), Printing::PaperChoice::Roll80)));
     QVERIFY(text.contains(u"收银员：小王"_s));

@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "ShopBook.h"
 #include "Columns.h"
 #include "Profile.h"
 #include "TestEnv.h"
@@ -264,10 +265,17 @@ void tst_Catalogue::groupCaptions()
         QCOMPARE(Catalogue::menuGroupCaption(g), menu.at(g - 1));
         QCOMPARE(Catalogue::expenseGroupCaption(g), expense.at(g - 1));
     }
-    Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("fenlei1"), QStringLiteral("饺子类"));
-    Profile::WriteProfileString(QStringLiteral("XXX"), QStringLiteral("ZHICHU4"), QStringLiteral("水电"));
+    // The captions are the books': a person's profile has no say in them.
+    Profile::WriteProfileString(QStringLiteral("xxx"), QStringLiteral("fenlei2"), QStringLiteral("别的"));
+    QVERIFY(CShopBook(Database::open(m_env->dbPath()))
+                .Set({{CShopBook::MenuGroupColumn(1), QStringLiteral("饺子类")},
+                      {CShopBook::ExpenseGroupColumn(4), QStringLiteral("水电")},
+                      {CShopBook::ExpenseGroupColumn(3), QString()}}));
     QCOMPARE(Catalogue::menuGroupCaption(1), QStringLiteral("饺子类"));
+    QCOMPARE(Catalogue::menuGroupCaption(2), QStringLiteral("粉面类"));
     QCOMPARE(Catalogue::expenseGroupCaption(4), QStringLiteral("水电"));
+    // Emptied is a caption of its own, not the default.
+    QCOMPARE(Catalogue::expenseGroupCaption(3), QString());
     QCOMPARE(Catalogue::groupOf(8), 1);
     QCOMPARE(Catalogue::groupOf(9), 2);
     QCOMPARE(Catalogue::groupOf(32), 4);

@@ -91,10 +91,23 @@ for path in ./opt/tavo/tavo ./opt/tavo/update ./opt/tavo/tavo-books ./opt/tavo/s
     ./etc/tavo/books.conf \
     ./usr/share/applications/tavo.desktop ./usr/share/applications/tavo-update.desktop \
     ./usr/share/icons/hicolor/scalable/apps/tavo.svg ./usr/share/icons/hicolor/48x48/apps/tavo.png \
-    ./usr/share/icons/hicolor/256x256/apps/tavo.png ./usr/share/doc/tavo/copyright ./usr/share/doc/tavo/changelog.gz; do
+    ./usr/share/icons/hicolor/256x256/apps/tavo.png ./usr/share/doc/tavo/copyright ./usr/share/doc/tavo/changelog.gz \
+    ./usr/share/doc/tavo/manual/index.html ./usr/share/doc/tavo/manual/ordering.png ./usr/share/doc/tavo/receipt-80mm.png; do
     grep -qx "$path" "$work/contents" || fail "the package lacks $path"
 done
 grep -qx "./opt/tavo/devov.uvu -> $books" "$work/contents" || fail "the package lacks the link to the books"
+# The programs by name, update under a name of its own (update alone is too generic for /usr/bin).
+for pair in tavo:tavo tavo-update:update tavo-books:tavo-books; do
+    grep -qx "./usr/bin/${pair%%:*} -> /opt/tavo/${pair#*:}" "$work/contents" ||
+        fail "the package lacks the link /usr/bin/${pair%%:*} to /opt/tavo/${pair#*:}"
+done
+grep -q '^./usr/bin/update' "$work/contents" && fail "the package ships /usr/bin/update"
+# No package of this machine has those names in /usr/bin.
+for name in tavo tavo-update tavo-books; do
+    if owner=$(dpkg -S "/usr/bin/$name" 2>/dev/null); then
+        fail "/usr/bin/$name belongs to another package: $owner"
+    fi
+done
 if grep -q '^./var/' "$work/contents"; then
     fail "the package ships files under /var: dpkg would own the books"
 fi
@@ -118,7 +131,14 @@ desktop-file-validate "$work/x/usr/share/applications/tavo.desktop" "$work/x/usr
     fail "desktop entries"
 grep -qx 'Name\[zh_CN\]=柳塘巷餐饮管理系统' "$work/x/usr/share/applications/tavo.desktop" || fail "menu entry name"
 grep -qx 'Name=升级程序' "$work/x/usr/share/applications/tavo-update.desktop" || fail "upgrade entry name"
+# Task bars match a window to its entry by its class: tavo's is tavo, update's update.
+grep -qx 'StartupWMClass=tavo' "$work/x/usr/share/applications/tavo.desktop" || fail "tavo's entry names no window class"
+grep -qx 'StartupWMClass=update' "$work/x/usr/share/applications/tavo-update.desktop" || fail "update's entry names no window class"
 delivered="$work/x/opt/tavo/share/devov-delivered.uvu"
+# The installed manual names only pictures the package holds.
+for picture in $(grep -o '<img src="[^"]*"' "$work/x/usr/share/doc/tavo/manual/index.html" | sed 's/<img src="//; s/"$//'); do
+    [ -f "$work/x/usr/share/doc/tavo/manual/$picture" ] || fail "the manual's picture $picture is not installed"
+done
 ok "menu entries"
 conf="$work/x/etc/tavo/books.conf"
 if grep -v '^#' "$conf" | grep -q '[^[:space:]]'; then
@@ -136,7 +156,7 @@ gid=$(getent group tavo | cut -d: -f3)
 check_books_access
 cmp -s "$books" "$delivered" || fail "first books are not the delivered database"
 # Nothing outside the package's own places.
-if dpkg -L tavo | grep -Ev '^/(\.|opt|usr|usr/share|etc|etc/tavo|etc/tavo/books\.conf|opt/tavo(/.*)?|usr/share/(applications|icons|doc|lintian)(/.*)?)$'; then
+if dpkg -L tavo | grep -Ev '^/(\.|opt|usr|usr/share|usr/bin|usr/bin/tavo(-update|-books)?|etc|etc/tavo|etc/tavo/books\.conf|opt/tavo(/.*)?|usr/share/(applications|icons|doc|lintian)(/.*)?)$'; then
     fail "the package installs files elsewhere"
 fi
 ok "installed: programs in /opt/tavo, books in /var/lib/tavo for the group tavo"
@@ -153,7 +173,8 @@ display=":$(cat "$work/display")"
 mkdir -m 0700 "$work/home"
 # Its profile and its data source in a throw-away home (unixODBC takes the user's file from
 # ODBCINI, else from the password database, not from HOME).
-HOME="$work/home" ODBCINI="$work/home/.odbc.ini" DISPLAY="$display" QT_QPA_PLATFORM=xcb /opt/tavo/tavo >"$work/tavo.log" 2>&1 &
+# Started by name, as from a terminal: the link in /usr/bin finds it.
+HOME="$work/home" ODBCINI="$work/home/.odbc.ini" DISPLAY="$display" QT_QPA_PLATFORM=xcb PATH=/usr/bin:/bin tavo >"$work/tavo.log" 2>&1 &
 tavo_pid=$!
 
 # wait TITLE: until a window of exactly that title shows, then focus it.
@@ -175,6 +196,8 @@ wait_window tavo
 keys key Return
 wait_window '柳塘巷餐饮管理系统 - 无标题'
 kill -0 "$tavo_pid" || fail "tavo ended"
+# The window's class is the one its menu entry names.
+DISPLAY="$display" xdotool search --onlyvisible --class '^tavo$' >/dev/null || fail "tavo's window is not of class tavo"
 # The pages opened the books through the link beside the program.
 grep -qx "Database=$link" "$work/home/.odbc.ini" || fail "data source not registered for $link"
 [ "$(sql "$books" 'pragma journal_mode')" = wal ] || fail "tavo did not open the books"
@@ -240,6 +263,17 @@ rc=0
 wait "$member_pid" || rc=$?
 [ "$rc" = 0 ] || { cat "$work/member.log"; fail "after a killed tavo, the next member's ended with $rc"; }
 ok "a killed tavo of one member never locks out another"
+
+# update by its name in /usr/bin: its window is of the class its menu entry names.
+member nobody tavo-update >"$work/member.log" 2>&1 &
+member_pid=$!
+wait_window '升级程序 - 柳塘巷餐饮管理系统'
+DISPLAY="$display" xdotool search --onlyvisible --class '^update$' >/dev/null || fail "update's window is not of class update"
+kill -TERM "$member_pid"
+wait "$member_pid" 2>/dev/null || true
+member_pid=
+PATH=/usr/bin:/bin tavo-books check "$books" >/dev/null 2>&1 || fail "tavo-books by name does not check the books"
+ok "update and tavo-books by name; window classes match the menu entries"
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=

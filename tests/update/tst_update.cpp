@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QIcon>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -66,6 +67,7 @@ class tst_Update : public QObject
 private slots:
     void cleanup();
 
+    void windowCarriesTheProgramIcon();
     void earlierLayoutGetsBothRowsAtOnePress();
     void pressByRowCounts_data();
     void pressByRowCounts();
@@ -114,6 +116,19 @@ void tst_Update::restart()
     m_app.reset();
     m_app = std::make_unique<CUpdateApp>(m_env->dir());
     QVERIFY(m_app->InitInstance());
+}
+
+// The window shows the program's icon and belongs to the menu entry "升级程序"
+// (tavo-update.desktop); message boxes keep the title update.
+void tst_Update::windowCarriesTheProgramIcon()
+{
+    start(u"old-layout.uvu"_s);
+    const QIcon icon = m_app->mainFrame()->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 48, 256})
+        QCOMPARE(icon.pixmap(QSize(size, size)).size(), QSize(size, size));
+    QCOMPARE(QGuiApplication::desktopFileName(), u"tavo-update"_s);
+    QCOMPARE(QCoreApplication::applicationName(), u"update"_s);
 }
 
 QPushButton *tst_Update::startButton() const
