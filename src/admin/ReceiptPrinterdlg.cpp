@@ -38,6 +38,7 @@ CReceiptPrinterdlg::CReceiptPrinterdlg(QWidget *parent)
     : QDialog(parent)
     , m_comboPrinter(new QComboBox)
     , m_comboPaper(new QComboBox)
+    , m_radioAuto(new QRadioButton(u"自动（原始队列直接发送 ESC/POS 指令，其余通过驱动）"_s))
     , m_radioDriver(new QRadioButton(u"通过打印机驱动打印"_s))
     , m_radioEscPos(new QRadioButton(u"直接发送 ESC/POS 指令（原始队列的热敏打印机）"_s))
     , m_checkDrawer(new QCheckBox(u"打印时弹开钱箱"_s))
@@ -47,6 +48,7 @@ CReceiptPrinterdlg::CReceiptPrinterdlg(QWidget *parent)
     setWindowTitle(u"小票打印机"_s);
     m_comboPrinter->setObjectName(u"2021"_s);
     m_comboPaper->setObjectName(u"2022"_s);
+    m_radioAuto->setObjectName(u"2027"_s);
     m_radioDriver->setObjectName(u"2023"_s);
     m_radioEscPos->setObjectName(u"2024"_s);
     m_checkDrawer->setObjectName(u"2025"_s);
@@ -62,6 +64,7 @@ CReceiptPrinterdlg::CReceiptPrinterdlg(QWidget *parent)
     for (const PaperItem &p : kPapers)
         m_comboPaper->addItem(QString::fromUtf16(p.text), int(p.choice));
     auto *mode = new QButtonGroup(this);
+    mode->addButton(m_radioAuto);
     mode->addButton(m_radioDriver);
     mode->addButton(m_radioEscPos);
 
@@ -73,6 +76,7 @@ CReceiptPrinterdlg::CReceiptPrinterdlg(QWidget *parent)
     fields->addWidget(m_comboPaper, 1, 1);
     fields->addWidget(new QLabel(u"方式："_s), 2, 0, Qt::AlignRight | Qt::AlignTop);
     auto *modes = new QVBoxLayout;
+    modes->addWidget(m_radioAuto);
     modes->addWidget(m_radioDriver);
     modes->addWidget(m_radioEscPos);
     auto *drawer = new QHBoxLayout;
@@ -99,9 +103,10 @@ CReceiptPrinterdlg::CReceiptPrinterdlg(QWidget *parent)
     layout->addLayout(test);
     QPushButton *ok = AdminParts::addOkCancel(this, layout, u"确定"_s);
     ok->setObjectName(u"1"_s);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOK(); }, this); });
     connect(m_btnTest, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnTestPrint(); }, this); });
-    connect(m_radioEscPos, &QRadioButton::toggled, m_checkDrawer, &QWidget::setEnabled);
+    // A pulse goes with ESC/POS jobs only, which 自动 may send.
+    connect(m_radioDriver, &QRadioButton::toggled, m_checkDrawer, [this](bool driver) { m_checkDrawer->setEnabled(!driver); });
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Show(Printing::ReceiptPrinter::load());
@@ -118,10 +123,11 @@ void CReceiptPrinterdlg::Show(const Printing::ReceiptPrinter &setting)
     }
     m_comboPrinter->setCurrentIndex(printer);
     m_comboPaper->setCurrentIndex(std::max(0, m_comboPaper->findData(int(setting.paper))));
-    m_radioEscPos->setChecked(setting.escPos);
-    m_radioDriver->setChecked(!setting.escPos);
+    m_radioAuto->setChecked(setting.way == Printing::Way::Auto);
+    m_radioDriver->setChecked(setting.way == Printing::Way::Driver);
+    m_radioEscPos->setChecked(setting.way == Printing::Way::EscPos);
     m_checkDrawer->setChecked(setting.drawer);
-    m_checkDrawer->setEnabled(setting.escPos);
+    m_checkDrawer->setEnabled(setting.way != Printing::Way::Driver);
 }
 
 Printing::ReceiptPrinter CReceiptPrinterdlg::Choice() const
@@ -129,13 +135,31 @@ Printing::ReceiptPrinter CReceiptPrinterdlg::Choice() const
     Printing::ReceiptPrinter r;
     r.printer = m_comboPrinter->currentData().toString();
     r.paper = Printing::PaperChoice(m_comboPaper->currentData().toInt());
-    r.escPos = m_radioEscPos->isChecked();
-    r.drawer = r.escPos && m_checkDrawer->isChecked();
+    r.way = m_radioEscPos->isChecked() ? Printing::Way::EscPos
+            : m_radioDriver->isChecked() ? Printing::Way::Driver
+                                         : Printing::Way::Auto;
+    r.drawer = r.way != Printing::Way::Driver && m_checkDrawer->isChecked();
     return r;
+}
+
+bool CReceiptPrinterdlg::WayAgreed(const QString &doing)
+{
+    const Printing::ReceiptPrinter choice = Choice();
+    const QString mismatch = Printing::wayMismatch(Printing::queueOf(choice), choice.way);
+    return mismatch.isEmpty()
+        || Ui::messageBox(mismatch + u"\n\n仍然"_s + doing, QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes;
+}
+
+void CReceiptPrinterdlg::OnOK()
+{
+    if (WayAgreed(u"这样设置吗？"_s))
+        accept();
 }
 
 void CReceiptPrinterdlg::OnTestPrint()
 {
+    if (!WayAgreed(u"打印测试页吗？"_s))
+        return;
     const Printing::Outcome outcome =
         Printing::print(Receipt::Document(Receipt::testPage(CShopBook::OnDataSource().ReceiptName())),
                         Choice(), u"小票打印机测试页"_s, this);

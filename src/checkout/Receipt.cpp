@@ -52,8 +52,6 @@ public:
     virtual void rule() = 0;
     // Room on paper; an ESC/POS job feeds its own.
     virtual void space(double mm) { Q_UNUSED(mm); }
-    // The figures are done: what follows is plain.
-    virtual void plain() {}
 
     virtual double width(const QString &text) const = 0;
     virtual double lineWidth() const = 0;
@@ -103,7 +101,6 @@ void lay(const Content &c, Sink &out)
     out.pair(u"实收："_s, c.paid + u" 元"_s);
     out.pair(u"找零："_s, c.change + u" 元"_s);
     out.rule();
-    out.plain();
     out.text(u"收银员："_s + c.cashier);
     out.text(u"时间："_s + c.time);
     if (!c.phone.isEmpty())
@@ -235,7 +232,7 @@ private:
     double m_gap;
 };
 
-// The roll as ESC/POS text in the printer's columns; the figures bold.
+// The roll as ESC/POS text in the printer's columns.
 class EscPosLines : public Sink
 {
 public:
@@ -247,7 +244,6 @@ public:
     void title(const QString &text) override
     {
         align(CEscPos::Align::Centre);
-        m_out.SetBold(true);
         m_out.SetLarge(true);
         m_out.Text(text);
         m_out.SetLarge(false);
@@ -268,7 +264,6 @@ public:
         m_out.Pair(left, right);
     }
     void rule() override { m_out.Rule(); }
-    void plain() override { m_out.SetBold(false); }
 
     double width(const QString &text) const override { return CEscPos::Width(text); }
     double lineWidth() const override { return m_out.Columns(); }
@@ -409,8 +404,12 @@ void drawRoll(QPainter &painter, const Content &content, double width, double pa
 
 void writeEscPos(CEscPos &out, const Content &content)
 {
+    // The receipt's one face is bold, on paper and here: on from the first line to the last,
+    // off before the feed and cut.
     EscPosLines lines(out);
+    out.SetBold(true);
     lay(content, lines);
+    out.SetBold(false);
 }
 
 } // namespace Receipt

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace Cups {
@@ -125,8 +127,35 @@ QStringList queues()
 std::optional<Media> defaultMedia(const QString &queue)
 {
     const DestInfo d(queue);
+    if (!d.valid())
+        return std::nullopt;
+    // cupsGetDestMediaDefault reads only a media option set for the queue; without one it
+    // starts from US letter, not from the printer's media-default. Nor does
+    // cupsGetDestMediaByName hold to the name: for a driver's custom_80.08x297.04mm beside a
+    // 58 mm roll it gives the 58 mm roll. So the paper is looked up in the list.
+    QByteArray name = cupsGetOption("media", d.dest()->num_options, d.dest()->options);
+    if (name.isEmpty()) {
+        if (ipp_attribute_t *a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), "media"))
+            name = ippGetString(a, 0, nullptr);
+    }
     cups_size_t size;
-    if (!d.valid() || !cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), 0, &size))
+    if (!name.isEmpty()) {
+        const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, d.dest(), d.info(), 0);
+        QList<cups_size_t> list;
+        for (int i = 0; i < count; ++i)
+            if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, d.dest(), d.info(), i, 0, &size))
+                list << size;
+        for (const cups_size_t &m : list)
+            if (name == m.media)
+                return mediaOf(m);
+        // Named otherwise in the list: the paper of its size, to the tenth of a millimetre.
+        if (const pwg_media_t *pwg = pwgMediaForPWG(name.constData())) {
+            for (const cups_size_t &m : list)
+                if (std::abs(m.width - pwg->width) <= 10 && std::abs(m.length - pwg->length) <= 10)
+                    return mediaOf(m);
+        }
+    }
+    if (!cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), 0, &size))
         return std::nullopt;
     return mediaOf(size);
 }
@@ -144,6 +173,14 @@ QList<Media> media(const QString &queue)
             out << mediaOf(size);
     }
     return out;
+}
+
+bool isRaw(const QString &queue)
+{
+    const Dests dests;
+    const cups_dest_t *dest = dests.find(queue);
+    // What lpadmin -m raw, or a queue made without a driver, reports as its model.
+    return dest && option(dest, "printer-make-and-model") == u"Local Raw Printer"_s;
 }
 
 QString problem(const QString &queue)

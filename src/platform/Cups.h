@@ -27,10 +27,15 @@ struct Media
     QSizeF size;
     QMarginsF margins;
 };
-// The queue's default paper; none for a queue that knows no paper (a raw one).
+// The queue's default paper: the one set for it (lpoptions), else the printer's own default;
+// none for a queue that knows no paper (a raw one).
 std::optional<Media> defaultMedia(const QString &queue);
 // Every paper the queue offers.
 QList<Media> media(const QString &queue);
+
+// A raw queue: no driver (CUPS's "Local Raw Printer"), its jobs go to the device as they are.
+// False for a queue CUPS does not have.
+bool isRaw(const QString &queue);
 
 // Why a job for the queue would not print now, in words for the shop (it is missing, stopped
 // or refuses jobs, or CUPS cannot be reached); empty when it would.

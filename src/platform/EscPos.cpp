@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char kEsc = 0x1b;
@@ -40,6 +42,20 @@ QStringList characters(const QString &text)
 }
 
 int charWidth(const QString &ch) { return std::min<int>(2, int(encodeChar(ch).size())); }
+
+// Where a line may break between two characters: after a blank, and beside a Chinese
+// character, except before closing or after opening punctuation; never inside a run of
+// one-column characters (a figure, a time, a word).
+bool breakBetween(const QString &a, const QString &b)
+{
+    static const QString closing = u"，。、；：？！）】》”’)]}:;,.%"_s;
+    static const QString opening = u"（【《“‘([{"_s;
+    if (a == u" "_s)
+        return true;
+    if (b == u" "_s || closing.contains(b) || opening.contains(a))
+        return false;
+    return charWidth(a) > 1 || charWidth(b) > 1;
+}
 
 QString pad(const QString &text, int width, CEscPos::Align align)
 {
@@ -82,21 +98,35 @@ QByteArray CEscPos::Encode(const QString &text)
 
 QStringList CEscPos::Wrap(const QString &text, int width)
 {
+    const QStringList chars = characters(text);
     QStringList pieces;
-    QString current;
-    int used = 0;
-    for (const QString &ch : characters(text)) {
-        const int w = charWidth(ch);
-        if (used + w > width && !current.isEmpty()) {
-            pieces << current;
-            current.clear();
-            used = 0;
+    qsizetype start = 0; // of the line being filled
+    while (start < chars.size()) {
+        int used = 0;
+        bool printed = false;     // the line holds more than blanks
+        qsizetype end = start;    // one past the last character that fits
+        qsizetype lastBreak = -1; // where the line may end, the next one starting there
+        for (; end < chars.size(); ++end) {
+            const int w = charWidth(chars.at(end));
+            if (used + w > width && end > start)
+                break;
+            used += w;
+            printed = printed || chars.at(end) != u" "_s;
+            if (printed && end + 1 < chars.size() && breakBetween(chars.at(end), chars.at(end + 1)))
+                lastBreak = end + 1;
         }
-        current += ch;
-        used += w;
+        // A run of figures or letters stays whole unless it is wider than the line itself.
+        const qsizetype cut = end < chars.size() && lastBreak > start ? lastBreak : end;
+        QString piece = chars.mid(start, cut - start).join(QString());
+        while (piece.endsWith(QLatin1Char(' ')))
+            piece.chop(1);
+        pieces << piece;
+        start = cut;
+        while (start < chars.size() && chars.at(start) == u" "_s)
+            ++start;
     }
-    if (!current.isEmpty() || pieces.isEmpty())
-        pieces << current;
+    if (pieces.isEmpty())
+        pieces << QString();
     return pieces;
 }
 

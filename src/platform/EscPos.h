@@ -32,7 +32,9 @@ public:
     static int Width(const QString &text);
     // The text in GB18030; what the encoding lacks becomes "?".
     static QByteArray Encode(const QString &text);
-    // Splits text into pieces no wider than width columns, never inside a character.
+    // Splits text into pieces no wider than width columns, never inside a character: at a
+    // blank or beside a Chinese character, a run of one-column characters (a figure, a
+    // time) kept whole unless it is wider than the line. Blanks at a break are dropped.
     static QStringList Wrap(const QString &text, int width);
 
     int Columns() const { return m_columns; }

@@ -41,6 +41,27 @@ const QString kPaperKey = u"xppaper"_s;
 const QString kModeKey = u"xpmode"_s;
 const QString kDrawerKey = u"xpdrawer"_s;
 
+QString wayName(Way way)
+{
+    switch (way) {
+    case Way::Auto:
+        return u"auto"_s;
+    case Way::Driver:
+        return u"driver"_s;
+    case Way::EscPos:
+        return u"escpos"_s;
+    }
+    return u"auto"_s;
+}
+
+Way wayOf(const QString &name)
+{
+    for (Way w : {Way::Driver, Way::EscPos})
+        if (wayName(w) == name)
+            return w;
+    return Way::Auto;
+}
+
 QString paperName(PaperChoice choice)
 {
     switch (choice) {
@@ -161,19 +182,12 @@ void drawOn(QPrinter &printer, const Paper &paper, const Document &doc, double w
 
 // The paper of a job: ESC/POS goes on a roll, an 80 mm one (the common one) when neither the
 // queue (a raw one knows no paper) nor the choice names a roll.
-Paper jobPaper(const QString &queue, const ReceiptPrinter &setting)
+Paper jobPaper(const QString &queue, const ReceiptPrinter &setting, bool escPos)
 {
     const Paper paper = paperFor(queue, setting.paper);
-    if (setting.escPos && !paper.roll)
+    if (escPos && !paper.roll)
         return standardRoll(80.0, true);
     return paper;
-}
-
-// The queue a job of setting goes to: the one chosen, else the system's default (none while
-// the test seam stands for the default printer).
-QString jobQueue(const ReceiptPrinter &setting)
-{
-    return setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
 }
 
 // The preview's own print button would always ask for a printer; the job goes where
@@ -288,7 +302,7 @@ ReceiptPrinter ReceiptPrinter::load()
     ReceiptPrinter r;
     r.printer = Profile::GetProfileString(kSection, kPrinterKey, QString());
     r.paper = paperChoice(Profile::GetProfileString(kSection, kPaperKey, QString()));
-    r.escPos = Profile::GetProfileString(kSection, kModeKey, QString()) == u"escpos"_s;
+    r.way = wayOf(Profile::GetProfileString(kSection, kModeKey, QString()));
     r.drawer = Profile::GetProfileInt(kSection, kDrawerKey, 0) != 0;
     return r;
 }
@@ -297,8 +311,34 @@ bool ReceiptPrinter::save() const
 {
     return Profile::WriteProfileString(kSection, kPrinterKey, printer)
         && Profile::WriteProfileString(kSection, kPaperKey, paperName(paper))
-        && Profile::WriteProfileString(kSection, kModeKey, escPos ? u"escpos"_s : u"driver"_s)
+        && Profile::WriteProfileString(kSection, kModeKey, wayName(way))
         && Profile::WriteProfileInt(kSection, kDrawerKey, drawer ? 1 : 0);
+}
+
+QString queueOf(const ReceiptPrinter &setting)
+{
+    return setting.printer.isEmpty() && !defaultPrinterHandler() ? Cups::defaultQueue() : setting.printer;
+}
+
+bool sendsEscPos(const QString &queue, Way way)
+{
+    if (way != Way::Auto)
+        return way == Way::EscPos;
+    return !queue.isEmpty() && Cups::isRaw(queue);
+}
+
+QString wayMismatch(const QString &queue, Way way)
+{
+    if (way == Way::Auto || queue.isEmpty() || !Cups::queues().contains(queue))
+        return QString();
+    const bool raw = Cups::isRaw(queue);
+    if (way == Way::Driver && raw)
+        return u"打印机“%1”是原始队列（没有驱动）：通过打印机驱动打印会把 PDF 原样送给打印机，"
+               "热敏打印机会打出一长串乱码。请选“直接发送 ESC/POS 指令”或“自动”。"_s.arg(queue);
+    if (way == Way::EscPos && !raw)
+        return u"打印机“%1”装有驱动，不是原始队列：ESC/POS 指令会不经驱动原样送给打印机，"
+               "不认得这些指令的打印机会打出乱码。请选“通过打印机驱动打印”或“自动”。"_s.arg(queue);
+    return QString();
 }
 
 void render(QPrinter &printer, const Paper &paper, const Document &doc)
@@ -321,7 +361,7 @@ QByteArray escPosJob(const Document &doc, double printableWidthMm, bool drawer)
 
 Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString &title, QWidget *parent)
 {
-    const QString queue = jobQueue(setting);
+    const QString queue = queueOf(setting);
     if (queue.isEmpty()) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(title);
@@ -341,9 +381,10 @@ Outcome print(const Document &doc, const ReceiptPrinter &setting, const QString 
 
     if (const QString problem = Cups::problem(queue); !problem.isEmpty())
         return Outcome{false, failure(queue, problem)};
-    const Paper paper = jobPaper(queue, setting);
+    const bool escPos = sendsEscPos(queue, setting.way);
+    const Paper paper = jobPaper(queue, setting, escPos);
     QString error;
-    if (setting.escPos) {
+    if (escPos) {
         error = Cups::submitRaw(queue, escPosJob(doc, paper.printableWidthMm(), setting.drawer), title);
     } else {
         // Drawn into a PDF for the queue's driver and queued through CUPS, so that a job that
@@ -370,7 +411,8 @@ void preview(const Document &doc, const ReceiptPrinter &setting, const QString &
              const std::function<void(const Outcome &)> &onPrinted)
 {
     // The page the job would have: the queue's paper, or a file's (A4 or the chosen roll).
-    const Paper paper = jobPaper(jobQueue(setting), setting);
+    const QString queue = queueOf(setting);
+    const Paper paper = jobPaper(queue, setting, sendsEscPos(queue, setting.way));
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -112,17 +112,31 @@ private:
 
 // ---- The receipt printer setting, kept in the profile (section "xxx")
 
+// How a job reaches the printer: Auto sends ESC/POS to a raw queue and goes through the
+// driver of any other.
+enum class Way { Auto, Driver, EscPos };
+
 struct ReceiptPrinter
 {
     QString printer;  // a CUPS queue; empty: the system's default printer
     PaperChoice paper = PaperChoice::Auto;
-    bool escPos = false; // bytes straight to a raw queue, not through the driver
+    Way way = Way::Auto;
     bool drawer = false; // a cash-drawer pulse with each ESC/POS job
 
     static ReceiptPrinter load();
     // Checked write; false when the profile did not take it.
     bool save() const;
 };
+
+// The CUPS queue a job of setting goes to: the one chosen, else the system's default; empty
+// when there is none (or the test seam stands for the default printer).
+QString queueOf(const ReceiptPrinter &setting);
+// Whether a job for queue goes as ESC/POS: as chosen, or under Auto when the queue is raw.
+bool sendsEscPos(const QString &queue, Way way);
+// What is wrong with sending jobs for queue this way, in words for the shop: the driver's
+// PDF to a raw queue, or ESC/POS past a queue's driver. Empty when nothing is (Auto, or no
+// such queue).
+QString wayMismatch(const QString &queue, Way way);
 
 // What a receipt printer prints (a receipt, a day's report): drawn on a roll or on a sheet,
 // or written as ESC/POS. Drawing starts at the painter's origin, the top-left of the

@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,15 @@ struct Line
     bool centre = false;
 };
 
+// What changed is a long text of its own, below the short cells.
+bool detailed(const ReportSection &s) { return s.header.last() == u"内容"_s; }
+
+// What changed, field by field on a roll, else in one text.
+QStringList changedFields(const std::vector<ReportCell> &row, bool narrow)
+{
+    return narrow ? row.back().text.split(u'；', Qt::SkipEmptyParts) : QStringList{row.back().text};
+}
+
 // Where the lines go: paper or ESC/POS.
 class Sink
 {
@@ -37,6 +47,8 @@ public:
     virtual void rule() = 0;
     // A roll: each field that changed on a line of its own rather than wrapped together.
     virtual bool narrow() const = 0;
+    // A section with a header and rows: each row a line, its figure last.
+    virtual void table(const ReportSection &s);
 };
 
 // The report's lines, the same on every paper and in ESC/POS.
@@ -56,34 +68,37 @@ void lay(const Content &c, Sink &out)
             out.line({u"无"_s, {}});
             continue;
         }
-        // What changed is a long text of its own, below the short cells.
-        const bool detailed = s.header.last() == u"内容"_s;
-        if (!detailed) {
-            // The header names the cells of the rows below; its last one the figure's.
-            out.line({s.header.mid(0, s.header.size() - 1).join(u"  "_s), s.header.last()});
+        out.table(s);
+    }
+}
+
+// On paper a row is a text that wraps at its blanks, its figure at the right.
+void Sink::table(const ReportSection &s)
+{
+    const bool withDetails = detailed(s);
+    if (!withDetails) {
+        // The header names the cells of the rows below; its last one the figure's.
+        line({s.header.mid(0, s.header.size() - 1).join(u"  "_s), s.header.last()});
+    }
+    for (const auto &row : s.rows) {
+        QStringList cells;
+        const int shortCells = int(row.size()) - (withDetails ? 1 : 0);
+        for (int i = 0; i < shortCells; ++i) {
+            if (!row.at(size_t(i)).text.isEmpty())
+                cells << row.at(size_t(i)).text;
         }
-        for (const auto &row : s.rows) {
-            QStringList cells;
-            const int shortCells = int(row.size()) - (detailed ? 1 : 0);
-            for (int i = 0; i < shortCells; ++i) {
-                if (!row.at(size_t(i)).text.isEmpty())
-                    cells << row.at(size_t(i)).text;
-            }
-            if (detailed) {
-                // Time, operator, table or number, then the amount before and after; below
-                // it what changed.
-                out.line({row.size() >= 6 ? u"%1  %2  %3  %4 → %5"_s.arg(row[0].text, row[1].text, row[2].text,
-                                                                          row[3].text, row[4].text)
-                                          : cells.join(u"  "_s),
-                          {}});
-                const QStringList fields = out.narrow() ? row.back().text.split(u'；', Qt::SkipEmptyParts)
-                                                        : QStringList{row.back().text};
-                for (const QString &field : fields)
-                    out.line({field.trimmed(), {}, Style::Normal, true});
-            } else {
-                const QString last = cells.isEmpty() ? QString() : cells.takeLast();
-                out.line({cells.join(u"  "_s), last});
-            }
+        if (withDetails) {
+            // Time, operator, table or number, then the amount before and after; below it
+            // what changed.
+            line({row.size() >= 6 ? u"%1  %2  %3  %4 → %5"_s.arg(row[0].text, row[1].text, row[2].text, row[3].text,
+                                                                   row[4].text)
+                                  : cells.join(u"  "_s),
+                  {}});
+            for (const QString &field : changedFields(row, narrow()))
+                line({field.trimmed(), {}, Style::Normal, true});
+        } else {
+            const QString last = cells.isEmpty() ? QString() : cells.takeLast();
+            line({cells.join(u"  "_s), last});
         }
     }
 }
@@ -206,12 +221,226 @@ private:
     QPainter *m_painter;
 };
 
+// A table in the printer's columns: every cell whole in a column of its own, figures to the
+// right. A row's columns share a line where they fit, else go on over further lines, those
+// against the right edge; a header too wide for its column puts its unit ("(元)") below.
+class EscPosTable
+{
+public:
+    struct Column
+    {
+        QString header;
+        int width = 0; // of its widest cell
+        bool figure = false;
+        bool name = false; // its cells hold Chinese text, which wraps anywhere
+        int word = 0;      // its widest run of one-column characters, which does not
+
+        void add(const QString &text)
+        {
+            width = std::max(width, CEscPos::Width(text));
+            for (const QString &run : text.split(u' ', Qt::SkipEmptyParts)) {
+                if (CEscPos::Width(run) > run.size())
+                    name = true;
+                else
+                    word = std::max(word, CEscPos::Width(run));
+            }
+        }
+    };
+
+    EscPosTable(QList<Column> columns, int lineWidth)
+        : m_columns(std::move(columns))
+        , m_lineWidth(lineWidth)
+    {
+        choose();
+    }
+
+    // Each line of a row under its header, the units below the names.
+    void header(CEscPos &out) const
+    {
+        for (qsizetype g = 0; g < m_lines.size(); ++g) {
+            int depth = 0;
+            for (int c : m_lines.at(g))
+                depth = std::max(depth, int(headerLines(m_columns.at(c)).size()));
+            for (int l = 0; l < depth; ++l) {
+                QStringList texts;
+                for (const Column &c : m_columns)
+                    texts << headerLines(c).value(l);
+                line(out, g, texts);
+            }
+        }
+    }
+
+    void row(CEscPos &out, const QStringList &texts) const
+    {
+        for (qsizetype g = 0; g < m_lines.size(); ++g)
+            line(out, g, texts);
+    }
+
+private:
+    // The cells of line g of a row.
+    void line(CEscPos &out, qsizetype g, const QStringList &texts) const
+    {
+        const QList<int> &columns = m_lines.at(g);
+        const int slack = std::max(0, m_lineWidth - lineWidth(columns));
+        QList<CEscPos::Cell> cells;
+        // Further lines of a row stand against the right edge, below the figures' place.
+        if (g > 0 && slack > 0)
+            cells.append({QString(), slack, CEscPos::Align::Left});
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            const int c = columns.at(k);
+            if (k > 0)
+                cells.append({QString(), m_gap, CEscPos::Align::Left});
+            int width = m_widths.at(c);
+            // One line: its figure against the right edge.
+            if (m_lines.size() == 1 && k + 1 == columns.size() && m_columns.at(c).figure)
+                width += slack;
+            cells.append({texts.value(c), width, m_columns.at(c).figure ? CEscPos::Align::Right : CEscPos::Align::Left});
+        }
+        out.Row(cells);
+    }
+
+    QStringList headerLines(const Column &c) const { return split(c.header, m_splitHeaders); }
+
+    static QStringList split(const QString &header, bool splitUnit)
+    {
+        const qsizetype unit = header.indexOf(u'(');
+        if (!splitUnit || unit <= 0)
+            return {header};
+        return {header.left(unit), header.mid(unit)};
+    }
+
+    int lineWidth(const QList<int> &line) const
+    {
+        int w = 0;
+        for (int c : line)
+            w += m_widths.at(c);
+        return w + m_gap * int(std::max<qsizetype>(0, line.size() - 1));
+    }
+
+    // The columns on each line, packed in order.
+    static QList<QList<int>> pack(const QList<int> &widths, int gap, int lineWidth)
+    {
+        QList<QList<int>> lines{{}};
+        int used = 0;
+        for (int c = 0; c < widths.size(); ++c) {
+            if (!lines.last().isEmpty() && used + gap + widths.at(c) > lineWidth) {
+                lines.append(QList<int>{});
+                used = 0;
+            }
+            used += (lines.last().isEmpty() ? 0 : gap) + widths.at(c);
+            lines.last() << c;
+        }
+        return lines;
+    }
+
+    // The fewest lines a row takes; at equal lines, wide gaps before a header's unit below
+    // it, before narrow gaps, before a first column (a name) that wraps in less room.
+    void choose()
+    {
+        int best = std::numeric_limits<int>::max();
+        for (int shrink = 0; shrink < 2; ++shrink) {
+            for (int narrowGap = 0; narrowGap < 2; ++narrowGap) {
+                for (int splitUnit = 0; splitUnit < 2; ++splitUnit) {
+                    const int gap = narrowGap ? 1 : 2;
+                    QList<int> widths;
+                    for (const Column &c : m_columns) {
+                        int w = std::max(1, c.width);
+                        for (const QString &piece : split(c.header, splitUnit))
+                            w = std::max(w, CEscPos::Width(piece));
+                        widths << std::min(w, m_lineWidth);
+                    }
+                    if (shrink) {
+                        // Only a name wraps in its column; a time or a code stays whole.
+                        if (m_columns.isEmpty() || !m_columns.first().name)
+                            continue;
+                        int others = 0;
+                        for (qsizetype c = 1; c < widths.size(); ++c)
+                            others += gap + widths.at(c);
+                        int least = std::max(6, m_columns.first().word);
+                        for (const QString &piece : split(m_columns.first().header, splitUnit))
+                            least = std::max(least, CEscPos::Width(piece));
+                        const int room = m_lineWidth - others;
+                        if (room < least || room >= widths.first())
+                            continue;
+                        widths.first() = room;
+                    }
+                    const QList<QList<int>> lines = pack(widths, gap, m_lineWidth);
+                    const int cost = int(lines.size()) * 8 + shrink * 4 + narrowGap * 2 + splitUnit;
+                    if (cost < best) {
+                        best = cost;
+                        m_widths = widths;
+                        m_lines = lines;
+                        m_gap = gap;
+                        m_splitHeaders = splitUnit;
+                    }
+                }
+            }
+        }
+    }
+
+    QList<Column> m_columns;
+    int m_lineWidth;
+    QList<int> m_widths;
+    QList<QList<int>> m_lines;
+    int m_gap = 2;
+    bool m_splitHeaders = false;
+};
+
 class EscPosLines : public Sink
 {
 public:
     explicit EscPosLines(CEscPos &out)
         : m_out(out)
     {
+    }
+
+    // Columns that never break a figure, a time or a header, on 32 columns as on 48.
+    void table(const ReportSection &s) override
+    {
+        m_out.SetAlign(CEscPos::Align::Left);
+        m_out.SetBold(false);
+        if (detailed(s)) {
+            // Each change its own columns (it has no header): time, operator, table or
+            // number, the amounts before and after; below it what changed.
+            for (const auto &row : s.rows) {
+                QStringList texts;
+                QList<EscPosTable::Column> columns;
+                for (size_t i = 0; i + 1 < row.size() && i < 3; ++i)
+                    texts << row[i].text;
+                if (row.size() >= 6)
+                    texts << u"%1 → %2"_s.arg(row[3].text, row[4].text);
+                for (qsizetype i = 0; i < texts.size(); ++i) {
+                    EscPosTable::Column column;
+                    column.add(texts.at(i));
+                    column.figure = i == 3;
+                    columns << column;
+                }
+                EscPosTable(columns, m_out.Columns()).row(m_out, texts);
+                for (const QString &field : changedFields(row, true))
+                    line({field.trimmed(), {}, Style::Normal, true});
+            }
+            return;
+        }
+        QList<EscPosTable::Column> columns;
+        for (qsizetype c = 0; c < s.header.size(); ++c) {
+            EscPosTable::Column column;
+            column.header = s.header.at(c);
+            for (const auto &row : s.rows) {
+                if (size_t(c) >= row.size())
+                    continue;
+                column.add(row[size_t(c)].text);
+                column.figure = column.figure || row[size_t(c)].kind != ReportCell::Kind::Text;
+            }
+            columns << column;
+        }
+        const EscPosTable table(columns, m_out.Columns());
+        table.header(m_out);
+        for (const auto &row : s.rows) {
+            QStringList texts;
+            for (const ReportCell &cell : row)
+                texts << cell.text;
+            table.row(m_out, texts);
+        }
     }
 
     void line(const Line &l) override

@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include <optional>
+
 namespace EscPosText {
 
 namespace {
@@ -49,27 +51,43 @@ Printed read(const QByteArray &bytes)
     Printed out;
     QList<QByteArray> rawLines;
     QByteArray current;
+    // Bold as the printer holds it: ESC E n sets it, ESC @ clears it; a line is bold when
+    // its first character (or its LF) comes while bold is on.
+    bool bold = false;
+    std::optional<bool> lineBold;
     for (qsizetype i = 0; i < bytes.size();) {
         const char c = bytes.at(i);
         if (c == 0x1b || c == 0x1c || c == 0x1d) {
             const int n = commandLength(bytes, i);
             if (n == 0 || i + n > bytes.size())
                 qFatal("unknown command at byte %lld", qlonglong(i));
-            out.commands << bytes.mid(i, n);
+            const QByteArray command = bytes.mid(i, n);
+            if (command.startsWith("\x1b@"))
+                bold = false;
+            else if (command.startsWith("\x1b" "E"))
+                bold = command.at(2) & 1;
+            out.commands << command;
+            out.linesBefore << int(rawLines.size());
             i += n;
         } else if (c == '\n') {
             rawLines << current;
+            out.bold << lineBold.value_or(bold);
+            lineBold.reset();
             current.clear();
             ++i;
         } else if (uchar(c) < 0x20) {
             qFatal("control byte %d at %lld", int(uchar(c)), qlonglong(i));
         } else {
+            if (!lineBold)
+                lineBold = bold;
             current += c;
             ++i;
         }
     }
-    if (!current.isEmpty())
+    if (!current.isEmpty()) {
         rawLines << current;
+        out.bold << lineBold.value_or(bold);
+    }
     for (const QByteArray &line : rawLines)
         out.widths << int(line.size());
     const QStringList decoded = decode(rawLines.join('\n')).split(QLatin1Char('\n'));

@@ -14,6 +14,8 @@ struct Printed
     QList<QByteArray> commands; // each command with its parameters, in order
     QStringList lines;          // the text lines, decoded
     QList<int> widths;          // each line's width in columns: its GB18030 bytes
+    QList<bool> bold;           // each line printed with ESC E 1 in force
+    QList<int> linesBefore;     // for each command, the lines ended before it
 };
 
 // Fails the test (qFatal) on a byte sequence that is neither text nor a known command.

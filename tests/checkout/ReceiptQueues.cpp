@@ -20,7 +20,7 @@ namespace ReceiptQueues {
 
 QStringList names()
 {
-    return {u"TAVO_ROLL80"_s, u"TAVO_ROLL58"_s, u"TAVO_ROLL80_ANY"_s, u"TAVO_SHEET_A4"_s,
+    return {u"TAVO_ROLL80"_s, u"TAVO_ROLL58"_s, u"TAVO_ROLL80_ANY"_s, u"TAVO_ROLL80_58"_s, u"TAVO_SHEET_A4"_s,
             u"TAVO_RAW"_s, u"TAVO_STOPPED"_s, u"TAVO_REJECTING"_s};
 }
 
@@ -60,6 +60,11 @@ void addRollData()
     QTest::addColumn<Roll>("roll");
     QTest::newRow("80 mm roll, 自动") << Roll{u"TAVO_ROLL80"_s, Printing::PaperChoice::Auto, 80, 72, u"roll80.pdf"_s, false};
     QTest::newRow("58 mm roll, 自动") << Roll{u"TAVO_ROLL58"_s, Printing::PaperChoice::Auto, 58, 48, u"roll58.pdf"_s, false};
+    // A driver offering both rolls, 80 mm its default: 自动 is 80 mm.
+    QTest::newRow("80 or 58 mm roll, 自动")
+        << Roll{u"TAVO_ROLL80_58"_s, Printing::PaperChoice::Auto, 80, 72, u"roll80-58.pdf"_s, false};
+    QTest::newRow("80 or 58 mm roll, 58 mm chosen")
+        << Roll{u"TAVO_ROLL80_58"_s, Printing::PaperChoice::Roll58, 58, 48, u"roll80-58.pdf"_s, false};
     QTest::newRow("58 mm roll, 58 mm chosen")
         << Roll{u"TAVO_ROLL58"_s, Printing::PaperChoice::Roll58, 58, 48, u"roll58.pdf"_s, false};
     QTest::newRow("80 mm roll of any length, 80 mm chosen")

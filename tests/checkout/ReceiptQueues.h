@@ -9,8 +9,8 @@
 #include <QTcpServer>
 
 // The receipt printers' CUPS queues that scripts/receipt-queues.sh makes (rolls of 80 and
-// 58 mm, one of any length, A4, raw, a stopped and a refusing one), for tests that print
-// on them and read back what came out.
+// 58 mm, one of any length, one offering both with 80 mm the default, A4, raw, a stopped and
+// a refusing one), for tests that print on them and read back what came out.
 namespace ReceiptQueues {
 
 // Where the file queues write.
@@ -34,8 +34,9 @@ struct Roll
     QString file;           // what the queue writes, in kOut
     bool anyLength = false; // it takes a page as long as the content
 };
-// The column "roll" and a row for each roll: 80 and 58 mm asked of the printer (自动), 58 mm
-// chosen, 80 mm of any length chosen.
+// The column "roll" and a row for each roll: 80 and 58 mm asked of the printer (自动), the
+// two-roll printer's default asked and its 58 mm chosen, 58 mm chosen, 80 mm of any length
+// chosen.
 void addRollData();
 // What is wrong with the PDF a roll's queue wrote, on every page: the page not the roll's
 // width (or, where it takes no length of the content's, not its 297 mm), a word under

@@ -22,6 +22,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Printing::PaperChoice)
+Q_DECLARE_METATYPE(Printing::Way)
 
 namespace {
 
@@ -281,11 +282,12 @@ void tst_CheckoutCups::sheetQueueAsBefore()
 void tst_CheckoutCups::rawQueue_data()
 {
     QTest::addColumn<Printing::PaperChoice>("paper");
+    QTest::addColumn<Printing::Way>("way");
     QTest::addColumn<bool>("drawer");
     QTest::addColumn<int>("columns");
-    // A raw queue knows no paper: 自动 is an 80 mm roll.
-    QTest::newRow("自动, cash drawer") << Printing::PaperChoice::Auto << true << 48;
-    QTest::newRow("58 mm") << Printing::PaperChoice::Roll58 << false << 32;
+    // A raw queue knows no paper: 自动 is an 80 mm roll; the way 自动 is ESC/POS there.
+    QTest::newRow("自动, 自动, cash drawer") << Printing::PaperChoice::Auto << Printing::Way::Auto << true << 48;
+    QTest::newRow("58 mm, ESC/POS") << Printing::PaperChoice::Roll58 << Printing::Way::EscPos << false << 32;
 }
 
 // ESC/POS to a raw queue: the bytes arrive as sent: init, the drawer pulse when asked, every
@@ -294,6 +296,7 @@ void tst_CheckoutCups::rawQueue()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(Printing::PaperChoice, paper);
+    QFETCH(Printing::Way, way);
     QFETCH(bool, drawer);
     QFETCH(int, columns);
     RawPrinter printer;
@@ -305,7 +308,7 @@ void tst_CheckoutCups::rawQueue()
     Printing::ReceiptPrinter setting;
     setting.printer = u"TAVO_RAW"_s;
     setting.paper = paper;
-    setting.escPos = true;
+    setting.way = way;
     setting.drawer = drawer;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList());
@@ -315,6 +318,9 @@ void tst_CheckoutCups::rawQueue()
     QVERIFY(bytes.endsWith(QByteArray("\x1dV\x42\x00", 4)));
     const EscPosText::Printed printed = EscPosText::read(bytes);
     QCOMPARE(printed.commands.contains(QByteArray("\x1bp\x00\x19\xfa", 5)), drawer);
+    // Bold from the shop name to the last line, as the receipt's face is.
+    QCOMPARE(printed.bold.count(true), printed.lines.size());
+    QCOMPARE(printed.commands.count(QByteArray("\x1b" "E\x00", 3)), 1);
     const QString all = printed.lines.join(u'\n');
     const QStringList lines{u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), c.dishes[0], u"2×3.0"_s,
                             u"1×10.0"_s, c.deduction, u"联系电话：0591-8765432"_s, u"欢迎登录鹿鸣小吃网"_s,
@@ -364,7 +370,7 @@ void tst_CheckoutCups::failureSaidOnce()
     f.build();
     Printing::ReceiptPrinter setting;
     setting.printer = queue;
-    setting.escPos = escPos;
+    setting.way = escPos ? Printing::Way::EscPos : Printing::Way::Driver;
     const Checkout c = settleAndPrint(f, setting);
     QCOMPARE(c.messages, QStringList{CPrintView::FailureText(u"打印机“%1”：%2。"_s.arg(queue, reason))});
     QCOMPARE(f.env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(c.number)).toDouble(), 14.5);
@@ -412,6 +418,13 @@ void tst_CheckoutCups::paperOfQueues_data()
     QTest::newRow("80 mm of any length") << u"TAVO_ROLL80_ANY"_s << Printing::PaperChoice::Auto << true
                                          << QSizeF(80, 297) << QMarginsF(4, 0, 4, 0) << true
                                          << u"custom_80x297mm_80x297mm"_s;
+    // Its default of two rolls, whole points of 227 x 842 in its driver.
+    QTest::newRow("80 mm the default of two rolls")
+        << u"TAVO_ROLL80_58"_s << Printing::PaperChoice::Auto << true << QSizeF(80.08, 297.04) << QMarginsF(4, 0, 4, 0)
+        << false << u"custom_80.08x297.04mm_80.08x297.04mm"_s;
+    QTest::newRow("58 mm chosen of two rolls") << u"TAVO_ROLL80_58"_s << Printing::PaperChoice::Roll58 << true
+                                               << QSizeF(58, 297) << QMarginsF(5, 0, 5, 0) << false
+                                               << u"custom_58x297mm_58x297mm"_s;
     QTest::newRow("A4") << u"TAVO_SHEET_A4"_s << Printing::PaperChoice::Auto << false << QSizeF(210, 297)
                         << QMarginsF(6.35, 12.7, 6.35, 12.7) << false << u"iso_a4_210x297mm"_s;
     // A roll the printer does not offer: the standard one, printing 48 of 58 mm.

@@ -341,6 +341,16 @@ void tst_CheckoutRoll::escPos()
     QCOMPARE(printed.commands.contains(pulse), drawer);
     QCOMPARE(printed.commands.last(), QByteArray("\x1dV\x42\x00", 4));
     QCOMPARE(printed.commands.at(printed.commands.size() - 2), QByteArray("\x1b" "d\x03", 3));
+    // The receipt's face is bold on every line, as on paper: ESC E 1 once before the first
+    // line, ESC E 0 once after the last, before the feed and cut.
+    QList<std::pair<QByteArray, int>> boldAt;
+    for (qsizetype i = 0; i < printed.commands.size(); ++i)
+        if (printed.commands.at(i).startsWith("\x1b" "E"))
+            boldAt.append({printed.commands.at(i), printed.linesBefore.at(i)});
+    QCOMPARE(boldAt, (QList<std::pair<QByteArray, int>>{{QByteArray("\x1b" "E\x01", 3), 0},
+                                                        {QByteArray("\x1b" "E\x00", 3), int(printed.lines.size())}}));
+    QCOMPARE(printed.bold.count(true), printed.lines.size());
+    QVERIFY(printed.commands.indexOf(QByteArray("\x1b" "E\x00", 3)) < printed.commands.indexOf(QByteArray("\x1b" "d\x03", 3)));
 
     // The shop name is printed twice as wide: half the columns, wrapped when longer.
     QString name;

@@ -71,6 +71,14 @@ void tst_EscPos::wrap_data()
     QTest::newRow("mixed") << u"a扁b肉"_s << 3 << QStringList{u"a扁"_s, u"b肉"_s};
     QTest::newRow("a wide character wider than the width still prints") << u"扁"_s << 1 << QStringList{u"扁"_s};
     QTest::newRow("empty") << QString() << 4 << QStringList{QString()};
+    QTest::newRow("a figure stays whole") << u"合计: 15.0 → 17.0"_s << 14 << QStringList{u"合计: 15.0 →"_s, u"17.0"_s};
+    QTest::newRow("figures side by side") << u"456.0  450.0"_s << 8 << QStringList{u"456.0"_s, u"450.0"_s};
+    QTest::newRow("a time stays whole") << u"上次日结 26-12-31 22:00"_s << 12
+                                        << QStringList{u"上次日结"_s, u"26-12-31"_s, u"22:00"_s};
+    QTest::newRow("a unit goes below its name") << u"应有现金(元)"_s << 9 << QStringList{u"应有现金"_s, u"(元)"_s};
+    QTest::newRow("a figure wider than the line is cut") << u"1234567890"_s << 4
+                                                         << QStringList{u"1234"_s, u"5678"_s, u"90"_s};
+    QTest::newRow("Chinese beside a figure") << u"扁肉×100份"_s << 6 << QStringList{u"扁肉×"_s, u"100份"_s};
 }
 
 void tst_EscPos::wrap()

@@ -27,6 +27,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Printing::PaperChoice)
+Q_DECLARE_METATYPE(Printing::Way)
 
 namespace {
 
@@ -215,10 +216,11 @@ void tst_DayCloseCups::sheetQueue()
 void tst_DayCloseCups::rawQueue_data()
 {
     QTest::addColumn<Printing::PaperChoice>("paper");
+    QTest::addColumn<Printing::Way>("way");
     QTest::addColumn<int>("columns");
-    // A raw queue knows no paper: 自动 is an 80 mm roll.
-    QTest::newRow("自动") << Printing::PaperChoice::Auto << 48;
-    QTest::newRow("58 mm") << Printing::PaperChoice::Roll58 << 32;
+    // A raw queue knows no paper: 自动 is an 80 mm roll; the way 自动 is ESC/POS there.
+    QTest::newRow("自动, 自动") << Printing::PaperChoice::Auto << Printing::Way::Auto << 48;
+    QTest::newRow("58 mm, ESC/POS") << Printing::PaperChoice::Roll58 << Printing::Way::EscPos << 32;
 }
 
 // ESC/POS to a raw queue: init, the report in GB18030 within the roll's columns, each
@@ -227,6 +229,7 @@ void tst_DayCloseCups::rawQueue()
 {
     REQUIRE_RECEIPT_QUEUES(m_queues);
     QFETCH(Printing::PaperChoice, paper);
+    QFETCH(Printing::Way, way);
     QFETCH(int, columns);
     RawPrinter printer;
     QString listening;
@@ -235,7 +238,7 @@ void tst_DayCloseCups::rawQueue()
     Printing::ReceiptPrinter setting;
     setting.printer = u"TAVO_RAW"_s;
     setting.paper = paper;
-    setting.escPos = true;
+    setting.way = way;
     QCOMPARE(printDay(d, setting, true), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(printer.ended() && ReceiptQueues::jobs(setting.printer).isEmpty(), 120000);
     const QByteArray &bytes = printer.bytes();
@@ -284,7 +287,7 @@ void tst_DayCloseCups::failureSaidOnce()
     Day d;
     Printing::ReceiptPrinter setting;
     setting.printer = queue;
-    setting.escPos = escPos;
+    setting.way = escPos ? Printing::Way::EscPos : Printing::Way::Driver;
     bool stillOpen = false;
     QCOMPARE(printDay(d, setting, true, &stillOpen),
              QStringList{CDayClosedlg::PrintFailureText(u"打印机“%1”：%2。"_s.arg(queue, reason))});

@@ -63,6 +63,8 @@ private slots:
     void longerThanItsPage();
     void escPosWithinColumns_data();
     void escPosWithinColumns();
+    void escPosTablesKeepFiguresWhole_data();
+    void escPosTablesKeepFiguresWhole();
     void savedAsPdfAndWorkbook_data();
     void savedAsPdfAndWorkbook();
     void refusesCountThatIsNoNumber();
@@ -467,6 +469,110 @@ void tst_DayCloseDialog::escPosWithinColumns()
     QCOMPARE(line(u"小王"_s), u"小王 2 53.0"_s);
     // The figure stands at the right edge.
     QCOMPARE(printed.widths.at(printed.lines.indexOf(QRegularExpression(u"^营业额\\(元\\) +90.0$"_s))), columns);
+}
+
+void tst_DayCloseDialog::escPosTablesKeepFiguresWhole_data()
+{
+    QTest::addColumn<double>("printableMm");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("58 mm") << 48.0 << 32;
+    QTest::newRow("80 mm") << 72.0 << 48;
+}
+
+// A busy day of four-figure amounts in ESC/POS: no line wider than the roll, no figure,
+// time or header broken over two lines, each row's cells in their order; on 58 mm a close
+// of the day takes two lines, its amounts below its time.
+void tst_DayCloseDialog::escPosTablesKeepFiguresWhole()
+{
+    QFETCH(double, printableMm);
+    QFETCH(int, columns);
+    const QDate day(2026, 12, 31);
+    const auto at = [&day](int h, int m) { return QDateTime(day, QTime(h, m)); };
+    DayFigures f;
+    f.day = day;
+    f.settledCount = 123;
+    f.turnover = 4567.5;
+    f.average = 37.1;
+    f.firstTime = at(6, 5);
+    f.lastTime = at(21, 40);
+    f.discounts = 125.5;
+    f.otherDishes = 99.0;
+    f.open = {{1234567, at(20, 15), u"12号"_s, u"小李"_s, 1456.0}, {1234568, at(21, 5), u"外卖"_s, u"小王"_s, 88.5}};
+    f.openAmount = 1544.5;
+    f.corrections = {{at(18, 2), u"老板"_s, u"完成修改>>"_s, u"单号 1234560"_s, 456.0, 1450.0,
+                      u"扁肉数量: 5 → 6；合计: 456.0 → 1450.0"_s}};
+    f.openDeletions = {{at(19, 30), u"小李"_s, u"删除点菜"_s, u"12号（单号 1234566）"_s, 1230.5, std::nullopt,
+                        u"删除：桌号 12号，扁肉×100"_s}};
+    f.expenses = {{1, u"面粉"_s, 1456.0}, {2, u"鸡鸭"_s, 450.0}};
+    f.expenseTotal = 1906.0;
+    f.profit = 2661.5;
+    f.clerks = {{u"小李"_s, 60, 2100.0}, {u"小王"_s, 63, 2467.5}};
+    f.cashExpected = 4567.5;
+    DayCloseRow close;
+    close.time = at(22, 0);
+    close.who = u"老板"_s;
+    close.cashExpected = 4567.5;
+    close.cashCounted = 4560.0;
+    close.difference = -7.5;
+    DayClosePrint::Content content;
+    content.heading << u"鹿鸣小吃店管理系统"_s << CDayClose::Title(f) << u"打印时间：26-12-31 22:05"_s;
+    content.sections = CDayClose::Report(f, 4560.0, close, {close});
+
+    const EscPosText::Printed printed =
+        EscPosText::read(Printing::escPosJob(DayClosePrint::Document(content), printableMm, false));
+    const QStringList &lines = printed.lines;
+    const QString all = lines.join(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(printed.widths.at(i) <= columns, qPrintable(lines.at(i)));
+    static const QRegularExpression figureEnd(u"[0-9.:\\-]$"_s), figureStart(u"^[0-9.:]"_s);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY2(!(lines.at(i).contains(figureEnd) && lines.at(i + 1).contains(figureStart)),
+                 qPrintable(lines.at(i) + u" / "_s + lines.at(i + 1)));
+
+    // Every cell of every table whole on one line, the cells of a row in order; a header's
+    // unit may stand below its name.
+    for (const ReportSection &s : content.sections) {
+        for (const QString &h : s.header) {
+            const qsizetype unit = h.indexOf(u'(');
+            const QString name = unit > 0 ? h.left(unit) : h;
+            if (s.header.last() != u"内容"_s)
+                QVERIFY2(all.contains(h) || all.contains(name), qPrintable(h + u" in\n"_s + all));
+        }
+        for (const auto &row : s.rows) {
+            qsizetype from = 0;
+            for (const ReportCell &cell : row) {
+                if (cell.text.isEmpty() || cell.text.contains(u'；'))
+                    continue;
+                const qsizetype found = all.indexOf(cell.text, from);
+                QVERIFY2(found >= 0, qPrintable(cell.text + u" after "_s + QString::number(from) + u" in\n"_s + all));
+                from = found + cell.text.size();
+            }
+        }
+    }
+    for (const QString &figure : {u"4567.5"_s, u"1456.0"_s, u"450.0"_s, u"1234567"_s, u"456.0 → 1450.0"_s,
+                                  u"1230.5 → —"_s, u"-7.5"_s, u"2467.5"_s})
+        QVERIFY2(all.contains(figure), qPrintable(figure + u" in\n"_s + all));
+
+    // The day's close: its time, operator and clerk, its three amounts on the line below on
+    // 58 mm, beside them on 80 mm's first or second line.
+    const auto lineMatching = [&lines](const QString &pattern) {
+        const QRegularExpression re(pattern);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(re))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype closeLine = lineMatching(u"^26-12-31 22:00 +老板 +全部"_s);
+    QVERIFY2(closeLine >= 0 && closeLine + 1 < lines.size(), qPrintable(all));
+    const QString amounts = (lines.at(closeLine) + u' ' + lines.at(closeLine + 1)).simplified();
+    QVERIFY2(amounts.endsWith(u"4567.5 4560.0 -7.5"_s), qPrintable(amounts));
+    if (columns == 32)
+        QCOMPARE(lines.at(closeLine + 1).simplified(), u"4567.5 4560.0 -7.5"_s);
+    // The open orders' table, its figure at the right edge.
+    const qsizetype open = lineMatching(u"^12号 +1234567 "_s);
+    QVERIFY2(open >= 0, qPrintable(all));
+    QCOMPARE(printed.widths.at(open), columns);
+    QVERIFY(lines.at(open).endsWith(u"1456.0"_s));
 }
 
 void tst_DayCloseDialog::savedAsPdfAndWorkbook_data()
