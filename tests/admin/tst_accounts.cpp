@@ -305,7 +305,8 @@ void tst_Accounts::settingNotStoredIsSaid()
     const QByteArray before = profileBytes();
     const auto choose = [](QDialog *d) {
         control<QComboBox>(d, 2022)->setCurrentIndex(3);
-        control<QRadioButton>(d, 2024)->click();
+        // A way that fits the queue, so that no warning comes before the write.
+        control<QRadioButton>(d, 2027)->click();
         click(d, 1);
     };
     {
