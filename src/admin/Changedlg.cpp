@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString amountText(std::optional<double> amount) { return amount ? QString::asprintf("%.1lf", *amount) : QString(); }
+QString amountText(std::optional<double> amount) { return amount ? Catalogue::formatAmount(*amount) : QString(); }
 
 QDateEdit *dateEdit(const QString &id, const QDate &date)
 {

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "FormExchange.h"
+#include "Money.h"
 #include "Operator.h"
 #include "Order.h"
 #include "PrintFrame.h"
@@ -14,41 +15,16 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A number as the C library's atof reads it: the longest leading decimal, an infinity or a
-// NaN; 0 when there is none.
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression number(u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"_s);
-    static const QRegularExpression special(u"^\\s*([+-]?)(inf|nan)"_s, QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = number.match(text);
-    if (m.hasMatch()) {
-        bool ok = false;
-        const double v = QLocale::c().toDouble(m.captured(0).trimmed(), &ok);
-        // Out of range is infinite, as atof has it.
-        return ok ? v : std::numeric_limits<double>::infinity();
-    }
-    const QRegularExpressionMatch s = special.match(text);
-    if (s.hasMatch())
-        return s.captured(2).compare(u"inf"_s, Qt::CaseInsensitive) == 0 ? std::numeric_limits<double>::infinity()
-                                                                           : std::numeric_limits<double>::quiet_NaN();
-    return 0.0;
-}
-
-} // namespace
 
 CDlgPrint::CDlgPrint(QWidget *parent)
     : QDialog(parent)
@@ -87,6 +63,8 @@ void CDlgPrint::buildControls()
     makeButton(m_btnChange, 1522, u"找零>>"_s);
     makeButton(m_btnPreview, 1052, u"打印预览"_s);
     makeButton(m_btnPrint, 1053, u"打印"_s);
+    m_btnPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_btnPrint->setToolTip(u"打印小票（Ctrl+P）"_s);
     makeButton(m_btnClose, 1, u"关闭"_s);
     // Enter after typing the amount paid works out the change.
     m_btnChange->setDefault(true);
@@ -161,12 +139,16 @@ void CDlgPrint::buildControls()
     // Return presses the button that has the focus; in 实收 it is "找零>>", the default.
     for (QPushButton *b : {m_btnPreview, m_btnPrint, m_btnClose, m_btnPayExact, m_btnPay50, m_btnPay100, m_btnUndo})
         b->setAutoDefault(true);
-    // The change is what the cashier counts out: large.
+    // The amount due and the change are what the cashier tells and counts out: large.
     QFont large = m_editChange->font();
     large.setPixelSize(ScreenSize::FontPixels(ScreenSize::Current()) * 2);
     large.setBold(true);
-    m_editChange->setFont(large);
-    m_editChange->setMinimumWidth(ScreenSize::Scaled(120));
+    for (QLineEdit *edit : {m_editDue, m_editChange}) {
+        edit->setFont(large);
+        edit->setMinimumWidth(ScreenSize::Scaled(120));
+    }
+    // Typing or clearing 实收 starts the notes again.
+    connect(m_editPaid, &QLineEdit::textEdited, this, [this] { m_bAddingNotes = false; });
     for (QPushButton *b : {m_btnChange, m_btnPreview, m_btnPrint, m_btnClose, m_btnPayExact, m_btnPay50, m_btnPay100, m_btnUndo})
         ScreenSize::Touch(b);
 }
@@ -182,19 +164,34 @@ void CDlgPrint::buildTenderRow(QGridLayout *money)
         b->setToolTip(tip);
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b] {
-            OnTender(b == m_btnPayExact ? m_strDue : b->text());
+            if (b == m_btnPayExact)
+                OnTender(m_strDue);
+            else
+                OnNote(b->text().toDouble());
         });
     };
     tender(m_btnPayExact, u"payExact"_s, u"付清"_s, u"实收 = 应付，找零 0"_s);
-    tender(m_btnPay50, u"pay50"_s, u"50"_s, u"实收 50 元，算出找零"_s);
-    tender(m_btnPay100, u"pay100"_s, u"100"_s, u"实收 100 元，算出找零"_s);
+    tender(m_btnPay50, u"pay50"_s, u"50"_s, u"实收加 50 元，算出找零"_s);
+    tender(m_btnPay100, u"pay100"_s, u"100"_s, u"实收加 100 元，算出找零"_s);
     row->addStretch();
     money->addLayout(row, 2, 1, 1, 6);
 }
 
 void CDlgPrint::OnTender(const QString &amount)
 {
+    m_bAddingNotes = false;
     m_editPaid->setText(amount);
+    OnChange();
+}
+
+void CDlgPrint::OnNote(double note)
+{
+    // The notes the customer hands over add up, until 实收 is typed in or cleared.
+    double paid = 0.0;
+    if (!m_bAddingNotes || !Money::parse(m_editPaid->text(), paid))
+        paid = 0.0;
+    m_editPaid->setText(Dx::formatDouble(std::min(paid + note, Money::kMaxMagnitude)));
+    m_bAddingNotes = true;
     OnChange();
 }
 
@@ -247,6 +244,7 @@ void CDlgPrint::OnInitDialog()
 {
     // Nothing of an order shown before stays: its lines, the amount paid, the change.
     m_strPaid = m_strChange = u"0"_s;
+    m_bAddingNotes = false;
     Dx::showText(m_editPaid, QString());
     Dx::showText(m_editChange, QString());
     // A label cleared anew asks the dialog to be laid out again as it shows.
@@ -275,6 +273,7 @@ void CDlgPrint::OnInitDialog()
     m_listItems->SetRows(std::move(rows), {});
 
     m_strDue = Catalogue::formatAmount(order.total);
+    m_dDue = Money::shown(order.total);
     Dx::showText(m_editDue, m_strDue);
     Dx::showText(m_editTable, m_settled.table);
     Dx::showText(m_editNumber, QString::number(order.number));
@@ -286,30 +285,40 @@ void CDlgPrint::OnInitDialog()
     m_editPaid->selectAll();
 }
 
-void CDlgPrint::OnChange()
+bool CDlgPrint::ReadPaid()
 {
-    const double paid = leadingNumber(m_editPaid->text());
-    if (!Dx::inRange(paid)) {
+    // 实收 left empty is the amount due, paid as it is.
+    const QString text = m_editPaid->text();
+    double paid = m_dDue;
+    if (!text.trimmed().isEmpty() && !Money::parse(text, paid)) {
         m_editChange->clear();
         m_labelShortfall->clear();
         Dx::refuseNumber(m_editPaid);
-        return;
+        return false;
     }
-    m_strPaid = m_editPaid->text();
-    const double change = Catalogue::roundToCent(paid - leadingNumber(m_strDue));
-    m_strChange = Catalogue::formatAmount(change);
+    // What the receipt prints is what the sums are made of.
+    paid = Money::shown(paid);
+    const double change = Catalogue::roundToCent(paid - m_dDue);
+    m_strPaid = Money::format(paid);
+    m_strChange = Money::format(change);
     // Too little paid is said plainly, not shown as a negative change.
     if (change < 0.0) {
         m_editChange->clear();
-        m_labelShortfall->setText(u"还差 %1 元"_s.arg(Catalogue::formatAmount(-change)));
+        m_labelShortfall->setText(u"还差 %1 元"_s.arg(Money::format(-change)));
     } else {
         m_editChange->setText(m_strChange);
         m_labelShortfall->clear();
     }
+    return true;
 }
+
+void CDlgPrint::OnChange() { ReadPaid(); }
 
 void CDlgPrint::OnPreview()
 {
+    // The receipt tells what the screen tells: 实收 as it stands now.
+    if (!ReadPaid())
+        return;
     CPrintFrame frame(u"pay Print Preview"_s);
     frame.m_content = ReceiptContent();
     frame.m_pParent = this;
@@ -318,6 +327,8 @@ void CDlgPrint::OnPreview()
 
 void CDlgPrint::OnPrint()
 {
+    if (!ReadPaid())
+        return;
     CPrintFrame frame(u"pay Print"_s);
     frame.m_content = ReceiptContent();
     frame.m_pParent = this;

@@ -69,6 +69,10 @@ private:
     void buildControls();
     void OnInitDialog();
     void OnChange();
+    // Reads 实收 into m_strPaid and m_strChange and shows the change; false (with the
+    // prompt) when it is not a number.
+    bool ReadPaid();
+    void OnNote(double note);
     void OnPreview();
     void OnPrint();
     void OnTender(const QString &amount);
@@ -76,6 +80,8 @@ private:
     void buildTenderRow(class QGridLayout *money);
 
     bool m_bFilled = false; // with the order last set
+    double m_dDue = 0.0;    // the amount due as shown
+    bool m_bAddingNotes = false; // 实收 holds the notes pressed so far
     COrderBook::Settled m_settled;
     bool m_bReprint = false;
     QStringList m_amounts; // each list row's amount for the receipt, the total last

@@ -2,6 +2,7 @@
 
 #include "Columns.h"
 #include "DBException.h"
+#include "Money.h"
 #include "ShopBook.h"
 #include "StoredTime.h"
 #include "XMset.h"
@@ -170,8 +171,7 @@ QString formatAmount(double value)
     static const QString zero = QStringLiteral("0.0");
     if (value == 0.0 && !std::signbit(value))
         return zero;
-    // Locale-independent; an exact tie rounds away from zero.
-    return QString::number(value, 'f', 1);
+    return Money::format(value);
 }
 
 QString formatQty(qint32 value)

@@ -196,6 +196,9 @@ void CADDdlg1::OnRecord()
 {
     if (!UpdateData())
         return;
+    // A new expense is entered now: the day picked, at the time of this press. The time of
+    // the last clear would be the start of the run for the first expense of a run.
+    m_date = QDateTime(m_date.date(), now().time());
     const ExpenseForm form = Form();
     // Hidden items count too: they hold what their boxes hold.
     if (form.Total() == 0.0) {

@@ -1,5 +1,6 @@
 #include "FormExchange.h"
 
+#include "Money.h"
 #include "Ui.h"
 
 #include <QComboBox>
@@ -75,7 +76,9 @@ void setControlText(QWidget *control, const QString &text)
 namespace {
 bool zeroRefused(const QString &trimmed, double value, Zero zero)
 {
-    return zero == Zero::LeadingZero && value == 0.0 && !trimmed.startsWith(QLatin1Char('0'));
+    // A full-width nought counts as the nought it shows.
+    return zero == Zero::LeadingZero && value == 0.0 && !trimmed.startsWith(QLatin1Char('0'))
+        && !trimmed.startsWith(QChar(0xFF10));
 }
 } // namespace
 
@@ -115,18 +118,9 @@ bool parseInt(const QString &text, qint32 &value, Zero zero)
 
 bool parseDouble(const QString &text, double &value, Zero zero)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    // Plain decimal notation only: no hex, infinities or NaN from a till.
-    for (QChar c : trimmed) {
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-              || c == QLatin1Char('e') || c == QLatin1Char('E')))
-            return false;
-    }
-    bool ok = false;
-    const double v = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !inRange(v) || zeroRefused(trimmed, v, zero))
+    // Every number box of a form holds money: one rule for all of them.
+    double v = 0.0;
+    if (!Money::parse(text, v) || zeroRefused(text.trimmed(), v, zero))
         return false;
     value = v;
     return true;
@@ -135,6 +129,7 @@ bool parseDouble(const QString &text, double &value, Zero zero)
 bool inRange(double value) { return std::isfinite(value) && std::fabs(value) <= kMaxMagnitude; }
 
 bool refuseNumber(QWidget *control) { return fail(control, QStringLiteral("请键入一个数。")); }
+bool refuse(QWidget *control, const QString &prompt) { return fail(control, prompt); }
 
 QString formatDouble(double value)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Money.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -46,13 +48,15 @@ void limitBytes(QLineEdit *edit, int maxBytes);
 
 // The pure parts, for callers that check a text without a control.
 bool parseInt(const QString &text, qint32 &value, Zero zero = Zero::AnySpelling);
-// Plain decimal numbers up to kMaxMagnitude: no till means more.
-constexpr double kMaxMagnitude = 1000000.0;
+// A sum of money as every money box reads it (Money::parse), up to kMaxMagnitude.
+constexpr double kMaxMagnitude = Money::kMaxMagnitude;
 bool parseDouble(const QString &text, double &value, Zero zero = Zero::AnySpelling);
 // A number a till takes: finite and at most kMaxMagnitude in size.
 bool inRange(double value);
 // Refuses a control's text with the prompt of readDouble ("请键入一个数。"); false.
 bool refuseNumber(QWidget *control);
+// Refuses a control's text with prompt, as the exchange does: focus to it, its text selected.
+bool refuse(QWidget *control, const QString &prompt);
 QString formatDouble(double value);
 // The classic decimal-prefix conversion: blanks and a sign, then digits up to the first
 // non-digit; text without a number counts as 0. Clamped to the 32-bit range.

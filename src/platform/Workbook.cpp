@@ -2,6 +2,8 @@
 
 #include "Workbook.h"
 
+#include "Money.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ QString CWorkbook::Cell::shown() const
 {
     switch (kind) {
     case Kind::Amount:
-        return QString::number(number, 'f', 1);
+        return Money::format(number);
     case Kind::Count:
         return QString::number(number, 'f', 0);
     case Kind::Text:

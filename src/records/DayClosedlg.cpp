@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "DayClosePrint.h"
 #include "FormExchange.h"
+#include "Money.h"
 #include "Operator.h"
 #include "Printing.h"
 #include "ShopBook.h"
@@ -243,10 +244,11 @@ void CDayClosedlg::Refresh()
 
 std::optional<double> CDayClosedlg::Counted() const
 {
+    // Cash is never below nothing; what is stored and worked out is what the report shows.
     double value = 0.0;
-    if (m_editCounted->text().trimmed().isEmpty() || !Dx::peekDouble(m_editCounted, value))
+    if (m_editCounted->text().trimmed().isEmpty() || !Dx::peekDouble(m_editCounted, value) || value < 0.0)
         return std::nullopt;
-    return value;
+    return Money::shown(value);
 }
 
 void CDayClosedlg::ShowCounted(bool withDetails)
@@ -325,6 +327,11 @@ void CDayClosedlg::OnRecord()
     double counted = 0.0;
     if (!Dx::readDouble(m_editCounted, counted))
         return;
+    if (counted < 0.0) {
+        Dx::refuse(m_editCounted, u"实点现金不能小于0。"_s);
+        return;
+    }
+    counted = Money::shown(counted);
     CDayClose(m_books).Record(m_dateDay->date(), Clerk(), counted, Operator::current(), QDateTime::currentDateTime(),
                               m_names);
     // The figures as they now stand, the new close the last of the day.

@@ -169,7 +169,7 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
     QCOMPARE(PdfText::pages(out), 1);
     const QString text = PdfText::layout(out).simplified();
     const QStringList lines{u"鹿鸣小吃店管理系统"_s, u"收银员：收银小李"_s, u"品种"_s, f.page->m_names.main[1],
-                            u"总金额"_s, u"16.0元"_s, u"应付：16.0 元"_s, u"实收：20 元"_s, u"找零：4.0 元"_s,
+                            u"总金额"_s, u"16.0元"_s, u"应付：16.0 元"_s, u"实收：20.0 元"_s, u"找零：4.0 元"_s,
                             u"联系电话："_s};
     for (const QString &line : lines)
         QVERIFY2(text.contains(line), qPrintable(line + u" missing from:\n"_s + text));
@@ -221,7 +221,7 @@ void tst_CheckoutCups::rollQueues()
     const QStringList order{u"鹿鸣小吃店管理系统"_s, u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), u"品种"_s,
                             c.dishes[0], u"2×3.0"_s, u"6.0"_s, first->text, u"1×10.0"_s, u"10.0"_s,
                             name.mid(first->text.size()), c.deduction, u"-1.5"_s, u"总金额"_s, u"14.5元"_s,
-                            u"应付：14.5元"_s, u"实收：20元"_s, u"找零：5.5元"_s, u"收银员：收银小李"_s,
+                            u"应付：14.5元"_s, u"实收：20.0元"_s, u"找零：5.5元"_s, u"收银员：收银小李"_s,
                             u"时间："_s + QString(c.time).remove(u' '), u"联系电话：0591-8765432"_s,
                             u"欢迎登录鹿鸣小吃网"_s, u"www.lumingxiaochi.example"_s};
     const QString missing = PdfText::missingInOrder(text, order);
@@ -325,7 +325,7 @@ void tst_CheckoutCups::rawQueue()
     const QStringList lines{u"桌号：6号"_s, u"单号：%1"_s.arg(c.number), c.dishes[0], u"2×3.0"_s,
                             u"1×10.0"_s, c.deduction, u"联系电话：0591-8765432"_s, u"欢迎登录鹿鸣小吃网"_s,
                             u"www.lumingxiaochi.example"_s, u"-1.5"_s, u"总金额"_s, u"14.5 元"_s, u"应付："_s,
-                            u"实收："_s, u"20 元"_s, u"找零："_s, u"5.5 元"_s, u"收银员：收银小李"_s, u"时间："_s + c.time};
+                            u"实收："_s, u"20.0 元"_s, u"找零："_s, u"5.5 元"_s, u"收银员：收银小李"_s, u"时间："_s + c.time};
     for (const QString &l : lines)
         QVERIFY2(all.contains(l), qPrintable(l + u" missing from\n"_s + all));
     QVERIFY(QString(all).remove(u'\n').contains(u"鹿鸣小吃店管理系统"_s));

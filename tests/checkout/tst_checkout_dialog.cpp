@@ -23,6 +23,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +49,8 @@ private slots:
     void change();
     void paidOutOfRange_data();
     void paidOutOfRange();
-    void receiptKeepsLastChange();
+    void receiptTellsPaidAndChange();
+    void printKey();
     void receiptProfileTexts_data();
     void receiptProfileTexts();
     void receiptContent_data();
@@ -60,6 +62,10 @@ private slots:
     void closing();
     void quickTender_data();
     void quickTender();
+    void notesAdd_data();
+    void notesAdd();
+    void halfTenthOnFormCheckoutAndReceipt();
+    void previewTakesTheScreen();
     void undoSettle();
     void undoSettleRefusedAfterChange_data();
     void undoSettleRefusedAfterChange();
@@ -283,24 +289,38 @@ void tst_CheckoutDialog::listsBothExtraGroups()
 
 void tst_CheckoutDialog::change_data()
 {
-    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("paid");      // typed into 实收
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("kept");      // 实收 as kept for the receipt
     QTest::addColumn<QString>("change");    // as kept for the receipt
     QTest::addColumn<QString>("shown");     // in the change box
     QTest::addColumn<QString>("shortfall"); // in red beside it
     // Due 16.0.
-    QTest::newRow("more") << u"20"_s << u"4.0"_s << u"4.0"_s << QString();
-    QTest::newRow("exact") << u"16"_s << u"0.0"_s << u"0.0"_s << QString();
-    QTest::newRow("less") << u"10.5"_s << u"-5.5"_s << QString() << u"还差 5.5 元"_s;
-    QTest::newRow("leading number") << u"20元"_s << u"4.0"_s << u"4.0"_s << QString();
-    QTest::newRow("not a number") << u"二十"_s << u"-16.0"_s << QString() << u"还差 16.0 元"_s;
-    QTest::newRow("empty") << QString() << u"-16.0"_s << QString() << u"还差 16.0 元"_s;
+    QTest::newRow("more") << u"20"_s << false << u"20.0"_s << u"4.0"_s << u"4.0"_s << QString();
+    QTest::newRow("exact") << u"16"_s << false << u"16.0"_s << u"0.0"_s << u"0.0"_s << QString();
+    QTest::newRow("less") << u"10.5"_s << false << u"10.5"_s << u"-5.5"_s << QString() << u"还差 5.5 元"_s;
+    QTest::newRow("blanks around") << u" 20 "_s << false << u"20.0"_s << u"4.0"_s << u"4.0"_s << QString();
+    QTest::newRow("full-width digits") << u"２０"_s << false << u"20.0"_s << u"4.0"_s << u"4.0"_s << QString();
+    QTest::newRow("full-width with point") << u"１２．５"_s << false << u"12.5"_s << u"-3.5"_s << QString()
+                                           << u"还差 3.5 元"_s;
+    // The sums are made of what the receipt prints.
+    QTest::newRow("cents") << u"20.05"_s << false << u"20.1"_s << u"4.1"_s << u"4.1"_s << QString();
+    QTest::newRow("empty: paid as due") << QString() << false << u"16.0"_s << u"0.0"_s << u"0.0"_s << QString();
+    QTest::newRow("unit after") << u"20元"_s << true << u"0"_s << u"0"_s << QString() << QString();
+    QTest::newRow("Chinese numeral") << u"二十"_s << true << u"0"_s << u"0"_s << QString() << QString();
+    QTest::newRow("comma") << u"12,5"_s << true << u"0"_s << u"0"_s << QString() << QString();
+    QTest::newRow("hex") << u"0x10"_s << true << u"0"_s << u"0"_s << QString() << QString();
+    QTest::newRow("letters") << u"abc"_s << true << u"0"_s << u"0"_s << QString() << QString();
 }
 
 // From the keyboard: the dialog opens with "实收" focused and its text selected, typing
-// replaces it, and Enter works out the change.
+// replaces it, and Enter works out the change; what every money box refuses is refused
+// here with the same prompt, the focus on 实收.
 void tst_CheckoutDialog::change()
 {
     QFETCH(QString, paid);
+    QFETCH(bool, refused);
+    QFETCH(QString, kept);
     QFETCH(QString, change);
     QFETCH(QString, shown);
     QFETCH(QString, shortfall);
@@ -318,7 +338,12 @@ void tst_CheckoutDialog::change()
             edit(d, 1278)->insert(paid);
         QTest::keyClick(edit(d, 1278), Qt::Key_Return);
         QVERIFY(d.isVisible());
-        QCOMPARE(d.m_strPaid, paid);
+        QCOMPARE(f->env.takeMessages(), refused ? QStringList{u"请键入一个数。"_s} : QStringList());
+        if (refused) {
+            QCOMPARE(d.focusWidget(), edit(d, 1278));
+            QCOMPARE(edit(d, 1278)->selectedText(), paid);
+        }
+        QCOMPARE(d.m_strPaid, kept);
         QCOMPARE(d.m_strChange, change);
         QCOMPARE(edit(d, 1279)->text(), shown);
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
@@ -341,7 +366,7 @@ void tst_CheckoutDialog::paidOutOfRange_data()
     QTest::newRow("negative million and a half") << u"-1000000.5"_s << true << QString();
     QTest::newRow("1e7") << u"1e7"_s << true << QString();
     QTest::newRow("a million") << u"1000000"_s << false << u"999984.0"_s;
-    QTest::newRow("exponent within range") << u"1e2"_s << false << u"84.0"_s;
+    QTest::newRow("exponent") << u"1e2"_s << true << QString();
     QTest::newRow("word starting like inf") << u"info"_s << true << QString();
 }
 
@@ -363,7 +388,7 @@ void tst_CheckoutDialog::paidOutOfRange()
         if (refused) {
             QCOMPARE(f->env.takeMessages(), QStringList{u"请键入一个数。"_s});
             // The receipt keeps the last amount worked out; the box shows none.
-            QCOMPARE(d.m_strPaid, u"20"_s);
+            QCOMPARE(d.m_strPaid, u"20.0"_s);
             QCOMPARE(d.m_strChange, u"4.0"_s);
             QCOMPARE(edit(d, 1279)->text(), QString());
             QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
@@ -376,24 +401,59 @@ void tst_CheckoutDialog::paidOutOfRange()
     });
 }
 
-void tst_CheckoutDialog::receiptKeepsLastChange()
+// The receipt tells what the screen tells: 实收 left empty is the amount due with no
+// change, and 实收 as it stands when 打印 is pressed, worked out or not.
+void tst_CheckoutDialog::receiptTellsPaidAndChange()
 {
     f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
     f->clickOrder(0);
     checkout([&](CDlgPrint &d) {
-        button(d, 1053)->click();
+        QTest::mouseClick(button(d, 1053), Qt::LeftButton);
         QStringList words = texts(printed());
-        QVERIFY2(words.contains(u"实收：0"_s) && words.contains(u"找零：0"_s), qPrintable(words.join(u' ')));
+        QVERIFY2(words.contains(u"应付：16.0"_s) && words.contains(u"实收：16.0"_s) && words.contains(u"找零：0.0"_s),
+                 qPrintable(words.join(u' ')));
         QVERIFY(d.isVisible());
 
         edit(d, 1278)->setText(u"20"_s);
-        button(d, 1522)->click();
-        edit(d, 1278)->setText(u"50"_s); // not worked out again
+        QTest::mouseClick(button(d, 1522), Qt::LeftButton);
         QFile::remove(printed());
-        button(d, 1053)->click();
+        QTest::mouseClick(button(d, 1053), Qt::LeftButton);
         words = texts(printed());
-        QVERIFY2(words.contains(u"实收：20"_s) && words.contains(u"找零：4.0"_s), qPrintable(words.join(u' ')));
-        QVERIFY(words.contains(u"应付：16.0"_s));
+        QVERIFY2(words.contains(u"实收：20.0"_s) && words.contains(u"找零：4.0"_s), qPrintable(words.join(u' ')));
+
+        // Typed, "找零>>" not pressed: printed as it stands, and the screen says the same.
+        edit(d, 1278)->setText(u"50"_s);
+        QFile::remove(printed());
+        QTest::mouseClick(button(d, 1053), Qt::LeftButton);
+        words = texts(printed());
+        QVERIFY2(words.contains(u"实收：50.0"_s) && words.contains(u"找零：34.0"_s), qPrintable(words.join(u' ')));
+        QCOMPARE(edit(d, 1279)->text(), u"34.0"_s);
+
+        // Not a number: refused as "找零>>" refuses it, and nothing printed.
+        edit(d, 1278)->setText(u"12,5"_s);
+        QFile::remove(printed());
+        QTest::mouseClick(button(d, 1053), Qt::LeftButton);
+        QCOMPARE(f->env.takeMessages(), QStringList{u"请键入一个数。"_s});
+        QVERIFY(!QFile::exists(printed()));
+        QCOMPARE(d.focusWidget(), edit(d, 1278));
+        QVERIFY(d.isVisible());
+    });
+}
+
+// 打印 has a key, said on its tool tip.
+void tst_CheckoutDialog::printKey()
+{
+    f->enterOrder(u"3号"_s, {{1, 2}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY2(button(d, 1053)->toolTip().contains(u"Ctrl+P"_s), qPrintable(button(d, 1053)->toolTip()));
+        QTest::keyClicks(edit(d, 1278), u"10"_s);
+        QTest::keyClick(edit(d, 1278), Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(QFile::exists(printed())); // the button's key clicks it as a press shows
+        const QStringList words = texts(printed());
+        QVERIFY2(words.contains(u"实收：10.0"_s) && words.contains(u"找零：4.0"_s), qPrintable(words.join(u' ')));
+        QVERIFY(d.isVisible());
     });
 }
 
@@ -666,12 +726,131 @@ void tst_CheckoutDialog::quickTender()
         QCOMPARE(edit(d, 1279)->text(), change);
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
         const Receipt::Content c = d.ReceiptContent();
-        QCOMPARE(c.paid, paid);
+        QCOMPARE(c.paid, QString::number(paid.toDouble(), 'f', 1));
         QCOMPARE(c.change, shortfall.isEmpty() ? change : u"-"_s + shortfall.section(u' ', 1, 1));
-        // The change is shown larger than the amount due.
-        QVERIFY(edit(d, 1279)->font().pixelSize() > QFontInfo(edit(d, 1526)->font()).pixelSize());
+        // The amount due is as large as the change, and larger than the boxes around.
+        QCOMPARE(QFontInfo(edit(d, 1526)->font()).pixelSize(), QFontInfo(edit(d, 1279)->font()).pixelSize());
+        QCOMPARE(edit(d, 1526)->font().bold(), edit(d, 1279)->font().bold());
+        QVERIFY(QFontInfo(edit(d, 1526)->font()).pixelSize() > QFontInfo(edit(d, 1277)->font()).pixelSize());
         QCOMPARE(d.m_editTable->text(), u"6号"_s);
         QCOMPARE(d.m_editNumber->text(), QString::number(f->count(u"select max(编号) from 主体表"_s)));
+    });
+}
+
+void tst_CheckoutDialog::notesAdd_data()
+{
+    // Presses and typing in order: "50", "100", "付清", "type:<text>" (over what 实收 shows),
+    // Enter, or "clear"; then what 实收
+    // shows and the change (due 16.0).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("50 twice") << QStringList{u"50"_s, u"50"_s} << u"100"_s << u"84.0"_s;
+    QTest::newRow("50 and 100") << QStringList{u"50"_s, u"100"_s} << u"150"_s << u"134.0"_s;
+    QTest::newRow("typed, then a note") << QStringList{u"type:20"_s, u"50"_s} << u"50"_s << u"34.0"_s;
+    QTest::newRow("a note, typed over") << QStringList{u"50"_s, u"type:20"_s} << u"20"_s << u"4.0"_s;
+    QTest::newRow("a note, typed over, a note") << QStringList{u"50"_s, u"type:5"_s, u"100"_s} << u"100"_s << u"84.0"_s;
+    QTest::newRow("cleared between") << QStringList{u"100"_s, u"clear"_s, u"50"_s, u"50"_s} << u"100"_s << u"84.0"_s;
+    QTest::newRow("付清, then a note") << QStringList{u"付清"_s, u"50"_s} << u"50"_s << u"34.0"_s;
+}
+
+// The notes a customer hands over add up as the cashier presses them, until 实收 is typed
+// or cleared; each press works out the change.
+void tst_CheckoutDialog::notesAdd()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, paid);
+    QFETCH(QString, change);
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QLineEdit *box = edit(d, 1278);
+        for (const QString &step : steps) {
+            if (step.startsWith(u"type:"_s)) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, step.mid(5));
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (step == u"clear"_s) {
+                QTest::mouseClick(box, Qt::LeftButton);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QCOMPARE(box->text(), QString());
+            } else {
+                const QString name = step == u"付清"_s ? u"payExact"_s : u"pay"_s + step;
+                QTest::mouseClick(d.findChild<QPushButton *>(name), Qt::LeftButton);
+            }
+        }
+        QCOMPARE(box->text(), paid);
+        QCOMPARE(edit(d, 1279)->text(), change);
+        QCOMPARE(d.ReceiptContent().paid, QString::number(paid.toDouble(), 'f', 1));
+    });
+}
+
+// An amount ending in 5 hundredths: 2.35 x 3 is 7.05, shown, charged and printed as 7.1 on
+// the form, in the checkout and on the receipt; the books keep 7.05.
+void tst_CheckoutDialog::halfTenthOnFormCheckoutAndReceipt()
+{
+    // A fixture of its own, with slot 4 priced 2.35: the page reads its prices when built.
+    f.reset();
+    f = std::make_unique<OrderingFixture>();
+    f->env.exec(u"update 单价表 set 单价4=2.35 where 编号=(select 编号 from 单价表 order by 编号 desc limit 1 offset 1)"_s);
+    f->build();
+    useFilePrinter(printed());
+    f->page->show();
+    f->click(1711);
+    f->combo(1543)->setEditText(u"8号"_s);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(f->button(1875), Qt::LeftButton); // slot 4's "+1"
+    QCOMPARE(f->qty(4)->currentText(), u"3"_s);
+    QCOMPARE(f->page->findChild<QLabel *>(u"liveTotal"_s)->text(), u"总计金额：7.1 元"_s);
+    f->click(1030);
+    QCOMPARE(f->page->m_listOrders->GetItemText(0, f->page->m_listOrders->GetColumnCount() - 1), u"7.1"_s);
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QCOMPARE(edit(d, 1526)->text(), u"7.1"_s);
+        const int rows = d.m_listItems->GetItemCount();
+        QCOMPARE(d.m_listItems->GetItemText(rows - 1, 2), u"7.1元"_s);
+        QCOMPARE(d.m_listItems->GetItemText(0, 2), u"2.4"_s); // 2.35 to one decimal
+        edit(d, 1278)->setText(u"10"_s);
+        QTest::mouseClick(button(d, 1522), Qt::LeftButton);
+        QCOMPARE(edit(d, 1279)->text(), u"2.9"_s);
+        QTest::mouseClick(button(d, 1053), Qt::LeftButton);
+    });
+    const QStringList words = texts(printed());
+    for (const QString &w : {u"7.1元"_s, u"应付：7.1"_s, u"实收：10.0"_s, u"找零：2.9"_s})
+        QVERIFY2(words.contains(w), qPrintable(w + u" missing from "_s + words.join(u' ')));
+    QVERIFY2(!words.join(u' ').contains(u"7.0"_s), qPrintable(words.join(u' ')));
+    QCOMPARE(f->env.scalar(u"select 合计 from 主体表"_s).toDouble(), 7.05);
+}
+
+// The preview takes the screen's free area itself, not only the maximised state a window
+// manager may or may not grant, so the page reads at every screen size.
+void tst_CheckoutDialog::previewTakesTheScreen()
+{
+    f->enterOrder(u"3号"_s, {{1, 2}, {2, 1}});
+    f->clickOrder(0);
+    checkout([&](CDlgPrint &d) {
+        QRect asked;
+        QRect available;
+        double zoom = 0.0;
+        f->env.onModal([&](QDialog *dialog) {
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
+            available = dialog->screen()->availableGeometry();
+            asked = preview ? dialog->geometry() : QRect(); // before any window manager had a say
+            dialog->show();
+            if (auto *widget = dialog->findChild<QPrintPreviewWidget *>()) {
+                QCoreApplication::processEvents();
+                zoom = widget->zoomFactor();
+            }
+            dialog->reject();
+            return dialog->result();
+        });
+        QTest::mouseClick(button(d, 1052), Qt::LeftButton);
+        QCOMPARE(asked.size(), available.size());
+        QCOMPARE(asked.topLeft(), available.topLeft());
+        QVERIFY2(zoom > 0.3, qPrintable(QString::number(zoom)));
     });
 }
 
@@ -872,7 +1051,8 @@ void tst_CheckoutDialog::nextOrderStartsAfresh()
         QCOMPARE(d.m_strChange, u"0"_s);
         button(d, 1053)->click();
         const QStringList words = texts(printed());
-        QVERIFY2(words.contains(u"实收：0"_s) && words.contains(u"找零：0"_s), qPrintable(words.join(u' ')));
+        // Nothing of the last order's payment: 实收 as due, no change.
+        QVERIFY2(words.contains(u"实收：12.3"_s) && words.contains(u"找零：0.0"_s), qPrintable(words.join(u' ')));
         QVERIFY2(words.contains(main[3]) && !words.contains(main[1]) && !words.contains(main[2]), qPrintable(words.join(u' ')));
         button(d, 1)->click();
     });

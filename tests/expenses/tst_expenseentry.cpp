@@ -21,6 +21,7 @@ private slots:
 
     void controlsAndHiddenItems();
     void recordThroughTheBoxes();
+    void enteredAtTheTimeOfEntry();
     void totals_data();
     void totals();
     void numberRule_data();
@@ -165,9 +166,7 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
 
     f->showPage(CTavoView::ExpenseEntry);
     CADDdlg1 *page = f->entry;
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    f->button(page, 1272)->click(); // the time of day of this clear goes with the expense
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    f->button(page, 1272)->click();
     const QDate yesterday = QDate::currentDate().addDays(-1);
 
     page->m_dateEdit->setDate(yesterday);
@@ -177,7 +176,9 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
     ExpenseFixture::type(f->amountBox(20), u"1"_s);
     ExpenseFixture::type(f->amountBox(33), u"7.3"_s);
     ExpenseFixture::type(f->countBox(33), u"2"_s);
-    f->button(page, 1273)->click();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    f->button(page, 1273)->click(); // the time of day of this press goes with the expense
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QVERIFY(f->env.takeMessages().isEmpty());
 
     QCOMPARE(f->rows(), 2);
@@ -191,7 +192,7 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
     QCOMPARE(f->stored(id, u"其它7"_s).toDouble(), 7.3);
     QCOMPARE(f->stored(id, u"其它13"_s).toDouble(), 20.8);
     QCOMPARE(f->stored(id, u"名称2"_s).toInt(), 0);
-    // The day picked, at the time of the last clear.
+    // The day picked, at the time it was entered.
     const QDateTime when = QDateTime::fromString(f->stored(id, u"名称B"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s);
     QCOMPARE(when.date(), yesterday);
     QVERIFY2(when.time() >= before.time() && when.time() <= after.time(), qPrintable(when.toString()));
@@ -223,6 +224,30 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
     f->button(f->records, 1016)->click();
     const bool sameMonth = yesterday.month() == QDate::currentDate().month();
     QCOMPARE(f->listed(), sameMonth ? (QList<qint64>{old, id, id + 1}) : (QList<qint64>{old, id + 1}));
+}
+
+// Each expense is stored at the time it was entered, the first of a run as well as the
+// next: not at the time the page was built or last cleared.
+void tst_ExpenseEntry::enteredAtTheTimeOfEntry()
+{
+    f->build();
+    f->showPage(CTavoView::ExpenseEntry);
+    for (int expense = 1; expense <= 2; ++expense) {
+        // Some time goes by at the till before the expense is typed in.
+        QTest::qWait(1100);
+        ExpenseFixture::type(f->amountBox(1), u"5"_s);
+        const QDateTime before = QDateTime::currentDateTime();
+        QTest::mouseClick(f->button(f->entry, 1273), Qt::LeftButton);
+        const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY(f->env.takeMessages().isEmpty());
+        QCOMPARE(f->rows(), expense);
+        const QString stored = f->env.scalar(u"select 名称B from 支出表 order by 名称A desc limit 1"_s).toString();
+        const QDateTime when = QDateTime::fromString(stored, u"yyyy-MM-dd HH:mm:ss"_s);
+        QVERIFY2(when.isValid(), qPrintable(stored));
+        // The books keep seconds: the press, to the second.
+        QVERIFY2(when.secsTo(before) <= 0, qPrintable(stored + u" before "_s + before.toString(Qt::ISODate)));
+        QVERIFY2(when <= after, qPrintable(stored + u" after "_s + after.toString(Qt::ISODate)));
+    }
 }
 
 void tst_ExpenseEntry::totals_data()

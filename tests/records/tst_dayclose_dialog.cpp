@@ -67,7 +67,8 @@ private slots:
     void escPosTablesKeepFiguresWhole();
     void savedAsPdfAndWorkbook_data();
     void savedAsPdfAndWorkbook();
-    void refusesCountThatIsNoNumber();
+    void countedCash_data();
+    void countedCash();
     void pictures();
 
 private:
@@ -635,15 +636,62 @@ void tst_DayCloseDialog::savedAsPdfAndWorkbook()
     QVERIFY(numberSeen);
 }
 
-void tst_DayCloseDialog::refusesCountThatIsNoNumber()
+void tst_DayCloseDialog::countedCash_data()
 {
+    // The day's expected cash is 90.0.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty when taken
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("difference");
+    const QString notANumber = u"请键入一个数。"_s;
+    const QString negative = u"实点现金不能小于0。"_s;
+    QTest::newRow("Chinese numeral") << u"八十"_s << notANumber << 0.0 << QString();
+    QTest::newRow("letters") << u"abc"_s << notANumber << 0.0 << QString();
+    QTest::newRow("hex") << u"0x10"_s << notANumber << 0.0 << QString();
+    QTest::newRow("comma") << u"12,5"_s << notANumber << 0.0 << QString();
+    QTest::newRow("empty") << QString() << notANumber << 0.0 << QString();
+    QTest::newRow("negative") << u"-5"_s << negative << 0.0 << QString();
+    QTest::newRow("full-width negative") << u"－５"_s << negative << 0.0 << QString();
+    QTest::newRow("full-width digits") << u"１２"_s << QString() << 12.0 << u"-78.0"_s;
+    QTest::newRow("blanks around") << u" 90 "_s << QString() << 90.0 << u"0.0"_s;
+    QTest::newRow("cents below the tie") << u"12.04"_s << QString() << 12.0 << u"-78.0"_s;
+    QTest::newRow("cents at the tie") << u"90.05"_s << QString() << 90.1 << u"0.1"_s;
+    QTest::newRow("nothing") << u"0"_s << QString() << 0.0 << u"-90.0"_s;
+}
+
+// The cash counted takes what every money box takes, is never below 0, and is stored as
+// the report shows it.
+void tst_DayCloseDialog::countedCash()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(double, stored);
+    QFETCH(QString, difference);
     withDialog(true, [&](CDayClosedlg *d) {
-        d->m_editCounted->setText(u"八十"_s);
-        QCOMPARE(d->m_labelDifference->text(), QString());
+        QTest::mouseClick(d->m_editCounted, Qt::LeftButton);
+        if (QStringView(typed).toLatin1() == typed.toUtf8())
+            QTest::keyClicks(d->m_editCounted, typed);
+        else
+            d->m_editCounted->insert(typed);
+        QCOMPARE(d->m_labelDifference->text(), difference);
+        QCOMPARE(value(d, u"差额(元)"_s), difference.isEmpty() ? u"<no 差额(元)>"_s : difference);
         QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        QCOMPARE(m_env->takeMessages(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        if (!refusal.isEmpty()) {
+            QCOMPARE(d->focusWidget(), d->m_editCounted);
+            QCOMPARE(d->m_editCounted->text(), typed);
+        } else {
+            const QString shown = QString::number(stored, 'f', 1);
+            QVERIFY2(d->m_labelLastClose->text().contains(u"实点 %1 元，差额 %2 元"_s.arg(shown, difference)),
+                     qPrintable(d->m_labelLastClose->text()));
+        }
     });
-    QCOMPARE(m_env->takeMessages(), QStringList{u"请键入一个数。"_s});
-    QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 0);
+    QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), refusal.isEmpty() ? 1 : 0);
+    if (refusal.isEmpty()) {
+        QCOMPARE(m_env->scalar(u"select 实点现金 from 日结表"_s).toDouble(), stored);
+        QCOMPARE(QString::number(m_env->scalar(u"select 差额 from 日结表"_s).toDouble(), 'f', 1), difference);
+        QCOMPARE(m_env->scalar(u"select 差额 from 日结表"_s).toDouble(), stored - 90.0);
+    }
 }
 
 void tst_DayCloseDialog::pictures()
