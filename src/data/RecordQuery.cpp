@@ -18,14 +18,7 @@ namespace RecordQuery {
 
 namespace {
 
-qint64 stampOf(const QDateTime &time)
-{
-    if (!time.isValid())
-        return 0;
-    const QDate d = time.date();
-    const QTime t = time.time();
-    return ((((d.year() % 100) * 100LL + d.month()) * 100 + d.day()) * 100 + t.hour()) * 100 + t.minute();
-}
+qint64 stampOf(const QDateTime &time) { return Stamp(time); }
 
 // "yyyy-MM-dd HH:mm[:ss]" as the file stores it, to yyMMddHHmm.
 qint64 stampOf(QStringView t)
@@ -163,6 +156,15 @@ QString Statement(bool withClerk, bool sums)
     if (!sums)
         sql += u" order by +[编号]"_s;
     return sql;
+}
+
+qint64 Stamp(const QDateTime &time)
+{
+    if (!time.isValid())
+        return 0;
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return ((((d.year() % 100) * 100LL + d.month()) * 100 + d.day()) * 100 + t.hour()) * 100 + t.minute();
 }
 
 QString Read(const QString &path, const QDate &from, const QDate &to, const QString &clerk, const std::atomic<bool> &cancel,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -42,6 +43,9 @@ struct Chunk
 QString Read(const QString &path, const QDate &from, const QDate &to, const QString &clerk,
              const std::atomic<bool> &cancel, const std::function<void(Chunk &&)> &chunk,
              const std::function<void(const Totals &)> &totals);
+
+// A time as a Record's stamp (0 for none).
+qint64 Stamp(const QDateTime &time);
 
 // The statements Read runs, in the file's dialect: the rows, or their sums (parameters
 // from, to and, with a clerk, the clerk).

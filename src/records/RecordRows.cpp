@@ -14,15 +14,6 @@ QString formatStamp(qint64 s)
                                  int(s / 100 % 100), int(s % 100));
 }
 
-qint64 stampOf(const QDateTime &time)
-{
-    if (!time.isValid())
-        return 0;
-    const QDate d = time.date();
-    const QTime t = time.time();
-    return ((((d.year() % 100) * 100LL + d.month()) * 100 + d.day()) * 100 + t.hour()) * 100 + t.minute();
-}
-
 } // namespace
 
 QString CRecordRows::Cell(int row, int column) const
@@ -84,7 +75,7 @@ void CRecordRows::Replace(int row, const OrderRow &order)
     if (row < 0 || row >= int(m_records.size()))
         return;
     Record &r = m_records[size_t(row)];
-    r.stamp = stampOf(order.time);
+    r.stamp = RecordQuery::Stamp(order.time);
     auto clerk = std::find(m_clerks.begin(), m_clerks.end(), order.table);
     if (clerk == m_clerks.end())
         clerk = m_clerks.insert(m_clerks.end(), order.table);
