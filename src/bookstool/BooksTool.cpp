@@ -1,7 +1,7 @@
 #include "BooksTool.h"
 
 #include "BooksSchema.h"
-#include "Catalogue.h"
+#include "RowLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,14 +291,13 @@ QString layoutProblem(const Books &books)
 {
     const int names = books.scalar(u"select count(*) from %1"_s.arg(quoted(u"项目表"_s))).toInt();
     const int prices = books.scalar(u"select count(*) from %1"_s.arg(quoted(u"单价表"_s))).toInt();
-    if (names == Catalogue::kNameRows && prices == Catalogue::kPriceRows)
+    if (RowLayout::isCurrent(names, prices))
         return {};
     QString text = u"项目表有 %1 行，单价表有 %2 行（本版本要 %3 行和 %4 行）。"_s.arg(names)
                        .arg(prices)
-                       .arg(Catalogue::kNameRows)
-                       .arg(Catalogue::kPriceRows);
-    if ((names == Catalogue::kEarlierNameRows || names == Catalogue::kNameRows)
-        && (prices == Catalogue::kEarlierPriceRows || prices == Catalogue::kPriceRows))
+                       .arg(RowLayout::kNameRows)
+                       .arg(RowLayout::kPriceRows);
+    if (RowLayout::isUpgradable(names, prices))
         text += u"这是旧版式，请先用升级程序 update 升级。"_s;
     return text;
 }
