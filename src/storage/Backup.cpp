@@ -41,6 +41,8 @@ QString suffix(const QString &books)
     return s.isEmpty() ? QString() : u"."_s + s;
 }
 
+namespace {
+
 // <base>-2025-01-31-120501[-n].<suffix>[.zst], or replaced-<base>-... for books a restore
 // replaced, rescue-<base>-... for what a running tavo saved of books that vanished.
 QRegularExpression namePattern(const QString &books)
@@ -50,6 +52,8 @@ QRegularExpression namePattern(const QString &books)
         QRegularExpression::escape(baseName(books)), QRegularExpression::escape(suffix(books)),
         QRegularExpression::escape(kZstSuffix)));
 }
+
+} // namespace
 
 // A name in the folder not taken yet (compressed or not), for a copy made at now.
 QString freshName(const QString &books, const QString &prefix, const QDateTime &now, const QString &extra)
@@ -86,6 +90,8 @@ bool removeWithJournals(const QString &file)
     return ok;
 }
 
+namespace {
+
 // Whoever of the books' group works the till next may add and prune copies too: the folder
 // takes the mode (group write, set-group-id) of the folder of the books.
 bool shareLikeParent(const QString &dir)
@@ -97,6 +103,8 @@ bool shareLikeParent(const QString &dir)
     const mode_t wanted = parent.st_mode & 07777;
     return (own.st_mode & 07777) == wanted || ::chmod(path.constData(), wanted) == 0 || own.st_uid != ::geteuid();
 }
+
+} // namespace
 
 Owner ownerOf(const QString &path)
 {
@@ -124,6 +132,8 @@ void adopt(const QString &path, const Owner &o, mode_t mode)
         [[maybe_unused]] int rc = ::chown(p.constData(), uid_t(-1), o.gid);
     ::chmod(p.constData(), mode);
 }
+
+namespace {
 
 // The group and mode of the books as this run last saw them, for copies made once they are
 // gone (a rescue).
@@ -174,6 +184,8 @@ Owner rescuedSharing(const QString &books)
     return sharingOf(books);
 }
 
+} // namespace
+
 // A copy takes the books' group and mode whatever the umask: whoever of the group works the
 // till next may list and restore it, and nobody outside may read it.
 void shareCopy(const QString &books, const QString &copy, bool rescued)
@@ -198,6 +210,8 @@ bool startsWithSkippable(const QByteArray &head)
     return (magic & 0xFFFFFFF0u) == 0x184D2A50u;
 }
 
+namespace {
+
 // The counts stored ahead of a compressed copy ("主体表=n" a line).
 QHash<QString, qint64> storedCounts(const QString &file)
 {
@@ -220,6 +234,8 @@ QHash<QString, qint64> storedCounts(const QString &file)
     }
     return counts;
 }
+
+} // namespace
 
 // Why no copy can be written into the folder of copies (said with the folder), or empty.
 QString folderProblem(const QString &books)

@@ -1,33 +1,12 @@
 #include "Backup.h"
 
-#include "BooksLocation.h"
-#include "CleanClose.h"
-#include "Database.h"
 #include "BackupInternal.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QRegularExpression>
-#include <QSaveFile>
-#include <QSet>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QTemporaryFile>
-#include <QUrl>
 
 #include <sqlite3.h>
-#include <zstd.h>
 
-#include <algorithm>
-#include <mutex>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
