@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowLayout.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -59,13 +61,11 @@ void moveToSecondExtraPrices(Cdanjiaset &prices); // last
 // A sum of money rounded to the cent: what is compared with 0, stored or shown.
 double roundToCent(double value);
 
-// Row layout of 项目表 and 单价表. Rows are found by position, so a file of another layout
-// puts names and prices in the wrong slots. The earlier layout lacks the second extra-dish
-// group; the upgrade program update appends it.
-constexpr int kNameRows = 4;
-constexpr int kPriceRows = 3;
-constexpr int kEarlierNameRows = 3;
-constexpr int kEarlierPriceRows = 2;
+// Row layout of 项目表 and 单价表 (RowLayout.h says why it matters).
+constexpr int kNameRows = RowLayout::kNameRows;
+constexpr int kPriceRows = RowLayout::kPriceRows;
+constexpr int kEarlierNameRows = RowLayout::kEarlierNameRows;
+constexpr int kEarlierPriceRows = RowLayout::kEarlierPriceRows;
 
 // Empty when the two tables have the current layout; otherwise the message to show before
 // refusing the file: the earlier layout (or half of it) asks for update first, any other

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include "Database.h"
+#include "RowLayout.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,27 +11,16 @@
 
 namespace Catalogue {
 
-namespace {
-
-bool isUpgradable(int nameRows, int priceRows)
-{
-    const bool names = nameRows == kEarlierNameRows || nameRows == kNameRows;
-    const bool prices = priceRows == kEarlierPriceRows || priceRows == kPriceRows;
-    return names && prices;
-}
-
-} // namespace
-
 QString layoutProblem(int nameRows, int priceRows)
 {
-    if (nameRows == kNameRows && priceRows == kPriceRows)
+    if (RowLayout::isCurrent(nameRows, priceRows))
         return {};
     const QString counts = QStringLiteral("项目表有 %1 行，单价表有 %2 行（本版本要 %3 行和 %4 行）。")
                                .arg(nameRows)
                                .arg(priceRows)
                                .arg(kNameRows)
                                .arg(kPriceRows);
-    if (isUpgradable(nameRows, priceRows))
+    if (RowLayout::isUpgradable(nameRows, priceRows))
         return QStringLiteral("数据库还是旧版式：") + counts
              + QStringLiteral("\n按这样的数据库收银，菜名和价格会对错位置。"
                               "\n请先退出本程序，运行同一文件夹里的升级程序 update 升级数据库，然后再启动本程序。");

@@ -2,6 +2,7 @@
 
 #include "DBException.h"
 #include "Database.h"
+#include "RowLayout.h"
 #include "updanjiaset.h"
 
 #include <QFile>
@@ -14,10 +15,10 @@ namespace UpdateTool {
 namespace {
 
 // Rows of each table before and after the upgrade.
-constexpr int kEarlierNameRows = 3;
-constexpr int kNameRows = 4;
-constexpr int kEarlierPriceRows = 2;
-constexpr int kPriceRows = 3;
+using RowLayout::kEarlierNameRows;
+using RowLayout::kEarlierPriceRows;
+using RowLayout::kNameRows;
+using RowLayout::kPriceRows;
 
 // Slots 1 to 35 of the second extra-dish group cost 2.0; 36 to 38 are typed amounts.
 constexpr double kPrice = 2.0;
@@ -126,14 +127,14 @@ CUpdateDoc::Outcome CUpdateDoc::Upgrade()
     const int nameRows = names.GetRecordCount();
     const int priceRows = prices.GetRecordCount();
 
-    if (nameRows < kEarlierNameRows || priceRows < kEarlierPriceRows) {
+    if (RowLayout::isShort(nameRows, priceRows)) {
         outcome.refusal = QStringLiteral("数据库缺行：%1，旧版式至少有 %2 行和 %3 行。\n这样的数据库无法升级，数据库没有改动。")
                               .arg(countsText(nameRows, priceRows))
                               .arg(kEarlierNameRows)
                               .arg(kEarlierPriceRows);
         return outcome;
     }
-    if (nameRows > kNameRows || priceRows > kPriceRows) {
+    if (!RowLayout::isUpgradable(nameRows, priceRows)) {
         outcome.refusal = QStringLiteral("数据库的版式不对：%1，本系统没有这样的版式（现在的版式是 %2 行和 %3 行）。\n"
                                          "升级程序无法处理它，数据库没有改动。")
                               .arg(countsText(nameRows, priceRows))

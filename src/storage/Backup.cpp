@@ -3,6 +3,7 @@
 #include "BooksLocation.h"
 #include "CleanClose.h"
 #include "Database.h"
+#include "BackupInternal.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,24 +34,14 @@ using namespace Qt::StringLiterals;
 
 namespace Backup {
 
-namespace {
-
-const QString kTimeFormat = u"yyyy-MM-dd-HHmmss"_s;
-const QString kReplacedPrefix = u"replaced-"_s;
-const QString kRescuePrefix = u"rescue-"_s;
-const QString kPartSuffix = u".part"_s;
-const QString kZstSuffix = u".zst"_s;
-// Level 3: a sixth of the size in well under a second for years of books.
-constexpr int kZstdLevel = 3;
-// A skippable zstd frame (magic 0x184D2A50..5F) ahead of the data: decompressors pass it by.
-constexpr quint32 kSkippableMagic = 0x184D2A5A;
-
 QString baseName(const QString &books) { return QFileInfo(realPath(books)).completeBaseName(); }
 QString suffix(const QString &books)
 {
     const QString s = QFileInfo(realPath(books)).suffix();
     return s.isEmpty() ? QString() : u"."_s + s;
 }
+
+namespace {
 
 // <base>-2025-01-31-120501[-n].<suffix>[.zst], or replaced-<base>-... for books a restore
 // replaced, rescue-<base>-... for what a running tavo saved of books that vanished.
@@ -61,6 +52,8 @@ QRegularExpression namePattern(const QString &books)
         QRegularExpression::escape(baseName(books)), QRegularExpression::escape(suffix(books)),
         QRegularExpression::escape(kZstSuffix)));
 }
+
+} // namespace
 
 // A name in the folder not taken yet (compressed or not), for a copy made at now.
 QString freshName(const QString &books, const QString &prefix, const QDateTime &now, const QString &extra)
@@ -81,8 +74,6 @@ QString freshName(const QString &books, const QString &prefix, const QDateTime &
 
 QString rescueNote(const QString &books) { return realPath(books) + u".rescued"_s; }
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
-
 QString sqliteText(sqlite3 *db, int rc)
 {
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -99,6 +90,8 @@ bool removeWithJournals(const QString &file)
     return ok;
 }
 
+namespace {
+
 // Whoever of the books' group works the till next may add and prune copies too: the folder
 // takes the mode (group write, set-group-id) of the folder of the books.
 bool shareLikeParent(const QString &dir)
@@ -111,13 +104,7 @@ bool shareLikeParent(const QString &dir)
     return (own.st_mode & 07777) == wanted || ::chmod(path.constData(), wanted) == 0 || own.st_uid != ::geteuid();
 }
 
-struct Owner
-{
-    bool known = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    mode_t mode = 0;
-};
+} // namespace
 
 Owner ownerOf(const QString &path)
 {
@@ -145,6 +132,8 @@ void adopt(const QString &path, const Owner &o, mode_t mode)
         [[maybe_unused]] int rc = ::chown(p.constData(), uid_t(-1), o.gid);
     ::chmod(p.constData(), mode);
 }
+
+namespace {
 
 // The group and mode of the books as this run last saw them, for copies made once they are
 // gone (a rescue).
@@ -195,9 +184,11 @@ Owner rescuedSharing(const QString &books)
     return sharingOf(books);
 }
 
+} // namespace
+
 // A copy takes the books' group and mode whatever the umask: whoever of the group works the
 // till next may list and restore it, and nobody outside may read it.
-void shareCopy(const QString &books, const QString &copy, bool rescued = false)
+void shareCopy(const QString &books, const QString &copy, bool rescued)
 {
     Owner o = rescued ? rescuedSharing(books) : sharingOf(books);
     o.uid = ::geteuid();
@@ -218,6 +209,8 @@ bool startsWithSkippable(const QByteArray &head)
         | quint32(uchar(head[3])) << 24;
     return (magic & 0xFFFFFFF0u) == 0x184D2A50u;
 }
+
+namespace {
 
 // The counts stored ahead of a compressed copy ("主体表=n" a line).
 QHash<QString, qint64> storedCounts(const QString &file)
@@ -242,6 +235,8 @@ QHash<QString, qint64> storedCounts(const QString &file)
     return counts;
 }
 
+} // namespace
+
 // Why no copy can be written into the folder of copies (said with the folder), or empty.
 QString folderProblem(const QString &books)
 {
@@ -259,8 +254,6 @@ QString folderProblem(const QString &books)
     }
 }
 
-// Reads every byte of two files side by side: empty when they are equal.
-QString compareWithDecompressed(const QString &compressed, const QString &plain);
 QString copyFrom(sqlite3 *source, const QString &to);
 sqlite3 *handleOf(const QSqlDatabase &db);
 
@@ -268,7 +261,7 @@ sqlite3 *handleOf(const QSqlDatabase &db);
 // an error. The compressed file is decompressed again and compared with the checked copy
 // before it takes its name: what is kept is proven to restore to a file that passed.
 Result checkedCopy(const QString &books, const QString &from, const QString &prefix, const QDateTime &now,
-                   sqlite3 *through = nullptr)
+                   sqlite3 *through)
 {
     Result result;
     if (!QDir().mkpath(folder(books))) {
@@ -308,69 +301,6 @@ Result checkedCopy(const QString &books, const QString &from, const QString &pre
     result.path = target;
     return result;
 }
-
-// Streams a zstd file through f(chunk) as it decompresses; empty on success.
-template<class F>
-QString decompressStream(const QString &from, F f)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return u"备份文件无法读取"_s;
-    ZSTD_DCtx *dctx = ZSTD_createDCtx();
-    std::vector<char> inBuf(ZSTD_DStreamInSize()), outBuf(ZSTD_DStreamOutSize());
-    QString error;
-    size_t last = 0;
-    bool any = false;
-    for (;;) {
-        const qint64 got = in.read(inBuf.data(), qint64(inBuf.size()));
-        if (got < 0) {
-            error = u"备份文件无法读取"_s;
-            break;
-        }
-        if (got == 0)
-            break;
-        any = true;
-        ZSTD_inBuffer input{inBuf.data(), size_t(got), 0};
-        while (input.pos < input.size) {
-            ZSTD_outBuffer output{outBuf.data(), outBuf.size(), 0};
-            last = ZSTD_decompressStream(dctx, &output, &input);
-            if (ZSTD_isError(last)) {
-                error = u"备份文件已损坏（%1）"_s.arg(QString::fromUtf8(ZSTD_getErrorName(last)));
-                break;
-            }
-            if (output.pos && !f(outBuf.data(), output.pos)) {
-                error = u"解压后的备份无法写入"_s;
-                break;
-            }
-        }
-        if (!error.isEmpty())
-            break;
-    }
-    ZSTD_freeDCtx(dctx);
-    if (error.isEmpty() && (!any || last != 0))
-        error = u"备份文件不完整"_s;
-    return error;
-}
-
-QString compareWithDecompressed(const QString &compressed, const QString &plain)
-{
-    QFile reference(plain);
-    if (!reference.open(QIODevice::ReadOnly))
-        return u"备份文件无法读取"_s;
-    QByteArray expected;
-    bool same = true;
-    QString error = decompressStream(compressed, [&](const char *data, size_t size) {
-        expected = reference.read(qint64(size));
-        if (expected.size() != qint64(size) || memcmp(expected.constData(), data, size) != 0)
-            same = false;
-        return true;
-    });
-    if (error.isEmpty() && (!same || !reference.atEnd()))
-        error = u"压缩后的备份与账本不一致"_s;
-    return error;
-}
-
-} // namespace
 
 QString realPath(const QString &books)
 {
@@ -476,8 +406,6 @@ QString check(const QString &file)
     return cause;
 }
 
-namespace {
-
 // The online backup of source into a new file to, kept without a log of its own.
 QString copyFrom(sqlite3 *source, const QString &to)
 {
@@ -518,8 +446,6 @@ sqlite3 *handleOf(const QSqlDatabase &db)
                                                                            : nullptr;
 }
 
-} // namespace
-
 QString copyFile(const QString &from, const QString &to)
 {
     sqlite3 *source = nullptr;
@@ -532,91 +458,6 @@ QString copyFile(const QString &from, const QString &to)
         error = copyFrom(source, to);
     }
     sqlite3_close(source);
-    return error;
-}
-
-QString verify(const QString &file)
-{
-    if (!isCompressed(file))
-        return {};
-    return decompressStream(file, [](const char *, size_t) { return true; });
-}
-
-bool isCompressed(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(8);
-    return startsWithSkippable(head) || head.startsWith(QByteArray("\x28\xb5\x2f\xfd", 4));
-}
-
-QString compressFile(const QString &from, const QString &to)
-{
-    QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly))
-        return u"账本副本无法读取"_s;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return u"备份文件无法写入"_s;
-    // The counts the backup list shows, so that it need not decompress every copy.
-    QByteArray meta;
-    for (const QString &table : {u"主体表"_s, u"支出表"_s})
-        meta += (table + u'=' + QString::number(countRows(from, table)) + u'\n').toUtf8();
-    QByteArray frame(8, '\0');
-    for (int i = 0; i < 4; ++i) {
-        frame[i] = char((kSkippableMagic >> (8 * i)) & 0xff);
-        frame[4 + i] = char((quint32(meta.size()) >> (8 * i)) & 0xff);
-    }
-    if (out.write(frame + meta) != frame.size() + meta.size())
-        return u"备份文件无法写入"_s;
-
-    ZSTD_CCtx *cctx = ZSTD_createCCtx();
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kZstdLevel);
-    // A damaged copy is told by its checksum, not restored as wrong pages.
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
-    ZSTD_CCtx_setPledgedSrcSize(cctx, quint64(in.size()));
-    std::vector<char> inBuf(ZSTD_CStreamInSize()), outBuf(ZSTD_CStreamOutSize());
-    QString error;
-    for (bool last = false; !last && error.isEmpty();) {
-        const qint64 got = in.read(inBuf.data(), qint64(inBuf.size()));
-        if (got < 0) {
-            error = u"账本副本无法读取"_s;
-            break;
-        }
-        last = got < qint64(inBuf.size());
-        const ZSTD_EndDirective mode = last ? ZSTD_e_end : ZSTD_e_continue;
-        ZSTD_inBuffer input{inBuf.data(), size_t(got), 0};
-        for (bool finished = false; !finished;) {
-            ZSTD_outBuffer output{outBuf.data(), outBuf.size(), 0};
-            const size_t remaining = ZSTD_compressStream2(cctx, &output, &input, mode);
-            if (ZSTD_isError(remaining)) {
-                error = QString::fromUtf8(ZSTD_getErrorName(remaining));
-                break;
-            }
-            if (out.write(outBuf.data(), qint64(output.pos)) != qint64(output.pos)) {
-                error = u"备份文件无法写入"_s;
-                break;
-            }
-            finished = last ? remaining == 0 : input.pos == input.size;
-        }
-    }
-    ZSTD_freeCCtx(cctx);
-    if (error.isEmpty() && (!out.flush() || ::fsync(out.handle()) != 0))
-        error = u"备份文件无法写入"_s;
-    return error;
-}
-
-QString decompressFile(const QString &from, const QString &to)
-{
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return u"无法建立解压文件"_s;
-    QString error = decompressStream(from, [&](const char *data, size_t size) {
-        return out.write(data, qint64(size)) == qint64(size);
-    });
-    if (error.isEmpty() && (!out.flush() || ::fsync(out.handle()) != 0))
-        error = u"解压后的备份无法写入"_s;
     return error;
 }
 
@@ -675,171 +516,6 @@ int removeStale(const QString &books)
     return removed;
 }
 
-Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now)
-{
-    Result result;
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3 *source = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(handle.constData())
-        : nullptr;
-    if (!source) {
-        result.error = u"账本连接不可用"_s;
-        return result;
-    }
-    if (!QDir().mkpath(folder(books))) {
-        result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
-        return result;
-    }
-    result.error = folderProblem(books);
-    if (!result.error.isEmpty())
-        return result;
-    const QString target = freshName(books, kRescuePrefix, now, QString());
-    const QString part = target + kPartSuffix;
-    removeWithJournals(part);
-    // Through the connection that still holds the files open: what they hold is read from
-    // there, not from names in the folder.
-    sqlite3 *copy = nullptr;
-    int rc = sqlite3_open_v2(native(part).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    QString error;
-    if (rc != SQLITE_OK) {
-        error = sqliteText(copy, rc);
-    } else if (sqlite3_backup *b = sqlite3_backup_init(copy, "main", source, "main")) {
-        rc = sqlite3_backup_step(b, -1);
-        sqlite3_backup_finish(b);
-        if (rc != SQLITE_DONE)
-            error = sqliteText(copy, rc);
-    } else {
-        error = sqliteText(copy, SQLITE_ERROR);
-    }
-    if (error.isEmpty() && sqlite3_exec(copy, "pragma journal_mode=delete", nullptr, nullptr, nullptr) != SQLITE_OK)
-        error = sqliteText(copy, SQLITE_ERROR);
-    sqlite3_close(copy);
-    if (error.isEmpty())
-        error = check(part);
-    if (error.isEmpty()) {
-        shareCopy(books, part, true);
-        if (!replaceFile(part, target))
-            error = u"备份文件无法改名"_s;
-    }
-    if (!error.isEmpty()) {
-        removeWithJournals(part);
-        result.error = error;
-        return result;
-    }
-    result.path = target;
-    QSaveFile note(rescueNote(books));
-    if (note.open(QIODevice::WriteOnly)) {
-        note.write(QFileInfo(target).fileName().toUtf8());
-        if (note.commit())
-            shareCopy(books, rescueNote(books), true); // whoever of the group starts next is asked
-    }
-    return result;
-}
-
-QString rescueOffered(const QString &books)
-{
-    QFile note(rescueNote(books));
-    if (!note.open(QIODevice::ReadOnly))
-        return QString();
-    const QString name = QString::fromUtf8(note.readAll()).trimmed();
-    // Only a name of the folder: the note never points elsewhere.
-    if (name.isEmpty() || name.contains(u'/') || !name.startsWith(kRescuePrefix))
-        return QString();
-    const QString path = QDir(folder(books)).filePath(name);
-    return QFileInfo::exists(path) ? path : QString();
-}
-
-void forgetRescue(const QString &books) { QFile::remove(rescueNote(books)); }
-
-QString stageRestore(const QString &books, const QString &copy)
-{
-    const QString staged = stagedPath(books);
-    const QString part = staged + kPartSuffix;
-    removeWithJournals(part);
-    QString error;
-    if (isCompressed(copy)) {
-        error = decompressFile(copy, part);
-    } else {
-        error = check(copy);
-        if (error.isEmpty())
-            error = copyFile(copy, part);
-    }
-    if (error.isEmpty())
-        error = check(part);
-    // Whoever of the group starts next puts it in place. For books that are gone the copy
-    // itself tells whose they were: it took their group and mode when it was made.
-    if (error.isEmpty()) {
-        if (QFileInfo::exists(realPath(books))) {
-            shareCopy(books, part);
-        } else {
-            Owner o = ownerOf(copy);
-            o.uid = ::geteuid();
-            adopt(part, o, (o.mode & 0666) | 0400);
-        }
-    }
-    if (error.isEmpty() && !replaceFile(part, staged))
-        error = u"文件无法改名"_s;
-    if (!error.isEmpty())
-        removeWithJournals(part);
-    return error;
-}
-
-void cancelRestore(const QString &books) { removeWithJournals(stagedPath(books)); }
-
-bool restorePending(const QString &books) { return QFileInfo::exists(stagedPath(books)); }
-
-QString applyRestore(const QString &books, const QDateTime &now, QString *aside)
-{
-    const QString staged = stagedPath(books);
-    if (!QFileInfo::exists(staged))
-        return QString();
-    const QString real = realPath(books);
-    QString error = check(staged);
-    if (!error.isEmpty()) {
-        // Never tried again: the owner chooses another copy.
-        removeWithJournals(staged);
-        return u"待恢复的备份已损坏，未恢复：\n"_s + error;
-    }
-    if (!QFileInfo::exists(real)) {
-        // Books that are gone: their log, if any is left, belongs to them, not to the copy.
-        QFile::remove(real + u"-wal"_s);
-        QFile::remove(real + u"-shm"_s);
-        // The staged copy took the books' group and mode when it was chosen.
-        Owner own = ownerOf(staged);
-        own.uid = ::geteuid();
-        if (!replaceFile(staged, real))
-            return u"备份无法放到账本的位置，未恢复。"_s;
-        adopt(real, own, (own.mode & 0666) | 0600);
-        return QString();
-    }
-    const Owner owner = ownerOf(real);
-    const Result kept = checkedCopy(books, real, kReplacedPrefix, now);
-    if (!kept.error.isEmpty())
-        return u"现有账本无法先备份，未恢复：\n"_s + kept.error;
-    if (aside)
-        *aside = kept.path;
-
-    // The old books leave no write-ahead log behind that the new file could pick up.
-    sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(native(real).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "pragma journal_mode=delete", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        error = sqliteText(db, rc);
-    sqlite3_close(db);
-    if (error.isEmpty() && QFileInfo(real + u"-wal"_s).size() > 0)
-        error = u"账本的日志文件无法合并"_s;
-    if (!error.isEmpty())
-        return u"现有账本正被使用，未恢复：\n"_s + error;
-    QFile::remove(real + u"-wal"_s);
-    QFile::remove(real + u"-shm"_s);
-    // Whoever restored, the books stay the shop's: owner, group and mode as before.
-    if (!replaceFile(staged, real))
-        return u"备份无法放到账本的位置，未恢复。"_s;
-    adopt(real, owner, owner.mode);
-    return QString();
-}
-
 void rememberSharing(const QString &books)
 {
     const QString real = realPath(books);
@@ -874,3 +550,4 @@ ServerCommands serverCommands(const QString &books)
 }
 
 } // namespace Backup
+
