@@ -345,6 +345,37 @@ QString changesMark()
     return mark;
 }
 
+QString changesPayload(const QList<qint64> &orders, bool all)
+{
+    // A notice holds under 8000 bytes: a transaction of very many orders is read whole.
+    if (all || orders.isEmpty() || orders.size() > 200)
+        return changesMark();
+    QStringList ids;
+    for (qint64 id : orders)
+        ids << QString::number(id);
+    return changesMark() + QLatin1Char(':') + ids.join(QLatin1Char(','));
+}
+
+QList<qint64> changedOrders(const QString &payload, bool &own, bool &all)
+{
+    const qsizetype colon = payload.indexOf(QLatin1Char(':'));
+    own = (colon < 0 ? payload : payload.left(colon)) == changesMark();
+    all = false;
+    QList<qint64> orders;
+    if (own)
+        return orders;
+    if (colon >= 0) {
+        for (const QString &part : payload.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 id = part.toLongLong(&ok);
+            if (ok)
+                orders << id;
+        }
+    }
+    all = orders.isEmpty();
+    return orders;
+}
+
 QString lostText()
 {
     return QStringLiteral("与账本服务器的连接断开了，本次操作没有完成，屏幕上填的内容都还在。\n"
@@ -836,6 +867,7 @@ CTransaction::CTransaction(Database::Handle connection)
     if (m_connection->m_depth++ > 0)
         return;
     m_connection->m_abort = false;
+    m_connection->m_touched.clear();
     // Take the file's write lock at once: a busy file is reported before anything is done.
     // On the server each action locks the rows it decides on instead.
     const QString begin = m_connection->isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
@@ -889,13 +921,21 @@ void CTransaction::Commit()
     QSqlQuery q(m_connection->db());
     // Delivered to the other tills with the commit, and only if it commits.
     if (m_connection->isServer()
-        && !q.exec(QStringLiteral("notify %1, '%2'").arg(Database::changesChannel(), Database::changesMark())))
+        && !q.exec(QStringLiteral("notify %1, '%2'")
+                       .arg(Database::changesChannel(),
+                            Database::changesPayload(m_connection->m_touched, false))))
         throw CDBException(Database::errorText(q.lastError()));
     if (!q.exec(QStringLiteral("commit")))
         throw CDBException(Database::errorText(q.lastError())); // the destructor rolls back
     m_connection->m_depth = 0;
     m_done = true;
     Database::committed().fetch_add(1);
+}
+
+void CTransaction::Touches(qint64 order)
+{
+    if (!m_connection->m_touched.contains(order))
+        m_connection->m_touched << order;
 }
 
 namespace Database {

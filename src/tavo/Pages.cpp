@@ -3,6 +3,7 @@
 #include "ADDdlg.h"
 #include "ADDdlg1.h"
 #include "BooksChanges.h"
+#include "BooksEvents.h"
 #include "DBException.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
@@ -47,17 +48,27 @@ void readQuietly(const Database::Handle &books, const std::function<void()> &rea
 
 } // namespace
 
-CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
+CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs, BooksEvents *events)
 {
-    QObject::connect(ordering, &CADDdlg::orderOpened, records, [records](const OrderRow &order) {
+    if (!events)
+        events = new BooksEvents(ordering);
+    ordering->SetEvents(events);
+    records->SetEvents(events);
+    QObject::connect(events, &BooksEvents::orderOpened, records, [records](const OrderRow &order) {
         records->AppendToday(order);
         records->ClearLoaded();
     });
-    QObject::connect(ordering, &CADDdlg::orderCorrected, records, [records, tabs](const OrderRow &order) {
+    QObject::connect(events, &BooksEvents::orderCorrected, records, [records, tabs](const OrderRow &order) {
         if (tabs)
             tabs->SelectPage(CTavoView::Records);
         records->ReplaceCorrectedRow(order);
     });
+    const auto showOrder = [records](const OrderRow &order) { records->ShowOrder(order.number, order); };
+    // A modified open order waits for "刷新今日" there, as it always has.
+    QObject::connect(events, &BooksEvents::orderSettled, records, showOrder);
+    QObject::connect(events, &BooksEvents::orderUndone, records, showOrder);
+    QObject::connect(events, &BooksEvents::orderDeleted, records,
+                     [records](qint64 id) { records->ShowOrder(id, std::nullopt); });
     // One checkout dialog serves every settle of the page: built at the first, filled anew
     // at each; it goes with the page.
     auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
@@ -78,17 +89,27 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
 
     const Database::Handle books = ordering->Book().Connection();
     auto *changes = new CBooksChanges(books->path(), ordering);
+    QObject::connect(changes, &CBooksChanges::booksChanged, events, &BooksEvents::booksChangedElsewhere);
+    QObject::connect(changes, &CBooksChanges::ordersChanged, events, &BooksEvents::ordersChangedElsewhere);
     const auto quietly = [books](const std::function<void()> &read) { readQuietly(books, read); };
-    QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
+    QObject::connect(events, &BooksEvents::booksChangedElsewhere, ordering,
                      [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
-    QObject::connect(changes, &CBooksChanges::booksChanged, records,
+    QObject::connect(events, &BooksEvents::booksChangedElsewhere, records,
                      [records, quietly] { quietly([records] { records->RefreshToday(); }); });
+    // Another till named the orders it wrote: the open orders are read again (a few), and
+    // of today's list only those rows.
+    QObject::connect(events, &BooksEvents::ordersChangedElsewhere, ordering,
+                     [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
+    QObject::connect(events, &BooksEvents::ordersChangedElsewhere, records, [records, quietly](const QList<qint64> &ids) {
+        quietly([records, ids] { records->ReadOrders(ids); });
+    });
     return changes;
 }
 
-void linkExpenses(CJIBENdlg1 *expenses, CBooksChanges *changes)
+void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events)
 {
-    QObject::connect(changes, &CBooksChanges::booksChanged, expenses, [expenses] {
+    // Another till's orders alone leave the expenses as they are.
+    QObject::connect(events, &BooksEvents::booksChangedElsewhere, expenses, [expenses] {
         try {
             readQuietly(expenses->m_setExpense.Connection(), [expenses] { expenses->RefreshMonth(); });
         } catch (const CDBException &) { // the books could not be reached at all: as above
@@ -121,7 +142,9 @@ CTavoView::PageFactory factory()
         CManualdlg::InstallF1(*qApp);
         auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
-        CBooksChanges *changes = linkOrdering(ordering, records, view->tabSheet());
+        // The program's one hub of what changed in the books.
+        auto *events = new BooksEvents(view);
+        linkOrdering(ordering, records, view->tabSheet(), events);
         records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
         records->m_fnAdminMode = [view] { return view->adminMode(); };
         records->m_fnReprint = [records](qint64 id) {
@@ -143,7 +166,7 @@ CTavoView::PageFactory factory()
         expenseEntry->m_pRecordsPage = expenses;
         expenseEntry->m_pTabs = view->tabSheet();
         expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
-        linkExpenses(expenses, changes);
+        linkExpenses(expenses, events);
 
         CTavoView::Hooks hooks;
         hooks.loadSettledOrder = [ordering, records] {

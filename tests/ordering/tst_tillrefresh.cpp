@@ -289,7 +289,7 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
 {
     build();
     CJIBENdlg1 expenses;
-    Pages::linkExpenses(&expenses, m_changes);
+    Pages::linkExpenses(&expenses, m_page->Events());
     CReportList *list = expenses.m_list;
     const int before = list->GetItemCount();
     const auto spentByOther = [&](int yuan) {
