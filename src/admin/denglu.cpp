@@ -3,6 +3,7 @@
 #include "AccountBook.h"
 #include "Accounts.h"
 #include "AdminParts.h"
+#include "BooksEvents.h"
 #include "Backupdlg.h"
 #include "Changedlg.h"
 #include "Digest.h"
@@ -264,10 +265,13 @@ void Cdenglu::RunShopDialog()
     if (Ui::execModal(&dialog) != QDialog::Accepted)
         return;
     // Said done only once the books hold it; a driver error is said by the handler's edge.
-    if (dialog.WriteBooks())
+    if (dialog.WriteBooks()) {
+        if (m_events)
+            emit m_events->shopChanged();
         Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
-    else
+    } else {
         Ui::messageBox(u"设置失败！\n账本没有存下店铺资料。"_s, QMessageBox::Ok, this);
+    }
 }
 
 void Cdenglu::OnShopName() { RunShopDialog<Cmodidpm>(); }
@@ -280,13 +284,20 @@ template<class Dialog>
 void Cdenglu::RunCatalogueDialog()
 {
     Dialog dialog(this);
+    dialog.SetEvents(m_events);
     if (dialog.OnInitDialog())
         Ui::execModal(&dialog);
 }
 
 void Cdenglu::OnDishNames() { RunCatalogueDialog<Cyinye>(); }
 void Cdenglu::OnPrices() { RunCatalogueDialog<Cdanjia>(); }
-void Cdenglu::OnExpenseItems() { RunCatalogueDialog<Czhichu>(); }
+
+void Cdenglu::OnExpenseItems()
+{
+    Czhichu dialog(this); // no page keeps the expense items read
+    if (dialog.OnInitDialog())
+        Ui::execModal(&dialog);
+}
 
 void Cdenglu::OnBackups()
 {
@@ -307,6 +318,7 @@ void Cdenglu::OnChanges()
 void Cdenglu::OnTables()
 {
     Czhuotai dialog(COrderBook().Connection(), this);
+    dialog.SetEvents(m_events);
     if (dialog.OnInitDialog())
         Ui::execModal(&dialog);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class BooksEvents;
 class CTavoView;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,8 @@ public:
 
     // Set by the view once its pages exist.
     void setMainView(CTavoView *view) { m_pMainView = view; }
+    // Where the dialogs' changes to the books are told (set by the program).
+    void SetEvents(BooksEvents *events) { m_events = events; }
 
 private:
     struct AdminButton
@@ -65,6 +68,7 @@ private:
     void setLoggedIn(bool in);
 
     CTavoView *m_pMainView = nullptr;
+    BooksEvents *m_events = nullptr;
     QString m_strName;
     QString m_strPassword;
     QString m_strCaption;

@@ -12,12 +12,9 @@
 #include "OrderBook.h"
 #include "TabSheet.h"
 #include "Ui.h"
-#include "danjia.h"
 #include "denglu.h"
 #include "TablePanel.h"
 #include "tongji.h"
-#include "yinye.h"
-#include "zhuotai.h"
 
 #include <QApplication>
 
@@ -72,10 +69,10 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     // One checkout dialog serves every settle of the page: built at the first, filled anew
     // at each; it goes with the page.
     auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
-    ordering->m_fnCheckout = [checkout, ordering](const COrderBook::Settled &settled) {
+    ordering->m_fnCheckout = [checkout, ordering, events](const COrderBook::Settled &settled) {
         if (!*checkout) {
             *checkout = std::make_unique<CDlgPrint>();
-            QObject::connect(Cyinye::notice(), &CNamesNotice::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
+            QObject::connect(events, &BooksEvents::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
         }
         CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
@@ -83,9 +80,9 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
     };
-    QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
+    QObject::connect(events, &BooksEvents::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
-    QObject::connect(Czhuotai::notice(), &CTableNotice::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
+    QObject::connect(events, &BooksEvents::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
 
     const Database::Handle books = ordering->Book().Connection();
     auto *changes = new CBooksChanges(books->path(), ordering);
@@ -159,7 +156,9 @@ CTavoView::PageFactory factory()
                 Ui::execModal(&dialog);
             }, records);
         };
-        static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
+        auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
+        settings->setMainView(view);
+        settings->SetEvents(events);
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));

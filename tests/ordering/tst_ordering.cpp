@@ -760,6 +760,7 @@ void tst_Ordering::newPriceReachesTheNextOrder()
 
     // "单价设置" → "确定" with slot 1 of the main menu at 4.5.
     Cdanjia prices;
+    prices.SetEvents(f->page->Events());
     QVERIFY(prices.OnInitDialog());
     auto *edit = prices.findChild<QLineEdit *>(u"1276"_s); // slot 1 of the main menu
     QVERIFY(edit);
