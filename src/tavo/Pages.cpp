@@ -162,8 +162,15 @@ CTavoView::PageFactory factory()
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));
-        expenseEntry->m_pRecordsPage = expenses;
-        expenseEntry->m_pTabs = view->tabSheet();
+        expenses->SetEvents(events);
+        expenseEntry->m_fnRecord = [expenses](const ExpenseForm &form) { return expenses->RecordExpense(form); };
+        expenseEntry->m_fnSelected = [expenses] { return expenses->SelectedExpense(); };
+        expenseEntry->m_fnModifyExpense = [expenses](qint64 number, const ExpenseForm &form) {
+            return expenses->ModifyExpense(number, form);
+        };
+        // A modification finished on the entry page is shown where the expenses are listed.
+        QObject::connect(events, &BooksEvents::expenseChanged, view,
+                         [view] { view->tabSheet()->SelectPage(CTavoView::ExpenseRecords); });
         expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
         linkExpenses(expenses, events);
 
