@@ -142,7 +142,13 @@ CTavoView::PageFactory factory()
         // The program's one hub of what changed in the books.
         auto *events = new BooksEvents(view);
         linkOrdering(ordering, records, view->tabSheet(), events);
-        records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
+        // "修改记录" on the records page: the ordering page loads the selected settled order
+        // and comes to the front in its correcting state.
+        records->m_fnCorrectOrder = [view, ordering, records] {
+            Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
+            view->tabSheet()->SelectPage(CTavoView::Ordering);
+            ordering->ShowFinishCorrection();
+        };
         records->m_fnAdminMode = [view] { return view->adminMode(); };
         records->m_fnReprint = [records](qint64 id) {
             Ui::guarded([records, id] {
@@ -171,17 +177,14 @@ CTavoView::PageFactory factory()
         // A modification finished on the entry page is shown where the expenses are listed.
         QObject::connect(events, &BooksEvents::expenseChanged, view,
                          [view] { view->tabSheet()->SelectPage(CTavoView::ExpenseRecords); });
-        expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
-        linkExpenses(expenses, events);
-
-        CTavoView::Hooks hooks;
-        hooks.loadSettledOrder = [ordering, records] {
-            Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
+        // "修改记录" on the expense records page: the entry page loads the selected record and
+        // comes to the front ready to finish the modification.
+        expenses->m_fnModify = [view, expenseEntry] {
+            Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); });
+            view->tabSheet()->SelectPage(CTavoView::ExpenseEntry);
+            expenseEntry->EnterModifyMode();
         };
-        hooks.showFinishCorrection = [ordering] { ordering->ShowFinishCorrection(); };
-        hooks.loadSelectedExpense = [expenseEntry] { Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); }); };
-        hooks.enterExpenseModify = [expenseEntry] { expenseEntry->EnterModifyMode(); };
-        view->setHooks(std::move(hooks));
+        linkExpenses(expenses, events);
     };
     return f;
 }
