@@ -11,7 +11,6 @@
 #include "Manualdlg.h"
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
-#include "TabSheet.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
 #include "danjia.h"
@@ -19,7 +18,6 @@
 #include "modidh.h"
 #include "modidpm.h"
 #include "OrderBook.h"
-#include "tavoView.h"
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
@@ -202,18 +200,21 @@ void Cdenglu::OnLogin()
     if (admission.upgrade)
         admission.upgrade();
 
-    m_pMainView->setAdminMode(true);
+    if (m_fnSetAdminMode)
+        m_fnSetAdminMode(true);
     m_strName.clear();
     m_strPassword.clear();
     m_strCaption = kLoggedInCaption;
     UpdateData(false);
     setLoggedIn(true);
-    m_pMainView->tabSheet()->SelectPage(m_pMainView->lastSelectedTab());
+    if (m_fnShowLastTab)
+        m_fnShowLastTab();
 }
 
 void Cdenglu::OnLogout()
 {
-    m_pMainView->setAdminMode(false);
+    if (m_fnSetAdminMode)
+        m_fnSetAdminMode(false);
     m_strCaption = kPasswordCaption;
     UpdateData(false);
     setLoggedIn(false);
