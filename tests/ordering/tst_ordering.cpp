@@ -441,6 +441,14 @@ void tst_Ordering::todayFollowsEveryChange()
     press(1522);
     QCOMPARE(totalShown(first), QStringLiteral("6.0"));
     QCOMPARE(today->GetItemText(today->FindItemData(first), 2), Operator::current());
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty()) {
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            f->records->resize(size);
+            QCoreApplication::processEvents();
+            f->records->grab().save(QStringLiteral("%1/records-settled-%2x%3.png")
+                                        .arg(QString::fromLocal8Bit(shots)).arg(size.width()).arg(size.height()));
+        }
+    }
 
     // "删除点菜": the row leaves.
     f->clickOrder(f->page->m_listOrders->FindItemData(second));
