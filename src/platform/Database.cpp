@@ -345,10 +345,10 @@ QString changesMark()
     return mark;
 }
 
-QString changesPayload(const QList<qint64> &orders, bool all)
+QString changesPayload(const QList<qint64> &orders)
 {
     // A notice holds under 8000 bytes: a transaction of very many orders is read whole.
-    if (all || orders.isEmpty() || orders.size() > 200)
+    if (orders.isEmpty() || orders.size() > 200)
         return changesMark();
     QStringList ids;
     for (qint64 id : orders)
@@ -864,10 +864,14 @@ QSqlQuery run(const Connection &db, const QString &sql, const QVariantList &valu
 CTransaction::CTransaction(Database::Handle connection)
     : m_connection(std::move(connection))
 {
-    if (m_connection->m_depth++ > 0)
+    if (m_connection->m_depth++ > 0) {
+        ++m_connection->m_scopes;
         return;
+    }
     m_connection->m_abort = false;
     m_connection->m_touched.clear();
+    m_connection->m_scopes = 1;
+    m_connection->m_naming = 0;
     // Take the file's write lock at once: a busy file is reported before anything is done.
     // On the server each action locks the rows it decides on instead.
     const QString begin = m_connection->isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
@@ -923,7 +927,9 @@ void CTransaction::Commit()
     if (m_connection->isServer()
         && !q.exec(QStringLiteral("notify %1, '%2'")
                        .arg(Database::changesChannel(),
-                            Database::changesPayload(m_connection->m_touched, false))))
+                            Database::changesPayload(m_connection->m_naming == m_connection->m_scopes
+                                                         ? m_connection->m_touched
+                                                         : QList<qint64>()))))
         throw CDBException(Database::errorText(q.lastError()));
     if (!q.exec(QStringLiteral("commit")))
         throw CDBException(Database::errorText(q.lastError())); // the destructor rolls back
@@ -934,6 +940,10 @@ void CTransaction::Commit()
 
 void CTransaction::Touches(qint64 order)
 {
+    if (!m_naming) {
+        m_naming = true;
+        ++m_connection->m_naming;
+    }
     if (!m_connection->m_touched.contains(order))
         m_connection->m_touched << order;
 }

@@ -312,6 +312,17 @@ void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
     QCOMPARE(row(untouched).value(3), u"1"_s);
     QCOMPARE(m_page->m_listOrders->GetItemCount(), 1);
 
+    // A deletion, written with its change record, names its order too: the row leaves.
+    enterOrder(u"3号桌"_s, 1);
+    const qint64 gone = m_page->m_listOrders->GetItemData(1);
+    QVERIFY(today->FindItemData(gone) >= 0);
+    QCOMPARE(otherTill({u"delete"_s, QString::number(gone)}).value(1), u"deleted %1"_s.arg(gone));
+    QTRY_COMPARE_WITH_TIMEOUT(today->FindItemData(gone), -1, kGuardMs);
+    QCOMPARE(named.size(), 2);
+    QCOMPARE(named.last().first().value<QList<qint64>>(), QList<qint64>{gone});
+    QCOMPARE(all.size(), 0);
+    QCOMPARE(row(untouched).value(3), u"1"_s);
+
     // An expense names no order: the whole day is read, the hidden change with it.
     QVERIFY(otherTill({u"spend"_s, u"5"_s}).value(1).startsWith(u"spent "_s));
     QTRY_COMPARE_WITH_TIMEOUT(row(untouched).value(3), u"9"_s, kGuardMs);
