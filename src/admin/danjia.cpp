@@ -1,6 +1,7 @@
 #include "danjia.h"
 
 #include "AdminParts.h"
+#include "BooksEvents.h"
 #include "Catalogue.h"
 #include "Database.h"
 #include "FormExchange.h"
@@ -187,12 +188,7 @@ void Cdanjia::OnOK()
     for (int band = 0; band < kBands; ++band)
         WriteRow(Band(band));
     tx.Commit();
-    emit notice()->pricesChanged();
+    if (m_events)
+        emit m_events->pricesChanged();
     accept();
-}
-
-CPriceNotice *Cdanjia::notice()
-{
-    static CPriceNotice notice;
-    return &notice;
 }

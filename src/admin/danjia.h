@@ -7,15 +7,7 @@
 #include <QDialog>
 #include <QString>
 
-// Says that the prices in 单价表 were saved, to the pages that hold a price row.
-class CPriceNotice : public QObject
-{
-    Q_OBJECT
-
-signals:
-    void pricesChanged();
-};
-
+class BooksEvents;
 class CMyEdit;
 class CScrollPane;
 class QLineEdit;
@@ -37,8 +29,8 @@ public:
     // Throws CDBException.
     bool OnInitDialog();
 
-    // The one notice of the program, sent after every save.
-    static CPriceNotice *notice();
+    // Where each save is told, after its commit (none: nobody is).
+    void SetEvents(BooksEvents *events) { m_events = events; }
 
     double m_dPrice[kBands][39] = {}; // by band and slot 1..38
     QString m_strName[kBands][39];
@@ -47,6 +39,7 @@ public:
     CXMset m_rsNames;
 
 private:
+    BooksEvents *m_events = nullptr;
     void OnOK();
     void UpdateData();
     // Controls to prices; false, with the prompt and the focus on the edit, for a text

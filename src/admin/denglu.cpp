@@ -3,6 +3,7 @@
 #include "AccountBook.h"
 #include "Accounts.h"
 #include "AdminParts.h"
+#include "BooksEvents.h"
 #include "Backupdlg.h"
 #include "Changedlg.h"
 #include "Digest.h"
@@ -10,7 +11,6 @@
 #include "Manualdlg.h"
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
-#include "TabSheet.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
 #include "danjia.h"
@@ -18,7 +18,6 @@
 #include "modidh.h"
 #include "modidpm.h"
 #include "OrderBook.h"
-#include "tavoView.h"
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
@@ -201,18 +200,21 @@ void Cdenglu::OnLogin()
     if (admission.upgrade)
         admission.upgrade();
 
-    m_pMainView->setAdminMode(true);
+    if (m_fnSetAdminMode)
+        m_fnSetAdminMode(true);
     m_strName.clear();
     m_strPassword.clear();
     m_strCaption = kLoggedInCaption;
     UpdateData(false);
     setLoggedIn(true);
-    m_pMainView->tabSheet()->SelectPage(m_pMainView->lastSelectedTab());
+    if (m_fnShowLastTab)
+        m_fnShowLastTab();
 }
 
 void Cdenglu::OnLogout()
 {
-    m_pMainView->setAdminMode(false);
+    if (m_fnSetAdminMode)
+        m_fnSetAdminMode(false);
     m_strCaption = kPasswordCaption;
     UpdateData(false);
     setLoggedIn(false);
@@ -264,10 +266,13 @@ void Cdenglu::RunShopDialog()
     if (Ui::execModal(&dialog) != QDialog::Accepted)
         return;
     // Said done only once the books hold it; a driver error is said by the handler's edge.
-    if (dialog.WriteBooks())
+    if (dialog.WriteBooks()) {
+        if (m_events)
+            emit m_events->shopChanged();
         Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
-    else
+    } else {
         Ui::messageBox(u"设置失败！\n账本没有存下店铺资料。"_s, QMessageBox::Ok, this);
+    }
 }
 
 void Cdenglu::OnShopName() { RunShopDialog<Cmodidpm>(); }
@@ -280,13 +285,20 @@ template<class Dialog>
 void Cdenglu::RunCatalogueDialog()
 {
     Dialog dialog(this);
+    dialog.SetEvents(m_events);
     if (dialog.OnInitDialog())
         Ui::execModal(&dialog);
 }
 
 void Cdenglu::OnDishNames() { RunCatalogueDialog<Cyinye>(); }
 void Cdenglu::OnPrices() { RunCatalogueDialog<Cdanjia>(); }
-void Cdenglu::OnExpenseItems() { RunCatalogueDialog<Czhichu>(); }
+
+void Cdenglu::OnExpenseItems()
+{
+    Czhichu dialog(this); // no page keeps the expense items read
+    if (dialog.OnInitDialog())
+        Ui::execModal(&dialog);
+}
 
 void Cdenglu::OnBackups()
 {
@@ -307,6 +319,7 @@ void Cdenglu::OnChanges()
 void Cdenglu::OnTables()
 {
     Czhuotai dialog(COrderBook().Connection(), this);
+    dialog.SetEvents(m_events);
     if (dialog.OnInitDialog())
         Ui::execModal(&dialog);
 }

@@ -3,8 +3,9 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
-class CTavoView;
+class BooksEvents;
 class QLineEdit;
 class QPushButton;
 
@@ -21,8 +22,13 @@ public:
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
-    // Set by the view once its pages exist.
-    void setMainView(CTavoView *view) { m_pMainView = view; }
+    // What the main view does at a login, set by the program once the pages exist: the
+    // program enters or leaves the administrator's mode; after a login the tab the person
+    // last chose comes to the front.
+    std::function<void(bool admin)> m_fnSetAdminMode;
+    std::function<void()> m_fnShowLastTab;
+    // Where the dialogs' changes to the books are told (set by the program).
+    void SetEvents(BooksEvents *events) { m_events = events; }
 
 private:
     struct AdminButton
@@ -64,7 +70,7 @@ private:
     void UpdateData(bool save);
     void setLoggedIn(bool in);
 
-    CTavoView *m_pMainView = nullptr;
+    BooksEvents *m_events = nullptr;
     QString m_strName;
     QString m_strPassword;
     QString m_strCaption;

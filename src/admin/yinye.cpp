@@ -1,6 +1,7 @@
 #include "yinye.h"
 
 #include "AdminParts.h"
+#include "BooksEvents.h"
 #include "Catalogue.h"
 #include "Database.h"
 #include "Profile.h"
@@ -190,7 +191,8 @@ void Cyinye::OnSaveMain()
     CTransaction tx(m_rsNames.Connection());
     WriteRow(Main);
     tx.Commit();
-    emit notice()->namesChanged();
+    if (m_events)
+        emit m_events->namesChanged();
     Ui::messageBox(u"主菜单设置成功！"_s, QMessageBox::Ok, this);
 }
 
@@ -202,7 +204,8 @@ void Cyinye::OnSaveExtras()
     WriteRow(FirstExtra);
     WriteRow(SecondExtra);
     tx.Commit();
-    emit notice()->namesChanged();
+    if (m_events)
+        emit m_events->namesChanged();
     Ui::messageBox(u"其它菜单设置成功！"_s, QMessageBox::Ok, this);
 }
 
@@ -214,12 +217,8 @@ void Cyinye::OnOK()
     for (int list = 0; list < kLists; ++list)
         WriteRow(List(list));
     tx.Commit();
-    emit notice()->namesChanged();
+    if (m_events)
+        emit m_events->namesChanged();
     accept();
 }
 
-CNamesNotice *Cyinye::notice()
-{
-    static CNamesNotice notice;
-    return &notice;
-}

@@ -6,15 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-// Says that the dish names in 项目表 were saved, to what keeps them read.
-class CNamesNotice : public QObject
-{
-    Q_OBJECT
-
-signals:
-    void namesChanged();
-};
-
+class BooksEvents;
 class CScrollPane;
 class QLineEdit;
 
@@ -34,14 +26,15 @@ public:
     // do not hold the current rows: the dialog must not open. Throws CDBException.
     bool OnInitDialog();
 
-    // The one notice of the program, sent after every save.
-    static CNamesNotice *notice();
+    // Where each save is told, after its commit (none: nobody is).
+    void SetEvents(BooksEvents *events) { m_events = events; }
 
     QString m_strName[kLists][39]; // by list and slot 1..38
     QString m_strCategory[4];
     CXMset m_rsNames;
 
 private:
+    BooksEvents *m_events = nullptr;
     void OnSaveMain();
     void OnSaveExtras();
     void OnOK();

@@ -1,5 +1,6 @@
 #include "zhuotai.h"
 
+#include "BooksEvents.h"
 #include "FormExchange.h"
 #include "ScreenSize.h"
 #include "Ui.h"
@@ -76,11 +77,6 @@ Czhuotai::Czhuotai(Database::Handle books, QWidget *parent)
     ScreenSize::FitDialog(this);
 }
 
-CTableNotice *Czhuotai::notice()
-{
-    static CTableNotice notice;
-    return &notice;
-}
 
 bool Czhuotai::OnInitDialog()
 {
@@ -111,7 +107,8 @@ void Czhuotai::Reload(qint64 choose)
 void Czhuotai::Changed(qint64 choose)
 {
     Reload(choose);
-    emit notice()->tablesChanged();
+    if (m_events)
+        emit m_events->tablesChanged();
 }
 
 bool Czhuotai::ReadName(QString &name) { return Dx::readText(m_editName, name, CTableBook::kNameBytes); }

@@ -7,15 +7,7 @@
 
 #include <vector>
 
-// Says that the shop's tables changed, to the pages that show them.
-class CTableNotice : public QObject
-{
-    Q_OBJECT
-
-signals:
-    void tablesChanged();
-};
-
+class BooksEvents;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -32,8 +24,8 @@ public:
     // Gives books without the list the delivered tables and reads them. Throws CDBException.
     bool OnInitDialog();
 
-    // The one notice of the program, sent after every change.
-    static CTableNotice *notice();
+    // Where each change is told, after its commit (none: nobody is).
+    void SetEvents(BooksEvents *events) { m_events = events; }
 
     // The tables as last read, in order, as the list shows them.
     std::vector<ShopTable> m_tables;
@@ -47,6 +39,7 @@ public:
     QPushButton *m_btnRemove;
 
 private:
+    BooksEvents *m_events = nullptr;
     void OnAdd();
     void OnRename();
     void OnMove(int steps);

@@ -20,12 +20,6 @@ constexpr TabInfo kTabs[CTavoView::kPages] = {
     {u"支出情况", 141}, {u"统计报表", 136}, {u"系统设置", 196},
 };
 
-void call(const std::function<void()> &hook)
-{
-    if (hook)
-        hook();
-}
-
 } // namespace
 
 CTavoView::CTavoView(const PageFactory &factory, QWidget *parent)
@@ -74,16 +68,3 @@ void CTavoView::OnSelchangeTab()
         m_TabSheet->SelectPage(Settings);
 }
 
-void CTavoView::ShowOrderCorrection()
-{
-    call(m_hooks.loadSettledOrder);
-    m_TabSheet->SelectPage(Ordering);
-    call(m_hooks.showFinishCorrection);
-}
-
-void CTavoView::ShowExpenseModification()
-{
-    call(m_hooks.loadSelectedExpense);
-    m_TabSheet->SelectPage(ExpenseEntry);
-    call(m_hooks.enterExpenseModify);
-}

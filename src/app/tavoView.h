@@ -38,29 +38,10 @@ public:
     void setAdminMode(bool on) { m_bAdmin = on; }
     int lastSelectedTab() const { return m_nLastTab; }
 
-    // "修改记录" on the business records page: the ordering page loads the selected settled
-    // order and comes to the front in its correcting state.
-    void ShowOrderCorrection();
-    // "修改记录" on the expense records page: the expense entry page loads the selected
-    // record and comes to the front ready to finish the modification.
-    void ShowExpenseModification();
-
-    // The page steps of the two operations above, filled by the assembly once the pages
-    // that do the work exist; an empty step does nothing.
-    struct Hooks
-    {
-        std::function<void()> loadSettledOrder;     // before the ordering page is selected
-        std::function<void()> showFinishCorrection; // after it is selected
-        std::function<void()> loadSelectedExpense;  // before the expense entry page is selected
-        std::function<void()> enterExpenseModify;   // after it is selected
-    };
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-
 private:
     void OnSelchangeTab();
 
     PageFactory m_factory;
-    Hooks m_hooks;
     CTabSheet *m_TabSheet;
     std::array<QWidget *, kPages> m_pPages{};
     bool m_bAdmin = false;

@@ -119,6 +119,9 @@ void CChangeLog::Write(const QString &action, const QString &table, qint64 id, c
                        std::optional<double> amountAfter) const
 {
     CTransaction tx(m_db);
+    // A change of an order is that order's: the other tills read that row again.
+    if (table == u"主体表"_s)
+        tx.Touches(id);
     ensureTable();
     const auto json = [](const QJsonObject &o) {
         return o.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));

@@ -1,5 +1,6 @@
 #include "OrderBook.h"
 
+#include "BooksEvents.h"
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "DBException.h"
@@ -125,8 +126,9 @@ COrderBook::COrderBook()
 {
 }
 
-COrderBook::COrderBook(Database::Handle connection)
+COrderBook::COrderBook(Database::Handle connection, BooksEvents *events)
     : m_db(std::move(connection))
+    , m_events(events)
 {
 }
 
@@ -357,7 +359,10 @@ OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QS
     result.order = written(id, now, clerk, s, 0.0);
     result.table = table;
     result.extras = PairAt(extraKey);
+    tx.Touches(id);
     tx.Commit();
+    if (m_events)
+        emit m_events->orderOpened(result.order);
     return result;
 }
 
@@ -376,7 +381,10 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
     const OpenOrder result = OpenOrderOf(id);
     const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("完成修改"), kOrders, id, before, amountOf(*old), after, amountOf(result.order));
+    tx.Touches(id);
     tx.Commit();
+    if (m_events)
+        emit m_events->orderModified(result.order);
     return result;
 }
 
@@ -396,7 +404,10 @@ bool COrderBook::Delete(qint64 id)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {pair.second->number});
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
     log.Write(QStringLiteral("删除点菜"), kOrders, id, before, amountOf(*old), {}, std::nullopt);
+    tx.Touches(id);
     tx.Commit();
+    if (m_events)
+        emit m_events->orderDeleted(id);
     return true;
 }
 
@@ -456,7 +467,10 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
     if (result.extras.second)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.second->number});
+    tx.Touches(id);
     tx.Commit();
+    if (m_events)
+        emit m_events->orderSettled(result.order);
     return result;
 }
 
@@ -546,7 +560,10 @@ std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
     const OpenOrder result = OpenOrderOf(id);
     const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("撤销结账"), kOrders, id, was, now->total, after, amountOf(result.order));
+    tx.Touches(id);
     tx.Commit();
+    if (m_events)
+        emit m_events->orderUndone(result.order);
     return result;
 }
 
@@ -588,7 +605,11 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
         insertRow(kExtras, QLatin1Char('z') + idText(result.key), now, picked.qty[2], picked.price[2], result.sum);
     }
     result.extras = PairAt(result.key);
+    if (orderId)
+        tx.Touches(*orderId);
     tx.Commit();
+    if (m_events && result.order)
+        emit m_events->orderModified(*result.order);
     return result;
 }
 
@@ -605,7 +626,10 @@ std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, co
     auto result = Find(id);
     log.Write(QStringLiteral("完成修改>>"), kOrders, id, before, amountOf(*order), log.Row(kOrders, kKey, id),
               amountOf(*result));
+    tx.Touches(id);
     tx.Commit();
+    if (m_events && result)
+        emit m_events->orderCorrected(*result);
     return result;
 }
 
@@ -619,6 +643,9 @@ bool COrderBook::DeleteSettled(qint64 id)
     const QJsonObject before = log.Row(kOrders, kKey, id);
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
     log.Write(QStringLiteral("删除记录"), kOrders, id, before, amountOf(*order), {}, std::nullopt);
+    tx.Touches(id);
     tx.Commit();
+    if (m_events)
+        emit m_events->orderDeleted(id);
     return true;
 }

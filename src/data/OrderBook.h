@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class BooksEvents;
+
 // The form of an order as the ordering page holds it, by slot 1..38 ([0] unused). Slot 37
 // is the other-dishes amount, slot 38 the deduction, shown and held positive.
 struct OrderForm
@@ -56,9 +58,11 @@ class COrderBook
 public:
     // On the data source the recordsets use.
     COrderBook();
-    explicit COrderBook(Database::Handle connection);
+    // events: told of each change after its commit (none: nobody is).
+    explicit COrderBook(Database::Handle connection, BooksEvents *events = nullptr);
 
     Database::Handle Connection() const { return m_db; }
+    void SetEvents(BooksEvents *events) { m_events = events; }
 
     std::optional<OrderRow> Find(qint64 id) const;
     // The order and the key of its extra-dish pair (0: none), read together as the ordering
@@ -152,6 +156,7 @@ private:
     int execCount(const QString &sql, const QVariantList &values) const;
 
     Database::Handle m_db;
+    BooksEvents *m_events = nullptr;
     mutable std::map<QString, std::unique_ptr<Database::Statement>> m_statements;
     mutable int m_generation = 0; // the connection's, when the statements were prepared
 };

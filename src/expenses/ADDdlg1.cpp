@@ -4,11 +4,8 @@
 #include "Order.h"
 #include "ExpenseGroups.h"
 #include "FormExchange.h"
-#include "JIBENdlg1.h"
 #include "MyCombo.h"
-#include "TabSheet.h"
 #include "Ui.h"
-#include "tavoView.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -205,9 +202,9 @@ void CADDdlg1::OnRecord()
         Ui::messageBox(u"总金额为0，请重新输入"_s, QMessageBox::Ok, this);
         return;
     }
-    if (!m_pRecordsPage)
+    if (!m_fnRecord)
         return;
-    m_pRecordsPage->RecordExpense(form);
+    m_fnRecord(form);
     OnClear();
 }
 
@@ -225,9 +222,9 @@ void CADDdlg1::OnClear()
 
 void CADDdlg1::LoadSelectedExpense()
 {
-    if (!m_pRecordsPage)
+    if (!m_fnSelected)
         return;
-    const std::optional<ExpenseRow> row = m_pRecordsPage->SelectedExpense();
+    const std::optional<ExpenseRow> row = m_fnSelected();
     if (!row) {
         Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
         return;
@@ -251,11 +248,11 @@ void CADDdlg1::EnterModifyMode()
 
 void CADDdlg1::OnFinish()
 {
-    if (m_nLoaded == 0 || !m_pRecordsPage || !UpdateData())
+    if (m_nLoaded == 0 || !m_fnModifyExpense || !UpdateData())
         return;
     // Written to the record that was loaded, by its number, whatever the records page
     // shows or selects by now.
-    const std::optional<ExpenseRow> row = m_pRecordsPage->ModifyExpense(m_nLoaded, Form());
+    const std::optional<ExpenseRow> row = m_fnModifyExpense(m_nLoaded, Form());
     m_nLoaded = 0;
     SetModifying(false);
     if (!row) {
@@ -264,7 +261,5 @@ void CADDdlg1::OnFinish()
                        QMessageBox::Ok, this);
         return;
     }
-    if (m_pTabs)
-        m_pTabs->SelectPage(CTavoView::ExpenseRecords);
     OnClear();
 }

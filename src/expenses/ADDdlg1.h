@@ -7,9 +7,10 @@
 #include <QString>
 #include <QWidget>
 
-class CJIBENdlg1;
+#include <functional>
+#include <optional>
+
 class CMyCombo;
-class CTabSheet;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -32,9 +33,12 @@ public:
     // 名称A of the expense being modified, 0 in new-entry mode.
     qint64 LoadedNumber() const { return m_nLoaded; }
 
-    // Set by the main view once every page exists.
-    CJIBENdlg1 *m_pRecordsPage = nullptr;
-    CTabSheet *m_pTabs = nullptr;
+    // Where the writes go, set by the program (the records page keeps the expenses): a
+    // new expense stored (its 名称A); the record the records page has selected, as the
+    // books hold it; a record numbered so takes a form's values (empty: it is gone).
+    std::function<qint64(const ExpenseForm &)> m_fnRecord;
+    std::function<std::optional<ExpenseRow>()> m_fnSelected;
+    std::function<std::optional<ExpenseRow>(qint64 number, const ExpenseForm &)> m_fnModifyExpense;
 
     CXMset m_setNames;
 

@@ -1,5 +1,6 @@
 #include "JIBENdlg1.h"
 
+#include "BooksEvents.h"
 #include "Catalogue.h"
 #include "Order.h"
 #include "ExpenseGroups.h"
@@ -303,6 +304,8 @@ void CJIBENdlg1::OnDelete()
         return;
     // The record goes first; its row follows once it is gone from the books.
     const bool deleted = m_book.Delete(number);
+    if (deleted && m_events)
+        emit m_events->expenseDeleted(number);
     m_list->DeleteItem(m_list->FindItemData(number));
     ClearSelection();
     if (!deleted)
@@ -318,6 +321,8 @@ void CJIBENdlg1::OnModify()
 qint64 CJIBENdlg1::RecordExpense(const ExpenseForm &form)
 {
     const qint64 number = m_book.Add(form);
+    if (m_events)
+        emit m_events->expenseRecorded(number);
     // A list of the current month shows what was just saved.
     if (m_bMonthListed)
         OnRefresh();
@@ -330,6 +335,8 @@ std::optional<ExpenseRow> CJIBENdlg1::ModifyExpense(qint64 number, const Expense
     std::optional<ExpenseRow> row = m_book.Modify(number, form);
     if (!row)
         return std::nullopt;
+    if (m_events)
+        emit m_events->expenseChanged(number);
     const int at = m_list->FindItemData(number);
     if (at >= 0) {
         const QStringList cells = FormatRow(*row);

@@ -58,6 +58,9 @@ public:
     // nothing written or changed, when that record is gone.
     std::optional<ExpenseRow> ModifyExpense(qint64 number, const ExpenseForm &form);
 
+    // Where the page's writes are told, after each commit (set by the program).
+    void SetEvents(class BooksEvents *events) { m_events = events; }
+
     CtavoSet1 m_setExpense;
     CXMset m_setNames;
     CExpenseBook m_book{m_setExpense};
@@ -77,6 +80,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class BooksEvents *m_events = nullptr;
     void BuildForm();
     void OnInitDialog();
     void OnRefresh();

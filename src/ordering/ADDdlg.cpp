@@ -402,7 +402,7 @@ QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const 
 COrderBook &CADDdlg::Book()
 {
     if (!m_book)
-        m_book = std::make_unique<COrderBook>();
+        m_book = std::make_unique<COrderBook>(COrderBook().Connection(), m_events);
     return *m_book;
 }
 
@@ -421,6 +421,13 @@ void CADDdlg::FillList(bool keepPlace)
         m_listOrders->SetRows(std::move(rows), std::move(ids));
     // One read of the open orders serves the list and the overview of the tables.
     m_panel->Follow(orders);
+}
+
+void CADDdlg::SetEvents(BooksEvents *events)
+{
+    m_events = events;
+    if (m_book)
+        m_book->SetEvents(events);
 }
 
 void CADDdlg::RefreshOpenOrders() { FillList(true); }
@@ -571,8 +578,7 @@ void CADDdlg::OnFinish()
     const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_strExtraKey.toLongLong(),
                                     QDateTime::currentDateTime());
 
-    // Stored: now the screens follow.
-    emit orderOpened(o.order);
+    // Stored (the book told the other pages): now this page follows.
     const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
     m_listOrders->SetItemData(row, o.order.number);
     ResetToIdle();
@@ -821,7 +827,6 @@ void CADDdlg::OnFinishCorrection()
         ResetToIdle();
         return;
     }
-    emit orderCorrected(*corrected);
     m_btnFinishCorrection->hide();
     ResetToIdle();
     emit openOrdersChanged();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class BooksEvents;
 class CReportList;
 class CTablePanel;
 class QComboBox;
@@ -74,6 +75,9 @@ public:
 
     // How orders are kept in the books.
     COrderBook &Book();
+    // Where the page's changes to the books are told, after each commit (set by the program).
+    void SetEvents(BooksEvents *events);
+    BooksEvents *Events() const { return m_events; }
 
     // Runs the checkout of an order just settled, with the extra dishes it had; set by the program.
     std::function<void(const COrderBook::Settled &)> m_fnCheckout;
@@ -137,10 +141,6 @@ public:
     bool UndoSettle(const COrderBook::Settled &settled);
 
 signals:
-    // A new open order is in the books.
-    void orderOpened(const OrderRow &order);
-    // A settled order was corrected in the books.
-    void orderCorrected(const OrderRow &order);
     // This page wrote or found changed open orders without knowing them as the books hold
     // them now: the overview of the tables reads them again. (Actions that know exactly what
     // they changed tell the overview directly.)
@@ -173,4 +173,5 @@ private:
     QStringList m_formAtStart;
 
     std::unique_ptr<COrderBook> m_book;
+    BooksEvents *m_events = nullptr;
 };

@@ -122,6 +122,37 @@ QString changesMark()
     static const QString mark = QString::number(QRandomGenerator::system()->generate64(), 16);
     return mark;
 }
+
+QString changesPayload(const QList<qint64> &orders)
+{
+    // A notice holds under 8000 bytes: a transaction of very many orders is read whole.
+    if (orders.isEmpty() || orders.size() > 200)
+        return changesMark();
+    QStringList ids;
+    for (qint64 id : orders)
+        ids << QString::number(id);
+    return changesMark() + QLatin1Char(':') + ids.join(QLatin1Char(','));
+}
+
+QList<qint64> changedOrders(const QString &payload, bool &own, bool &all)
+{
+    const qsizetype colon = payload.indexOf(QLatin1Char(':'));
+    own = (colon < 0 ? payload : payload.left(colon)) == changesMark();
+    all = false;
+    QList<qint64> orders;
+    if (own)
+        return orders;
+    if (colon >= 0) {
+        for (const QString &part : payload.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 id = part.toLongLong(&ok);
+            if (ok)
+                orders << id;
+        }
+    }
+    all = orders.isEmpty();
+    return orders;
+}
 Connection::Connection(QString path, JournalMode mode)
     : m_path(std::move(path))
 {

@@ -77,6 +77,12 @@ public:
     // outermost then cannot commit).
     int m_depth = 0;
     bool m_abort = false;
+    // The orders the open transaction wrote, told to the other tills with its commit, and
+    // how many of its scopes were opened and how many of them named their orders: only when
+    // every one did does the commit name them.
+    QList<qint64> m_touched;
+    int m_scopes = 0;
+    int m_naming = 0;
 
 private:
     void openServer();
@@ -117,6 +123,12 @@ Handle open(const QString &path, JournalMode mode = JournalMode::Wal);
 // are not news to it.
 QString changesChannel();
 QString changesMark();
+// What a commit says: the mark, then ":" and the 编号 of each order it wrote when it names
+// them all; the mark alone otherwise (orders empty). The other way round, the orders of a
+// payload, or nothing (with all false) when it is this process's own, or all true when it
+// names none.
+QString changesPayload(const QList<qint64> &orders);
+QList<qint64> changedOrders(const QString &payload, bool &own, bool &all);
 
 // Transactions committed by this process so far: an action that failed after one of its
 // own commits is not simply done again.
@@ -226,8 +238,12 @@ public:
     CTransaction &operator=(const CTransaction &) = delete;
 
     void Commit();
+    // The transaction writes this order: the other tills read it again, not their whole day.
+    // A transaction that never says so is read again whole.
+    void Touches(qint64 order);
 
 private:
     Database::Handle m_connection;
     bool m_done = false;
+    bool m_naming = false;
 };

@@ -8,9 +8,14 @@
 CTransaction::CTransaction(Database::Handle connection)
     : m_connection(std::move(connection))
 {
-    if (m_connection->m_depth++ > 0)
+    if (m_connection->m_depth++ > 0) {
+        ++m_connection->m_scopes;
         return;
+    }
     m_connection->m_abort = false;
+    m_connection->m_touched.clear();
+    m_connection->m_scopes = 1;
+    m_connection->m_naming = 0;
     // Take the file's write lock at once: a busy file is reported before anything is done.
     // On the server each action locks the rows it decides on instead.
     const QString begin = m_connection->isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
@@ -64,11 +69,25 @@ void CTransaction::Commit()
     QSqlQuery q(m_connection->db());
     // Delivered to the other tills with the commit, and only if it commits.
     if (m_connection->isServer()
-        && !q.exec(QStringLiteral("notify %1, '%2'").arg(Database::changesChannel(), Database::changesMark())))
+        && !q.exec(QStringLiteral("notify %1, '%2'")
+                       .arg(Database::changesChannel(),
+                            Database::changesPayload(m_connection->m_naming == m_connection->m_scopes
+                                                         ? m_connection->m_touched
+                                                         : QList<qint64>()))))
         throw CDBException(Database::errorText(q.lastError()));
     if (!q.exec(QStringLiteral("commit")))
         throw CDBException(Database::errorText(q.lastError())); // the destructor rolls back
     m_connection->m_depth = 0;
     m_done = true;
     Database::committed().fetch_add(1);
+}
+
+void CTransaction::Touches(qint64 order)
+{
+    if (!m_naming) {
+        m_naming = true;
+        ++m_connection->m_naming;
+    }
+    if (!m_connection->m_touched.contains(order))
+        m_connection->m_touched << order;
 }

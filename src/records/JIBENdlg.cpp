@@ -118,6 +118,48 @@ void CJIBENdlg::ReplaceCorrectedRow(const OrderRow &order)
     ClearLoaded();
 }
 
+void CJIBENdlg::ShowOrder(qint64 id, const std::optional<OrderRow> &order)
+{
+    int row = m_listToday->FindItemData(id);
+    const bool today = order && order->time.date() >= QDate::currentDate();
+    if (!today) {
+        if (row < 0)
+            return;
+        m_listToday->DeleteItem(row);
+        if (m_nSelToday == row)
+            m_nSelToday = -1;
+        else if (m_nSelToday > row)
+            --m_nSelToday;
+        if (m_nLoadedId == id)
+            ClearLoaded();
+        return;
+    }
+    m_listToday->setEnabled(true);
+    if (row >= 0) {
+        m_listToday->DeleteItem(row);
+        m_listToday->InsertRow(row, FormatRecordRow(*order));
+    } else {
+        // Listed by 编号, as the day is read.
+        const int count = m_listToday->GetItemCount();
+        row = 0;
+        while (row < count && m_listToday->GetItemData(row) < id)
+            ++row;
+        m_listToday->InsertRow(row, FormatRecordRow(*order));
+        if (m_nSelToday >= row)
+            ++m_nSelToday;
+        if (!m_bQueryMode)
+            m_listToday->show();
+    }
+    m_listToday->SetItemData(row, id);
+}
+
+void CJIBENdlg::ReadOrders(const QList<qint64> &ids)
+{
+    COrderBook book;
+    for (qint64 id : ids)
+        ShowOrder(id, book.Find(id));
+}
+
 void CJIBENdlg::BuildForm()
 {
     Ui::applyDialogColours(this);
@@ -352,7 +394,7 @@ void CJIBENdlg::OnDelete()
         if (!Ui::askNoByDefault(u"确定删除编号为 %1 的营业记录（金额 %2 元）吗？"_s.arg(id).arg(amount), this))
             return;
         // The order goes first; its rows follow only once it is gone from the books.
-        if (!COrderBook().DeleteSettled(id))
+        if (!COrderBook(COrderBook().Connection(), m_events).DeleteSettled(id))
             Ui::messageBox(u"该记录不存在！"_s, QMessageBox::Ok, this);
         for (CReportList *list : {m_listToday, m_listQuery})
             list->DeleteItem(list->FindItemData(id));

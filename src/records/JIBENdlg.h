@@ -5,10 +5,12 @@
 #include "XMset.h"
 #include "tavoSet.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
 #include <atomic>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -50,6 +52,13 @@ public:
     // A corrected order shows its new values wherever it is listed; the page forgets its
     // loaded order and selections.
     void ReplaceCorrectedRow(const OrderRow &order);
+    // An order as the books now hold it (none: gone) takes its place in list 1201: its row
+    // shows the new values, joins in 编号 order when it is of today, or leaves.
+    void ShowOrder(qint64 id, const std::optional<OrderRow> &order);
+    // The same for orders named by another till, read from the books.
+    void ReadOrders(const QList<qint64> &ids);
+    // Where the page's deletions are told (none: nobody is).
+    void SetEvents(class BooksEvents *events) { m_events = events; }
 
     CTavoSet m_setToday;
     CXMset m_setNames;
@@ -87,6 +96,7 @@ public:
     std::function<bool()> m_fnAdminMode;
 
 private:
+    class BooksEvents *m_events = nullptr;
     void OnDayClose();
     void BuildForm();
     void OnInitDialog();

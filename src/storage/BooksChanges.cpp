@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 // Lives in the watch's thread: its connection, its timers and the driver's socket watch.
 class BooksListener : public QObject
@@ -32,7 +33,7 @@ public:
         m_burst = new QTimer(this);
         m_burst->setSingleShot(true);
         m_burst->setInterval(kBurstMs);
-        connect(m_burst, &QTimer::timeout, this, &BooksListener::changed);
+        connect(m_burst, &QTimer::timeout, this, &BooksListener::report);
         listen();
     }
 
@@ -46,6 +47,7 @@ public:
 
 signals:
     void changed();
+    void ordersChanged(const QList<qint64> &ids);
     void listening();
 
 private:
@@ -66,15 +68,36 @@ private:
         }
         connect(db.driver(), &QSqlDriver::notification, this,
                 [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
-                    if (payload.toString() != Database::changesMark())
-                        m_burst->start();
+                    bool own = false, all = false;
+                    const QList<qint64> ids = Database::changedOrders(payload.toString(), own, all);
+                    if (own)
+                        return;
+                    m_all = m_all || all;
+                    for (qint64 id : ids) {
+                        if (!m_ids.contains(id))
+                            m_ids << id;
+                    }
+                    m_burst->start();
                 });
         m_open = true;
         emit listening();
         // Whatever was written while nobody listened is read now.
-        if (m_lost)
+        if (m_lost) {
+            m_all = true;
             m_burst->start();
+        }
         m_lost = false;
+    }
+
+    void report()
+    {
+        const bool all = m_all;
+        const QList<qint64> ids = std::exchange(m_ids, {});
+        m_all = false;
+        if (all)
+            emit changed();
+        else if (!ids.isEmpty())
+            emit ordersChanged(ids);
     }
 
     void close()
@@ -111,6 +134,8 @@ private:
     bool m_open = false;
     bool m_lost = false;
     int m_ticks = 0;
+    QList<qint64> m_ids; // the orders of the burst so far
+    bool m_all = false;  // the burst holds a change that names none
 };
 
 CBooksChanges::CBooksChanges(const QString &books, QObject *parent)
@@ -123,6 +148,7 @@ CBooksChanges::CBooksChanges(const QString &books, QObject *parent)
     m_listener = new BooksListener(books);
     m_listener->moveToThread(m_thread);
     connect(m_listener, &BooksListener::changed, this, &CBooksChanges::booksChanged, Qt::QueuedConnection);
+    connect(m_listener, &BooksListener::ordersChanged, this, &CBooksChanges::ordersChanged, Qt::QueuedConnection);
     connect(m_listener, &BooksListener::listening, this, &CBooksChanges::listening, Qt::QueuedConnection);
     m_thread->start();
     QMetaObject::invokeMethod(m_listener, &BooksListener::start, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -26,6 +27,9 @@ signals:
     // Another till changed the books (or the watch was lost and is back, and may have
     // missed some): what the pages list of them is to be read again. Bursts come as one.
     void booksChanged();
+    // Another till's transactions that named the orders they wrote: those to be read again.
+    // A burst that also held one naming none comes as booksChanged alone.
+    void ordersChanged(const QList<qint64> &ids);
     // The watch is in place: at the start, and again after a lost server came back.
     void listening();
 

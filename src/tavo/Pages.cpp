@@ -3,6 +3,7 @@
 #include "ADDdlg.h"
 #include "ADDdlg1.h"
 #include "BooksChanges.h"
+#include "BooksEvents.h"
 #include "DBException.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
@@ -11,12 +12,9 @@
 #include "OrderBook.h"
 #include "TabSheet.h"
 #include "Ui.h"
-#include "danjia.h"
 #include "denglu.h"
 #include "TablePanel.h"
 #include "tongji.h"
-#include "yinye.h"
-#include "zhuotai.h"
 
 #include <QApplication>
 
@@ -47,24 +45,34 @@ void readQuietly(const Database::Handle &books, const std::function<void()> &rea
 
 } // namespace
 
-CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs)
+CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs, BooksEvents *events)
 {
-    QObject::connect(ordering, &CADDdlg::orderOpened, records, [records](const OrderRow &order) {
+    if (!events)
+        events = new BooksEvents(ordering);
+    ordering->SetEvents(events);
+    records->SetEvents(events);
+    QObject::connect(events, &BooksEvents::orderOpened, records, [records](const OrderRow &order) {
         records->AppendToday(order);
         records->ClearLoaded();
     });
-    QObject::connect(ordering, &CADDdlg::orderCorrected, records, [records, tabs](const OrderRow &order) {
+    QObject::connect(events, &BooksEvents::orderCorrected, records, [records, tabs](const OrderRow &order) {
         if (tabs)
             tabs->SelectPage(CTavoView::Records);
         records->ReplaceCorrectedRow(order);
     });
+    const auto showOrder = [records](const OrderRow &order) { records->ShowOrder(order.number, order); };
+    // A modified open order waits for "刷新今日" there, as it always has.
+    QObject::connect(events, &BooksEvents::orderSettled, records, showOrder);
+    QObject::connect(events, &BooksEvents::orderUndone, records, showOrder);
+    QObject::connect(events, &BooksEvents::orderDeleted, records,
+                     [records](qint64 id) { records->ShowOrder(id, std::nullopt); });
     // One checkout dialog serves every settle of the page: built at the first, filled anew
     // at each; it goes with the page.
     auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
-    ordering->m_fnCheckout = [checkout, ordering](const COrderBook::Settled &settled) {
+    ordering->m_fnCheckout = [checkout, ordering, events](const COrderBook::Settled &settled) {
         if (!*checkout) {
             *checkout = std::make_unique<CDlgPrint>();
-            QObject::connect(Cyinye::notice(), &CNamesNotice::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
+            QObject::connect(events, &BooksEvents::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
         }
         CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
@@ -72,23 +80,33 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
     };
-    QObject::connect(Cdanjia::notice(), &CPriceNotice::pricesChanged, ordering,
+    QObject::connect(events, &BooksEvents::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
-    QObject::connect(Czhuotai::notice(), &CTableNotice::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
+    QObject::connect(events, &BooksEvents::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
 
     const Database::Handle books = ordering->Book().Connection();
     auto *changes = new CBooksChanges(books->path(), ordering);
+    QObject::connect(changes, &CBooksChanges::booksChanged, events, &BooksEvents::booksChangedElsewhere);
+    QObject::connect(changes, &CBooksChanges::ordersChanged, events, &BooksEvents::ordersChangedElsewhere);
     const auto quietly = [books](const std::function<void()> &read) { readQuietly(books, read); };
-    QObject::connect(changes, &CBooksChanges::booksChanged, ordering,
+    QObject::connect(events, &BooksEvents::booksChangedElsewhere, ordering,
                      [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
-    QObject::connect(changes, &CBooksChanges::booksChanged, records,
+    QObject::connect(events, &BooksEvents::booksChangedElsewhere, records,
                      [records, quietly] { quietly([records] { records->RefreshToday(); }); });
+    // Another till named the orders it wrote: the open orders are read again (a few), and
+    // of today's list only those rows.
+    QObject::connect(events, &BooksEvents::ordersChangedElsewhere, ordering,
+                     [ordering, quietly] { quietly([ordering] { ordering->RefreshOpenOrders(); }); });
+    QObject::connect(events, &BooksEvents::ordersChangedElsewhere, records, [records, quietly](const QList<qint64> &ids) {
+        quietly([records, ids] { records->ReadOrders(ids); });
+    });
     return changes;
 }
 
-void linkExpenses(CJIBENdlg1 *expenses, CBooksChanges *changes)
+void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events)
 {
-    QObject::connect(changes, &CBooksChanges::booksChanged, expenses, [expenses] {
+    // Another till's orders alone leave the expenses as they are.
+    QObject::connect(events, &BooksEvents::booksChangedElsewhere, expenses, [expenses] {
         try {
             readQuietly(expenses->m_setExpense.Connection(), [expenses] { expenses->RefreshMonth(); });
         } catch (const CDBException &) { // the books could not be reached at all: as above
@@ -121,8 +139,16 @@ CTavoView::PageFactory factory()
         CManualdlg::InstallF1(*qApp);
         auto *ordering = static_cast<CADDdlg *>(view->page(CTavoView::Ordering));
         auto *records = static_cast<CJIBENdlg *>(view->page(CTavoView::Records));
-        CBooksChanges *changes = linkOrdering(ordering, records, view->tabSheet());
-        records->m_fnCorrectOrder = [view] { view->ShowOrderCorrection(); };
+        // The program's one hub of what changed in the books.
+        auto *events = new BooksEvents(view);
+        linkOrdering(ordering, records, view->tabSheet(), events);
+        // "修改记录" on the records page: the ordering page loads the selected settled order
+        // and comes to the front in its correcting state.
+        records->m_fnCorrectOrder = [view, ordering, records] {
+            Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
+            view->tabSheet()->SelectPage(CTavoView::Ordering);
+            ordering->ShowFinishCorrection();
+        };
         records->m_fnAdminMode = [view] { return view->adminMode(); };
         records->m_fnReprint = [records](qint64 id) {
             Ui::guarded([records, id] {
@@ -136,23 +162,30 @@ CTavoView::PageFactory factory()
                 Ui::execModal(&dialog);
             }, records);
         };
-        static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
+        auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
+        settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
+        settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };
+        settings->SetEvents(events);
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));
-        expenseEntry->m_pRecordsPage = expenses;
-        expenseEntry->m_pTabs = view->tabSheet();
-        expenses->m_fnModify = [view] { view->ShowExpenseModification(); };
-        linkExpenses(expenses, changes);
-
-        CTavoView::Hooks hooks;
-        hooks.loadSettledOrder = [ordering, records] {
-            Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
+        expenses->SetEvents(events);
+        expenseEntry->m_fnRecord = [expenses](const ExpenseForm &form) { return expenses->RecordExpense(form); };
+        expenseEntry->m_fnSelected = [expenses] { return expenses->SelectedExpense(); };
+        expenseEntry->m_fnModifyExpense = [expenses](qint64 number, const ExpenseForm &form) {
+            return expenses->ModifyExpense(number, form);
         };
-        hooks.showFinishCorrection = [ordering] { ordering->ShowFinishCorrection(); };
-        hooks.loadSelectedExpense = [expenseEntry] { Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); }); };
-        hooks.enterExpenseModify = [expenseEntry] { expenseEntry->EnterModifyMode(); };
-        view->setHooks(std::move(hooks));
+        // A modification finished on the entry page is shown where the expenses are listed.
+        QObject::connect(events, &BooksEvents::expenseChanged, view,
+                         [view] { view->tabSheet()->SelectPage(CTavoView::ExpenseRecords); });
+        // "修改记录" on the expense records page: the entry page loads the selected record and
+        // comes to the front ready to finish the modification.
+        expenses->m_fnModify = [view, expenseEntry] {
+            Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); });
+            view->tabSheet()->SelectPage(CTavoView::ExpenseEntry);
+            expenseEntry->EnterModifyMode();
+        };
+        linkExpenses(expenses, events);
     };
     return f;
 }

@@ -2,6 +2,7 @@
 
 #include "tavoView.h"
 
+class BooksEvents;
 class CADDdlg;
 class CBooksChanges;
 class CJIBENdlg;
@@ -14,15 +15,16 @@ namespace Pages {
 
 CTavoView::PageFactory factory();
 
-// The ordering page beside the records page: new and corrected orders reach the records
-// page (a corrected one brings it to the front of tabs, when given), a settled order goes
-// to the checkout, and a new price row and a changed list of tables reach the ordering page.
-// Other tills' changes to the books (a server's) reach the open-order list, the table
-// overview and today's list; the watch that reports them is returned (owned by the ordering
-// page), for whatever else lists the books to follow.
-CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs);
+// The ordering page beside the records page, both on events (none: a hub of the ordering
+// page's own): every order opened, settled, undone, corrected or deleted reaches
+// today's list at once (a corrected one brings the records page to the front of tabs, when
+// given), a settled order goes to the checkout, and a new price row and a changed list of
+// tables reach the ordering page. Other tills' changes to the books (a server's) come to
+// the hub from the watch returned (owned by the ordering page): the orders they name, or
+// all; they reach the open-order list, the table overview and today's list.
+CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *tabs, BooksEvents *events = nullptr);
 
-// The expense records page follows other tills' changes to the books as today's list does.
-void linkExpenses(CJIBENdlg1 *expenses, CBooksChanges *changes);
+// The expense records page follows other tills' changes to the books that name no orders.
+void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events);
 
 } // namespace Pages

@@ -32,7 +32,11 @@ struct AdminFixture
         pages.create = [](int tab, CTavoView *v) -> QWidget * {
             return tab == CTavoView::Settings ? new Cdenglu(v) : new QWidget(v);
         };
-        pages.link = [](CTavoView *v) { static_cast<Cdenglu *>(v->page(CTavoView::Settings))->setMainView(v); };
+        pages.link = [](CTavoView *v) {
+            auto *settings = static_cast<Cdenglu *>(v->page(CTavoView::Settings));
+            settings->m_fnSetAdminMode = [v](bool admin) { v->setAdminMode(admin); };
+            settings->m_fnShowLastTab = [v] { v->tabSheet()->SelectPage(v->lastSelectedTab()); };
+        };
         view = std::make_unique<CTavoView>(pages);
         view->OnInitialUpdate();
         view->resize(1000, 600);

@@ -74,7 +74,9 @@ void tst_Denglu::init()
         return tab == CTavoView::Settings ? new Cdenglu(view) : new QWidget(view);
     };
     pages.link = [](CTavoView *view) {
-        static_cast<Cdenglu *>(view->page(CTavoView::Settings))->setMainView(view);
+        auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
+        settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
+        settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };
     };
     m_view = std::make_unique<CTavoView>(pages);
     m_view->OnInitialUpdate();

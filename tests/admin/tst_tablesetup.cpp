@@ -106,6 +106,7 @@ void tst_TableSetup::init()
     m_records = std::make_unique<CJIBENdlg>();
     m_ordering = std::make_unique<CADDdlg>();
     Pages::linkOrdering(m_ordering.get(), m_records.get(), nullptr);
+    m_fx->page->SetEvents(m_ordering->Events());
     m_fx->env.takeMessages();
 }
 
@@ -241,6 +242,7 @@ void tst_TableSetup::olderBooksGetTheDeliveredTables()
     m_fx->env.exec(u"drop table 桌台表"_s);
     m_ordering = std::make_unique<CADDdlg>();
     Pages::linkOrdering(m_ordering.get(), m_records.get(), nullptr);
+    m_fx->page->SetEvents(m_ordering->Events());
     QCOMPARE(m_ordering->TablePanel()->Names(), kDelivered);
     QCOMPARE(m_fx->env.scalar(u"select count(*) from sqlite_master where name='桌台表'"_s).toInt(), 0);
 
@@ -265,6 +267,7 @@ void tst_TableSetup::openOrdersFollowTheirTables()
     }
     m_ordering = std::make_unique<CADDdlg>();
     Pages::linkOrdering(m_ordering.get(), m_records.get(), nullptr);
+    m_fx->page->SetEvents(m_ordering->Events());
     CTablePanel *panel = m_ordering->TablePanel();
     QCOMPARE(panel->ButtonCount(), 13);
 

@@ -1075,6 +1075,7 @@ void tst_CheckoutDialog::renamedDishOnTheNextCheckout()
     QCOMPARE(firstLine(), before);
 
     Cyinye names;
+    names.SetEvents(f->page->Events());
     QVERIFY(names.OnInitDialog());
     names.findChild<QLineEdit *>(u"1276"_s)->setText(u"炸云吞"_s);
     names.findChild<QPushButton *>(u"1668"_s)->click();

@@ -18,6 +18,7 @@ class tst_Ordering : public QObject
     Q_OBJECT
 
 private slots:
+    void todayFollowsEveryChange();
     void newPriceReachesTheNextOrder_data();
     void newPriceReachesTheNextOrder();
     void init()
@@ -393,6 +394,76 @@ void tst_Ordering::deleteOpenOrder_data()
     QTest::newRow("no") << QMessageBox::No;
 }
 
+// Today's list on the records page follows a settle, its undoing and a deletion on the
+// ordering page at once, without "刷新今日": the row shows the total the books hold.
+void tst_Ordering::todayFollowsEveryChange()
+{
+    f->page->show();
+    f->records->show();
+    CReportList *today = f->records->m_listToday;
+    const auto totalShown = [&](qint64 id) {
+        const int row = today->FindItemData(id);
+        return row < 0 ? QStringLiteral("gone") : today->GetItemText(row, 41);
+    };
+    const auto press = [&](int id) {
+        QPushButton *b = f->button(id);
+        QVERIFY2(b && b->isVisible() && b->isEnabled(), qPrintable(QString::number(id)));
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    f->enterOrder(QStringLiteral("3号"), {{1, 2}});
+    f->enterOrder(QStringLiteral("4号"), {{1, 1}});
+    const qint64 first = f->count(QStringLiteral("select min(编号) from 主体表"));
+    const qint64 second = f->count(QStringLiteral("select max(编号) from 主体表"));
+    QCOMPARE(totalShown(first), QStringLiteral("0.0"));
+
+    // Settled, then undone from the checkout: the row follows each step.
+    QStringList seen;
+    f->env.onModal([&](QDialog *checkout) {
+        seen << totalShown(first);
+        checkout->show();
+        auto *undo = checkout->findChild<QPushButton *>(QStringLiteral("undoSettle"));
+        if (!undo || !undo->isVisible())
+            return int(QDialog::Rejected);
+        f->env.answerNext(QMessageBox::Yes);
+        QTest::mouseClick(undo, Qt::LeftButton);
+        seen << totalShown(first);
+        return int(QDialog::Rejected);
+    });
+    f->clickOrder(0);
+    press(1522);
+    f->env.takeMessages();
+    QCOMPARE(seen, (QStringList{QStringLiteral("6.0"), QStringLiteral("0.0")}));
+    QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表 where 合计 = 0")), 2);
+
+    // Settled for good.
+    f->env.onModal([](QDialog *) { return int(QDialog::Rejected); });
+    f->clickOrder(f->page->m_listOrders->FindItemData(first));
+    press(1522);
+    QCOMPARE(totalShown(first), QStringLiteral("6.0"));
+    QCOMPARE(today->GetItemText(today->FindItemData(first), 2), Operator::current());
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty()) {
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            f->records->resize(size);
+            QCoreApplication::processEvents();
+            f->records->grab().save(QStringLiteral("%1/records-settled-%2x%3.png")
+                                        .arg(QString::fromLocal8Bit(shots)).arg(size.width()).arg(size.height()));
+        }
+    }
+
+    // "删除点菜": the row leaves.
+    f->clickOrder(f->page->m_listOrders->FindItemData(second));
+    f->env.answerNext(QMessageBox::Yes);
+    press(1473);
+    f->env.takeMessages();
+    QCOMPARE(totalShown(second), QStringLiteral("gone"));
+    QCOMPARE(today->GetItemCount(), 1);
+
+    // What "刷新今日" reads shows the same.
+    const QStringList before = today->GetRow(0);
+    f->records->RefreshToday();
+    QCOMPARE(today->GetRow(0), before);
+}
+
 // "删除点菜" asks first, naming the table, the order and its amount; on no nothing goes.
 void tst_Ordering::deleteOpenOrder()
 {
@@ -697,6 +768,7 @@ void tst_Ordering::newPriceReachesTheNextOrder()
 
     // "单价设置" → "确定" with slot 1 of the main menu at 4.5.
     Cdanjia prices;
+    prices.SetEvents(f->page->Events());
     QVERIFY(prices.OnInitDialog());
     auto *edit = prices.findChild<QLineEdit *>(u"1276"_s); // slot 1 of the main menu
     QVERIFY(edit);

@@ -4,6 +4,7 @@
 
 #include "ADDdlg.h"
 #include "BooksChanges.h"
+#include "BooksEvents.h"
 #include "BooksTool.h"
 #include "DataSource.h"
 #include "JIBENdlg.h"
@@ -47,6 +48,7 @@ private slots:
     void typedFormStays();
     void overviewSameAsAFreshRead();
     void todaysListKeepsTheLoadedOrder();
+    void otherTillsSettleReadsThatRowOnly();
     void expenseRecordsFollowOtherTills();
     void cutConnectionsComeBack_data();
     void cutConnectionsComeBack();
@@ -282,6 +284,52 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
     QVERIFY(m_records->m_btnDelete->isEnabled());
 }
 
+// Another till's settle names its order: this till's list of today shows that row as the
+// books now hold it and reads no other (one changed behind every till's back stays as shown);
+// an expense, which names no order, reads the whole day again.
+void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
+{
+    build();
+    enterOrder(u"1号桌"_s, 2);
+    enterOrder(u"2号桌"_s, 1);
+    CReportList *today = m_records->m_listToday;
+    const qint64 mine = m_page->m_listOrders->GetItemData(0);
+    const qint64 untouched = m_page->m_listOrders->GetItemData(1);
+    const auto row = [today](qint64 id) { return today->GetRow(today->FindItemData(id)); };
+    QCOMPARE(row(mine).value(41), u"0.0"_s);
+    QCOMPARE(row(untouched).value(3), u"1"_s);
+    // Written with no till's word: only a whole read of the day would show it.
+    m_server.exec(u"tills"_s, u"update \"主体表\" set \"扁肉数量\" = 9 where \"编号\" = %1"_s.arg(untouched));
+
+    QSignalSpy named(m_page->Events(), &BooksEvents::ordersChangedElsewhere);
+    QSignalSpy all(m_page->Events(), &BooksEvents::booksChangedElsewhere);
+    QCOMPARE(otherTill({u"settle"_s, QString::number(mine)}).value(1), u"settled %1"_s.arg(mine));
+    QTRY_COMPARE_WITH_TIMEOUT(row(mine).value(41), u"13.0"_s, kGuardMs);
+    QCOMPARE(row(mine).value(2), u"乙"_s);
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(named.first().first().value<QList<qint64>>(), QList<qint64>{mine});
+    QCOMPARE(all.size(), 0);
+    QCOMPARE(row(untouched).value(3), u"1"_s);
+    QCOMPARE(m_page->m_listOrders->GetItemCount(), 1);
+
+    // A deletion, written with its change record, names its order too: the row leaves.
+    enterOrder(u"3号桌"_s, 1);
+    const qint64 gone = m_page->m_listOrders->GetItemData(1);
+    QVERIFY(today->FindItemData(gone) >= 0);
+    QCOMPARE(otherTill({u"delete"_s, QString::number(gone)}).value(1), u"deleted %1"_s.arg(gone));
+    QTRY_COMPARE_WITH_TIMEOUT(today->FindItemData(gone), -1, kGuardMs);
+    QCOMPARE(named.size(), 2);
+    QCOMPARE(named.last().first().value<QList<qint64>>(), QList<qint64>{gone});
+    QCOMPARE(all.size(), 0);
+    QCOMPARE(row(untouched).value(3), u"1"_s);
+
+    // An expense names no order: the whole day is read, the hidden change with it.
+    QVERIFY(otherTill({u"spend"_s, u"5"_s}).value(1).startsWith(u"spent "_s));
+    QTRY_COMPARE_WITH_TIMEOUT(row(untouched).value(3), u"9"_s, kGuardMs);
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(row(mine).value(41), u"13.0"_s);
+}
+
 // The expense records page takes other tills' expenses into this month's list and keeps the
 // selected expense; one deleted elsewhere leaves the list and the selection. A query's list
 // is left as it is.
@@ -289,7 +337,7 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
 {
     build();
     CJIBENdlg1 expenses;
-    Pages::linkExpenses(&expenses, m_changes);
+    Pages::linkExpenses(&expenses, m_page->Events());
     CReportList *list = expenses.m_list;
     const int before = list->GetItemCount();
     const auto spentByOther = [&](int yuan) {

@@ -9,6 +9,7 @@
 // "gone <id>" with the message said). Ends with "done", or "failed <why>" and exit code 1.
 
 #include "ADDdlg.h"
+#include "BooksEvents.h"
 #include "MainFrm.h"
 #include "Pages.h"
 #include "ReportList.h"
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     }
     auto *page = static_cast<CADDdlg *>(tavo.mainFrame()->view()->page(CTavoView::Ordering));
     QSet<qint64> mine;
-    QObject::connect(page, &CADDdlg::orderOpened, page, [&](const OrderRow &order) {
+    QObject::connect(page->Events(), &BooksEvents::orderOpened, page, [&](const OrderRow &order) {
         mine << order.number;
         say(QStringLiteral("opened %1").arg(order.number));
     });

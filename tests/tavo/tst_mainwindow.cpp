@@ -50,7 +50,7 @@ private slots:
     void loginLandsOnRefusedTab_data();
     void loginLandsOnRefusedTab();
     void pagesKeepTheirState();
-    void hooksServeTheCorrections();
+    void correctionBringsTheOrderingPage();
     void chineseThroughout();
     void reprintFromRecords();
     void counterKeysFollowTheShownPage();
@@ -236,20 +236,29 @@ void tst_MainWindow::pagesKeepTheirState()
     QCOMPARE(static_cast<QLineEdit *>(settings(u"1532"_s))->text(), u"typed"_s);
 }
 
-// The operations behind "修改记录" run the page steps around selecting the page.
-void tst_MainWindow::hooksServeTheCorrections()
+// "修改记录" on the records page brings the ordering page to the front with the order
+// loaded, in its correcting state.
+void tst_MainWindow::correctionBringsTheOrderingPage()
 {
-    clickTab(5);
-    QList<int> seen;
-    auto at = [&] { seen << tabs()->currentPage(); };
-    view()->setHooks({at, at, at, at});
-    view()->ShowOrderCorrection();
-    QCOMPARE(seen, (QList<int>{5, 0}));
-    QVERIFY(view()->page(0)->isVisible());
-    seen.clear();
-    view()->ShowExpenseModification();
-    QCOMPARE(seen, (QList<int>{0, 2}));
-    QVERIFY(view()->page(2)->isVisible());
+    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    m_env->exec(u"insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 合计) values ('%1', '老王', 2, 6.0, 12.0)"_s.arg(now));
+    const int id = m_env->scalar(u"select max(编号) from 主体表"_s).toInt();
+    clickTab(1);
+    adminLogin();
+    auto *records = static_cast<CJIBENdlg *>(view()->page(CTavoView::Records));
+    QVERIFY(records->isVisible());
+    QTest::mouseClick(records->findChild<QPushButton *>(u"1205"_s), Qt::LeftButton);
+    const int row = records->m_listToday->FindItemData(id);
+    QVERIFY(row >= 0);
+    records->m_listToday->SelectRow(row);
+    emit records->m_listToday->rowClicked();
+    QTest::mouseClick(records->findChild<QPushButton *>(u"1779"_s), Qt::LeftButton);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(tabs()->currentPage(), int(CTavoView::Ordering));
+    auto *ordering = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
+    QVERIFY(ordering->isVisible());
+    QVERIFY(ordering->findChild<QPushButton *>(u"1021"_s)->isVisible());
+    QCOMPARE(ordering->m_slots[1].qty->currentText(), u"2"_s);
 }
 
 // The calendar of the date pickers and the standard buttons speak Chinese.
