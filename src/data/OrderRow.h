@@ -10,7 +10,7 @@ class COrderSet;
 // A copy of one 主体表 or 暂存表 row, by menu slot, that outlives the cursor it came from.
 struct OrderRow
 {
-    qint32 number = 0;
+    qint64 number = 0; // 编号
     QDateTime time;
     QString table;
     qint32 qty[39] = {};   // by slot 1..38; [0] unused
