@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrderBook.h"
+#include "OrderRow.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,6 +9,14 @@
 #include <vector>
 
 class CXMset;
+
+// The form of an order as the ordering page holds it, by slot 1..38 ([0] unused). Slot 37
+// is the other-dishes amount, slot 38 the deduction, shown and held positive.
+struct OrderForm
+{
+    qint32 qty[39] = {};
+    double price[39] = {};
+};
 
 // The names of one list of 项目表 by slot 1..38 ([0] unused). A slot without a name is one
 // the shop does not use: its controls are hidden, though what it holds still counts.

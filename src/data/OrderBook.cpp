@@ -37,7 +37,7 @@ template <class Query>
 OrderRow rowFrom(const Query &q)
 {
     OrderRow row;
-    row.number = q.value(0).toInt();
+    row.number = q.value(0).toLongLong();
     row.time = StoredTime::read(q.value(1));
     row.table = q.value(2).toString();
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {
@@ -89,7 +89,7 @@ Stored stored(const OrderForm &form)
 OrderRow written(qint64 id, const QDateTime &time, const QString &owner, const Stored &s, double total)
 {
     OrderRow row;
-    row.number = qint32(id);
+    row.number = id;
     row.time = StoredTime::parse(StoredTime::format(time));
     row.table = owner;
     for (int slot = 1; slot <= Catalogue::kSlots; ++slot) {

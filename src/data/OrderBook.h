@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "Order.h"
 #include "OrderRow.h"
 
 #include <QDateTime>
@@ -14,14 +15,6 @@
 
 class BooksEvents;
 
-// The form of an order as the ordering page holds it, by slot 1..38 ([0] unused). Slot 37
-// is the other-dishes amount, slot 38 the deduction, shown and held positive.
-struct OrderForm
-{
-    qint32 qty[39] = {};
-    double price[39] = {};
-};
-
 // What the other-dishes picker hands back: quantities and prices by group 1..2 and slot 1..38.
 struct PickedExtras
 {
@@ -30,22 +23,6 @@ struct PickedExtras
 
     // Both groups, every slot: quantity times price.
     double Sum() const;
-};
-
-// The extra-dish pair of an order in 暂存表: the first group row names the order in 桌号,
-// the second names the first as "z" + its 编号.
-struct ExtraPair
-{
-    std::optional<OrderRow> first;
-    std::optional<OrderRow> second;
-};
-
-// An order with what the open-order list shows of it.
-struct OpenOrder
-{
-    OrderRow order;
-    QString table; // the table marker's label, empty without one
-    ExtraPair extras;
 };
 
 // How the books keep orders: the 主体表 row, its table marker in PASSWORD while it is open,

@@ -84,7 +84,7 @@ QString readOn(QSqlDatabase &db, const QDate &from, const QDate &to, const QStri
         QHash<QString, quint32> clerks;
         while (!cancel && rows.next()) {
             Record r;
-            r.id = qint32(rows.integer(0));
+            r.id = rows.integer(0);
             r.stamp = server ? stampOf(rows.value(1)) : stampOf(QStringView(rows.text(1)));
             const QString name = rows.text(2);
             auto known = clerks.constFind(name);

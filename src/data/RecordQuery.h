@@ -17,7 +17,7 @@ constexpr int kQtyColumns = 36;
 
 struct Record
 {
-    qint32 id = 0;
+    qint64 id = 0; // 编号
     qint64 stamp = 0; // yyMMddHHmm as a number, for the "%y-%m-%d %H:%M" text
     quint32 clerk = 0; // index into the clerks
     std::array<qint32, kQtyColumns> qty{};

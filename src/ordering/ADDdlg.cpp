@@ -48,6 +48,17 @@ constexpr int kDeduction = COrder::kDeduction;
 
 } // namespace
 
+const CADDdlg::OrderButton CADDdlg::kButtons[COrderingState::kButtons] = {
+    {1711, u"开始点菜", &CADDdlg::OnStart, &CADDdlg::m_btnStart},
+    {1030, u"完成点菜", &CADDdlg::OnFinish, &CADDdlg::m_btnFinish},
+    {1021, u"完成修改>>", &CADDdlg::OnFinishCorrection, &CADDdlg::m_btnFinishCorrection},
+    {1800, u"开始修改", &CADDdlg::OnBeginModify, &CADDdlg::m_btnBeginModify},
+    {1472, u"完成修改", &CADDdlg::OnFinishModify, &CADDdlg::m_btnFinishModify},
+    {1473, u"删除点菜", &CADDdlg::OnDelete, &CADDdlg::m_btnDelete},
+    {1471, u"查看金额", &CADDdlg::OnShowTotal, &CADDdlg::m_btnShowTotal},
+    {1522, u"结账打印", &CADDdlg::OnSettle, &CADDdlg::m_btnSettle},
+};
+
 CADDdlg::CADDdlg(QWidget *parent)
     : QWidget(parent)
 {
@@ -208,22 +219,17 @@ void CADDdlg::buildControls()
 
     // Order buttons.
     auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](QPushButton *&b, int number, const QString &text, void (CADDdlg::*handler)()) {
-        b = new QPushButton(text, this);
-        b->setObjectName(id(number));
+    for (int i = 0; i < COrderingState::kButtons; ++i) {
+        auto *b = new QPushButton(QString::fromUtf16(kButtons[i].caption), this);
+        b->setObjectName(id(kButtons[i].id));
         b->setMinimumWidth(ScreenSize::Scaled(96));
         ScreenSize::Touch(b);
-        connect(b, &QPushButton::clicked, this, [this, handler] { Ui::guarded([this, handler] { (this->*handler)(); }, this); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler = kButtons[i].handler] { Ui::guarded([this, handler] { (this->*handler)(); }, this); });
         buttons->addWidget(b);
-    };
-    makeButton(m_btnStart, 1711, QStringLiteral("开始点菜"), &CADDdlg::OnStart);
-    makeButton(m_btnFinish, 1030, QStringLiteral("完成点菜"), &CADDdlg::OnFinish);
-    makeButton(m_btnFinishCorrection, 1021, QStringLiteral("完成修改>>"), &CADDdlg::OnFinishCorrection);
-    makeButton(m_btnBeginModify, 1800, QStringLiteral("开始修改"), &CADDdlg::OnBeginModify);
-    makeButton(m_btnFinishModify, 1472, QStringLiteral("完成修改"), &CADDdlg::OnFinishModify);
-    makeButton(m_btnDelete, 1473, QStringLiteral("删除点菜"), &CADDdlg::OnDelete);
-    makeButton(m_btnShowTotal, 1471, QStringLiteral("查看金额"), &CADDdlg::OnShowTotal);
-    makeButton(m_btnSettle, 1522, QStringLiteral("结账打印"), &CADDdlg::OnSettle);
+        m_buttons[i] = b;
+        this->*kButtons[i].member = b;
+    }
     buttons->addStretch();
     m_labelTotal = new QLabel(this);
     m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
@@ -256,7 +262,6 @@ void CADDdlg::buildControls()
 
 void CADDdlg::OnInitDialog()
 {
-    m_strExtraKey = QStringLiteral("0");
     m_nSelected = -1;
     ClearDiscount();
     LoadNamesAndPrices();
@@ -296,13 +301,8 @@ void CADDdlg::ReloadPrices()
     Catalogue::moveToMainPrices(prices);
     for (int slot = 1; slot <= COrder::kSlots; ++slot)
         m_mainPrices[slot] = prices.Price(slot);
-    if (Idle())
+    if (m_state.Idle())
         ResetForm();
-}
-
-bool CADDdlg::Idle() const
-{
-    return m_nLoadedId == 0 && m_nCorrectionId == 0 && m_btnFinish->isHidden() && m_btnFinishModify->isHidden();
 }
 
 bool CADDdlg::ReadForm()
@@ -319,20 +319,20 @@ bool CADDdlg::ReadForm()
     m_strClerk = clerk;
     m_strTable = table;
     m_strTableShown = shown;
-    m_order.SetForm(form);
-    m_order.SetOtherDishes(form.price[kOther]);
+    m_state.order.SetForm(form);
+    m_state.order.SetOtherDishes(form.price[kOther]);
     return true;
 }
 
 void CADDdlg::WriteForm()
 {
-    const BulkWrite bulk(this, m_order.Form());
+    const BulkWrite bulk(this, m_state.order.Form());
     Dx::showText(m_editClerk, m_strClerk);
     Dx::showText(m_comboTable, m_strTable);
     Dx::showText(m_editTableShown, m_strTableShown);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        Dx::showText(m_slots[slot].qty, QString::number(m_order.Qty(slot)));
-        Dx::writeDouble(m_slots[slot].price, m_order.Price(slot));
+        Dx::showText(m_slots[slot].qty, QString::number(m_state.order.Qty(slot)));
+        Dx::writeDouble(m_slots[slot].price, m_state.order.Price(slot));
     }
 }
 
@@ -378,7 +378,7 @@ void CADDdlg::ShowLiveTotal(COrder shown)
 
 QStringList CADDdlg::FormTexts() const
 {
-    QStringList texts{m_comboTable->currentText(), m_strExtraKey};
+    QStringList texts{m_comboTable->currentText(), QString::number(m_state.extraKey)};
     for (int slot = 1; slot <= COrder::kSlots; ++slot)
         texts << m_slots[slot].qty->currentText() << m_slots[slot].price->text();
     return texts;
@@ -388,9 +388,7 @@ void CADDdlg::MarkFormClean() { m_formAtStart = FormTexts(); }
 
 bool CADDdlg::HasUnsavedChanges() const
 {
-    const bool editing = !m_btnFinish->isHidden() || !m_btnFinishModify->isHidden() || !m_btnFinishCorrection->isHidden()
-        || m_nCorrectionId != 0;
-    return editing && FormTexts() != m_formAtStart;
+    return m_state.Editing() && FormTexts() != m_formAtStart;
 }
 
 QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const
@@ -419,6 +417,9 @@ void CADDdlg::FillList(bool keepPlace)
         m_listOrders->RefreshRows(std::move(rows), std::move(ids), &m_nSelected);
     else
         m_listOrders->SetRows(std::move(rows), std::move(ids));
+    m_listedTables.clear();
+    for (const OpenOrder &o : orders)
+        m_listedTables[o.order.number] = o.table;
     // One read of the open orders serves the list and the overview of the tables.
     m_panel->Follow(orders);
 }
@@ -431,6 +432,26 @@ void CADDdlg::SetEvents(BooksEvents *events)
 }
 
 void CADDdlg::RefreshOpenOrders() { FillList(true); }
+
+int CADDdlg::PutListRow(int row, const QString &table, const OrderRow &order, const ExtraPair &extras)
+{
+    row = m_listOrders->InsertRow(row, ListRow(table, order, extras));
+    m_listOrders->SetItemData(row, order.number);
+    m_listedTables[order.number] = table;
+    return row;
+}
+
+void CADDdlg::DropListRow(qint64 id)
+{
+    m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
+    m_listedTables.erase(id);
+}
+
+QString CADDdlg::ListedTable(qint64 id) const
+{
+    const auto it = m_listedTables.find(id);
+    return it == m_listedTables.end() ? QString() : it->second;
+}
 
 void CADDdlg::ClearDiscount() { m_comboDiscount->setCurrentIndex(-1); }
 
@@ -452,22 +473,39 @@ void CADDdlg::EnableInputs(bool slotInputs, bool tableCombo, bool other, bool di
     m_comboDiscount->setEnabled(discount);
 }
 
-// The order in the form is gone from the books: its buttons go, and "开始点菜" stays
-// offered so that the till is never left without a way on.
+void CADDdlg::ApplyState()
+{
+    const COrderingState::Offer &offer = m_state.Row();
+    const COrderingState::Buttons offered = m_state.Offered();
+    auto showOffered = [this, offered] {
+        for (int b = 0; b < COrderingState::kButtons; ++b) {
+            if (offered & COrderingState::Bit(COrderingState::Button(b)))
+                m_buttons[b]->show();
+        }
+    };
+    ShowTableCombo(offer.tableCombo);
+    for (int b = 0; b < COrderingState::kButtons; ++b) {
+        if (!(offered & COrderingState::Bit(COrderingState::Button(b))))
+            m_buttons[b]->hide();
+    }
+    if (offer.buttonsFirst)
+        showOffered();
+    EnableInputs(offer.slotInputs, offer.tableTyped, offer.other, offer.discount);
+    if (!offer.buttonsFirst)
+        showOffered();
+}
+
 void CADDdlg::HideOrderButtons()
 {
-    m_btnFinishModify->hide();
-    m_btnDelete->hide();
-    m_btnShowTotal->hide();
-    m_btnSettle->hide();
-    m_btnStart->show();
+    m_state.Lost();
+    ApplyState();
 }
 
 void CADDdlg::ResetForm()
 {
-    m_order = COrder();
+    m_state.order = COrder();
     for (int slot = 1; slot <= COrder::kSlots; ++slot)
-        m_order.SetPrice(slot, m_mainPrices[slot]);
+        m_state.order.SetPrice(slot, m_mainPrices[slot]);
     m_strClerk = Operator::current();
     m_strTable.clear();
     WriteForm();
@@ -478,21 +516,10 @@ void CADDdlg::ResetToIdle()
     // Nothing is loaded now, so no row stays highlighted.
     m_listOrders->clearSelection();
     m_nSelected = -1;
-    m_nLoadedId = 0;
-    m_nCorrectionId = 0;
-    m_strExtraKey = QStringLiteral("0");
-    m_btnFinish->hide();
-    m_btnFinishCorrection->hide();
-    m_btnFinishModify->hide();
-    m_btnDelete->hide();
-    m_btnShowTotal->hide();
-    m_btnSettle->hide();
-    m_btnBeginModify->hide();
+    m_state.ToIdle();
     ClearDiscount();
     ResetForm();
-    ShowTableCombo(true);
-    EnableInputs(false, false, false, false);
-    m_btnStart->show();
+    ApplyState();
     // The box or button that had the keys may be switched off or hidden now: the keys go
     // to "开始点菜", the one thing the idle page offers, rather than nowhere to be seen.
     QWidget *focus = window()->focusWidget();
@@ -506,7 +533,7 @@ void CADDdlg::OnDiscount(int index)
 {
     if (index < 0 || !ReadForm())
         return;
-    const double deduction = m_order.DiscountDeduction(index);
+    const double deduction = m_state.order.DiscountDeduction(index);
     m_slots[kDeduction].price->setText(Catalogue::formatAmount(deduction));
 }
 
@@ -525,21 +552,10 @@ void CADDdlg::OnShowTotal()
 void CADDdlg::OnStart()
 {
     m_nSelected = -1;
-    m_nLoadedId = 0;
-    m_nCorrectionId = 0;
-    m_strExtraKey = QStringLiteral("0");
+    m_state.Enter();
     ResetForm();
-    ShowTableCombo(true);
-    m_btnFinishCorrection->hide();
-    m_btnFinishModify->hide();
-    m_btnDelete->hide();
-    m_btnSettle->hide();
-    m_btnBeginModify->hide();
-    m_btnStart->hide();
-    m_btnFinish->show();
-    m_btnShowTotal->show();
     ClearDiscount();
-    EnableInputs(true, true, true, true);
+    ApplyState();
     MarkFormClean();
     // The table first: Tab then goes on to the first quantity.
     m_comboTable->setFocus(Qt::ShortcutFocusReason);
@@ -549,7 +565,7 @@ void CADDdlg::OnStart()
 void CADDdlg::FocusFirstQuantity()
 {
     for (int slot = 1; slot <= COrder::kLastDish; ++slot) {
-        if (!m_slots[slot].qty->isHidden() && m_slots[slot].qty->isEnabled()) {
+        if (m_names.main.Used(slot) && m_state.Row().slotInputs) {
             m_slots[slot].qty->setFocus();
             m_slots[slot].qty->lineEdit()->selectAll();
             return;
@@ -557,11 +573,11 @@ void CADDdlg::FocusFirstQuantity()
     }
 }
 
-OrderForm CADDdlg::FormOf() const { return m_order.Form(); }
+OrderForm CADDdlg::FormOf() const { return m_state.order.Form(); }
 
 void CADDdlg::OnFinish()
 {
-    if (m_comboTable->isHidden()) {
+    if (!m_state.Row().tableCombo) {
         Ui::messageBox(QStringLiteral("清空后才能点菜，按确认清空"));
         ResetToIdle();
         return;
@@ -575,22 +591,18 @@ void CADDdlg::OnFinish()
     }
     if (!ConfirmTable(QString()))
         return;
-    const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_strExtraKey.toLongLong(),
-                                    QDateTime::currentDateTime());
+    const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_state.extraKey, QDateTime::currentDateTime());
 
     // Stored (the book told the other pages): now this page follows.
-    const int row = m_listOrders->AppendRow(ListRow(m_strTable, o.order, o.extras));
-    m_listOrders->SetItemData(row, o.order.number);
+    PutListRow(m_listOrders->GetItemCount(), m_strTable, o.order, o.extras);
     ResetToIdle();
     m_panel->OrderStored(o);
 }
 
-void CADDdlg::ShowOrder(const OrderRow &order)
+void CADDdlg::ShowOrder(const QString &clerk, const COrder &shown)
 {
-    COrder shown = COrder::FromBooks(order);
-    shown.SetOtherDishes(shown.Price(kOther));
     const BulkWrite bulk(this, shown.Form());
-    Dx::showText(m_editClerk, order.table);
+    Dx::showText(m_editClerk, clerk);
     for (int slot = 1; slot <= COrder::kSlots; ++slot) {
         Dx::showText(m_slots[slot].qty, Catalogue::formatQty(shown.Qty(slot)));
         Dx::showValue(m_slots[slot].price, Catalogue::formatAmount(shown.Price(slot)), shown.Price(slot));
@@ -614,59 +626,45 @@ void CADDdlg::OnListClick()
     }
     const qint64 id = m_listOrders->GetItemData(row);
     m_nSelected = row;
-    m_nLoadedId = id;
-    m_nCorrectionId = 0;
+    // The order clicked is the one written from now on, whatever the books then say.
+    m_state.ForgetCorrection();
+    if (m_state.mode != COrderingState::Mode::Correcting)
+        m_state.id = id;
 
     const COrderBook::WithExtraKey loaded = Book().FindWithExtraKey(id);
     const std::optional<OrderRow> &order = loaded.order;
-    m_strExtraKey = loaded.extraKey > 0 ? Catalogue::formatQty(qint32(loaded.extraKey)) : QStringLiteral("0");
+    const qint64 key = loaded.extraKey > 0 ? loaded.extraKey : 0;
     if (!order || order->total != 0.0) {
-        OrderGone();
+        m_state.extraKey = key;
+        OrderGone(id);
         return;
     }
 
-    const QString table = m_listOrders->GetItemText(row, 0);
-    m_editTableShown->setText(table);
-    m_comboTable->setEditText(table);
-    ShowTableCombo(false);
-    ShowOrder(*order);
-
-    m_btnFinishModify->hide();
-    m_btnFinish->hide();
-    m_btnFinishCorrection->hide();
-    m_btnDelete->show();
-    m_btnShowTotal->show();
-    m_btnSettle->show();
-    m_btnStart->show();
-    m_btnBeginModify->show();
+    COrder shown = COrder::FromBooks(*order);
+    shown.SetOtherDishes(shown.Price(kOther));
+    m_state.Load(id, ListedTable(id), key, shown);
+    m_editTableShown->setText(m_state.table);
+    m_comboTable->setEditText(m_state.table);
+    ShowOrder(order->table, shown);
     ClearDiscount();
-    EnableInputs(false, false, false, false);
+    ApplyState();
 }
 
 void CADDdlg::OnBeginModify()
 {
-    m_btnFinishModify->show();
-    m_btnDelete->hide();
-    m_btnShowTotal->hide();
-    m_btnSettle->hide();
-    m_btnStart->hide();
-    m_btnFinish->hide();
-    m_btnFinishCorrection->hide();
-    m_btnBeginModify->hide();
-    ShowTableCombo(true);
+    m_state.Modify();
     ClearDiscount();
-    EnableInputs(true, true, true, true);
+    ApplyState();
     MarkFormClean();
     FocusFirstQuantity();
 }
 
 // The loaded order is no longer an open order in the books (another till, or the records
 // page, got there first): its row goes, and nothing is written.
-void CADDdlg::OrderGone()
+void CADDdlg::OrderGone(qint64 id)
 {
     Ui::messageBox(QStringLiteral("该记录已不存在！"));
-    m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
-    m_nLoadedId = 0;
+    DropListRow(id);
     m_listOrders->clearSelection();
     HideOrderButtons();
     emit openOrdersChanged();
@@ -674,12 +672,11 @@ void CADDdlg::OrderGone()
 
 void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
 {
-    int row = m_listOrders->FindItemData(o.order.number);
+    const int row = m_listOrders->FindItemData(o.order.number);
     if (row < 0)
         return;
     m_listOrders->DeleteItem(row);
-    row = m_listOrders->InsertRow(row, ListRow(table, o.order, o.extras));
-    m_listOrders->SetItemData(row, o.order.number);
+    PutListRow(row, table, o.order, o.extras);
 }
 
 void CADDdlg::OnFinishModify()
@@ -691,16 +688,17 @@ void CADDdlg::OnFinishModify()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
-    // The table the order was loaded with passes as it is.
-    if (!ConfirmTable(m_editTableShown->text()))
+    // The table the order was loaded with (1544, as just read) passes as it is.
+    if (!ConfirmTable(m_strTableShown))
         return;
-    if (m_nLoadedId == 0) {
+    const qint64 id = m_state.LoadedId();
+    if (id == 0) {
         HideOrderButtons();
         return;
     }
-    const std::optional<OpenOrder> o = Book().Modify(m_nLoadedId, FormOf(), m_strClerk, m_strTable);
+    const std::optional<OpenOrder> o = Book().Modify(id, FormOf(), m_strClerk, m_strTable);
     if (!o) {
-        OrderGone();
+        OrderGone(id);
         return;
     }
     ReplaceListRow(*o, m_strTable);
@@ -723,15 +721,15 @@ bool CADDdlg::ConfirmTable(const QString &loaded)
 
 void CADDdlg::OnDelete()
 {
-    if (m_nLoadedId == 0) {
+    const qint64 id = m_state.LoadedId();
+    if (id == 0) {
         ResetToIdle();
         return;
     }
-    const qint64 id = m_nLoadedId;
     if (!ReadForm())
         return;
     // An order at no table is "这张点菜".
-    const QString table = m_editTableShown->text();
+    const QString &table = m_state.table;
     const QString question = QStringLiteral("确定删除%1点菜（编号 %2，金额 %3 元）吗？")
                                  .arg(table.isEmpty() ? QStringLiteral("这张") : table + QStringLiteral("的"),
                                       QString::number(id), Catalogue::formatAmount(ComputeTotal()));
@@ -740,7 +738,7 @@ void CADDdlg::OnDelete()
     const bool deleted = Book().Delete(id);
     if (!deleted)
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
-    m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
+    DropListRow(id);
     ResetToIdle();
     if (deleted)
         m_panel->OrderClosed(id);
@@ -757,17 +755,18 @@ double CADDdlg::SettleOrder()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return 0.0;
     }
-    if (m_nLoadedId == 0) {
+    const qint64 id = m_state.LoadedId();
+    if (id == 0) {
         HideOrderButtons();
         return 0.0;
     }
-    const std::optional<COrderBook::Settled> settled = Book().Settle(m_nLoadedId, FormOf(), Operator::current(), total);
+    const std::optional<COrderBook::Settled> settled = Book().Settle(id, FormOf(), Operator::current(), total);
     if (!settled) {
-        OrderGone();
+        OrderGone(id);
         return 0.0;
     }
     // Only a settled order leaves the open-order list.
-    m_listOrders->DeleteItem(m_listOrders->FindItemData(m_nLoadedId));
+    DropListRow(id);
     ResetToIdle();
     m_panel->OrderClosed(settled->order.number);
     if (m_fnCheckout)
@@ -779,36 +778,27 @@ void CADDdlg::OnSettle() { SettleOrder(); }
 
 void CADDdlg::LoadSettledOrder(qint64 id)
 {
-    m_nCorrectionId = 0;
+    m_state.ForgetCorrection();
     const std::optional<OrderRow> record = Book().Find(id);
     if (!record) {
         Ui::messageBox(QStringLiteral("该记录不存在！"));
         return;
     }
     // Held by its number from now on, whatever the records page shows or loads meanwhile.
-    m_nCorrectionId = record->number;
-    m_nLoadedId = 0;
+    COrder settled = COrder::FromBooks(*record);
+    settled.SetOtherDishes(settled.Price(kOther));
+    m_state.Correct(record->number, settled);
     m_strTableShown.clear();
-    ShowTableCombo(false);
     m_strClerk = record->table;
-    m_order = COrder::FromBooks(*record);
-    m_order.SetOtherDishes(m_order.Price(kOther));
     WriteForm();
-    EnableInputs(true, false, false, true);
+    ApplyState();
     MarkFormClean();
-    m_btnStart->hide();
-    m_btnFinish->hide();
-    m_btnFinishModify->hide();
-    m_btnDelete->hide();
-    m_btnShowTotal->hide();
-    m_btnSettle->hide();
-    m_btnBeginModify->hide();
 }
 
 void CADDdlg::ShowFinishCorrection()
 {
-    if (m_nCorrectionId != 0)
-        m_btnFinishCorrection->show();
+    m_state.ShowCorrection();
+    ApplyState();
 }
 
 void CADDdlg::OnFinishCorrection()
@@ -820,21 +810,19 @@ void CADDdlg::OnFinishCorrection()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
-    const std::optional<OrderRow> corrected = Book().Correct(m_nCorrectionId, FormOf(), m_strClerk, total);
+    const std::optional<OrderRow> corrected = Book().Correct(m_state.CorrectionId(), FormOf(), m_strClerk, total);
     if (!corrected) {
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
-        m_btnFinishCorrection->hide();
         ResetToIdle();
         return;
     }
-    m_btnFinishCorrection->hide();
     ResetToIdle();
     emit openOrdersChanged();
 }
 
 void CADDdlg::OnOther()
 {
-    const std::optional<PickedExtras> picked = Caddcd2::Pick(m_strExtraKey.toLongLong());
+    const std::optional<PickedExtras> picked = Caddcd2::Pick(m_state.extraKey);
     if (!picked) {
         if (m_nSelected != -1) {
             m_listOrders->SelectRow(m_nSelected);
@@ -845,31 +833,29 @@ void CADDdlg::OnOther()
 
     // Modifying a loaded order writes its other-dishes amount at once; entering keeps the
     // pair for "完成点菜" to link.
-    const bool modifying = m_nSelected != -1 && m_nLoadedId != 0;
-    const std::optional<COrderBook::Pick> pick =
-        Book().PickExtras(m_strExtraKey.toLongLong(), modifying ? std::optional<qint64>(m_nLoadedId) : std::nullopt,
-                          *picked, QDateTime::currentDateTime());
+    const qint64 id = m_state.LoadedId();
+    const bool modifying = m_nSelected != -1 && id != 0;
+    const std::optional<COrderBook::Pick> pick = Book().PickExtras(
+        m_state.extraKey, modifying ? std::optional<qint64>(id) : std::nullopt, *picked, QDateTime::currentDateTime());
     if (!pick) {
-        if (modifying && !Book().IsOpen(m_nLoadedId))
-            OrderGone();
+        if (modifying && !Book().IsOpen(id))
+            OrderGone(id);
         return; // the pair is gone: the pick is dropped
     }
 
-    m_order.SetOtherDishes(pick->sum);
-    Dx::showValue(m_slots[kOther].price, Catalogue::formatAmount(pick->sum), m_order.Price(kOther));
-    m_strExtraKey = Catalogue::formatQty(qint32(pick->key));
+    m_state.order.SetOtherDishes(pick->sum);
+    Dx::showValue(m_slots[kOther].price, Catalogue::formatAmount(pick->sum), m_state.order.Price(kOther));
+    m_state.extraKey = pick->key;
     if (!modifying)
         return;
     emit openOrdersChanged(); // its other-dishes amount is in the books already
 
-    const int row = m_listOrders->FindItemData(m_nLoadedId);
+    const int row = m_listOrders->FindItemData(id);
     if (row < 0 || !pick->order)
         return;
-    const QString table = m_listOrders->GetItemText(row, 0);
+    const QString table = ListedTable(id);
     m_listOrders->DeleteItem(row);
-    const int at = m_listOrders->InsertRow(row, ListRow(table, *pick->order, pick->extras));
-    m_listOrders->SetItemData(at, m_nLoadedId);
-    m_nSelected = at;
+    m_nSelected = PutListRow(row, table, *pick->order, pick->extras);
     m_listOrders->SelectRow(m_nSelected);
     m_listOrders->setFocus();
 }
@@ -883,21 +869,20 @@ bool CADDdlg::UndoSettle(const COrderBook::Settled &settled)
     int row = 0;
     while (row < m_listOrders->GetItemCount() && m_listOrders->GetItemData(row) < o->order.number)
         ++row;
-    row = m_listOrders->InsertRow(row, ListRow(o->table, o->order, o->extras));
-    m_listOrders->SetItemData(row, o->order.number);
+    PutListRow(row, o->table, o->order, o->extras);
     m_panel->OrderStored(*o); // its table is taken again
     return true;
 }
 
 void CADDdlg::StartAtTable(const QString &table)
 {
-    if (!m_btnFinish->isHidden()) {
+    if (m_state.Offers(COrderingState::Finish)) {
         m_comboTable->setEditText(table);
         return;
     }
     // Modifying or correcting: "开始点菜" is not offered there, so the change on the form
     // is given up only when the cashier says so.
-    if (m_btnStart->isHidden() && HasUnsavedChanges()
+    if (!m_state.Offers(COrderingState::Start) && HasUnsavedChanges()
         && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
             != QMessageBox::Yes)
         return;
@@ -915,9 +900,7 @@ int CADDdlg::ListRowOf(qint64 id)
     const std::optional<OrderRow> order = Book().Find(id);
     if (!order || order->total != 0.0)
         return -1;
-    const int at = m_listOrders->AppendRow(ListRow(Book().TableOf(id), *order, Book().ExtrasOf(id)));
-    m_listOrders->SetItemData(at, id);
-    return at;
+    return PutListRow(m_listOrders->GetItemCount(), Book().TableOf(id), *order, Book().ExtrasOf(id));
 }
 
 void CADDdlg::ShowOrders(const std::vector<qint64> &orders)

@@ -3,10 +3,12 @@
 #include "Order.h"
 #include "OrderBook.h"
 #include "OrderRow.h"
+#include "OrderingState.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class BooksEvents;
@@ -32,7 +34,7 @@ public:
     bool ReadForm();
     void WriteForm();
     // The total of the form as last read.
-    double ComputeTotal() const { return m_order.Total(); }
+    double ComputeTotal() const { return m_state.order.Total(); }
     void ResetToIdle();
     // The total of the form as it stands, shown beside the buttons at every change.
     void UpdateLiveTotal();
@@ -61,14 +63,10 @@ public:
     QString m_strTable;
     QString m_strTableShown;
     QString m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4;
-    COrder m_order;
 
     int m_nSelected = -1;
-    QString m_strExtraKey = QStringLiteral("0");
-    // The open order loaded from the list, and the settled order being corrected, by their
-    // 编号 (0: none). Whatever is clicked meanwhile, only these are written.
-    qint64 m_nLoadedId = 0;
-    qint64 m_nCorrectionId = 0;
+    // The state, the order in the form and the order of the books it is; shown by ApplyState.
+    COrderingState m_state;
     // The names of the three menus and the main price row, read when the page is built.
     MenuNames m_names;
     double m_mainPrices[39] = {};
@@ -106,6 +104,8 @@ public:
     QPushButton *m_btnDelete = nullptr;    // 1473 删除点菜
     QPushButton *m_btnShowTotal = nullptr; // 1471 查看金额
     QPushButton *m_btnSettle = nullptr;    // 1522 结账打印
+    // The same, by the state's names for them.
+    QPushButton *m_buttons[COrderingState::kButtons] = {};
     CReportList *m_listOrders = nullptr;   // 1464
     CTablePanel *m_panel = nullptr;        // 桌台一览
     QLabel *m_labelTotal = nullptr;
@@ -147,6 +147,16 @@ signals:
     void openOrdersChanged();
 
 private:
+    struct OrderButton
+    {
+        int id;
+        const char16_t *caption;
+        void (CADDdlg::*handler)();
+        QPushButton *CADDdlg::*member;
+    };
+    // By the state's names, in their places from left to right.
+    static const OrderButton kButtons[COrderingState::kButtons];
+
     void buildControls();
     void OnInitDialog();
     void LoadNamesAndPrices();
@@ -157,10 +167,16 @@ private:
     QStringList ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const;
     void ReplaceListRow(const OpenOrder &o, const QString &table);
     int ListRowOf(qint64 id);
-    void ShowOrder(const OrderRow &order);
-    void OrderGone();
+    void ShowOrder(const QString &clerk, const COrder &shown);
     void EnableInputs(bool slotInputs, bool tableCombo, bool other, bool discount);
+    // Shows the state: the buttons it offers, its inputs and where the table stands.
+    void ApplyState();
     void HideOrderButtons();
+    void OrderGone(qint64 id);
+    // Rows of the open-order list, with the table each shows.
+    int PutListRow(int row, const QString &table, const OrderRow &order, const ExtraPair &extras);
+    void DropListRow(qint64 id);
+    QString ListedTable(qint64 id) const;
     void ClearDiscount();
     void ShowTableCombo(bool combo);
     void FocusFirstQuantity();
@@ -171,6 +187,8 @@ private:
     void MarkFormClean();
 
     QStringList m_formAtStart;
+    // The table label each listed order shows, by 编号.
+    std::map<qint64, QString> m_listedTables;
 
     std::unique_ptr<COrderBook> m_book;
     BooksEvents *m_events = nullptr;

@@ -20,9 +20,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A button's key: pressed only while the button is offered, as a click would be.
-bool press(QPushButton *b)
+bool pressOffered(QPushButton *b, bool offered)
 {
-    if (!b || b->isHidden() || !b->isEnabled())
+    if (!offered || !b->isEnabled())
         return false;
     b->click();
     return true;
@@ -156,12 +156,17 @@ void CCounterKeys::bind(int key, void (CCounterKeys::*action)())
     connect(shortcut, &QShortcut::activated, this, [this, action] { (this->*action)(); });
 }
 
-void CCounterKeys::OnStartKey() { press(m_page->m_btnStart); }
+bool CCounterKeys::press(COrderingState::Button b)
+{
+    return pressOffered(m_page->m_buttons[b], m_page->m_state.Offers(b));
+}
+
+void CCounterKeys::OnStartKey() { press(COrderingState::Start); }
 
 void CCounterKeys::OnFinishKey()
 {
-    if (!press(m_page->m_btnFinish) && !press(m_page->m_btnFinishModify))
-        press(m_page->m_btnFinishCorrection);
+    if (!press(COrderingState::Finish) && !press(COrderingState::FinishModify))
+        press(COrderingState::FinishCorrection);
 }
 
 void CCounterKeys::LoadHighlighted()
@@ -170,7 +175,7 @@ void CCounterKeys::LoadHighlighted()
     // Enter or a click loads it. Several chosen (the orders of one table) leave it to the cashier.
     CReportList *list = m_page->m_listOrders;
     const QModelIndexList rows = list->selectionModel()->selectedRows();
-    if (rows.size() != 1 || list->GetItemData(rows.first().row()) == m_page->m_nLoadedId)
+    if (rows.size() != 1 || list->GetItemData(rows.first().row()) == m_page->m_state.LoadedId())
         return;
     Ui::guarded([this] { m_page->OnListClick(); }, m_page);
 }
@@ -178,27 +183,27 @@ void CCounterKeys::LoadHighlighted()
 void CCounterKeys::OnSettleKey()
 {
     LoadHighlighted();
-    press(m_page->m_btnSettle);
+    press(COrderingState::Settle);
 }
 
-void CCounterKeys::OnOtherKey() { press(m_page->m_btnOther); }
+void CCounterKeys::OnOtherKey() { pressOffered(m_page->m_btnOther, m_page->m_state.Row().other); }
 
 void CCounterKeys::OnDeleteKey()
 {
     LoadHighlighted();
-    press(m_page->m_btnDelete);
+    press(COrderingState::Delete);
 }
 
 void CCounterKeys::OnBeginModifyKey()
 {
     LoadHighlighted();
-    press(m_page->m_btnBeginModify);
+    press(COrderingState::BeginModify);
 }
 
 void CCounterKeys::OnShowTotalKey()
 {
     LoadHighlighted();
-    press(m_page->m_btnShowTotal);
+    press(COrderingState::ShowTotal);
 }
 
 void CCounterKeys::OnListKey()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrderingState.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +32,8 @@ protected:
 
 private:
     void bind(int key, void (CCounterKeys::*action)());
+    // Clicks the button while the page's state offers it.
+    bool press(COrderingState::Button b);
     void OnStartKey();
     void OnFinishKey();
     void OnSettleKey();

@@ -82,7 +82,7 @@ QStringList CJIBENdlg::FormatRecordRow(const OrderRow &order)
 {
     QStringList row;
     row.reserve(kColumns);
-    row << Catalogue::formatQty(order.number) << Catalogue::formatTime(order.time) << order.table;
+    row << QString::number(order.number) << Catalogue::formatTime(order.time) << order.table;
     for (int slot = 1; slot <= kQtyColumns; ++slot)
         row << Catalogue::formatQty(order.qty[slot]);
     row << Catalogue::formatAmount(order.price[37]) << Catalogue::formatAmount(order.price[38])

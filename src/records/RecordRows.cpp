@@ -33,7 +33,7 @@ QString CRecordRows::Cell(int row, int column) const
     }
     const Record &r = m_records[size_t(row)];
     if (column == 0)
-        return Catalogue::formatQty(r.id);
+        return QString::number(r.id);
     if (column == 1)
         return formatStamp(r.stamp);
     if (column == 2)

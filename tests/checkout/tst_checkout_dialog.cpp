@@ -278,7 +278,7 @@ void tst_CheckoutDialog::listsBothExtraGroups()
             QCOMPARE(d.m_strDue, u"43.0"_s);
         });
     // The next order starts without the settled order's extra dishes.
-    QCOMPARE(f->page->m_strExtraKey, u"0"_s);
+    QCOMPARE(QString::number(f->page->m_state.extraKey), u"0"_s);
 
     QList<int> left;
     for (int n : {olderFirst, olderSecond, first, staleSecond, second})

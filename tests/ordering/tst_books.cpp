@@ -315,7 +315,7 @@ QStringList tst_Books::pageState() const
         state << u"button %1 %2"_s.arg(id).arg(f->button(id)->isVisibleTo(f->page.get()));
     for (int slot = 1; slot <= 38; ++slot)
         state << f->qty(slot)->currentText() + u'/' + f->price(slot)->text();
-    state << f->combo(1543)->currentText() << f->edit(1544)->text() << f->page->m_strExtraKey;
+    state << f->combo(1543)->currentText() << f->edit(1544)->text() << QString::number(f->page->m_state.extraKey);
     state << u"records buttons %1 %2"_s.arg(f->records->m_btnDelete->isEnabled()).arg(f->records->m_btnModify->isEnabled());
     return state;
 }

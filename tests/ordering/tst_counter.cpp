@@ -206,17 +206,17 @@ void tst_Counter::enterLoadsOpenOrder()
     CReportList *list = f->page->m_listOrders;
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
-    f->page->m_nLoadedId = 0;
+    f->page->m_state.id = 0;
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(f->page->m_nLoadedId, 0); // choosing is not loading
+    QCOMPARE(f->page->m_state.LoadedId(), 0); // choosing is not loading
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(1));
+    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(1));
     QCOMPARE(f->edit(1544)->text(), u"2号"_s);
     QCOMPARE(f->qty(2)->currentText(), u"2"_s);
     QVERIFY(f->button(1522)->isVisibleTo(f->page.get()));
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Enter);
-    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(2));
+    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(2));
     QCOMPARE(f->edit(1544)->text(), u"3号"_s);
 
     QTest::keyClick(list, Qt::Key_Tab);
@@ -425,7 +425,7 @@ void tst_Counter::listKeyBringsTheListForward()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
     QCOMPARE(list->currentIndex().row(), 1);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(1));
+    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(1));
 }
 
 void tst_Counter::tableTakenByTabFromItsOffer_data()
@@ -713,7 +713,7 @@ void tst_Counter::keysOnAChosenRow()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(f->page->m_nLoadedId, 0); // chosen, not loaded
+    QCOMPARE(f->page->m_state.LoadedId(), 0); // chosen, not loaded
     QString checkout;
     if (done == u"settled"_s) {
         f->env.onModal([&](QDialog *dialog) {
@@ -737,12 +737,12 @@ void tst_Counter::keysOnAChosenRow()
         QCOMPARE(f->count(u"select count(*) from 主体表 where 编号 = %1"_s.arg(second)), 0);
         QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
     } else if (done == u"modifying"_s) {
-        QCOMPARE(f->page->m_nLoadedId, second);
+        QCOMPARE(f->page->m_state.LoadedId(), second);
         QVERIFY(!f->button(1472)->isHidden());
         QCOMPARE(f->qty(2)->currentText(), u"1"_s);
     } else {
         QCOMPARE(said, QStringList{u"总计金额：10.0 元"_s});
-        QCOMPARE(f->page->m_nLoadedId, second);
+        QCOMPARE(f->page->m_state.LoadedId(), second);
     }
     if (done != u"told"_s && done != u"deleted"_s)
         QCOMPARE(said, QStringList());

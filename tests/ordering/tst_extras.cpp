@@ -179,7 +179,7 @@ void tst_Extras::emptyPickMakesPairOfZero()
     pick({});
     QCOMPARE(extras(QStringLiteral("合计 = 0")), 2);
     QCOMPARE(f->price(37)->text(), QStringLiteral("0.0"));
-    QVERIFY(f->page->m_strExtraKey != QLatin1String("0"));
+    QVERIFY(QString::number(f->page->m_state.extraKey) != QLatin1String("0"));
 }
 
 void tst_Extras::cancelledPickChangesNothing()
@@ -193,7 +193,7 @@ void tst_Extras::cancelledPickChangesNothing()
     f->click(1553);
     QCOMPARE(extras(), 0);
     QCOMPARE(f->price(37)->text(), QStringLiteral("0"));
-    QCOMPARE(f->page->m_strExtraKey, QStringLiteral("0"));
+    QCOMPARE(QString::number(f->page->m_state.extraKey), QStringLiteral("0"));
 }
 
 void tst_Extras::pickWhileModifyingOrderWithoutExtras()
@@ -225,7 +225,7 @@ void tst_Extras::pickAgainWhileModifyingUpdatesInPlace()
     f->click(1030);
     const QList<int> before{f->count(QStringLiteral("select min(编号) from 暂存表")), f->count(QStringLiteral("select max(编号) from 暂存表"))};
     f->clickOrder(0);
-    QCOMPARE(f->page->m_strExtraKey, QString::number(before.first()));
+    QCOMPARE(QString::number(f->page->m_state.extraKey), QString::number(before.first()));
     f->click(1800);
     pick({{{1, 1, QStringLiteral("2")}}, {{38, QStringLiteral("1.5")}}}); // 5.0 + 1.5
     QCOMPARE(extras(), 2);
@@ -293,7 +293,7 @@ void tst_Extras::pickerShowsListsAndStoredDishes()
 void tst_Extras::pickerRaisesQuantitiesAndKeepsBadInput()
 {
     Caddcd2 picker;
-    picker.m_nKey = f->page->m_strExtraKey.toLongLong();
+    picker.m_nKey = f->page->m_state.extraKey;
     picker.OnInitDialog();
     picker.show();
     QVERIFY(QTest::qWaitForWindowActive(&picker));
@@ -333,7 +333,7 @@ void tst_Extras::emptyNameHidesAmountLine()
 {
     f->env.exec(QStringLiteral("update 项目表 set 项目37='', 项目3='' where 序号=(select max(序号) from 项目表)"));
     Caddcd2 picker;
-    picker.m_nKey = f->page->m_strExtraKey.toLongLong();
+    picker.m_nKey = f->page->m_state.extraKey;
     picker.OnInitDialog();
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1778"))->isHidden());
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1769"))->isHidden());

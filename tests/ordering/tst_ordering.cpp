@@ -37,6 +37,9 @@ private slots:
     void badInputStopsBeforeStoring_data();
     void badInputStopsBeforeStoring();
     void buttonsPerState();
+    void stateOffers_data();
+    void stateOffers();
+    void loadedTableIsTheListedOne();
     void finishModifySettle();
     void openOrderWithoutTableMarker();
     void orderDeletedElsewhere();
@@ -261,6 +264,74 @@ void tst_Ordering::buttonsPerState()
     f->clickOrder(0);
     QCOMPARE(visible(), (QList<int>{1711, 1800, 1473, 1471, 1522}));
     QCOMPARE(f->qty(1)->currentText(), QStringLiteral("1"));
+}
+
+void tst_Ordering::stateOffers_data()
+{
+    using S = COrderingState;
+    QTest::addColumn<QList<int>>("steps"); // 0 enter, 1 load, 2 modify, 3 correct, 4 view shows it, 5 lost, 6 idle
+    QTest::addColumn<QList<int>>("offered");
+    QTest::addColumn<bool>("idle");
+    QTest::newRow("idle") << QList<int>{6} << QList<int>{S::Start} << true;
+    QTest::newRow("entering") << QList<int>{0} << QList<int>{S::Finish, S::ShowTotal} << false;
+    QTest::newRow("loaded") << QList<int>{1} << QList<int>{S::Start, S::BeginModify, S::Delete, S::ShowTotal, S::Settle} << false;
+    QTest::newRow("modifying") << QList<int>{1, 2} << QList<int>{S::FinishModify} << false;
+    QTest::newRow("correcting, not yet in front") << QList<int>{3} << QList<int>{} << false;
+    QTest::newRow("correcting") << QList<int>{3, 4} << QList<int>{S::FinishCorrection} << false;
+    QTest::newRow("another correction keeps 完成修改>>") << QList<int>{3, 4, 3} << QList<int>{S::FinishCorrection} << false;
+    QTest::newRow("a load after a correction drops it") << QList<int>{3, 4, 1} << QList<int>{S::Start, S::BeginModify, S::Delete, S::ShowTotal, S::Settle} << false;
+    // An order gone from the books takes its buttons with it; "开始点菜" is always left.
+    QTest::newRow("loaded, gone") << QList<int>{1, 5} << QList<int>{S::Start, S::BeginModify} << true;
+    QTest::newRow("entering, gone") << QList<int>{0, 5} << QList<int>{S::Start, S::Finish} << false;
+    QTest::newRow("modifying, gone") << QList<int>{1, 2, 5} << QList<int>{S::Start} << true;
+    QTest::newRow("modifying what was gone") << QList<int>{1, 5, 2} << QList<int>{S::FinishModify} << false;
+}
+
+// What each state offers, apart from any widget.
+void tst_Ordering::stateOffers()
+{
+    QFETCH(QList<int>, steps);
+    QFETCH(QList<int>, offered);
+    QFETCH(bool, idle);
+    COrderingState s;
+    for (int step : steps) {
+        switch (step) {
+        case 0: s.Enter(); break;
+        case 1: s.Load(7, u"3号"_s, 0, COrder()); break;
+        case 2: s.Modify(); break;
+        case 3: s.Correct(9, COrder()); break;
+        case 4: s.ShowCorrection(); break;
+        case 5: s.Lost(); break;
+        default: s.ToIdle(); break;
+        }
+    }
+    QList<int> shown;
+    for (int b = 0; b < COrderingState::kButtons; ++b)
+        if (s.Offers(COrderingState::Button(b)))
+            shown << b;
+    QCOMPARE(shown, offered);
+    QCOMPARE(s.Idle(), idle);
+}
+
+// The table a loaded order shows is the one its row shows, also after the list was read
+// again with another till's change.
+void tst_Ordering::loadedTableIsTheListedOne()
+{
+    f->enterOrder(u"3号"_s, {{1, 1}});
+    f->enterOrder(u"4号"_s, {{2, 1}});
+    f->env.exec(u"update PASSWORD set USER='9号' where USER='3号'"_s);
+    f->page->RefreshOpenOrders();
+    CReportList *list = f->page->m_listOrders;
+    QCOMPARE(list->GetItemText(0, 0), u"9号"_s);
+    f->clickOrder(0);
+    QCOMPARE(f->edit(1544)->text(), u"9号"_s);
+    f->click(1800);
+    QCOMPARE(f->combo(1543)->currentText(), u"9号"_s);
+    f->click(1472);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(f->env.scalar(u"select count(*) from PASSWORD where USER='9号'"_s).toInt(), 1);
+    f->clickOrder(1);
+    QCOMPARE(f->edit(1544)->text(), u"4号"_s);
 }
 
 void tst_Ordering::finishModifySettle()

@@ -167,7 +167,7 @@ void tst_TablePanel::followsEveryAction()
                  return int(QDialog::Rejected);
              });
              f->clickOrder(rowAt(u"5号"_s));
-             settledId = f->page->m_nLoadedId;
+             settledId = f->page->m_state.LoadedId();
              f->click(1522);
          },
          {u"5号/20.0元 [有单]"_s, u"7号/24.6元 [有单]"_s},
@@ -328,7 +328,7 @@ void tst_TablePanel::occupiedTableLoadsItsOrder()
     // Loaded as a click on its row loads it.
     CReportList *list = f->page->m_listOrders;
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), id);
-    QCOMPARE(f->page->m_nLoadedId, id);
+    QCOMPARE(f->page->m_state.LoadedId(), id);
     QCOMPARE(f->edit(1544)->text(), u"3号"_s);
     QVERIFY(f->edit(1544)->isVisibleTo(f->page.get()));
     QCOMPARE(f->qty(1)->currentText(), u"4"_s);
@@ -349,7 +349,7 @@ void tst_TablePanel::occupiedTableLoadsItsOrder()
     clickTable(u"2号"_s);
     QCOMPARE(f->env.takeMessages(), QStringList{u"当前点菜尚未保存，放弃这些改动吗？"_s});
     QCOMPARE(f->qty(1)->currentText(), u"5"_s);
-    QCOMPARE(f->page->m_nLoadedId, 0);
+    QCOMPARE(f->page->m_state.LoadedId(), 0);
 }
 
 void tst_TablePanel::severalOrdersAreChosenInTheList()
@@ -367,7 +367,7 @@ void tst_TablePanel::severalOrdersAreChosenInTheList()
         selected << i.row();
     std::sort(selected.begin(), selected.end());
     QCOMPARE(selected, (QList<int>{0, 2}));
-    QCOMPARE(f->page->m_nLoadedId, 0);
+    QCOMPARE(f->page->m_state.LoadedId(), 0);
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
     QVERIFY(!f->button(1522)->isVisibleTo(f->page.get()));
 
@@ -375,7 +375,7 @@ void tst_TablePanel::severalOrdersAreChosenInTheList()
     f->clickOrder(2);
     QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(f->qty(1)->currentText(), u"3"_s);
-    QCOMPARE(f->page->m_nLoadedId, list->GetItemData(2));
+    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(2));
 }
 
 void tst_TablePanel::orderOpenedElsewhere()
@@ -393,7 +393,7 @@ void tst_TablePanel::orderOpenedElsewhere()
     clickTable(u"6号"_s);
     QCOMPARE(f->env.takeMessages(), QStringList());
     QCOMPARE(f->page->m_listOrders->GetItemCount(), 2);
-    QCOMPARE(f->page->m_nLoadedId, id);
+    QCOMPARE(f->page->m_state.LoadedId(), id);
     QCOMPARE(f->edit(1544)->text(), u"6号"_s);
     QCOMPARE(f->edit(1541)->text(), u"小李"_s);
 

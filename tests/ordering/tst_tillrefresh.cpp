@@ -153,7 +153,7 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     const qint64 mine = list->GetItemData(0);
     list->SelectRow(0);
     emit list->rowClicked();
-    QCOMPARE(m_page->m_nLoadedId, mine);
+    QCOMPARE(m_page->m_state.LoadedId(), mine);
 
     const qint64 first = openedByOther();
     const qint64 second = openedByOther();
@@ -162,7 +162,7 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     QVERIFY(list->FindItemData(first) >= 0 && list->FindItemData(second) >= 0);
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
     QCOMPARE(list->GetItemData(m_page->m_nSelected), mine);
-    QCOMPARE(m_page->m_nLoadedId, mine);
+    QCOMPARE(m_page->m_state.LoadedId(), mine);
     QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
     // The overview of the tables follows from the same read.
     QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
@@ -252,7 +252,7 @@ void tst_TillRefresh::overviewSameAsAFreshRead()
     m_env->onModal([](QDialog *) { return int(QDialog::Rejected); });
     list->SelectRow(list->FindItemData(atNoTable));
     emit list->rowClicked();
-    QCOMPARE(m_page->m_nLoadedId, atNoTable);
+    QCOMPARE(m_page->m_state.LoadedId(), atNoTable);
     click(1522);
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(shown(panel), freshRead());
