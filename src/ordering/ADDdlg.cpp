@@ -1,6 +1,7 @@
 #include "ADDdlg.h"
 
 #include "Catalogue.h"
+#include "DBException.h"
 #include "CounterKeys.h"
 #include "ScreenSize.h"
 #include "Operator.h"
@@ -614,24 +615,35 @@ void CADDdlg::OnListClick()
     const int row = m_listOrders->GetFirstSelected();
     if (row < 0)
         return;
-    if (HasUnsavedChanges()
-        && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
-            != QMessageBox::Yes) {
-        // The form stays as typed, and so does the list.
+    const auto keepSelection = [this] {
         if (m_nSelected >= 0 && m_nSelected < m_listOrders->GetItemCount())
             m_listOrders->SelectRow(m_nSelected);
         else
             m_listOrders->clearSelection();
+    };
+    if (HasUnsavedChanges()
+        && Ui::messageBox(QStringLiteral("当前点菜尚未保存，放弃这些改动吗？"), QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes) {
+        // The form stays as typed, and so does the list.
+        keepSelection();
         return;
     }
     const qint64 id = m_listOrders->GetItemData(row);
+    COrderBook::WithExtraKey loaded;
+    try {
+        loaded = Book().FindWithExtraKey(id);
+    } catch (const CDBException &) {
+        // Not read: the page stays on the order it shows, so that what it writes next is that
+        // order's, never the clicked one with the shown dishes.
+        keepSelection();
+        throw;
+    }
     m_nSelected = row;
     // The order clicked is the one written from now on, whatever the books then say.
     m_state.ForgetCorrection();
     if (m_state.mode != COrderingState::Mode::Correcting)
         m_state.id = id;
 
-    const COrderBook::WithExtraKey loaded = Book().FindWithExtraKey(id);
     const std::optional<OrderRow> &order = loaded.order;
     const qint64 key = loaded.extraKey > 0 ? loaded.extraKey : 0;
     if (!order || order->total != 0.0) {

@@ -43,6 +43,7 @@ private slots:
     void finishModifySettle();
     void openOrderWithoutTableMarker();
     void orderDeletedElsewhere();
+    void unreadClickKeepsTheShownOrder();
     void deleteOpenOrder_data();
     void deleteOpenOrder();
     void keyboardAfterStart();
@@ -456,6 +457,34 @@ void tst_Ordering::orderDeletedElsewhere()
     QCOMPARE(f->env.scalar(QStringLiteral("select 桌号 from 主体表")).toString(), QStringLiteral("别人"));
     QCOMPARE(f->env.takeMessages(), QStringList{gone});
     QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+}
+
+// A click whose order cannot be read leaves the page on the order it shows: what 结账打印
+// then settles is that order, with its own dishes, and the clicked one stays open as it was.
+void tst_Ordering::unreadClickKeepsTheShownOrder()
+{
+    f->enterOrder(QStringLiteral("3号"), {{1, 1}});
+    f->enterOrder(QStringLiteral("4号"), {{1, 5}});
+    const qint64 first = f->env.scalar(QStringLiteral("select min(编号) from 主体表")).toLongLong();
+    const qint64 second = f->env.scalar(QStringLiteral("select max(编号) from 主体表")).toLongLong();
+    f->clickOrder(0);
+    QCOMPARE(f->qty(1)->currentText(), QStringLiteral("1"));
+
+    f->env.exec(QStringLiteral("alter table 暂存表 rename to 暂存表_away"));
+    f->clickOrder(1);
+    QCOMPARE(f->env.takeMessages().size(), 1);
+    f->env.exec(QStringLiteral("alter table 暂存表_away rename to 暂存表"));
+    QCOMPARE(f->qty(1)->currentText(), QStringLiteral("1"));
+    QCOMPARE(f->page->m_listOrders->GetFirstSelected(), 0);
+
+    f->click(1522);
+    const auto row = [&](qint64 id, const QString &column) {
+        return f->env.scalar(QStringLiteral("select %1 from 主体表 where 编号 = %2").arg(column).arg(id));
+    };
+    QVERIFY(row(first, QStringLiteral("合计")).toDouble() > 0.0);
+    QCOMPARE(row(first, QStringLiteral("扁肉数量")).toInt(), 1);
+    QCOMPARE(row(second, QStringLiteral("合计")).toDouble(), 0.0);
+    QCOMPARE(row(second, QStringLiteral("扁肉数量")).toInt(), 5);
 }
 
 void tst_Ordering::deleteOpenOrder_data()
