@@ -55,26 +55,34 @@ private:
 
     void listen()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        BooksLocation::parse(m_books, QString()).configure(db);
-        // A server gone without a word (a cable pulled) is noticed within half a minute.
-        Database::appendConnectOptions(
-            db, QStringLiteral("connect_timeout=3;keepalives_idle=10;keepalives_interval=5;keepalives_count=3"));
-        if (!db.open() || !db.driver()->subscribeToNotification(Database::changesChannel())) {
+        if (!subscribe()) {
+            // Only once no handle of it is left, or Qt keeps it as a connection in use.
             close();
             return;
         }
-        connect(db.driver(), &QSqlDriver::notification, this,
-                [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
-                    if (payload.toString() != Database::changesMark())
-                        m_burst->start();
-                });
         m_open = true;
         emit listening();
         // Whatever was written while nobody listened is read now.
         if (m_lost)
             m_burst->start();
         m_lost = false;
+    }
+
+    bool subscribe()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        BooksLocation::parse(m_books, QString()).configure(db);
+        // A server gone without a word (a cable pulled) is noticed within half a minute.
+        Database::appendConnectOptions(
+            db, QStringLiteral("connect_timeout=3;keepalives_idle=10;keepalives_interval=5;keepalives_count=3"));
+        if (!db.open() || !db.driver()->subscribeToNotification(Database::changesChannel()))
+            return false;
+        connect(db.driver(), &QSqlDriver::notification, this,
+                [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
+                    if (payload.toString() != Database::changesMark())
+                        m_burst->start();
+                });
+        return true;
     }
 
     void close()
