@@ -459,6 +459,8 @@ void CTavoApp::ShowMainWindow()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_pMainWnd->setGeometry(screen->availableGeometry());
     m_pMainWnd->showMaximized();
+    // Nor does it give the window the keys: the cashier's first F2 would go nowhere.
+    m_pMainWnd->activateWindow();
     m_pMainWnd->update();
 }
 
