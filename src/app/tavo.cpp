@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -51,6 +52,40 @@ constexpr int kUnusable = 2;
 // On books shared by several tills, an extra-dish pair without an order is another till's
 // entry in progress unless it is older than this (seconds).
 constexpr qint64 kTillsMargin = 3600;
+
+// Without a window manager nobody hands the keyboard back when a dialog closes: the keys
+// after a checkout would go nowhere until the cashier clicks. The window it belongs to (else
+// the main window) takes them again, as a window manager would give them to it.
+class KeysBack : public QObject
+{
+public:
+    explicit KeysBack(QWidget *main)
+        : QObject(main)
+        , m_main(main)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto *closed = static_cast<QWidget *>(watched);
+        if (!closed->isWindow() || closed == m_main || closed->windowType() == Qt::Popup ||
+            closed->windowType() == Qt::ToolTip)
+            return false;
+        QPointer<QWidget> back = closed->parentWidget() ? closed->parentWidget()->window() : m_main.data();
+        QTimer::singleShot(0, this, [back] {
+            const QWidget *active = QApplication::activeWindow();
+            if (back && back->isVisible() && (!active || !active->isVisible()))
+                back->activateWindow();
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_main;
+};
 
 void installColoursOnce()
 {
@@ -459,6 +494,9 @@ void CTavoApp::ShowMainWindow()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_pMainWnd->setGeometry(screen->availableGeometry());
     m_pMainWnd->showMaximized();
+    // Nor does it give the window the keys: the cashier's first F2 would go nowhere.
+    m_pMainWnd->activateWindow();
+    qApp->installEventFilter(new KeysBack(m_pMainWnd.get()));
     m_pMainWnd->update();
 }
 

@@ -57,15 +57,30 @@ private:
 
     void listen()
     {
+        if (!subscribe()) {
+            // Only once no handle of it is left, or Qt keeps it as a connection in use.
+            close();
+            return;
+        }
+        m_open = true;
+        emit listening();
+        // Whatever was written while nobody listened is read now.
+        if (m_lost) {
+            m_all = true;
+            m_burst->start();
+        }
+        m_lost = false;
+    }
+
+    bool subscribe()
+    {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         BooksLocation::parse(m_books, QString()).configure(db);
         // A server gone without a word (a cable pulled) is noticed within half a minute.
         Database::appendConnectOptions(
             db, QStringLiteral("connect_timeout=3;keepalives_idle=10;keepalives_interval=5;keepalives_count=3"));
-        if (!db.open() || !db.driver()->subscribeToNotification(Database::changesChannel())) {
-            close();
-            return;
-        }
+        if (!db.open() || !db.driver()->subscribeToNotification(Database::changesChannel()))
+            return false;
         connect(db.driver(), &QSqlDriver::notification, this,
                 [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
                     bool own = false, all = false;
@@ -79,14 +94,7 @@ private:
                     }
                     m_burst->start();
                 });
-        m_open = true;
-        emit listening();
-        // Whatever was written while nobody listened is read now.
-        if (m_lost) {
-            m_all = true;
-            m_burst->start();
-        }
-        m_lost = false;
+        return true;
     }
 
     void report()

@@ -289,6 +289,15 @@ void tst_Startup::login()
         QCOMPARE(Operator::current(), account);
         QVERIFY(m_env->takeMessages().isEmpty());
         QVERIFY(app.mainFrame());
+        // The keys go to it at once, with or without a window manager: the first F2 counts.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(app.mainFrame()));
+        // And get them back when a dialog over it closes (the checkout, a message).
+        QDialog over(app.mainFrame());
+        over.show();
+        over.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&over));
+        over.hide();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(app.mainFrame()));
     } else {
         QCOMPARE(m_env->takeMessages(), QStringList{kRefused});
         QCOMPARE(second, first);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -392,6 +393,7 @@ void tst_TillRefresh::cutConnectionsComeBack_data()
     QTest::addColumn<QString>("cut"); // which of this till's connections the server ends
     QTest::newRow("the watch's") << u"query like 'LISTEN %'"_s;
     QTest::newRow("all (a server restart)") << u"pid <> pg_backend_pid()"_s;
+    QTest::newRow("the server switched off a while") << QString();
 }
 
 // Connections of this till cut by the server: the watch comes back by itself, the lists read
@@ -400,10 +402,20 @@ void tst_TillRefresh::cutConnectionsComeBack_data()
 void tst_TillRefresh::cutConnectionsComeBack()
 {
     QFETCH(QString, cut);
+    // Each attempt in vain drops its connection cleanly, not one still in use.
+    QTest::failOnWarning(QRegularExpression(u"still in use"_s));
     build();
     enterOrder(u"1号桌"_s, 1);
     QSignalSpy ready(m_changes, &CBooksChanges::listening);
-    m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity where datname = 'tills' and "_s + cut);
+    if (cut.isEmpty()) {
+        QString failure;
+        QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+        // Long enough for the watch to try the server twice in vain.
+        QTest::qWait(4500);
+        QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    } else {
+        m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity where datname = 'tills' and "_s + cut);
+    }
     const qint64 missed = openedByOther();
     QVERIFY(ready.wait(kGuardMs));
     QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
