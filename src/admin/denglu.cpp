@@ -5,12 +5,13 @@
 #include "AdminParts.h"
 #include "BooksEvents.h"
 #include "Backupdlg.h"
-#include "Changedlg.h"
+#include "ChangeLogdlg.h"
 #include "Digest.h"
 #include "Fenleidlg.h"
 #include "Manualdlg.h"
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
+#include "TableSetupdlg.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
 #include "danjia.h"
@@ -21,7 +22,6 @@
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
-#include "zhuotai.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -311,14 +311,14 @@ void Cdenglu::OnBackups()
 
 void Cdenglu::OnChanges()
 {
-    CChangedlg dialog(COrderBook().Connection(), this);
+    CChangeLogdlg dialog(COrderBook().Connection(), this);
     dialog.OnQuery();
     Ui::execModal(&dialog);
 }
 
 void Cdenglu::OnTables()
 {
-    Czhuotai dialog(COrderBook().Connection(), this);
+    CTableSetupdlg dialog(COrderBook().Connection(), this);
     dialog.SetEvents(m_events);
     if (dialog.OnInitDialog())
         Ui::execModal(&dialog);

@@ -92,25 +92,12 @@ RangeSums CDailyTotals::Range(const QDate &first, const QDate &last, const std::
 RangeSums CDailyTotals::ReadRange(const QString &path, const QDate &first, const QDate &last,
                                   const std::atomic_bool *stop)
 {
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("tavo-sums-%1").arg(++counter);
     RangeSums sums;
-    QString error;
-    {
-        QSqlDatabase db = Database::addReadOnly(path, name);
-        if (!db.open()) {
-            error = Database::errorText(db.lastError());
-        } else {
-            try {
-                CDailyTotals totals(db);
-                sums = totals.Range(first, last, stop);
-            } catch (const CDBException &e) {
-                error = e.m_strError;
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    const QString error = Database::onReadOnly(path, QStringLiteral("tavo-sums"), [&](QSqlDatabase &db) {
+        CDailyTotals totals(db);
+        sums = totals.Range(first, last, stop);
+        return QString();
+    });
     if (!error.isEmpty())
         throw CDBException(error);
     return sums;

@@ -7,8 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
-
 namespace Catalogue {
 
 QString layoutProblem(int nameRows, int priceRows)
@@ -32,11 +30,8 @@ QString layoutProblem(int nameRows, int priceRows)
 QString layoutProblem(const QString &booksPath)
 {
     // A private read-only connection: the shared one switches the journal mode on opening.
-    static std::atomic<int> counter{0};
-    const QString name = QStringLiteral("tavo-layout-%1").arg(++counter);
     QString problem;
-    {
-        QSqlDatabase db = Database::addReadOnly(booksPath, name);
+    const QString error = Database::onReadOnly(booksPath, QStringLiteral("tavo-layout"), [&](QSqlDatabase &db) {
         auto count = [&db](const QString &table, int *rows) -> QString {
             QSqlQuery q(db);
             if (!q.exec(Database::sqlFor(db, QStringLiteral("select count(*) from [%1]").arg(table))) || !q.next())
@@ -46,20 +41,14 @@ QString layoutProblem(const QString &booksPath)
         };
         int names = 0;
         int prices = 0;
-        QString error;
-        if (!db.open())
-            error = Database::errorText(db.lastError());
-        if (error.isEmpty())
-            error = count(QStringLiteral("项目表"), &names);
-        if (error.isEmpty())
-            error = count(QStringLiteral("单价表"), &prices);
-        problem = error.isEmpty()
-                    ? layoutProblem(names, prices)
-                    : QStringLiteral("无法读取数据库 %1 的项目表和单价表：\n%2").arg(booksPath, error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return problem;
+        QString failed = count(QStringLiteral("项目表"), &names);
+        if (failed.isEmpty())
+            failed = count(QStringLiteral("单价表"), &prices);
+        if (failed.isEmpty())
+            problem = layoutProblem(names, prices);
+        return failed;
+    });
+    return error.isEmpty() ? problem : QStringLiteral("无法读取数据库 %1 的项目表和单价表：\n%2").arg(booksPath, error);
 }
 
 } // namespace Catalogue

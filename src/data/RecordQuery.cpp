@@ -170,25 +170,9 @@ qint64 Stamp(const QDateTime &time)
 QString Read(const QString &path, const QDate &from, const QDate &to, const QString &clerk, const std::atomic<bool> &cancel,
              const std::function<void(Chunk &&)> &chunk, const std::function<void(const Totals &)> &totals)
 {
-    static std::atomic<int> counter{0};
-    const QString name = u"tavo-records-%1"_s.arg(++counter);
-    QString error;
-    {
-        QSqlDatabase db = Database::addReadOnly(path, name);
-        if (!db.open()) {
-            error = Database::errorText(db.lastError());
-        } else {
-            try {
-                error = readOn(db, from, to, clerk, cancel, chunk, totals);
-            } catch (const CDBException &e) {
-                error = e.m_strError;
-            }
-            QSqlQuery(db).exec(u"rollback"_s); // it only read
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return error;
+    return Database::onReadOnly(path, u"tavo-records"_s, [&](QSqlDatabase &db) {
+        return readOn(db, from, to, clerk, cancel, chunk, totals);
+    });
 }
 
 } // namespace RecordQuery

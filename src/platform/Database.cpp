@@ -104,6 +104,30 @@ QSqlDatabase addReadOnly(const QString &path, const QString &name)
     return db;
 }
 
+QString onReadOnly(const QString &path, const QString &prefix,
+                   const std::function<QString(QSqlDatabase &db)> &work)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("%1-%2").arg(prefix).arg(++counter);
+    QString error;
+    {
+        QSqlDatabase db = addReadOnly(path, name);
+        if (!db.open()) {
+            error = errorText(db.lastError());
+        } else {
+            try {
+                error = work(db);
+            } catch (const CDBException &e) {
+                error = e.m_strError;
+            }
+            QSqlQuery(db).exec(QStringLiteral("rollback")); // it only read
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
 QString sqlFor(const QSqlDatabase &db, const QString &text)
 {
     return db.driverName() == QLatin1String("QPSQL") ? serverSql(text) : text;

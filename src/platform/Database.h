@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -108,6 +109,12 @@ QString serverSql(const QString &text);
 // A connection of its own named name to the books at path, set up to read only (the
 // caller opens, closes and removes it), e.g. for a worker thread.
 QSqlDatabase addReadOnly(const QString &path, const QString &name);
+// Runs work on a read-only connection of its own to the books at path, named from prefix
+// (one per call, so threads do not meet); then rolls back what work left open, closes and
+// removes it. The error of opening, the text of a CDBException work threw, or what work
+// returned: empty when it ran.
+QString onReadOnly(const QString &path, const QString &prefix,
+                   const std::function<QString(QSqlDatabase &db)> &work);
 // Adds libpq parameters ("k=v;k=v") after those the books' line gave a server connection.
 void appendConnectOptions(QSqlDatabase &db, const QString &options);
 

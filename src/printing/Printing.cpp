@@ -43,48 +43,34 @@ const QString kPaperKey = u"xppaper"_s;
 const QString kModeKey = u"xpmode"_s;
 const QString kDrawerKey = u"xpdrawer"_s;
 
-QString wayName(Way way)
+// A choice and the word the profile keeps it under; the first row is what an unknown or
+// missing word reads as.
+template <typename Choice>
+struct Word {
+    Choice choice;
+    const char16_t *word;
+};
+
+constexpr Word<Way> kWays[] = {{Way::Auto, u"auto"}, {Way::Driver, u"driver"}, {Way::EscPos, u"escpos"}};
+constexpr Word<PaperChoice> kPapers[] = {
+    {PaperChoice::Auto, u"auto"}, {PaperChoice::Roll58, u"58"}, {PaperChoice::Roll80, u"80"}, {PaperChoice::A4, u"a4"}};
+
+template <typename Choice, std::size_t N>
+QString wordOf(const Word<Choice> (&words)[N], Choice choice)
 {
-    switch (way) {
-    case Way::Auto:
-        return u"auto"_s;
-    case Way::Driver:
-        return u"driver"_s;
-    case Way::EscPos:
-        return u"escpos"_s;
-    }
-    return u"auto"_s;
+    for (const Word<Choice> &w : words)
+        if (w.choice == choice)
+            return QString::fromUtf16(w.word);
+    return QString::fromUtf16(words[0].word);
 }
 
-Way wayOf(const QString &name)
+template <typename Choice, std::size_t N>
+Choice choiceOf(const Word<Choice> (&words)[N], const QString &word)
 {
-    for (Way w : {Way::Driver, Way::EscPos})
-        if (wayName(w) == name)
-            return w;
-    return Way::Auto;
-}
-
-QString paperName(PaperChoice choice)
-{
-    switch (choice) {
-    case PaperChoice::Auto:
-        return u"auto"_s;
-    case PaperChoice::Roll58:
-        return u"58"_s;
-    case PaperChoice::Roll80:
-        return u"80"_s;
-    case PaperChoice::A4:
-        return u"a4"_s;
-    }
-    return u"auto"_s;
-}
-
-PaperChoice paperChoice(const QString &name)
-{
-    for (PaperChoice c : {PaperChoice::Roll58, PaperChoice::Roll80, PaperChoice::A4})
-        if (paperName(c) == name)
-            return c;
-    return PaperChoice::Auto;
+    for (const Word<Choice> &w : words)
+        if (word == QStringView(w.word))
+            return w.choice;
+    return words[0].choice;
 }
 
 double rollWidth(PaperChoice choice) { return choice == PaperChoice::Roll58 ? 58.0 : 80.0; }
@@ -303,8 +289,8 @@ ReceiptPrinter ReceiptPrinter::load()
 {
     ReceiptPrinter r;
     r.printer = Profile::GetProfileString(kSection, kPrinterKey, QString());
-    r.paper = paperChoice(Profile::GetProfileString(kSection, kPaperKey, QString()));
-    r.way = wayOf(Profile::GetProfileString(kSection, kModeKey, QString()));
+    r.paper = choiceOf(kPapers, Profile::GetProfileString(kSection, kPaperKey, QString()));
+    r.way = choiceOf(kWays, Profile::GetProfileString(kSection, kModeKey, QString()));
     r.drawer = Profile::GetProfileInt(kSection, kDrawerKey, 0) != 0;
     return r;
 }
@@ -312,8 +298,8 @@ ReceiptPrinter ReceiptPrinter::load()
 bool ReceiptPrinter::save() const
 {
     return Profile::WriteProfileString(kSection, kPrinterKey, printer)
-        && Profile::WriteProfileString(kSection, kPaperKey, paperName(paper))
-        && Profile::WriteProfileString(kSection, kModeKey, wayName(way))
+        && Profile::WriteProfileString(kSection, kPaperKey, wordOf(kPapers, paper))
+        && Profile::WriteProfileString(kSection, kModeKey, wordOf(kWays, way))
         && Profile::WriteProfileInt(kSection, kDrawerKey, drawer ? 1 : 0);
 }
 

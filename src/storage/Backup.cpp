@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -149,23 +150,35 @@ std::mutex &rememberedMutex()
     return m;
 }
 
+// The group and mode of the books' file at real as it is now (known when it is there).
+Owner ownSharing(const QString &real)
+{
+    Owner o = ownerOf(real);
+    if (o.known)
+        o.mode &= 0666;
+    return o;
+}
+
+// The books' group and mode as this run last saw them.
+std::optional<Owner> rememberedSharing(const QString &real)
+{
+    std::lock_guard lock(rememberedMutex());
+    const auto it = remembered().constFind(real);
+    if (it == remembered().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 // Whose the books' files are: the books' own group and mode; books that are gone, as this run
 // saw them, else as their folder gives (its group, and the group's writing when it has it).
 Owner sharingOf(const QString &books)
 {
     const QString real = realPath(books);
-    Owner o = ownerOf(real);
-    if (o.known) {
-        o.mode &= 0666;
-        return o;
-    }
-    {
-        std::lock_guard lock(rememberedMutex());
-        const auto it = remembered().constFind(real);
-        if (it != remembered().constEnd())
-            return *it;
-    }
-    o = ownerOf(QFileInfo(real).absolutePath());
+    if (const Owner own = ownSharing(real); own.known)
+        return own;
+    if (const std::optional<Owner> seen = rememberedSharing(real))
+        return *seen;
+    Owner o = ownerOf(QFileInfo(real).absolutePath());
     if (o.known)
         o.mode = (o.mode & 0020) ? 0660 : 0600;
     return o;
@@ -175,12 +188,8 @@ Owner sharingOf(const QString &books)
 // those of whatever took their place.
 Owner rescuedSharing(const QString &books)
 {
-    {
-        std::lock_guard lock(rememberedMutex());
-        const auto it = remembered().constFind(realPath(books));
-        if (it != remembered().constEnd())
-            return *it;
-    }
+    if (const std::optional<Owner> seen = rememberedSharing(realPath(books)))
+        return *seen;
     return sharingOf(books);
 }
 
@@ -237,9 +246,12 @@ QHash<QString, qint64> storedCounts(const QString &file)
 
 } // namespace
 
-// Why no copy can be written into the folder of copies (said with the folder), or empty.
-QString folderProblem(const QString &books)
+// Makes the folder of copies where it is missing: why no copy can be written into it (said
+// with the folder), or empty.
+QString readyFolder(const QString &books)
 {
+    if (!QDir().mkpath(folder(books)))
+        return u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
     const QString dir = QDir::toNativeSeparators(folder(books)) + u'/';
     if (::access(native(folder(books)).constData(), W_OK | X_OK) == 0)
         return {};
@@ -264,11 +276,7 @@ Result checkedCopy(const QString &books, const QString &from, const QString &pre
                    sqlite3 *through)
 {
     Result result;
-    if (!QDir().mkpath(folder(books))) {
-        result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
-        return result;
-    }
-    result.error = folderProblem(books);
+    result.error = readyFolder(books);
     if (!result.error.isEmpty())
         return result;
     if (!shareLikeParent(folder(books))) {
@@ -519,10 +527,9 @@ int removeStale(const QString &books)
 void rememberSharing(const QString &books)
 {
     const QString real = realPath(books);
-    Owner o = ownerOf(real);
+    const Owner o = ownSharing(real);
     if (!o.known)
         return;
-    o.mode &= 0666;
     std::lock_guard lock(rememberedMutex());
     remembered().insert(real, o);
 }

@@ -47,8 +47,9 @@ void adopt(const QString &path, const Owner &o, mode_t mode);
 void shareCopy(const QString &books, const QString &copy, bool rescued = false);
 bool replaceFile(const QString &from, const QString &to);
 bool startsWithSkippable(const QByteArray &head);
-// Why no copy can be written into the folder of copies (said with the folder), or empty.
-QString folderProblem(const QString &books);
+// Makes the folder of copies where it is missing: why no copy can be written into it (said
+// with the folder), or empty.
+QString readyFolder(const QString &books);
 // Reads every byte of two files side by side: empty when they are equal.
 QString compareWithDecompressed(const QString &compressed, const QString &plain);
 QString copyFrom(sqlite3 *source, const QString &to);

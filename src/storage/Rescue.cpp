@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -18,19 +17,12 @@ namespace Backup {
 Result rescue(const QString &books, const QSqlDatabase &db, const QDateTime &now)
 {
     Result result;
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3 *source = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(handle.constData())
-        : nullptr;
+    sqlite3 *source = handleOf(db);
     if (!source) {
         result.error = u"账本连接不可用"_s;
         return result;
     }
-    if (!QDir().mkpath(folder(books))) {
-        result.error = u"无法建立备份目录 %1"_s.arg(QDir::toNativeSeparators(folder(books)));
-        return result;
-    }
-    result.error = folderProblem(books);
+    result.error = readyFolder(books);
     if (!result.error.isEmpty())
         return result;
     const QString target = freshName(books, kRescuePrefix, now, QString());

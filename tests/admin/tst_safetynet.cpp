@@ -3,7 +3,7 @@
 #include "Backup.h"
 #include "Backupdlg.h"
 #include "ChangeLog.h"
-#include "Changedlg.h"
+#include "ChangeLogdlg.h"
 #include "Order.h"
 #include "OrderBook.h"
 #include "BooksTool.h"
@@ -215,7 +215,7 @@ void tst_SafetyNet::changeListShowsBeforeAndAfter()
 
     QStringList rows;
     QVERIFY(f->open(1810, [&](QDialog *d) {
-        auto *dlg = qobject_cast<CChangedlg *>(d);
+        auto *dlg = qobject_cast<CChangeLogdlg *>(d);
         QVERIFY(dlg);
         for (int r = 0; r < dlg->m_list->GetItemCount(); ++r)
             rows << dlg->m_list->GetRow(r).mid(1).join(u'|');

@@ -8,7 +8,7 @@
 #include "Pages.h"
 #include "TableBook.h"
 #include "TablePanel.h"
-#include "zhuotai.h"
+#include "TableSetupdlg.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -77,15 +77,15 @@ private:
             .toString();
     }
     // Opens "桌台设置" and acts in it.
-    void inDialog(const std::function<void(Czhuotai *)> &act)
+    void inDialog(const std::function<void(CTableSetupdlg *)> &act)
     {
         QVERIFY(m_fx->open(1811, [&](QDialog *d) {
-            auto *dialog = qobject_cast<Czhuotai *>(d);
+            auto *dialog = qobject_cast<CTableSetupdlg *>(d);
             QVERIFY(dialog);
             act(dialog);
         }));
     }
-    static void pick(Czhuotai *d, const QString &name)
+    static void pick(CTableSetupdlg *d, const QString &name)
     {
         const auto found = d->m_list->findItems(name, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(name));
@@ -171,7 +171,7 @@ void tst_TableSetup::changes()
     QCOMPARE(panel->Names(), kDelivered);
     const QString before = rows();
     QStringList shown;
-    inDialog([&](Czhuotai *d) {
+    inDialog([&](CTableSetupdlg *d) {
         QCOMPARE(listed(d->m_list), kDelivered);
         if (!choose.isEmpty())
             pick(d, choose);
@@ -217,10 +217,10 @@ void tst_TableSetup::failedChangeLeavesTheList()
     QFETCH(int, button);
 
     // The list as the dialog makes it, then a fault in the books.
-    inDialog([](Czhuotai *) {});
+    inDialog([](CTableSetupdlg *) {});
     const QString before = rows();
     m_fx->env.exec(u"create trigger 桌台故障 %1 begin select raise(abort, '桌台写入失败'); end"_s.arg(trigger));
-    inDialog([&](Czhuotai *d) {
+    inDialog([&](CTableSetupdlg *d) {
         if (!choose.isEmpty())
             pick(d, choose);
         if (!typed.isNull())
@@ -247,7 +247,7 @@ void tst_TableSetup::olderBooksGetTheDeliveredTables()
     QCOMPARE(m_fx->env.scalar(u"select count(*) from sqlite_master where name='桌台表'"_s).toInt(), 0);
 
     // The dialog makes the list as new books have it, and changes it.
-    inDialog([](Czhuotai *d) {
+    inDialog([](CTableSetupdlg *d) {
         QCOMPARE(listed(d->m_list), kDelivered);
         type(d->m_editName, u"门口"_s);
         click(d, 1903);
@@ -272,7 +272,7 @@ void tst_TableSetup::openOrdersFollowTheirTables()
     QCOMPARE(panel->ButtonCount(), 13);
 
     // 外卖 is called 打包 from now on, 5号 goes: their orders stand at the end as they are.
-    inDialog([&](Czhuotai *d) {
+    inDialog([&](CTableSetupdlg *d) {
         pick(d, u"外卖"_s);
         type(d->m_editName, u"打包"_s);
         click(d, 1904);

@@ -3,7 +3,7 @@
 // CTest runs this suite once per screen.
 #include "Backup.h"
 #include "Backupdlg.h"
-#include "Changedlg.h"
+#include "ChangeLogdlg.h"
 #include "DayClosedlg.h"
 #include "DayFixture.h"
 #include "DlgPrint.h"
@@ -16,6 +16,7 @@
 #include "Profile.h"
 #include "ReceiptPrinterdlg.h"
 #include "ScreenSize.h"
+#include "TableSetupdlg.h"
 #include "TestEnv.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
@@ -29,7 +30,6 @@
 #include "yinye.h"
 #include "yyysz.h"
 #include "zhichu.h"
-#include "zhuotai.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -331,11 +331,11 @@ void tst_DialogSizes::dialogs()
         {u"营业项目"_s, [](QWidget *p) { auto *d = new Cyinye(p); d->OnInitDialog(); return d; }},
         {u"单价"_s, [](QWidget *p) { auto *d = new Cdanjia(p); d->OnInitDialog(); return d; }},
         {u"支出项目"_s, [](QWidget *p) { auto *d = new Czhichu(p); d->OnInitDialog(); return d; }},
-        {u"桌台设置"_s, [books](QWidget *p) { auto *d = new Czhuotai(books, p); d->OnInitDialog(); return d; }},
+        {u"桌台设置"_s, [books](QWidget *p) { auto *d = new CTableSetupdlg(books, p); d->OnInitDialog(); return d; }},
         {u"小票打印机"_s, [](QWidget *p) { return new CReceiptPrinterdlg(p); }},
         {u"备份与恢复"_s, [books](QWidget *p) { return new CBackupdlg(books->path(), p); }},
         {u"操作记录"_s, [books](QWidget *p) {
-             auto *d = new CChangedlg(books, p);
+             auto *d = new CChangeLogdlg(books, p);
              d->findChild<QPushButton *>(u"2013"_s)->click(); // the day's changes
              return d;
          }},

@@ -1,4 +1,4 @@
-#include "zhuotai.h"
+#include "TableSetupdlg.h"
 
 #include "BooksEvents.h"
 #include "FormExchange.h"
@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-Czhuotai::Czhuotai(Database::Handle books, QWidget *parent)
+CTableSetupdlg::CTableSetupdlg(Database::Handle books, QWidget *parent)
     : QDialog(parent)
     , m_list(new QListWidget)
     , m_editName(new QLineEdit)
@@ -65,12 +65,12 @@ Czhuotai::Czhuotai(Database::Handle books, QWidget *parent)
         if (row >= 0)
             m_editName->setText(m_tables[row].name);
     });
-    const auto guard = [this](void (Czhuotai::*action)()) {
+    const auto guard = [this](void (CTableSetupdlg::*action)()) {
         return [this, action] { Ui::guarded([this, action] { (this->*action)(); }, this); };
     };
-    connect(m_btnAdd, &QPushButton::clicked, this, guard(&Czhuotai::OnAdd));
-    connect(m_btnRename, &QPushButton::clicked, this, guard(&Czhuotai::OnRename));
-    connect(m_btnRemove, &QPushButton::clicked, this, guard(&Czhuotai::OnRemove));
+    connect(m_btnAdd, &QPushButton::clicked, this, guard(&CTableSetupdlg::OnAdd));
+    connect(m_btnRename, &QPushButton::clicked, this, guard(&CTableSetupdlg::OnRename));
+    connect(m_btnRemove, &QPushButton::clicked, this, guard(&CTableSetupdlg::OnRemove));
     connect(m_btnUp, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnMove(-1); }, this); });
     connect(m_btnDown, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnMove(1); }, this); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -78,14 +78,14 @@ Czhuotai::Czhuotai(Database::Handle books, QWidget *parent)
 }
 
 
-bool Czhuotai::OnInitDialog()
+bool CTableSetupdlg::OnInitDialog()
 {
     m_book.Ensure();
     Reload(0);
     return true;
 }
 
-void Czhuotai::Reload(qint64 choose)
+void CTableSetupdlg::Reload(qint64 choose)
 {
     m_tables = m_book.Tables();
     const QSignalBlocker quiet(m_list);
@@ -104,16 +104,16 @@ void Czhuotai::Reload(qint64 choose)
     }
 }
 
-void Czhuotai::Changed(qint64 choose)
+void CTableSetupdlg::Changed(qint64 choose)
 {
     Reload(choose);
     if (m_events)
         emit m_events->tablesChanged();
 }
 
-bool Czhuotai::ReadName(QString &name) { return Dx::readText(m_editName, name, CTableBook::kNameBytes); }
+bool CTableSetupdlg::ReadName(QString &name) { return Dx::readText(m_editName, name, CTableBook::kNameBytes); }
 
-int Czhuotai::ChosenRow() const
+int CTableSetupdlg::ChosenRow() const
 {
     // The selected row: the list's current row alone may be one it took when focused.
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
@@ -121,7 +121,7 @@ int Czhuotai::ChosenRow() const
     return row < int(m_tables.size()) ? row : -1;
 }
 
-qint64 Czhuotai::Chosen()
+qint64 CTableSetupdlg::Chosen()
 {
     const int row = ChosenRow();
     if (row < 0) {
@@ -131,7 +131,7 @@ qint64 Czhuotai::Chosen()
     return m_tables[row].number;
 }
 
-bool Czhuotai::Said(CTableBook::Outcome outcome, const QString &name)
+bool CTableSetupdlg::Said(CTableBook::Outcome outcome, const QString &name)
 {
     switch (outcome) {
     case CTableBook::Outcome::Done:
@@ -151,7 +151,7 @@ bool Czhuotai::Said(CTableBook::Outcome outcome, const QString &name)
     return false;
 }
 
-void Czhuotai::OnAdd()
+void CTableSetupdlg::OnAdd()
 {
     QString name;
     if (!ReadName(name))
@@ -161,7 +161,7 @@ void Czhuotai::OnAdd()
         Changed(number);
 }
 
-void Czhuotai::OnRename()
+void CTableSetupdlg::OnRename()
 {
     const qint64 number = Chosen();
     QString name;
@@ -171,14 +171,14 @@ void Czhuotai::OnRename()
         Changed(number);
 }
 
-void Czhuotai::OnMove(int steps)
+void CTableSetupdlg::OnMove(int steps)
 {
     const qint64 number = Chosen();
     if (number != 0 && Said(m_book.Move(number, steps), QString()))
         Changed(number);
 }
 
-void Czhuotai::OnRemove()
+void CTableSetupdlg::OnRemove()
 {
     const int row = ChosenRow();
     const qint64 number = Chosen();

@@ -14,12 +14,12 @@ class QPushButton;
 
 // "桌台设置": the shop's tables, in the order the ordering page shows them. Each button is
 // one change of the books, done at once: add, rename, move up or down, remove.
-class Czhuotai : public QDialog
+class CTableSetupdlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Czhuotai(Database::Handle books, QWidget *parent = nullptr);
+    explicit CTableSetupdlg(Database::Handle books, QWidget *parent = nullptr);
 
     // Gives books without the list the delivered tables and reads them. Throws CDBException.
     bool OnInitDialog();

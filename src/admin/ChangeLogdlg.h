@@ -12,12 +12,12 @@ class QPushButton;
 
 // "操作记录": the recorded corrections and deletions of a date range, newest first, with the
 // amount before and after side by side and what changed.
-class CChangedlg : public QDialog
+class CChangeLogdlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit CChangedlg(Database::Handle books, QWidget *parent = nullptr);
+    explicit CChangeLogdlg(Database::Handle books, QWidget *parent = nullptr);
 
     // Lists the changes of the range the two dates give.
     void OnQuery();

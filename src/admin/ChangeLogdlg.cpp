@@ -1,4 +1,4 @@
-#include "Changedlg.h"
+#include "ChangeLogdlg.h"
 
 #include "Catalogue.h"
 #include "Order.h"
@@ -31,7 +31,7 @@ QDateEdit *dateEdit(const QString &id, const QDate &date)
 
 } // namespace
 
-CChangedlg::CChangedlg(Database::Handle books, QWidget *parent)
+CChangeLogdlg::CChangeLogdlg(Database::Handle books, QWidget *parent)
     : QDialog(parent)
     , m_dateFirst(dateEdit(u"2011"_s, QDate::currentDate().addDays(-30)))
     , m_dateLast(dateEdit(u"2012"_s, QDate::currentDate()))
@@ -86,7 +86,7 @@ CChangedlg::CChangedlg(Database::Handle books, QWidget *parent)
     ScreenSize::FitDialog(this);
 }
 
-void CChangedlg::OnQuery()
+void CChangeLogdlg::OnQuery()
 {
     const QDate first = m_dateFirst->date();
     const QDate last = m_dateLast->date();
