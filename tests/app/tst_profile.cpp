@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 class tst_Profile : public QObject
@@ -109,7 +110,10 @@ void tst_Profile::earlierFormsVerifyAndAskForUpgrade()
     QFETCH(bool, verifies);
     QCOMPARE(Digest::verify(stored, typed), verifies);
     QVERIFY(Digest::needsUpgrade(stored));
-    QVERIFY(!stored.contains(QStringLiteral("abc")));
+    // No field of the stored form is the password (a salt's random letters may hold "abc"
+    // by chance, which says nothing).
+    const QStringList fields = stored.split(QRegularExpression(QStringLiteral("[$,]")));
+    QVERIFY(!fields.contains(QStringLiteral("abc")));
 }
 
 // A write that does not reach the file says so, and the store keeps what the file holds:
