@@ -9,3 +9,19 @@ function(add_tavo_test)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;TAVO_BUILD_DIR=${CMAKE_BINARY_DIR}"
         TIMEOUT 300)
 endfunction()
+
+# add_tavo_x11_test(NAME name TARGET test_target ARGS function ...)
+# Runs test functions of a suite once more on a real X display without a window manager
+# (Xvfb), where nothing but the program itself places its windows or hands out the keyboard.
+function(add_tavo_x11_test)
+    cmake_parse_arguments(T "" "NAME;TARGET" "ARGS" ${ARGN})
+    find_program(XVFB_RUN xvfb-run)
+    if(NOT XVFB_RUN)
+        return()
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24 -nolisten tcp"
+             $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
+    set_tests_properties(${T_NAME} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;TAVO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;TAVO_BUILD_DIR=${CMAKE_BINARY_DIR}"
+        TIMEOUT 300)
+endfunction()
