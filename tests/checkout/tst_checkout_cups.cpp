@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "TestFail.h"
 
 #include "Cups.h"
 #include "DlgPrint.h"
@@ -88,10 +89,10 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, 
 {
     Checkout c;
     if (!setting.save())
-        qFatal("the profile was not written");
+        failTest(QString::asprintf("the profile was not written"));
     if (!CShopBook(Database::open(f.env.dbPath()))
              .Set({{CShopBook::PhoneColumn(), u"0591-8765432"_s}, {CShopBook::WebColumn(), u"www.lumingxiaochi.example"_s}}))
-        qFatal("the books did not take the shop's details");
+        failTest(QString::asprintf("the books did not take the shop's details"));
     f.enterOrder(u"6号"_s, {{1, 2}, {2, 1}});
     c.number = f.count(u"select 编号 from 主体表"_s);
     c.dishes[0] = f.page->m_names.main[1];
@@ -123,7 +124,7 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::printPaid20(OrderingFixture &f)
     });
     f.click(1522);
     if (!shown)
-        qFatal("the checkout dialog did not open, or closed while printing");
+        failTest(QString::asprintf("the checkout dialog did not open, or closed while printing"));
     return c;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFail.h"
+
 #include "ADDdlg1.h"
 #include "JIBENdlg1.h"
 #include "MyCombo.h"
@@ -95,7 +97,7 @@ struct ExpenseFixture
     {
         T *w = page->findChild<T *>(QString::number(id));
         if (!w)
-            qFatal("no control %d", id);
+            failTest(QString::asprintf("no control %d", id));
         return w;
     }
     QPushButton *button(QWidget *page, int id) const { return control<QPushButton>(page, id); }

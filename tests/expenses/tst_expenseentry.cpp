@@ -1,4 +1,5 @@
 #include "ExpenseFixture.h"
+#include "TestFail.h"
 #include "ReportList.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ bool tst_ExpenseEntry::modifying() const
     const bool finish = f->entry->m_btnFinish->isEnabled();
     // The two modes and nothing in between.
     if (finish == f->entry->m_btnRecord->isEnabled() || finish == f->entry->m_btnClear->isEnabled())
-        qFatal("buttons of no mode");
+        failTest(QString::asprintf("buttons of no mode"));
     return finish;
 }
 

@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "TestFail.h"
 
 #include "BooksLocation.h"
 #include "BooksTool.h"
@@ -29,11 +30,11 @@ QStringList dump(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         db.setDatabaseName(path);
         if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
+            failTest(QString::asprintf("cannot open %s", qPrintable(path)));
         for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"sqlite_sequence"_s}) {
             QSqlQuery q(db);
             if (!q.exec(u"select * from [%1] order by 1, 2"_s.arg(table)))
-                qFatal("dump %s failed", qPrintable(table));
+                failTest(QString::asprintf("dump %s failed", qPrintable(table)));
             while (q.next()) {
                 QStringList cells{table};
                 for (int i = 0; i < q.record().count(); ++i)
@@ -109,7 +110,7 @@ QJsonObject orderRow(const QString &path, qint64 id)
         else
             db.setDatabaseName(path);
         if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
+            failTest(QString::asprintf("cannot open %s", qPrintable(path)));
         QSqlQuery q(db);
         q.exec(u"select * from \"主体表\" where \"编号\"=%1"_s.arg(id));
         if (q.next()) {
@@ -150,6 +151,8 @@ class tst_Books : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init();
     void cleanup();
 

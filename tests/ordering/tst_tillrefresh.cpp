@@ -41,6 +41,8 @@ class tst_TillRefresh : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init();
     void cleanup();
 

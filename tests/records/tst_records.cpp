@@ -1,4 +1,5 @@
 #include "BooksTool.h"
+#include "TestFail.h"
 #include "DataSource.h"
 #include "FINDdlg.h"
 #include "RecordQuery.h"
@@ -49,6 +50,8 @@ class tst_Records : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init();
     void cleanup();
     void queryReadsOnlyItsRange_data();
@@ -89,7 +92,7 @@ private:
     {
         T *w = m_page->findChild<T *>(QString::number(id));
         if (!w)
-            qFatal("no control %d", id);
+            failTest(QString::asprintf("no control %d", id));
         return w;
     }
 
