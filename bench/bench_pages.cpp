@@ -120,10 +120,11 @@ int main(int argc, char **argv)
 
         t.restart();
         page->findChild<QPushButton *>(QStringLiteral("1711"))->click();
-        page->m_slots[1].qty->setEditText(QStringLiteral("2"));
+        page->findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(1)))->setEditText(QStringLiteral("2"));
         page->findChild<QPushButton *>(QStringLiteral("1030"))->click();
-        page->m_listOrders->SelectRow(page->m_listOrders->GetItemCount() - 1);
-        emit page->m_listOrders->rowClicked();
+        CReportList *orders = page->findChild<CReportList *>(QStringLiteral("1464"));
+        orders->SelectRow(orders->GetItemCount() - 1);
+        emit orders->rowClicked();
         page->findChild<QPushButton *>(QStringLiteral("1522"))->click();
         finishSettle.ms.push_back(t.nsecsElapsed() / 1e6);
     }

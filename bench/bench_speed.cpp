@@ -363,10 +363,11 @@ private:
 __attribute__((noinline)) void pageRound(CADDdlg &page)
 {
     page.findChild<QPushButton *>(u"1711"_s)->click();
-    page.m_slots[1].qty->setEditText(u"2"_s);
+    page.findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(1)))->setEditText(u"2"_s);
     page.findChild<QPushButton *>(u"1030"_s)->click();
-    page.m_listOrders->SelectRow(page.m_listOrders->GetItemCount() - 1);
-    emit page.m_listOrders->rowClicked();
+    CReportList *orders = page.findChild<CReportList *>(u"1464"_s);
+    orders->SelectRow(orders->GetItemCount() - 1);
+    emit orders->rowClicked();
     page.findChild<QPushButton *>(u"1522"_s)->click();
 }
 

@@ -69,7 +69,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     // One checkout dialog serves every settle of the page: built at the first, filled anew
     // at each; it goes with the page.
     auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
-    ordering->m_fnCheckout = [checkout, ordering, events](const COrderBook::Settled &settled) {
+    ordering->SetCheckout([checkout, ordering, events](const COrderBook::Settled &settled) {
         if (!*checkout) {
             *checkout = std::make_unique<CDlgPrint>();
             QObject::connect(events, &BooksEvents::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
@@ -79,7 +79,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
-    };
+    });
     QObject::connect(events, &BooksEvents::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
     QObject::connect(events, &BooksEvents::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);

@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "OrderingControls.h"
 #include "TestFail.h"
 
 #include "BooksLocation.h"
@@ -310,7 +311,7 @@ void tst_Books::pick(std::initializer_list<std::tuple<int, int, QString>> quanti
 QStringList tst_Books::pageState() const
 {
     QStringList state;
-    for (CReportList *list : {f->page->m_listOrders, f->records->m_listToday}) {
+    for (CReportList *list : {OrderingControls::orderList(f->page), f->records->m_listToday}) {
         for (int r = 0; r < list->GetItemCount(); ++r)
             state << list->objectName() + u':' + list->GetRow(r).join(u'|') + u'#' + QString::number(list->GetItemData(r));
     }
@@ -318,7 +319,7 @@ QStringList tst_Books::pageState() const
         state << u"button %1 %2"_s.arg(id).arg(f->button(id)->isVisibleTo(f->page.get()));
     for (int slot = 1; slot <= 38; ++slot)
         state << f->qty(slot)->currentText() + u'/' + f->price(slot)->text();
-    state << f->combo(1543)->currentText() << f->edit(1544)->text() << QString::number(f->page->m_state.extraKey);
+    state << f->combo(1543)->currentText() << f->edit(1544)->text() << QString::number(f->page->State().extraKey);
     state << u"records buttons %1 %2"_s.arg(f->records->m_btnDelete->isEnabled()).arg(f->records->m_btnModify->isEnabled());
     return state;
 }
@@ -550,8 +551,8 @@ void tst_Books::newOrderNumberComesFromTheInsert()
     const int id = f->count(u"select 编号 from 主体表 where 蒸饺数量 = 2"_s);
     QCOMPARE(id, 501);
     QCOMPARE(f->env.scalar(u"select PASSWORD from PASSWORD where USER = '4号'"_s).toString(), u"501"_s);
-    QCOMPARE(f->page->m_listOrders->GetItemText(0, 4), u"501"_s);
-    QCOMPARE(f->page->m_listOrders->GetItemData(0), 501);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemText(0, 4), u"501"_s);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemData(0), 501);
 
     // Settling it settles order 501, not the one listed last.
     f->clickOrder(0);
@@ -788,7 +789,7 @@ void tst_Books::busyBooksAreSaidOnce()
         const QStringList messages = f->env.takeMessages();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(Database::busyText()), qPrintable(messages.first()));
-        QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+        QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 0);
         QVERIFY(f->button(1030)->isVisibleTo(f->page.get())); // still entering
         QVERIFY(hold.exec(u"rollback"_s));
         other.close();
@@ -797,7 +798,7 @@ void tst_Books::busyBooksAreSaidOnce()
     f->click(1030);
     QCOMPARE(f->env.takeMessages(), QStringList());
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
 }
 
 TAVO_TEST_MAIN(tst_Books)

@@ -3,6 +3,7 @@
 // them, without losing the cashier's selection or the form being typed.
 
 #include "ADDdlg.h"
+#include "OrderingControls.h"
 #include "BooksChanges.h"
 #include "BooksEvents.h"
 #include "BooksTool.h"
@@ -70,7 +71,7 @@ private:
     {
         click(1711);
         m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(table);
-        m_page->m_slots[1].qty->setEditText(QString::number(qty));
+        OrderingControls::slotQty(m_page, 1)->setEditText(QString::number(qty));
         click(1030);
     }
     // The open orders the overview of the tables shows at a table (none: no such button).
@@ -150,12 +151,12 @@ void tst_TillRefresh::loadedOrderStaysSelected()
 {
     build();
     enterOrder(u"1号桌"_s, 2);
-    CReportList *list = m_page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(m_page);
     QCOMPARE(list->GetItemCount(), 1);
     const qint64 mine = list->GetItemData(0);
     list->SelectRow(0);
     emit list->rowClicked();
-    QCOMPARE(m_page->m_state.LoadedId(), mine);
+    QCOMPARE(m_page->State().LoadedId(), mine);
 
     const qint64 first = openedByOther();
     const qint64 second = openedByOther();
@@ -163,9 +164,9 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 3, kGuardMs);
     QVERIFY(list->FindItemData(first) >= 0 && list->FindItemData(second) >= 0);
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
-    QCOMPARE(list->GetItemData(m_page->m_nSelected), mine);
-    QCOMPARE(m_page->m_state.LoadedId(), mine);
-    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+    QCOMPARE(list->GetItemData(m_page->SelectedRow()), mine);
+    QCOMPARE(m_page->State().LoadedId(), mine);
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"2"_s);
     // The overview of the tables follows from the same read.
     QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
     QCOMPARE(panelOrders(u"1号桌"_s), std::vector<qint64>{mine});
@@ -177,8 +178,8 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     QVERIFY(panelOrders(u"1号桌"_s).empty());
     QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
     QCOMPARE(list->GetFirstSelected(), -1);
-    QCOMPARE(m_page->m_nSelected, -1);
-    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+    QCOMPARE(m_page->SelectedRow(), -1);
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"2"_s);
     m_env->takeMessages();
     click(1522);
     QCOMPARE(m_env->takeMessages(), QStringList{u"该记录已不存在！"_s});
@@ -191,18 +192,18 @@ void tst_TillRefresh::typedFormStays()
     build();
     click(1711);
     m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"7号桌"_s);
-    m_page->m_slots[1].qty->setEditText(u"4"_s);
+    OrderingControls::slotQty(m_page, 1)->setEditText(u"4"_s);
     QVERIFY(m_page->HasUnsavedChanges());
 
     const qint64 other = openedByOther();
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->m_listOrders->GetItemCount(), 1, kGuardMs);
-    QCOMPARE(m_page->m_listOrders->GetItemData(0), other);
-    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"4"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(OrderingControls::orderList(m_page)->GetItemCount(), 1, kGuardMs);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemData(0), other);
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"4"_s);
     QCOMPARE(m_page->findChild<QComboBox *>(u"1543"_s)->currentText(), u"7号桌"_s);
     QVERIFY(m_page->HasUnsavedChanges());
     click(1030);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 2);
-    const qint64 mine = m_page->m_listOrders->GetItemData(1);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 2);
+    const qint64 mine = OrderingControls::orderList(m_page)->GetItemData(1);
     QVERIFY(mine > other);
     QCOMPARE(m_server.scalar(u"tills"_s, u"select \"扁肉数量\" from \"主体表\" where \"编号\" = %1"_s.arg(mine)).toInt(), 4);
 }
@@ -233,7 +234,7 @@ void tst_TillRefresh::overviewSameAsAFreshRead()
         fresh.refresh();
         return shown(&fresh);
     };
-    CReportList *list = m_page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(m_page);
     enterOrder(u"1号桌"_s, 2);
     enterOrder(QString(), 3);
     // A label of no table is asked about (and taken); no table at all is not.
@@ -254,7 +255,7 @@ void tst_TillRefresh::overviewSameAsAFreshRead()
     m_env->onModal([](QDialog *) { return int(QDialog::Rejected); });
     list->SelectRow(list->FindItemData(atNoTable));
     emit list->rowClicked();
-    QCOMPARE(m_page->m_state.LoadedId(), atNoTable);
+    QCOMPARE(m_page->State().LoadedId(), atNoTable);
     click(1522);
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(shown(panel), freshRead());
@@ -295,8 +296,8 @@ void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
     enterOrder(u"1号桌"_s, 2);
     enterOrder(u"2号桌"_s, 1);
     CReportList *today = m_records->m_listToday;
-    const qint64 mine = m_page->m_listOrders->GetItemData(0);
-    const qint64 untouched = m_page->m_listOrders->GetItemData(1);
+    const qint64 mine = OrderingControls::orderList(m_page)->GetItemData(0);
+    const qint64 untouched = OrderingControls::orderList(m_page)->GetItemData(1);
     const auto row = [today](qint64 id) { return today->GetRow(today->FindItemData(id)); };
     QCOMPARE(row(mine).value(41), u"0.0"_s);
     QCOMPARE(row(untouched).value(3), u"1"_s);
@@ -312,11 +313,11 @@ void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
     QCOMPARE(named.first().first().value<QList<qint64>>(), QList<qint64>{mine});
     QCOMPARE(all.size(), 0);
     QCOMPARE(row(untouched).value(3), u"1"_s);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 1);
 
     // A deletion, written with its change record, names its order too: the row leaves.
     enterOrder(u"3号桌"_s, 1);
-    const qint64 gone = m_page->m_listOrders->GetItemData(1);
+    const qint64 gone = OrderingControls::orderList(m_page)->GetItemData(1);
     QVERIFY(today->FindItemData(gone) >= 0);
     QCOMPARE(otherTill({u"delete"_s, QString::number(gone)}).value(1), u"deleted %1"_s.arg(gone));
     QTRY_COMPARE_WITH_TIMEOUT(today->FindItemData(gone), -1, kGuardMs);
@@ -408,12 +409,12 @@ void tst_TillRefresh::cutConnectionsComeBack()
     m_server.exec(u"tavo"_s, u"select pg_terminate_backend(pid) from pg_stat_activity where datname = 'tills' and "_s + cut);
     const qint64 missed = openedByOther();
     QVERIFY(ready.wait(kGuardMs));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
+    QTRY_VERIFY_WITH_TIMEOUT(OrderingControls::orderList(m_page)->FindItemData(missed) >= 0, kGuardMs);
     const qint64 next = openedByOther();
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(next) >= 0, kGuardMs);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(OrderingControls::orderList(m_page)->FindItemData(next) >= 0, kGuardMs);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 3);
     enterOrder(u"2号桌"_s, 2);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 4);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 4);
     QCOMPARE(m_server.scalar(u"tills"_s, u"select count(*) from \"主体表\""_s).toInt(), 4);
 }
 

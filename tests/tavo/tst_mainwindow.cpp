@@ -1,4 +1,5 @@
 #include "ADDdlg.h"
+#include "OrderingControls.h"
 #include "MainFrm.h"
 #include "Pages.h"
 #include "Profile.h"
@@ -258,7 +259,7 @@ void tst_MainWindow::correctionBringsTheOrderingPage()
     auto *ordering = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
     QVERIFY(ordering->isVisible());
     QVERIFY(ordering->findChild<QPushButton *>(u"1021"_s)->isVisible());
-    QCOMPARE(ordering->m_slots[1].qty->currentText(), u"2"_s);
+    QCOMPARE(OrderingControls::slotQty(ordering, 1)->currentText(), u"2"_s);
 }
 
 // The calendar of the date pickers and the standard buttons speak Chinese.
@@ -339,13 +340,13 @@ void tst_MainWindow::counterKeysFollowTheShownPage()
     };
     clickTab(CTavoView::ExpenseEntry);
     key(Qt::Key_F2);
-    QVERIFY(ordering->m_btnFinish->isHidden());
+    QVERIFY(OrderingControls::control<QPushButton>(ordering, 1030)->isHidden());
     clickTab(CTavoView::Ordering);
     key(Qt::Key_F2);
-    QVERIFY(!ordering->m_btnFinish->isHidden());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ordering->m_comboTable));
+    QVERIFY(!OrderingControls::control<QPushButton>(ordering, 1030)->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(OrderingControls::control<QComboBox>(ordering, 1543)));
     key(Qt::Key_Escape); // nothing typed: cleared without a question
-    QVERIFY(ordering->m_btnFinish->isHidden());
+    QVERIFY(OrderingControls::control<QPushButton>(ordering, 1030)->isHidden());
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 

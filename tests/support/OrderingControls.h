@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ADDdlg.h"
+#include "ReportList.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+// The controls of the ordering page "点菜结账" by their object names (resource numbers), as
+// a person finds them by where they are.
+namespace OrderingControls {
+
+inline const QWidget *widgetOf(const QWidget *page) { return page; }
+inline const QWidget *widgetOf(const QWidget &page) { return &page; }
+template<class T>
+const QWidget *widgetOf(const std::unique_ptr<T> &page)
+{
+    return page.get();
+}
+
+template<class T = QWidget, class P>
+T *control(const P &page, int id)
+{
+    return widgetOf(page)->template findChild<T *>(QString::number(id));
+}
+
+// The list of open orders.
+template<class P>
+CReportList *orderList(const P &page)
+{
+    return control<CReportList>(page, 1464);
+}
+// A menu slot's "+1" button, quantity box and price box.
+template<class P>
+QPushButton *slotButton(const P &page, int slot)
+{
+    return control<QPushButton>(page, CADDdlg::ButtonId(slot));
+}
+template<class P>
+QComboBox *slotQty(const P &page, int slot)
+{
+    return control<QComboBox>(page, CADDdlg::QuantityId(slot));
+}
+template<class P>
+QLineEdit *slotPrice(const P &page, int slot)
+{
+    return control<QLineEdit>(page, CADDdlg::PriceId(slot));
+}
+
+} // namespace OrderingControls
