@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         t.start();
         auto records = std::make_unique<CJIBENdlg>();
         recordsStart.ms.push_back(t.nsecsElapsed() / 1e6);
-        todayRows = records->m_listToday->GetItemCount();
+        todayRows = records->findChild<CReportList *>(QStringLiteral("1201"))->GetItemCount();
 
         t.restart();
         auto page = std::make_unique<CADDdlg>();
@@ -112,11 +112,11 @@ int main(int argc, char **argv)
             return int(QDialog::Rejected);
         });
         t.restart();
-        records->m_btnFind->click();
+        records->findChild<QPushButton *>(QStringLiteral("1203"))->click();
         while (!records->QueryComplete())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         yearQuery.ms.push_back(t.nsecsElapsed() / 1e6);
-        yearRows = records->m_listQuery->GetItemCount();
+        yearRows = records->findChild<CReportList *>(QStringLiteral("1202"))->GetItemCount();
 
         t.restart();
         page->findChild<QPushButton *>(QStringLiteral("1711"))->click();

@@ -402,7 +402,8 @@ QueryFigures pageQuery(CJIBENdlg &records, const QDate &from)
     sinceTick.start();
     ticker.start();
     // The click arrives as a queued event, as a person's click does.
-    QTimer::singleShot(0, records.m_btnFind, [&records] { records.m_btnFind->click(); });
+    QPushButton *find = records.findChild<QPushButton *>(u"1203"_s);
+    QTimer::singleShot(0, find, [find] { find->click(); });
     // A real event loop, which sleeps between events as the program's does (processEvents
     // with a time limit spins, and would take a core from the page's query thread).
     QEventLoop loop;
@@ -417,7 +418,7 @@ QueryFigures pageQuery(CJIBENdlg &records, const QDate &from)
     f.ms = ms(t);
     f.longestStall = std::max(f.longestStall, ms(sinceTick));
     ticker.stop();
-    f.rows = records.m_listQuery->GetItemCount();
+    f.rows = records.findChild<CReportList *>(u"1202"_s)->GetItemCount();
     Ui::setModalHandler({});
     return f;
 }

@@ -144,13 +144,13 @@ CTavoView::PageFactory factory()
         linkOrdering(ordering, records, view->tabSheet(), events);
         // "修改记录" on the records page: the ordering page loads the selected settled order
         // and comes to the front in its correcting state.
-        records->m_fnCorrectOrder = [view, ordering, records] {
+        records->SetCorrectOrder([view, ordering, records] {
             Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
             view->tabSheet()->SelectPage(CTavoView::Ordering);
             ordering->ShowFinishCorrection();
-        };
-        records->m_fnAdminMode = [view] { return view->adminMode(); };
-        records->m_fnReprint = [records](qint64 id) {
+        });
+        records->SetAdminMode([view] { return view->adminMode(); });
+        records->SetReprint([records](qint64 id) {
             Ui::guarded([records, id] {
                 const std::optional<OrderRow> order = COrderBook().Find(id);
                 if (!order || order->total == 0.0) {
@@ -161,7 +161,7 @@ CTavoView::PageFactory factory()
                 dialog.SetReprint(*order);
                 Ui::execModal(&dialog);
             }, records);
-        };
+        });
         auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
         settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
         settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };

@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
 #include "OrderingControls.h"
 #include "TestFail.h"
 
@@ -191,9 +192,9 @@ private:
         f->enterOrder(u"1号"_s, {{1, 1}, {2, 1}});
         f->clickOrder(0);
         settleLoaded();
-        f->records->m_btnRefresh->click();
-        f->records->m_listToday->SelectRow(0);
-        emit f->records->m_listToday->rowClicked();
+        RecordsControls::button(f->records, 1205)->click();
+        RecordsControls::todayList(f->records)->SelectRow(0);
+        emit RecordsControls::todayList(f->records)->rowClicked();
     }
     // An open order loaded and changed on the form: another table, slot 2 raised.
     void modifyingAnOrder()
@@ -209,15 +210,15 @@ private:
     {
         wireCorrection();
         settledAndLoadedOnRecordsPage();
-        f->records->m_btnModify->click();
+        RecordsControls::button(f->records, 1779)->click();
         f->setQty(1, u"3"_s);
     }
     void wireCorrection()
     {
-        f->records->m_fnCorrectOrder = [this] {
+        f->records->SetCorrectOrder([this] {
             f->page->LoadSettledOrder(f->records->LoadedId());
             f->page->ShowFinishCorrection();
-        };
+        });
     }
     QStringList pageState() const;
     // A fixture on fresh books of the backend, the Nth write of the order tables failing
@@ -311,7 +312,7 @@ void tst_Books::pick(std::initializer_list<std::tuple<int, int, QString>> quanti
 QStringList tst_Books::pageState() const
 {
     QStringList state;
-    for (CReportList *list : {OrderingControls::orderList(f->page), f->records->m_listToday}) {
+    for (CReportList *list : {OrderingControls::orderList(f->page), RecordsControls::todayList(f->records)}) {
         for (int r = 0; r < list->GetItemCount(); ++r)
             state << list->objectName() + u':' + list->GetRow(r).join(u'|') + u'#' + QString::number(list->GetItemData(r));
     }
@@ -320,7 +321,7 @@ QStringList tst_Books::pageState() const
     for (int slot = 1; slot <= 38; ++slot)
         state << f->qty(slot)->currentText() + u'/' + f->price(slot)->text();
     state << f->combo(1543)->currentText() << f->edit(1544)->text() << QString::number(f->page->State().extraKey);
-    state << u"records buttons %1 %2"_s.arg(f->records->m_btnDelete->isEnabled()).arg(f->records->m_btnModify->isEnabled());
+    state << u"records buttons %1 %2"_s.arg(RecordsControls::button(f->records, 1204)->isEnabled()).arg(RecordsControls::button(f->records, 1779)->isEnabled());
     return state;
 }
 
@@ -384,7 +385,7 @@ void tst_Books::everyActionIsAllOrNothing_data()
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
             << Step([](tst_Books *t) {
                    t->f->env.answerNext(QMessageBox::Yes);
-                   t->f->records->m_btnDelete->click();
+                   RecordsControls::button(t->f->records, 1204)->click();
                });
     }
 }
@@ -460,7 +461,7 @@ void tst_Books::correctionsAndDeletionsAreRecorded_data()
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
             << Step([](tst_Books *t) {
                    t->f->env.answerNext(QMessageBox::Yes);
-                   t->f->records->m_btnDelete->click();
+                   RecordsControls::button(t->f->records, 1204)->click();
                })
             << u"删除记录"_s << true;
     }
@@ -654,7 +655,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
     f->env.exec(u"insert into 主体表 (时间, 桌号, 蒸饺数量, 蒸饺单价, 合计) values ('%1 08:05:00', '乙', 2, 10.0, 20.0)"_s.arg(today));
     f->build();
     wireCorrection();
-    CReportList *list = f->records->m_listToday;
+    CReportList *list = RecordsControls::todayList(f->records);
     auto clickRecord = [list](int row) {
         list->SelectRow(row);
         emit list->rowClicked();
@@ -662,7 +663,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
     const QStringList orderB = list->GetRow(1);
 
     clickRecord(0);
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
     f->setQty(1, u"4"_s);
     clickRecord(1); // B is now the records page's loaded order
     f->env.onModal([](QDialog *d) { // 查找统计: today, any clerk
@@ -671,10 +672,10 @@ void tst_Books::correctionWritesTheLoadedOrder()
         d->findChild<QPushButton *>(u"1"_s)->click();
         return d->result();
     });
-    f->records->m_btnFind->click();
+    RecordsControls::button(f->records, 1203)->click();
     QTRY_VERIFY(f->records->QueryComplete());
-    f->records->m_btnRefresh->click();
-    f->records->m_btnRefresh->click();
+    RecordsControls::button(f->records, 1205)->click();
+    RecordsControls::button(f->records, 1205)->click();
     f->click(1021);
 
     QCOMPARE(f->env.takeMessages(), QStringList());
@@ -687,7 +688,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
 
     // Deleted meanwhile: nothing is written, and the page does not stay stuck.
     clickRecord(1);
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
     f->env.exec(u"delete from 主体表 where 桌号 = '乙'"_s);
     f->setQty(2, u"9"_s);
     f->click(1021);

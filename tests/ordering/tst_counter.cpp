@@ -3,6 +3,7 @@
 // button is offered.
 
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
 #include "OrderingControls.h"
 
 #include "DlgPrint.h"
@@ -236,15 +237,15 @@ void tst_Counter::enterLoadsTodaysRecord()
     }
     f->records->findChild<QPushButton *>(u"1205"_s)->click();
     activate(f->records.get());
-    CReportList *list = f->records->m_listToday;
+    CReportList *list = RecordsControls::todayList(f->records);
     QCOMPARE(list->GetItemCount(), 2);
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Down);
-    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(f->records, 1779)->isEnabled());
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(f->records->LoadedId(), list->GetItemData(1));
-    QVERIFY(f->records->m_btnModify->isEnabled());
+    QVERIFY(RecordsControls::button(f->records, 1779)->isEnabled());
     QCOMPARE(f->records->findChild<QLineEdit *>(u"1140"_s)->text(), u"2"_s); // 蒸饺, quantity 2
     QTest::keyClick(list, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != list);
@@ -682,11 +683,11 @@ void tst_Counter::deleteQuestionsDefaultToNo()
     f->clickOrder(0);
     f->click(1522);
     f->records->findChild<QPushButton *>(u"1205"_s)->click();
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     QCOMPARE(today->GetItemCount(), 1);
     today->SelectRow(0);
     emit today->rowClicked();
-    f->records->m_btnDelete->click();
+    RecordsControls::button(f->records, 1204)->click();
     QCOMPARE(f->env.takeMessages().size(), 1);
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
 }
@@ -752,19 +753,19 @@ void tst_Counter::keysOnAChosenRow()
 // F3 finishes a correction of a settled order, as "完成修改>>" does.
 void tst_Counter::finishCorrectionByKey()
 {
-    f->records->m_fnCorrectOrder = [this] {
+    f->records->SetCorrectOrder([this] {
         f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
-    };
+    });
     f->enterOrder(u"1号"_s, {{1, 2}});
     f->env.onModal([](QDialog *d) { return d->result(); });
     f->clickOrder(0);
     f->click(1522);
     f->records->findChild<QPushButton *>(u"1205"_s)->click();
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     today->SelectRow(0);
     emit today->rowClicked();
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
     QVERIFY(!f->button(1021)->isHidden());
     f->setQty(1, u"3"_s);
     QTest::keyClick(f->qty(1), Qt::Key_F3);

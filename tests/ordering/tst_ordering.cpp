@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
 #include "OrderingControls.h"
 
 #include "Catalogue.h"
@@ -359,7 +360,7 @@ void tst_Ordering::finishModifySettle()
                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY(stored.secsTo(QDateTime::currentDateTime()) < 120);
     QCOMPARE(open->GetItemText(0, 1), stored.toString(QStringLiteral("yy-MM-dd HH:mm")));
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     QCOMPARE(today->GetItemCount(), 1);
     QCOMPARE(today->GetItemText(0, 0), QString::number(id));
     QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2"));
@@ -501,7 +502,7 @@ void tst_Ordering::todayFollowsEveryChange()
 {
     f->page->show();
     f->records->show();
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     const auto totalShown = [&](qint64 id) {
         const int row = today->FindItemData(id);
         return row < 0 ? QStringLiteral("gone") : today->GetItemText(row, 41);
@@ -810,15 +811,15 @@ void tst_Ordering::correctSettledOrder()
                                "values ('%1', '阿姨', 2, 3.0, 1, 10.0, 1, 1, -5.0, 11.0)")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 00:00:01"))));
     f->build();
-    f->records->m_fnCorrectOrder = [this] {
+    f->records->SetCorrectOrder([this] {
         f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
-    };
-    CReportList *today = f->records->m_listToday;
+    });
+    CReportList *today = RecordsControls::todayList(f->records);
     QCOMPARE(today->GetItemCount(), 1);
     today->SelectRow(0);
     emit today->rowClicked();
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
 
     QCOMPARE(f->price(38)->text(), QStringLiteral("5"));
     QVERIFY(f->button(1021)->isVisibleTo(f->page.get()));
@@ -840,7 +841,7 @@ void tst_Ordering::correctSettledOrder()
     QCOMPARE(today->GetItemText(0, 4), QStringLiteral("2"));
     QCOMPARE(today->GetItemText(0, 41), QStringLiteral("21.0"));
     QCOMPARE(today->GetItemText(0, 2), QStringLiteral("阿姨"));
-    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(f->records, 1779)->isEnabled());
     QVERIFY(!f->button(1021)->isVisibleTo(f->page.get()));
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
 }

@@ -2,6 +2,7 @@
 // on a table does.
 
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
 #include "OrderingControls.h"
 
 #include "BooksChanges.h"
@@ -122,10 +123,10 @@ private:
 void tst_TablePanel::followsEveryAction()
 {
     // The records page hands a settled order back for correction as the view does.
-    f->records->m_fnCorrectOrder = [this] {
+    f->records->SetCorrectOrder([this] {
         f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
-    };
+    });
     // What the panel shows while the checkout dialog of a settled order is up.
     QStringList duringCheckout;
     qint64 settledId = 0;
@@ -184,7 +185,7 @@ void tst_TablePanel::followsEveryAction()
          {u"确定删除7号的点菜（编号 2，金额 24.6 元）吗？"_s}},
         {"correct the settled order",
          [&] {
-             CReportList *today = f->records->m_listToday;
+             CReportList *today = RecordsControls::todayList(f->records);
              int row = -1;
              for (int r = 0; r < today->GetItemCount(); ++r) {
                  if (today->GetItemText(r, 0) == QString::number(settledId))
@@ -193,7 +194,7 @@ void tst_TablePanel::followsEveryAction()
              QVERIFY(row >= 0);
              today->SelectRow(row);
              emit today->rowClicked();
-             f->records->m_btnModify->click();
+             RecordsControls::button(f->records, 1779)->click();
              f->click(1872);
              f->click(1021);
          },

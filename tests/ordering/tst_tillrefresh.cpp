@@ -3,6 +3,7 @@
 // them, without losing the cashier's selection or the form being typed.
 
 #include "ADDdlg.h"
+#include "RecordsControls.h"
 #include "OrderingControls.h"
 #include "BooksChanges.h"
 #include "BooksEvents.h"
@@ -272,7 +273,7 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
         return id;
     }();
     build();
-    CReportList *today = m_records->m_listToday;
+    CReportList *today = RecordsControls::todayList(m_records);
     QCOMPARE(today->GetItemCount(), 1);
     today->SelectRow(0);
     emit today->rowClicked();
@@ -282,9 +283,9 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
     QTRY_COMPARE_WITH_TIMEOUT(today->GetItemCount(), 2, kGuardMs);
     QVERIFY(today->FindItemData(other) >= 0);
     QCOMPARE(today->GetItemData(today->GetFirstSelected()), settled);
-    QCOMPARE(today->GetItemData(m_records->m_nSelToday), settled);
+    QCOMPARE(today->GetItemData(m_records->SelectedToday()), settled);
     QCOMPARE(m_records->LoadedId(), settled);
-    QVERIFY(m_records->m_btnDelete->isEnabled());
+    QVERIFY(RecordsControls::button(m_records, 1204)->isEnabled());
 }
 
 // Another till's settle names its order: this till's list of today shows that row as the
@@ -295,7 +296,7 @@ void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
     build();
     enterOrder(u"1号桌"_s, 2);
     enterOrder(u"2号桌"_s, 1);
-    CReportList *today = m_records->m_listToday;
+    CReportList *today = RecordsControls::todayList(m_records);
     const qint64 mine = OrderingControls::orderList(m_page)->GetItemData(0);
     const qint64 untouched = OrderingControls::orderList(m_page)->GetItemData(1);
     const auto row = [today](qint64 id) { return today->GetRow(today->FindItemData(id)); };

@@ -41,7 +41,7 @@ struct Day
         fixture.write(COrderBook().Connection());
         names = CDayClose::ReadNames();
         page = std::make_unique<CJIBENdlg>();
-        page->m_fnAdminMode = [] { return true; };
+        page->SetAdminMode([] { return true; });
         page->show();
     }
 

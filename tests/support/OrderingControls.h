@@ -1,31 +1,18 @@
 #pragma once
 
 #include "ADDdlg.h"
+#include "PageControls.h"
 #include "ReportList.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
 
-// The controls of the ordering page "点菜结账" by their object names (resource numbers), as
-// a person finds them by where they are.
+// The controls of the ordering page "点菜结账" by their object names (resource numbers).
 namespace OrderingControls {
 
-inline const QWidget *widgetOf(const QWidget *page) { return page; }
-inline const QWidget *widgetOf(const QWidget &page) { return &page; }
-template<class T>
-const QWidget *widgetOf(const std::unique_ptr<T> &page)
-{
-    return page.get();
-}
-
-template<class T = QWidget, class P>
-T *control(const P &page, int id)
-{
-    return widgetOf(page)->template findChild<T *>(QString::number(id));
-}
+using PageControls::control;
 
 // The list of open orders.
 template<class P>

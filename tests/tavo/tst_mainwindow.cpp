@@ -1,4 +1,5 @@
 #include "ADDdlg.h"
+#include "RecordsControls.h"
 #include "OrderingControls.h"
 #include "MainFrm.h"
 #include "Pages.h"
@@ -249,10 +250,10 @@ void tst_MainWindow::correctionBringsTheOrderingPage()
     auto *records = static_cast<CJIBENdlg *>(view()->page(CTavoView::Records));
     QVERIFY(records->isVisible());
     QTest::mouseClick(records->findChild<QPushButton *>(u"1205"_s), Qt::LeftButton);
-    const int row = records->m_listToday->FindItemData(id);
+    const int row = RecordsControls::todayList(records)->FindItemData(id);
     QVERIFY(row >= 0);
-    records->m_listToday->SelectRow(row);
-    emit records->m_listToday->rowClicked();
+    RecordsControls::todayList(records)->SelectRow(row);
+    emit RecordsControls::todayList(records)->rowClicked();
     QTest::mouseClick(records->findChild<QPushButton *>(u"1779"_s), Qt::LeftButton);
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(tabs()->currentPage(), int(CTavoView::Ordering));
@@ -294,10 +295,10 @@ void tst_MainWindow::reprintFromRecords()
     auto *reprint = records->findChild<QPushButton *>(u"reprint"_s);
     QCOMPARE(reprint->text(), u"补打小票"_s);
     QVERIFY(!reprint->isEnabled()); // nothing loaded yet
-    const int row = records->m_listToday->FindItemData(id);
+    const int row = RecordsControls::todayList(records)->FindItemData(id);
     QVERIFY(row >= 0);
-    records->m_listToday->SelectRow(row);
-    emit records->m_listToday->rowClicked();
+    RecordsControls::todayList(records)->SelectRow(row);
+    emit RecordsControls::todayList(records)->rowClicked();
     QVERIFY(reprint->isEnabled());
 
     QList<QStringList> rows;
