@@ -108,7 +108,7 @@ void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events)
     // Another till's orders alone leave the expenses as they are.
     QObject::connect(events, &BooksEvents::booksChangedElsewhere, expenses, [expenses] {
         try {
-            readQuietly(expenses->m_setExpense.Connection(), [expenses] { expenses->RefreshMonth(); });
+            readQuietly(expenses->Books(), [expenses] { expenses->RefreshMonth(); });
         } catch (const CDBException &) { // the books could not be reached at all: as above
         }
     });
@@ -170,21 +170,21 @@ CTavoView::PageFactory factory()
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));
         expenses->SetEvents(events);
-        expenseEntry->m_fnRecord = [expenses](const ExpenseForm &form) { return expenses->RecordExpense(form); };
-        expenseEntry->m_fnSelected = [expenses] { return expenses->SelectedExpense(); };
-        expenseEntry->m_fnModifyExpense = [expenses](qint64 number, const ExpenseForm &form) {
-            return expenses->ModifyExpense(number, form);
-        };
+        expenseEntry->SetWrites([expenses](const ExpenseForm &form) { return expenses->RecordExpense(form); },
+                                [expenses] { return expenses->SelectedExpense(); },
+                                [expenses](qint64 number, const ExpenseForm &form) {
+                                    return expenses->ModifyExpense(number, form);
+                                });
         // A modification finished on the entry page is shown where the expenses are listed.
         QObject::connect(events, &BooksEvents::expenseChanged, view,
                          [view] { view->tabSheet()->SelectPage(CTavoView::ExpenseRecords); });
         // "修改记录" on the expense records page: the entry page loads the selected record and
         // comes to the front ready to finish the modification.
-        expenses->m_fnModify = [view, expenseEntry] {
+        expenses->SetModify([view, expenseEntry] {
             Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); });
             view->tabSheet()->SelectPage(CTavoView::ExpenseEntry);
             expenseEntry->EnterModifyMode();
-        };
+        });
         linkExpenses(expenses, events);
     };
     return f;

@@ -3,6 +3,7 @@
 // them, without losing the cashier's selection or the form being typed.
 
 #include "ADDdlg.h"
+#include "ExpenseControls.h"
 #include "RecordsControls.h"
 #include "OrderingControls.h"
 #include "BooksChanges.h"
@@ -342,7 +343,7 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     build();
     CJIBENdlg1 expenses;
     Pages::linkExpenses(&expenses, m_page->Events());
-    CReportList *list = expenses.m_list;
+    CReportList *list = ExpenseControls::expenseList(expenses);
     const int before = list->GetItemCount();
     const auto spentByOther = [&](int yuan) {
         const QString said = otherTill({u"spend"_s, QString::number(yuan)}).value(1);
@@ -363,8 +364,8 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     QVERIFY(list->FindItemData(other) >= 0);
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
     QCOMPARE(expenses.SelectedNumber(), mine);
-    QVERIFY(expenses.m_btnDelete->isEnabled() && expenses.m_btnModify->isEnabled());
-    QCOMPARE(expenses.m_editCount->text(), u"%1条记录"_s.arg(before + 2));
+    QVERIFY(ExpenseControls::button(expenses, 1014)->isEnabled() && ExpenseControls::button(expenses, 1780)->isEnabled());
+    QCOMPARE(ExpenseControls::countBox(expenses)->text(), u"%1条记录"_s.arg(before + 2));
 
     // Deleted by the other till: gone from the list, nothing selected, nothing to delete.
     QCOMPARE(otherTill({u"unspend"_s, QString::number(mine)}).value(1), u"unspent %1"_s.arg(mine));
@@ -372,7 +373,7 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     QCOMPARE(list->FindItemData(mine), -1);
     QCOMPARE(list->GetFirstSelected(), -1);
     QCOMPARE(expenses.SelectedNumber(), qint64(0));
-    QVERIFY(!expenses.m_btnDelete->isEnabled() && !expenses.m_btnModify->isEnabled());
+    QVERIFY(!ExpenseControls::button(expenses, 1014)->isEnabled() && !ExpenseControls::button(expenses, 1780)->isEnabled());
 
     // A query of January 2000 shown: another till's expense of today does not come into it.
     m_env->onModal([](QDialog *dialog) {
@@ -381,14 +382,14 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
         dialog->findChild<QPushButton *>(u"1"_s)->click();
         return dialog->result();
     });
-    expenses.m_btnFind->click();
-    QVERIFY(!expenses.m_bMonthListed);
+    ExpenseControls::button(expenses, 1012)->click();
+    QVERIFY(!expenses.MonthListed());
     QCOMPARE(list->GetItemCount(), 0);
     QSignalSpy changed(m_changes, &CBooksChanges::booksChanged);
     QVERIFY(spentByOther(9) > 0);
     QVERIFY(changed.wait(kGuardMs));
     QCOMPARE(list->GetItemCount(), 0);
-    QCOMPARE(expenses.m_editCount->text(), u"0条记录"_s);
+    QCOMPARE(ExpenseControls::countBox(expenses)->text(), u"0条记录"_s);
 }
 
 void tst_TillRefresh::cutConnectionsComeBack_data()
