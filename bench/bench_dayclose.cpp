@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     std::printf("day close on %s (books from %s), median of %d runs; %d settled orders today\n",
                 qPrintable(QString::fromLocal8Bit(argv[1])), qPrintable(oldest.toString(Qt::ISODate)), runs, settled);
     std::printf("  records page, 刷新今日 (today's list)          %8.1f ms\n", median(list));
-    std::printf("  %d orders today; another till's notice of one:\n", records.m_listToday->GetItemCount());
+    std::printf("  %d orders today; another till's notice of one:\n", records.findChild<CReportList *>(QStringLiteral("1201"))->GetItemCount());
     std::printf("    the whole day read again                    %8.2f ms\n", median(notice));
     std::printf("    that order's row read again                 %8.2f ms\n", median(noticedRow));
     std::printf("  the figures of today                          %8.1f ms\n", median(readToday));

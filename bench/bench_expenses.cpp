@@ -114,17 +114,17 @@ int main(int argc, char **argv)
         t.start();
         auto page = std::make_unique<CJIBENdlg1>();
         start.ms.push_back(t.nsecsElapsed() / 1e6);
-        start.rows = page->m_list->GetItemCount();
+        start.rows = page->findChild<CReportList *>(QStringLiteral("1005"))->GetItemCount();
 
         t.restart();
-        page->m_btnRefresh->click();
+        page->findChild<QPushButton *>(QStringLiteral("1016"))->click();
         month.ms.push_back(t.nsecsElapsed() / 1e6);
-        month.rows = page->m_list->GetItemCount();
+        month.rows = page->findChild<CReportList *>(QStringLiteral("1005"))->GetItemCount();
 
         t.restart();
-        page->m_btnFind->click();
+        page->findChild<QPushButton *>(QStringLiteral("1012"))->click();
         year.ms.push_back(t.nsecsElapsed() / 1e6);
-        year.rows = page->m_list->GetItemCount();
+        year.rows = page->findChild<CReportList *>(QStringLiteral("1005"))->GetItemCount();
     }
 
     // The same reads, straight through SQLite on a connection of its own.

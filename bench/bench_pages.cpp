@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         t.start();
         auto records = std::make_unique<CJIBENdlg>();
         recordsStart.ms.push_back(t.nsecsElapsed() / 1e6);
-        todayRows = records->m_listToday->GetItemCount();
+        todayRows = records->findChild<CReportList *>(QStringLiteral("1201"))->GetItemCount();
 
         t.restart();
         auto page = std::make_unique<CADDdlg>();
@@ -112,18 +112,19 @@ int main(int argc, char **argv)
             return int(QDialog::Rejected);
         });
         t.restart();
-        records->m_btnFind->click();
+        records->findChild<QPushButton *>(QStringLiteral("1203"))->click();
         while (!records->QueryComplete())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         yearQuery.ms.push_back(t.nsecsElapsed() / 1e6);
-        yearRows = records->m_listQuery->GetItemCount();
+        yearRows = records->findChild<CReportList *>(QStringLiteral("1202"))->GetItemCount();
 
         t.restart();
         page->findChild<QPushButton *>(QStringLiteral("1711"))->click();
-        page->m_slots[1].qty->setEditText(QStringLiteral("2"));
+        page->findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(1)))->setEditText(QStringLiteral("2"));
         page->findChild<QPushButton *>(QStringLiteral("1030"))->click();
-        page->m_listOrders->SelectRow(page->m_listOrders->GetItemCount() - 1);
-        emit page->m_listOrders->rowClicked();
+        CReportList *orders = page->findChild<CReportList *>(QStringLiteral("1464"));
+        orders->SelectRow(orders->GetItemCount() - 1);
+        emit orders->rowClicked();
         page->findChild<QPushButton *>(QStringLiteral("1522"))->click();
         finishSettle.ms.push_back(t.nsecsElapsed() / 1e6);
     }

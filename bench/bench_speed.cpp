@@ -363,10 +363,11 @@ private:
 __attribute__((noinline)) void pageRound(CADDdlg &page)
 {
     page.findChild<QPushButton *>(u"1711"_s)->click();
-    page.m_slots[1].qty->setEditText(u"2"_s);
+    page.findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(1)))->setEditText(u"2"_s);
     page.findChild<QPushButton *>(u"1030"_s)->click();
-    page.m_listOrders->SelectRow(page.m_listOrders->GetItemCount() - 1);
-    emit page.m_listOrders->rowClicked();
+    CReportList *orders = page.findChild<CReportList *>(u"1464"_s);
+    orders->SelectRow(orders->GetItemCount() - 1);
+    emit orders->rowClicked();
     page.findChild<QPushButton *>(u"1522"_s)->click();
 }
 
@@ -401,7 +402,8 @@ QueryFigures pageQuery(CJIBENdlg &records, const QDate &from)
     sinceTick.start();
     ticker.start();
     // The click arrives as a queued event, as a person's click does.
-    QTimer::singleShot(0, records.m_btnFind, [&records] { records.m_btnFind->click(); });
+    QPushButton *find = records.findChild<QPushButton *>(u"1203"_s);
+    QTimer::singleShot(0, find, [find] { find->click(); });
     // A real event loop, which sleeps between events as the program's does (processEvents
     // with a time limit spins, and would take a core from the page's query thread).
     QEventLoop loop;
@@ -416,7 +418,7 @@ QueryFigures pageQuery(CJIBENdlg &records, const QDate &from)
     f.ms = ms(t);
     f.longestStall = std::max(f.longestStall, ms(sinceTick));
     ticker.stop();
-    f.rows = records.m_listQuery->GetItemCount();
+    f.rows = records.findChild<CReportList *>(u"1202"_s)->GetItemCount();
     Ui::setModalHandler({});
     return f;
 }

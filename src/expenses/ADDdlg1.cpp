@@ -45,6 +45,9 @@ CMyCombo *amountBox(QWidget *parent)
 
 } // namespace
 
+int CADDdlg1::AmountId(int item) { return amountId(item); }
+int CADDdlg1::CountId(int item) { return countId(item); }
+
 CADDdlg1::CADDdlg1(QWidget *parent)
     : QWidget(parent)
     , m_date(now())

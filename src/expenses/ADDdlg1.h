@@ -32,10 +32,22 @@ public:
     void EnterModifyMode();
     // 名称A of the expense being modified, 0 in new-entry mode.
     qint64 LoadedNumber() const { return m_nLoaded; }
+    // Resource numbers (object names) of item n's amount and count boxes.
+    static int AmountId(int item);
+    static int CountId(int item);
 
     // Where the writes go, set by the program (the records page keeps the expenses): a
     // new expense stored (its 名称A); the record the records page has selected, as the
     // books hold it; a record numbered so takes a form's values (empty: it is gone).
+    void SetWrites(std::function<qint64(const ExpenseForm &)> record, std::function<std::optional<ExpenseRow>()> selected,
+                   std::function<std::optional<ExpenseRow>(qint64 number, const ExpenseForm &)> modify)
+    {
+        m_fnRecord = std::move(record);
+        m_fnSelected = std::move(selected);
+        m_fnModifyExpense = std::move(modify);
+    }
+
+private:
     std::function<qint64(const ExpenseForm &)> m_fnRecord;
     std::function<std::optional<ExpenseRow>()> m_fnSelected;
     std::function<std::optional<ExpenseRow>(qint64 number, const ExpenseForm &)> m_fnModifyExpense;
@@ -60,7 +72,6 @@ public:
     double m_dAmount[39] = {};
     QString m_strCaption[4];
 
-private:
     void BuildForm();
     void OnInitDialog();
     // Controls to members (false, with the prompt shown, at the first box that does not

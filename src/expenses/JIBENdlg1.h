@@ -37,7 +37,7 @@ public:
     // Lists the expenses dated first 00:00 up to the end of last.
     void ListRange(const QDate &first, const QDate &last);
     // The list shows the current month ("刷新本月"), not a query's range.
-    bool m_bMonthListed = false;
+    bool MonthListed() const { return m_bMonthListed; }
     // Other tills changed the books: the month's list is read again without moving, the
     // selected record stays selected and shows as the books hold it now (nothing selected
     // once it is gone). A query's list is left as the person asked for it.
@@ -61,6 +61,16 @@ public:
     // Where the page's writes are told, after each commit (set by the program).
     void SetEvents(class BooksEvents *events) { m_events = events; }
 
+    // The books the expenses are read from.
+    Database::Handle Books() { return m_setExpense.Connection(); }
+    // The main view's operation behind "修改记录". Set by the view.
+    void SetModify(std::function<void()> modify) { m_fnModify = std::move(modify); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_bMonthListed = false;
     CtavoSet1 m_setExpense;
     CXMset m_setNames;
     CExpenseBook m_book{m_setExpense};
@@ -73,13 +83,8 @@ public:
     QLineEdit *m_editCount = nullptr;     // 1048
     QString m_strCaption[4];
 
-    // The main view's operation behind "修改记录". Set by the view.
     std::function<void()> m_fnModify;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     class BooksEvents *m_events = nullptr;
     void BuildForm();
     void OnInitDialog();

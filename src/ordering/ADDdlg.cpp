@@ -49,6 +49,10 @@ constexpr int kDeduction = COrder::kDeduction;
 
 } // namespace
 
+int CADDdlg::ButtonId(int slot) { return 1871 + slot; }
+int CADDdlg::QuantityId(int slot) { return kSlotIds[slot].qty; }
+int CADDdlg::PriceId(int slot) { return kSlotIds[slot].price; }
+
 const CADDdlg::OrderButton CADDdlg::kButtons[COrderingState::kButtons] = {
     {1711, u"开始点菜", &CADDdlg::OnStart, &CADDdlg::m_btnStart},
     {1030, u"完成点菜", &CADDdlg::OnFinish, &CADDdlg::m_btnFinish},
@@ -136,7 +140,7 @@ void CADDdlg::buildControls()
             return; // the amount lines stand below, on lines of their own
         Slot &s = m_slots[slot];
         s.button = new QPushButton(this);
-        s.button->setObjectName(id(1871 + slot));
+        s.button->setObjectName(id(ButtonId(slot)));
         s.button->setMinimumWidth(ScreenSize::Scaled(64));
         s.button->setFocusPolicy(Qt::NoFocus);
         ScreenSize::Touch(s.button);

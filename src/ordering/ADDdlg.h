@@ -58,6 +58,55 @@ public:
     void ShowOrders(const std::vector<qint64> &orders);
     CTablePanel *TablePanel() const { return m_panel; }
 
+    // What the page stands at: the state, the order in the form and the order of the books.
+    const COrderingState &State() const { return m_state; }
+    // The names of the three menus and the main price row, read when the page is built.
+    const MenuNames &Names() const { return m_names; }
+    double MainPrice(int slot) const { return m_mainPrices[slot]; }
+    // The row of the open-order list the page works on; -1: none.
+    int SelectedRow() const { return m_nSelected; }
+    // Resource numbers (object names) of a slot's "+1" button, quantity box and price box.
+    static int ButtonId(int slot);
+    static int QuantityId(int slot);
+    static int PriceId(int slot);
+
+    // How orders are kept in the books.
+    COrderBook &Book();
+    // Where the page's changes to the books are told, after each commit (set by the program).
+    void SetEvents(BooksEvents *events);
+    BooksEvents *Events() const { return m_events; }
+
+    // Runs the checkout of an order just settled, with the extra dishes it had; set by the program.
+    void SetCheckout(std::function<void(const COrderBook::Settled &)> checkout) { m_fnCheckout = std::move(checkout); }
+
+    void ShowLiveTotal(COrder shown);
+
+    void OnPlusOne(int slot);
+    void OnDiscount(int index);
+    void OnShowTotal();
+    void OnStart();
+    void OnFinish();
+    void OnListClick();
+    void OnBeginModify();
+    void OnFinishModify();
+    void OnDelete();
+    void OnSettle();
+    void OnFinishCorrection();
+    void OnOther();
+    // "撤销结账" of the checkout: the order settled goes back into the books and the list as
+    // it was; false when it changed meanwhile.
+    bool UndoSettle(const COrderBook::Settled &settled);
+
+signals:
+    // This page wrote or found changed open orders without knowing them as the books hold
+    // them now: the overview of the tables reads them again. (Actions that know exactly what
+    // they changed tell the overview directly.)
+    void openOrdersChanged();
+
+private:
+    // The keyboard of the counter works the page's own controls.
+    friend class CCounterKeys;
+
     // Form members.
     QString m_strClerk;
     QString m_strTable;
@@ -71,13 +120,7 @@ public:
     MenuNames m_names;
     double m_mainPrices[39] = {};
 
-    // How orders are kept in the books.
-    COrderBook &Book();
-    // Where the page's changes to the books are told, after each commit (set by the program).
-    void SetEvents(BooksEvents *events);
-    BooksEvents *Events() const { return m_events; }
-
-    // Runs the checkout of an order just settled, with the extra dishes it had; set by the program.
+    // Runs the checkout of an order just settled (set by the program).
     std::function<void(const COrderBook::Settled &)> m_fnCheckout;
 
     // Controls, by resource number.
@@ -121,32 +164,7 @@ public:
         CADDdlg *m_page;
         const OrderForm &m_written;
     };
-    void ShowLiveTotal(COrder shown);
 
-
-    void OnPlusOne(int slot);
-    void OnDiscount(int index);
-    void OnShowTotal();
-    void OnStart();
-    void OnFinish();
-    void OnListClick();
-    void OnBeginModify();
-    void OnFinishModify();
-    void OnDelete();
-    void OnSettle();
-    void OnFinishCorrection();
-    void OnOther();
-    // "撤销结账" of the checkout: the order settled goes back into the books and the list as
-    // it was; false when it changed meanwhile.
-    bool UndoSettle(const COrderBook::Settled &settled);
-
-signals:
-    // This page wrote or found changed open orders without knowing them as the books hold
-    // them now: the overview of the tables reads them again. (Actions that know exactly what
-    // they changed tell the overview directly.)
-    void openOrdersChanged();
-
-private:
     struct OrderButton
     {
         int id;

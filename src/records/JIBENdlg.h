@@ -60,7 +60,25 @@ public:
     // Where the page's deletions are told (none: nobody is).
     void SetEvents(class BooksEvents *events) { m_events = events; }
 
+    // Today's orders as the page reads them (its filter names the day).
     CTavoSet m_setToday;
+
+    // Which list was clicked last and the rows selected in each.
+    bool QueryMode() const { return m_bQueryMode; }
+    int ListMode() const { return m_nListMode; } // 2: last click in 1201, 3: in 1202
+    int SelectedToday() const { return m_nSelToday; }
+    int SelectedQuery() const { return m_nSelQuery; }
+
+    // The main view's operation behind "修改记录": the ordering page loads the order of
+    // LoadedId() for correction and comes to the front. Set by the view.
+    void SetCorrectOrder(std::function<void()> correct) { m_fnCorrectOrder = std::move(correct); }
+    // "补打小票": shows the checkout of the loaded settled order again, to print its receipt.
+    void SetReprint(std::function<void(qint64 id)> reprint) { m_fnReprint = std::move(reprint); }
+    // Whether the administrator is at the till (set by the view): then "日结报表" shows
+    // every clerk's day, else the current operator's own.
+    void SetAdminMode(std::function<bool()> adminMode) { m_fnAdminMode = std::move(adminMode); }
+
+private:
     CXMset m_setNames;
 
     CReportList *m_listToday = nullptr;  // 1201
@@ -74,7 +92,7 @@ public:
     QLineEdit *m_editCount = nullptr;    // 1206
 
     bool m_bQueryMode = false;
-    int m_nListMode = 0; // 2: last click in 1201, 3: in 1202
+    int m_nListMode = 0;
     int m_nSelToday = -1;
     int m_nSelQuery = -1;
     qint64 m_nLoadedId = 0;
@@ -95,7 +113,6 @@ public:
     // every clerk's day, else the current operator's own.
     std::function<bool()> m_fnAdminMode;
 
-private:
     class BooksEvents *m_events = nullptr;
     void OnDayClose();
     void BuildForm();

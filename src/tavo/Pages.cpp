@@ -69,7 +69,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     // One checkout dialog serves every settle of the page: built at the first, filled anew
     // at each; it goes with the page.
     auto checkout = std::make_shared<std::unique_ptr<CDlgPrint>>();
-    ordering->m_fnCheckout = [checkout, ordering, events](const COrderBook::Settled &settled) {
+    ordering->SetCheckout([checkout, ordering, events](const COrderBook::Settled &settled) {
         if (!*checkout) {
             *checkout = std::make_unique<CDlgPrint>();
             QObject::connect(events, &BooksEvents::namesChanged, checkout->get(), &CDlgPrint::NamesChanged);
@@ -79,7 +79,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
-    };
+    });
     QObject::connect(events, &BooksEvents::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
     QObject::connect(events, &BooksEvents::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);
@@ -108,7 +108,7 @@ void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events)
     // Another till's orders alone leave the expenses as they are.
     QObject::connect(events, &BooksEvents::booksChangedElsewhere, expenses, [expenses] {
         try {
-            readQuietly(expenses->m_setExpense.Connection(), [expenses] { expenses->RefreshMonth(); });
+            readQuietly(expenses->Books(), [expenses] { expenses->RefreshMonth(); });
         } catch (const CDBException &) { // the books could not be reached at all: as above
         }
     });
@@ -144,13 +144,13 @@ CTavoView::PageFactory factory()
         linkOrdering(ordering, records, view->tabSheet(), events);
         // "修改记录" on the records page: the ordering page loads the selected settled order
         // and comes to the front in its correcting state.
-        records->m_fnCorrectOrder = [view, ordering, records] {
+        records->SetCorrectOrder([view, ordering, records] {
             Ui::guarded([ordering, records] { ordering->LoadSettledOrder(records->LoadedId()); });
             view->tabSheet()->SelectPage(CTavoView::Ordering);
             ordering->ShowFinishCorrection();
-        };
-        records->m_fnAdminMode = [view] { return view->adminMode(); };
-        records->m_fnReprint = [records](qint64 id) {
+        });
+        records->SetAdminMode([view] { return view->adminMode(); });
+        records->SetReprint([records](qint64 id) {
             Ui::guarded([records, id] {
                 const std::optional<OrderRow> order = COrderBook().Find(id);
                 if (!order || order->total == 0.0) {
@@ -161,7 +161,7 @@ CTavoView::PageFactory factory()
                 dialog.SetReprint(*order);
                 Ui::execModal(&dialog);
             }, records);
-        };
+        });
         auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
         settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
         settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };
@@ -170,21 +170,21 @@ CTavoView::PageFactory factory()
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));
         expenses->SetEvents(events);
-        expenseEntry->m_fnRecord = [expenses](const ExpenseForm &form) { return expenses->RecordExpense(form); };
-        expenseEntry->m_fnSelected = [expenses] { return expenses->SelectedExpense(); };
-        expenseEntry->m_fnModifyExpense = [expenses](qint64 number, const ExpenseForm &form) {
-            return expenses->ModifyExpense(number, form);
-        };
+        expenseEntry->SetWrites([expenses](const ExpenseForm &form) { return expenses->RecordExpense(form); },
+                                [expenses] { return expenses->SelectedExpense(); },
+                                [expenses](qint64 number, const ExpenseForm &form) {
+                                    return expenses->ModifyExpense(number, form);
+                                });
         // A modification finished on the entry page is shown where the expenses are listed.
         QObject::connect(events, &BooksEvents::expenseChanged, view,
                          [view] { view->tabSheet()->SelectPage(CTavoView::ExpenseRecords); });
         // "修改记录" on the expense records page: the entry page loads the selected record and
         // comes to the front ready to finish the modification.
-        expenses->m_fnModify = [view, expenseEntry] {
+        expenses->SetModify([view, expenseEntry] {
             Ui::guarded([expenseEntry] { expenseEntry->LoadSelectedExpense(); });
             view->tabSheet()->SelectPage(CTavoView::ExpenseEntry);
             expenseEntry->EnterModifyMode();
-        };
+        });
         linkExpenses(expenses, events);
     };
     return f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFail.h"
+
 #include "BookAccounts.h"
 #include "Digest.h"
 #include "Profile.h"
@@ -51,7 +53,7 @@ struct AdminFixture
         page->findChild<QLineEdit *>(QStringLiteral("1533"))->setText(QStringLiteral("pw"));
         page->findChild<QPushButton *>(QStringLiteral("1798"))->click();
         if (!view->adminMode())
-            qFatal("administrator login failed");
+            failTest(QString::asprintf("administrator login failed"));
         env.takeMessages();
     }
 
@@ -73,8 +75,11 @@ struct AdminFixture
             return result;
         });
         QPushButton *b = page->findChild<QPushButton *>(QString::number(button));
-        if (!b || !b->isVisible())
-            qFatal("button %d is not shown", button);
+        if (!b || !b->isVisible()) {
+            env.dropModals();
+            failTest(QString::asprintf("button %d is not shown", button));
+            return false;
+        }
         b->click();
         if (!opened)
             env.dropModals();
@@ -92,7 +97,7 @@ T *control(QWidget *dialog, int id)
 {
     T *w = dialog->findChild<T *>(QString::number(id));
     if (!w)
-        qFatal("no control %d in dialog %s", id, qPrintable(dialog->objectName()));
+        failTest(QString::asprintf("no control %d in dialog %s", id, qPrintable(dialog->objectName())));
     return w;
 }
 

@@ -1,4 +1,5 @@
 #include "BookAccounts.h"
+#include "TestFail.h"
 #include "Digest.h"
 #include "Profile.h"
 #include "TabSheet.h"
@@ -54,7 +55,7 @@ private:
     {
         T *w = m_page->findChild<T *>(id);
         if (!w)
-            qFatal("no control %s", qPrintable(id));
+            failTest(QString::asprintf("no control %s", qPrintable(id)));
         return w;
     }
     // submit: the control that sends the login: "1798" clicked, or Enter in "1532"/"1533".

@@ -1,4 +1,5 @@
 #include "ADDdlg.h"
+#include "OrderingControls.h"
 #include "AdminFixture.h"
 #include "AdminParts.h"
 #include "Operator.h"
@@ -431,10 +432,10 @@ void tst_MenuDialogs::orderingPageShowsTheChangesWhenBuiltAgain()
     page.resize(1340, 680);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(page.m_slots[5].button->text(), u"炸云吞"_s);
-    QCOMPARE(page.m_slots[5].price->text(), u"8.5"_s);
-    QVERIFY(!page.m_slots[12].button->isVisible());
-    QVERIFY(page.m_slots[13].button->isVisible());
+    QCOMPARE(OrderingControls::slotButton(page, 5)->text(), u"炸云吞"_s);
+    QCOMPARE(OrderingControls::slotPrice(page, 5)->text(), u"8.5"_s);
+    QVERIFY(!OrderingControls::slotButton(page, 12)->isVisible());
+    QVERIFY(OrderingControls::slotButton(page, 13)->isVisible());
 }
 
 void tst_MenuDialogs::largeDialogsFitAndScroll_data()

@@ -41,6 +41,8 @@ class tst_ShopDetails : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init() { m_fx = std::make_unique<AdminFixture>(); }
     void cleanup()
     {

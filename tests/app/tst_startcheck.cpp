@@ -1,4 +1,5 @@
 #include "CleanClose.h"
+#include "TestFail.h"
 #include "MainFrm.h"
 #include "Profile.h"
 #include "TestEnv.h"
@@ -28,7 +29,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
+        failTest(QString::asprintf("cannot write %s", qPrintable(path)));
     f.write(bytes);
 }
 

@@ -1,4 +1,5 @@
 #include "BookAccounts.h"
+#include "TestFail.h"
 #include "DataSource.h"
 #include "Digest.h"
 #include "MainFrm.h"
@@ -35,8 +36,10 @@ const QString kRefused = u"你的输入有误，请重新登录！"_s;
 int answer(QDialog *dlg, const QString &first, const QString &second, bool ok)
 {
     const QList<QLineEdit *> edits = dlg->findChildren<QLineEdit *>();
-    if (edits.size() != 2)
-        qFatal("dialog %s has %lld edits", qPrintable(dlg->objectName()), qlonglong(edits.size()));
+    if (edits.size() != 2) {
+        failTest(QString::asprintf("dialog %s has %lld edits", qPrintable(dlg->objectName()), qlonglong(edits.size())));
+        return int(QDialog::Rejected);
+    }
     edits[0]->setText(first);
     edits[1]->setText(second);
     dlg->findChild<QPushButton *>(ok ? u"1"_s : u"2"_s)->click();

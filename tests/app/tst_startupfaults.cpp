@@ -1,4 +1,5 @@
 #include "BooksLock.h"
+#include "TestFail.h"
 #include "BookAccounts.h"
 #include "Digest.h"
 #include "MainFrm.h"
@@ -49,7 +50,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
+        failTest(QString::asprintf("cannot write %s", qPrintable(path)));
     f.write(bytes);
 }
 

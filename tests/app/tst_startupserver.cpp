@@ -3,6 +3,7 @@
 // written; a good server starts like a file, with nothing of ours beside the program.
 
 #include "AccountBook.h"
+#include "TestFail.h"
 #include "BooksTool.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -74,6 +75,8 @@ class tst_StartupServer : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void initTestCase() { Digest::useTestCost(); }
     void init() { m_env = std::make_unique<TestEnv>(); }
     void cleanup()
@@ -397,7 +400,7 @@ void tst_StartupServer::serverGoneWhileRunning()
     const auto button = [page](int id) {
         auto *b = page->findChild<QPushButton *>(QString::number(id));
         if (!b)
-            qFatal("no button %d", id);
+            failTest(QString::asprintf("no button %d", id));
         return b;
     };
     auto *table = page->findChild<QComboBox *>(u"1543"_s);

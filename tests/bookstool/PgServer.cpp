@@ -13,13 +13,25 @@
 #include <QTest>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs f on a connection of its own to url; a statement that fails stops the test program.
+// Fails the running test (it does not end the program, so every server is still stopped).
+void failTest(const QString &what)
+{
+    QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+}
+
+// Runs f on a connection of its own to url; a connection or statement that fails fails the
+// test and leaves an empty result.
 template<typename R>
 R withDb(const QString &url, const std::function<R(QSqlDatabase &)> &f)
 {
@@ -29,25 +41,89 @@ R withDb(const QString &url, const std::function<R(QSqlDatabase &)> &f)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
         BooksLocation::parse(url, QDir::currentPath()).configure(db);
-        if (!db.open())
-            qFatal("%s: %s", qPrintable(url), qPrintable(db.lastError().text()));
-        result = f(db);
+        if (db.open())
+            result = f(db);
+        else
+            failTest(u"%1: %2"_s.arg(url, db.lastError().text()));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     return result;
 }
 
-QSqlQuery run(QSqlDatabase &db, const QString &sql)
+QSqlQuery run(QSqlDatabase &db, const QString &sql, bool *ok = nullptr)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    const bool done = q.exec(sql);
+    if (!done)
+        failTest(u"%1: %2"_s.arg(sql, q.lastError().text()));
+    if (ok)
+        *ok = done;
     return q;
 }
 
 QString script() { return QStringLiteral(TAVO_START_POSTGRES); }
+
+// A test that crashes or aborts runs no destructor: the servers still running are stopped
+// from the signal handler (fork, exec and wait only), then the signal goes on as before.
+constexpr int kMaxServers = 8;
+constexpr int kPathSize = 1024;
+char g_script[kPathSize];
+char g_running[kMaxServers][kPathSize];
+constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT};
+struct sigaction g_previous[std::size(kSignals)];
+
+void stopRunning(int signal)
+{
+    for (auto &state : g_running) {
+        if (!state[0])
+            continue;
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/bash", "bash", g_script, "stop", state, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+        state[0] = 0;
+    }
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (kSignals[i] == signal)
+            sigaction(signal, &g_previous[i], nullptr);
+    }
+    raise(signal);
+}
+
+void watch(const QString &state)
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        std::strncpy(g_script, QFile::encodeName(script()).constData(), kPathSize - 1);
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            struct sigaction a = {};
+            a.sa_handler = stopRunning;
+            sigemptyset(&a.sa_mask);
+            sigaction(kSignals[i], &a, &g_previous[i]);
+        }
+    }
+    for (auto &slot : g_running) {
+        if (!slot[0]) {
+            std::strncpy(slot, QFile::encodeName(state).constData(), kPathSize - 1);
+            return;
+        }
+    }
+}
+
+void unwatch(const QString &state)
+{
+    const QByteArray path = QFile::encodeName(state);
+    for (auto &slot : g_running) {
+        if (path == slot)
+            slot[0] = 0;
+    }
+}
 
 } // namespace
 
@@ -72,9 +148,12 @@ bool PgServer::start(QString *skip, QString *failure)
     QFile url(m_state->filePath(u"url"_s));
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !url.open(QIODevice::ReadOnly)) {
         *failure = u"PostgreSQL 服务器没有启动：%1"_s.arg(QString::fromUtf8(p.readAllStandardError()));
+        // Whatever part of it did start goes now.
+        stop();
         return false;
     }
     m_adminUrl = QString::fromUtf8(url.readAll()).trimmed();
+    watch(m_state->path());
     return true;
 }
 
@@ -83,6 +162,7 @@ void PgServer::stop()
     if (!m_state)
         return;
     QProcess::execute(u"bash"_s, {script(), u"stop"_s, m_state->path()});
+    unwatch(m_state->path());
     m_state.reset();
     m_adminUrl.clear();
 }
@@ -165,11 +245,12 @@ QVariant PgServer::scalar(const QString &database, const QString &sql) const
     });
 }
 
-void PgServer::exec(const QString &database, const QString &sql) const
+bool PgServer::exec(const QString &database, const QString &sql) const
 {
-    withDb<bool>(url(database), [&](QSqlDatabase &db) {
-        run(db, sql);
-        return true;
+    return withDb<bool>(url(database), [&](QSqlDatabase &db) {
+        bool ok = false;
+        run(db, sql, &ok);
+        return ok;
     });
 }
 

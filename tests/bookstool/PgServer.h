@@ -33,9 +33,11 @@ public:
     // The socket folder, for URLs of databases that do not exist.
     QString socketFolder() const;
 
-    // One statement on database, its first value (rows of a query through rows()).
+    // One statement on database, its first value (rows of a query through rows()). A
+    // statement that fails fails the running test (false or an empty result), and the test
+    // program goes on, so its server is stopped.
     QVariant scalar(const QString &database, const QString &sql) const;
-    void exec(const QString &database, const QString &sql) const;
+    bool exec(const QString &database, const QString &sql) const;
     QList<QVariantList> rows(const QString &database, const QString &sql) const;
 
     // Books a server cannot serve, as the start-up meets them: the test table's columns

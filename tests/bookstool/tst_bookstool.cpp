@@ -1,4 +1,5 @@
 #include "BooksSchema.h"
+#include "TestFail.h"
 #include "BooksTool.h"
 #include "Columns.h"
 #include "FileSizeLimit.h"
@@ -34,13 +35,13 @@ QStringList fileRows(const QString &path, const QString &table)
         db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
         db.setDatabaseName(path);
         if (!db.open())
-            qFatal("%s", qPrintable(db.lastError().text()));
+            failTest(QString::asprintf("%s", qPrintable(db.lastError().text())));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         const QString sql = table == u"sqlite_sequence"_s ? u"select * from sqlite_sequence order by name"_s
                                                           : u"select rowid, * from \"%1\" order by rowid"_s.arg(table);
         if (!q.exec(sql))
-            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            failTest(QString::asprintf("%s: %s", qPrintable(sql), qPrintable(q.lastError().text())));
         while (q.next()) {
             QStringList values;
             for (int i = 0; i < q.record().count(); ++i) {
@@ -88,7 +89,7 @@ Run program(const QStringList &arguments)
     QProcess p;
     p.start(TestEnv::buildFile(u"tavo-books"_s), arguments);
     if (!p.waitForFinished(300000))
-        qFatal("tavo-books did not finish");
+        failTest(QString::asprintf("tavo-books did not finish"));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
@@ -138,6 +139,8 @@ class TestBooksTool : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_pg.stop(); }
     void schemaIsTheFilesLayout();
     void initThenCheck();
     void roundTrip_data();
@@ -190,7 +193,8 @@ void TestBooksTool::schemaIsTheFilesLayout()
             if (c.name == column)
                 return c.kind;
         }
-        qFatal("no column %s", qPrintable(column));
+        failTest(QString::asprintf("no column %s", qPrintable(column)));
+        return Kind{};
     };
     QCOMPARE(kind(0, u"编号"_s), Kind::Key);
     QCOMPARE(kind(0, u"时间"_s), Kind::Time);

@@ -1,4 +1,5 @@
 #include "EscPosText.h"
+#include "TestFail.h"
 
 #include <QProcess>
 
@@ -15,7 +16,7 @@ QString decode(const QByteArray &gb18030)
     p.write(gb18030);
     p.closeWriteChannel();
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        qFatal("iconv could not read the text: %s", p.readAllStandardError().constData());
+        failTest(QString::asprintf("iconv could not read the text: %s", p.readAllStandardError().constData()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -59,8 +60,10 @@ Printed read(const QByteArray &bytes)
         const char c = bytes.at(i);
         if (c == 0x1b || c == 0x1c || c == 0x1d) {
             const int n = commandLength(bytes, i);
-            if (n == 0 || i + n > bytes.size())
-                qFatal("unknown command at byte %lld", qlonglong(i));
+            if (n == 0 || i + n > bytes.size()) {
+                failTest(QString::asprintf("unknown command at byte %lld", qlonglong(i)));
+                return out;
+            }
             const QByteArray command = bytes.mid(i, n);
             if (command.startsWith("\x1b@"))
                 bold = false;
@@ -76,7 +79,8 @@ Printed read(const QByteArray &bytes)
             current.clear();
             ++i;
         } else if (uchar(c) < 0x20) {
-            qFatal("control byte %d at %lld", int(uchar(c)), qlonglong(i));
+            failTest(QString::asprintf("control byte %d at %lld", int(uchar(c)), qlonglong(i)));
+            return out;
         } else {
             if (!lineBold)
                 lineBold = bold;

@@ -18,7 +18,7 @@ struct Printed
     QList<int> linesBefore;     // for each command, the lines ended before it
 };
 
-// Fails the test (qFatal) on a byte sequence that is neither text nor a known command.
+// Fails the test, and returns what it read so far, on a byte sequence that is neither text nor a known command.
 Printed read(const QByteArray &bytes);
 
 } // namespace EscPosText

@@ -1,4 +1,5 @@
 #include "PdfText.h"
+#include "TestFail.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,12 +15,14 @@ namespace {
 QString run(const QString &tool, const QStringList &args)
 {
     const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty())
-        qFatal("%s is missing (package poppler-utils)", qPrintable(tool));
+    if (exe.isEmpty()) {
+        failTest(QString::asprintf("%s is missing (package poppler-utils)", qPrintable(tool)));
+        return QString();
+    }
     QProcess p;
     p.start(exe, args);
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(tool), p.readAllStandardError().constData());
+        failTest(QString::asprintf("%s failed: %s", qPrintable(tool), p.readAllStandardError().constData()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "TestFail.h"
 
 #include "Cups.h"
 #include "DlgPrint.h"
@@ -88,15 +89,15 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::settleAndPrint(OrderingFixture &f, 
 {
     Checkout c;
     if (!setting.save())
-        qFatal("the profile was not written");
+        failTest(QString::asprintf("the profile was not written"));
     if (!CShopBook(Database::open(f.env.dbPath()))
              .Set({{CShopBook::PhoneColumn(), u"0591-8765432"_s}, {CShopBook::WebColumn(), u"www.lumingxiaochi.example"_s}}))
-        qFatal("the books did not take the shop's details");
+        failTest(QString::asprintf("the books did not take the shop's details"));
     f.enterOrder(u"6号"_s, {{1, 2}, {2, 1}});
     c.number = f.count(u"select 编号 from 主体表"_s);
-    c.dishes[0] = f.page->m_names.main[1];
-    c.dishes[1] = f.page->m_names.main[2];
-    c.deduction = f.page->m_names.main[38];
+    c.dishes[0] = f.page->Names().main[1];
+    c.dishes[1] = f.page->Names().main[2];
+    c.deduction = f.page->Names().main[38];
     f.clickOrder(0);
     f.price(38)->setText(u"1.5"_s);
     const Checkout printed = printPaid20(f);
@@ -123,7 +124,7 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::printPaid20(OrderingFixture &f)
     });
     f.click(1522);
     if (!shown)
-        qFatal("the checkout dialog did not open, or closed while printing");
+        failTest(QString::asprintf("the checkout dialog did not open, or closed while printing"));
     return c;
 }
 
@@ -168,7 +169,7 @@ void tst_CheckoutCups::printsThroughDefaultQueue()
                              120000);
     QCOMPARE(PdfText::pages(out), 1);
     const QString text = PdfText::layout(out).simplified();
-    const QStringList lines{u"鹿鸣小吃店管理系统"_s, u"收银员：收银小李"_s, u"品种"_s, f.page->m_names.main[1],
+    const QStringList lines{u"鹿鸣小吃店管理系统"_s, u"收银员：收银小李"_s, u"品种"_s, f.page->Names().main[1],
                             u"总金额"_s, u"16.0元"_s, u"应付：16.0 元"_s, u"实收：20.0 元"_s, u"找零：4.0 元"_s,
                             u"联系电话："_s};
     for (const QString &line : lines)

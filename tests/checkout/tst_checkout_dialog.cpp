@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "OrderingControls.h"
 
 #include "ChangeLog.h"
 #include "DlgPrint.h"
@@ -207,7 +208,7 @@ void tst_CheckoutDialog::listsOrder()
     QFETCH(QString, due);
     for (auto &row : rows)
         if (row[1].startsWith(u'@'))
-            row[1] = f->page->m_names.main[row[1].mid(1).toInt()];
+            row[1] = f->page->Names().main[row[1].mid(1).toInt()];
 
     f->enterOrder(u"2号"_s, {{1, quantities[0]}, {2, quantities[1]}, {3, quantities[2]}});
     const QString time = QDateTime::fromString(f->env.scalar(u"select 时间 from 主体表"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s)
@@ -253,9 +254,9 @@ void tst_CheckoutDialog::listsBothExtraGroups()
                               u"蒸饺数量, 蒸饺单价, 其它3数量, 其它3, 其它4数量, 其它4, 其它5数量, 其它5, 其它6, 其它6数量"_s,
                               u"1, 6.0, 2, 1.0, 1, 12.5, 1, 0.04, 7.33, 0"_s);
 
-    const QString *main = f->page->m_names.main.name;
-    const QString *one = f->page->m_names.first.name;
-    const QString *two = f->page->m_names.second.name;
+    const QString *main = f->page->Names().main.name;
+    const QString *one = f->page->Names().first.name;
+    const QString *two = f->page->Names().second.name;
     const Rows expected{
         {u"1"_s, main[1], u"3.0"_s, u"1"_s},
         {u"2"_s, one[1], u"4.0"_s, u"2"_s},
@@ -278,7 +279,7 @@ void tst_CheckoutDialog::listsBothExtraGroups()
             QCOMPARE(d.m_strDue, u"43.0"_s);
         });
     // The next order starts without the settled order's extra dishes.
-    QCOMPARE(QString::number(f->page->m_state.extraKey), u"0"_s);
+    QCOMPARE(QString::number(f->page->State().extraKey), u"0"_s);
 
     QList<int> left;
     for (int n : {olderFirst, olderSecond, first, staleSecond, second})
@@ -527,7 +528,7 @@ void tst_CheckoutDialog::receiptContent()
     QFETCH(QStringList, rows);
     for (QString &row : rows) {
         const QChar menu = row.at(0);
-        const MenuNames &names = f->page->m_names;
+        const MenuNames &names = f->page->Names();
         const SlotNames *list = menu == u'@' ? &names.main : menu == u'#' ? &names.first : menu == u'$' ? &names.second : nullptr;
         if (list)
             row = (*list)[row.section(u'|', 0, 0).mid(1).toInt()] + u'|' + row.section(u'|', 1);
@@ -806,7 +807,7 @@ void tst_CheckoutDialog::halfTenthOnFormCheckoutAndReceipt()
     QCOMPARE(f->qty(4)->currentText(), u"3"_s);
     QCOMPARE(f->page->findChild<QLabel *>(u"liveTotal"_s)->text(), u"总计金额：7.1 元"_s);
     f->click(1030);
-    QCOMPARE(f->page->m_listOrders->GetItemText(0, f->page->m_listOrders->GetColumnCount() - 1), u"7.1"_s);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemText(0, OrderingControls::orderList(f->page)->GetColumnCount() - 1), u"7.1"_s);
     f->clickOrder(0);
     checkout([&](CDlgPrint &d) {
         QCOMPARE(edit(d, 1526)->text(), u"7.1"_s);
@@ -896,7 +897,7 @@ int tst_CheckoutDialog::orderWithExtras()
     const int first = f->count(u"select max(编号) from 暂存表"_s);
     f->env.exec(u"insert into 暂存表 (时间, 桌号, 合计, 其它4数量, 其它4) values ('2026-12-15 08:00:00', 'z%1', 7.33, 1, 3.33)"_s.arg(first));
     f->env.exec(u"update 主体表 set 其它5 = 7.3 where 编号 = %1"_s.arg(id));
-    f->clickOrder(f->page->m_listOrders->FindItemData(id));
+    f->clickOrder(OrderingControls::orderList(f->page)->FindItemData(id));
     return id;
 }
 
@@ -922,13 +923,13 @@ void tst_CheckoutDialog::undoSettle()
         QVERIFY(!d.isVisible());
     });
     QCOMPARE(booksOf(id), open);
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     QCOMPARE(list->GetItemCount(), 2);
     const int row = list->FindItemData(id);
     QCOMPARE(row, 1); // in its place by number
     QCOMPARE(list->GetItemText(row, 0), u"5号"_s);
     QCOMPARE(list->GetItemText(row, 5), u"24.1"_s); // 6.0 + 12.3 + 7.3 - 1.5
-    QVERIFY(list->GetItemText(row, 3).contains(f->page->m_names.first.name[4]));
+    QVERIFY(list->GetItemText(row, 3).contains(f->page->Names().first.name[4]));
     QCOMPARE(f->env.scalar(u"select 操作 || ' ' || 操作员 from %1 order by 编号 desc limit 1"_s.arg(CChangeLog::TableName())).toString(),
              u"撤销结账 小李"_s);
 
@@ -971,7 +972,7 @@ void tst_CheckoutDialog::undoSettleRefusedAfterChange()
         QCOMPARE(booksOf(id), after);
         button(d, 1)->click();
     });
-    QCOMPARE(f->page->m_listOrders->FindItemData(id), -1);
+    QCOMPARE(OrderingControls::orderList(f->page)->FindItemData(id), -1);
     QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);
 
     // The dialog serves the next checkout with its undo offered again.
@@ -1018,7 +1019,7 @@ void tst_CheckoutDialog::nextOrderStartsAfresh()
     QFETCH(QString, shortfall);
     f->enterOrder(u"1号"_s, {{1, 2}, {2, 1}});
     f->enterOrder(u"2号"_s, {{3, 1}});
-    const QString *main = f->page->m_names.main.name;
+    const QString *main = f->page->Names().main.name;
 
     CDlgPrint *first = nullptr;
     f->clickOrder(0);
@@ -1061,7 +1062,7 @@ void tst_CheckoutDialog::nextOrderStartsAfresh()
 // A dish renamed in "小吃品种设置" carries its new name on the next checkout.
 void tst_CheckoutDialog::renamedDishOnTheNextCheckout()
 {
-    const QString before = f->page->m_names.main[1];
+    const QString before = f->page->Names().main[1];
     auto firstLine = [&] {
         QString name;
         f->clickOrder(0);

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "TestFail.h"
 #include "EscPos.h"
 #include "EscPosText.h"
 #include "PdfText.h"
@@ -168,8 +169,10 @@ void tst_CheckoutRoll::longNamesKeepTheirColumns()
         QList<double> edges;
         for (const QString &t : texts) {
             const PdfText::Word *w = find(words, t);
-            if (!w)
-                qFatal("%s not printed", qPrintable(t));
+            if (!w) {
+                failTest(QString::asprintf("%s not printed", qPrintable(t)));
+                continue;
+            }
             edges << w->xMax;
         }
         return edges;

@@ -49,6 +49,8 @@ class tst_DayClose : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void headlineFigures_data();
     void headlineFigures();
     void wholeDay_data() { addBackends(); }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ADDdlg1.h"
+#include "ExpenseControls.h"
 #include "JIBENdlg1.h"
 #include "MyCombo.h"
 #include "Operator.h"
 #include "Pages.h"
 #include "ReportList.h"
 #include "TabSheet.h"
+#include "TestFail.h"
 #include "TestEnv.h"
 #include "tavoView.h"
 
@@ -95,12 +97,12 @@ struct ExpenseFixture
     {
         T *w = page->findChild<T *>(QString::number(id));
         if (!w)
-            qFatal("no control %d", id);
+            failTest(QString::asprintf("no control %d", id));
         return w;
     }
     QPushButton *button(QWidget *page, int id) const { return control<QPushButton>(page, id); }
-    QComboBox *amountBox(int item) const { return entry->m_comboAmount[item]; }
-    QComboBox *countBox(int item) const { return entry->m_comboCount[item]; }
+    QComboBox *amountBox(int item) const { return ExpenseControls::control<QComboBox>(entry, CADDdlg1::AmountId(item)); }
+    QComboBox *countBox(int item) const { return ExpenseControls::control<QComboBox>(entry, CADDdlg1::CountId(item)); }
 
     // Types into a box as a person does: the old text selected and typed over.
     static void type(QComboBox *box, const QString &text)
@@ -112,7 +114,7 @@ struct ExpenseFixture
 
     void clickRow(int row) const
     {
-        CReportList *list = records->m_list;
+        CReportList *list = ExpenseControls::expenseList(records);
         const QModelIndex index = list->model()->index(row, 0);
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
@@ -120,8 +122,8 @@ struct ExpenseFixture
     QList<qint64> listed() const
     {
         QList<qint64> out;
-        for (int r = 0; r < records->m_list->GetItemCount(); ++r)
-            out << records->m_list->GetItemText(r, 0).toLongLong();
+        for (int r = 0; r < ExpenseControls::expenseList(records)->GetItemCount(); ++r)
+            out << ExpenseControls::expenseList(records)->GetItemText(r, 0).toLongLong();
         return out;
     }
 

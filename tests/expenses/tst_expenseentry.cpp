@@ -1,4 +1,6 @@
 #include "ExpenseFixture.h"
+#include "ExpenseControls.h"
+#include "TestFail.h"
 #include "ReportList.h"
 
 #include <algorithm>
@@ -64,10 +66,10 @@ void tst_ExpenseEntry::modifyRow(int row)
 
 bool tst_ExpenseEntry::modifying() const
 {
-    const bool finish = f->entry->m_btnFinish->isEnabled();
+    const bool finish = ExpenseControls::button(f->entry, 1275)->isEnabled();
     // The two modes and nothing in between.
-    if (finish == f->entry->m_btnRecord->isEnabled() || finish == f->entry->m_btnClear->isEnabled())
-        qFatal("buttons of no mode");
+    if (finish == ExpenseControls::button(f->entry, 1273)->isEnabled() || finish == ExpenseControls::button(f->entry, 1272)->isEnabled())
+        failTest(QString::asprintf("buttons of no mode"));
     return finish;
 }
 
@@ -146,7 +148,7 @@ void tst_ExpenseEntry::savedExpenseJoinsTheMonthList()
         QCOMPARE(list->GetItemCount(), 1);
     }
     f->showPage(CTavoView::ExpenseEntry);
-    f->entry->m_dateEdit->setDate(QDate::currentDate().addDays(-daysBack));
+    ExpenseControls::dateBox(f->entry)->setDate(QDate::currentDate().addDays(-daysBack));
     ExpenseFixture::type(f->amountBox(2), u"4.5"_s);
     f->button(f->entry, 1273)->click();
     QVERIFY(f->env.takeMessages().isEmpty());
@@ -162,15 +164,15 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
     f->build();
     f->showPage(CTavoView::ExpenseRecords);
     f->clickRow(0);
-    QVERIFY(f->records->m_btnModify->isEnabled());
+    QVERIFY(ExpenseControls::button(f->records, 1780)->isEnabled());
 
     f->showPage(CTavoView::ExpenseEntry);
     CADDdlg1 *page = f->entry;
     f->button(page, 1272)->click();
     const QDate yesterday = QDate::currentDate().addDays(-1);
 
-    page->m_dateEdit->setDate(yesterday);
-    page->m_editNote->insert(u"早市进货"_s); // as an input method hands it over
+    ExpenseControls::dateBox(page)->setDate(yesterday);
+    ExpenseControls::noteBox(page)->insert(u"早市进货"_s); // as an input method hands it over
     ExpenseFixture::type(f->amountBox(1), u"12.5"_s);
     ExpenseFixture::type(f->countBox(1), u"3"_s);
     ExpenseFixture::type(f->amountBox(20), u"1"_s);
@@ -198,8 +200,8 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
     QVERIFY2(when.time() >= before.time() && when.time() <= after.time(), qPrintable(when.toString()));
 
     // Cleared for the next one.
-    QCOMPARE(page->m_editNote->text(), QString());
-    QCOMPARE(page->m_dateEdit->date(), QDate::currentDate());
+    QCOMPARE(ExpenseControls::noteBox(page)->text(), QString());
+    QCOMPARE(ExpenseControls::dateBox(page)->date(), QDate::currentDate());
     for (int item = 1; item <= 38; ++item) {
         QCOMPARE(f->amountBox(item)->currentText(), u"0"_s);
         QCOMPARE(f->countBox(item)->currentText(), u"0"_s);
@@ -208,8 +210,8 @@ void tst_ExpenseEntry::recordThroughTheBoxes()
     // The records page lost its selection; its list of the month shows the new expense
     // when its day is in the month.
     QCOMPARE(f->records->SelectedNumber(), 0);
-    QVERIFY(!f->records->m_btnModify->isEnabled());
-    QVERIFY(!f->records->m_btnDelete->isEnabled());
+    QVERIFY(!ExpenseControls::button(f->records, 1780)->isEnabled());
+    QVERIFY(!ExpenseControls::button(f->records, 1014)->isEnabled());
     QList<qint64> listed = f->listed();
     std::sort(listed.begin(), listed.end());
     const QList<qint64> expected =
@@ -364,10 +366,10 @@ void tst_ExpenseEntry::noteLimit()
     f->build();
     f->showPage(CTavoView::ExpenseEntry);
     ExpenseFixture::type(f->amountBox(1), u"10"_s);
-    f->entry->m_editNote->setText(note);
+    ExpenseControls::noteBox(f->entry)->setText(note);
     if (ok) {
-        QTest::keyClicks(f->entry->m_editNote, u"b"_s);
-        QCOMPARE(f->entry->m_editNote->text(), note); // full: the key is refused
+        QTest::keyClicks(ExpenseControls::noteBox(f->entry), u"b"_s);
+        QCOMPARE(ExpenseControls::noteBox(f->entry)->text(), note); // full: the key is refused
     }
     f->button(f->entry, 1273)->click();
 
@@ -376,7 +378,7 @@ void tst_ExpenseEntry::noteLimit()
     if (ok)
         QCOMPARE(f->env.scalar(u"select 名称C from 支出表"_s).toString(), note);
     else
-        QCOMPARE(f->entry->m_editNote->text(), note);
+        QCOMPARE(ExpenseControls::noteBox(f->entry)->text(), note);
 }
 
 void tst_ExpenseEntry::databaseErrorKeepsInputs_data()
@@ -403,7 +405,7 @@ void tst_ExpenseEntry::databaseErrorKeepsInputs()
     QCOMPARE(modifying(), modify);
 
     ExpenseFixture::type(f->amountBox(2), u"6"_s);
-    f->entry->m_editNote->setText(u"新"_s);
+    ExpenseControls::noteBox(f->entry)->setText(u"新"_s);
     f->button(f->entry, modify ? 1275 : 1273)->click();
 
     const QStringList messages = f->env.takeMessages();
@@ -413,7 +415,7 @@ void tst_ExpenseEntry::databaseErrorKeepsInputs()
     QCOMPARE(f->dump(id), before);
     QCOMPARE(f->amountBox(2)->currentText(), u"6"_s);
     QCOMPARE(f->amountBox(1)->currentText(), modify ? u"4"_s : u"0"_s);
-    QCOMPARE(f->entry->m_editNote->text(), u"新"_s);
+    QCOMPARE(ExpenseControls::noteBox(f->entry)->text(), u"新"_s);
     QCOMPARE(modifying(), modify);
     QCOMPARE(f->entry->LoadedNumber(), modify ? id : 0);
     QCOMPARE(f->shownPage(), int(CTavoView::ExpenseEntry));
@@ -454,8 +456,8 @@ void tst_ExpenseEntry::modifyWritesTheLoadedRecord()
     QCOMPARE(f->shownPage(), int(CTavoView::ExpenseEntry));
     QVERIFY(modifying());
     QCOMPARE(f->entry->LoadedNumber(), b);
-    QCOMPARE(f->entry->m_editNote->text(), u"乙"_s);
-    QCOMPARE(f->entry->m_dateEdit->date(), today);
+    QCOMPARE(ExpenseControls::noteBox(f->entry)->text(), u"乙"_s);
+    QCOMPARE(ExpenseControls::dateBox(f->entry)->date(), today);
     QCOMPARE(f->amountBox(1)->currentText(), u"2"_s);
     QCOMPARE(f->countBox(33)->currentText(), u"5"_s);
     // The records page keeps its selection meanwhile.
@@ -463,7 +465,7 @@ void tst_ExpenseEntry::modifyWritesTheLoadedRecord()
 
     ExpenseFixture::type(f->amountBox(1), u"2.5"_s);
     ExpenseFixture::type(f->countBox(2), u"9"_s);
-    f->entry->m_editNote->setText(u"乙改"_s);
+    ExpenseControls::noteBox(f->entry)->setText(u"乙改"_s);
 
     f->showPage(CTavoView::ExpenseRecords);
     if (relist)
@@ -489,19 +491,19 @@ void tst_ExpenseEntry::modifyWritesTheLoadedRecord()
     QCOMPARE(f->dump(c), beforeC);
 
     // Its row shows the new values in place; both pages are back at rest.
-    const int row = f->records->m_list->FindItemData(b);
+    const int row = ExpenseControls::expenseList(f->records)->FindItemData(b);
     QCOMPARE(row, deleteOther ? 0 : 1);
-    QCOMPARE(f->records->m_list->GetItemText(row, 2), u"乙改"_s);
-    QCOMPARE(f->records->m_list->GetItemText(row, 3), u"2.5"_s);
-    QCOMPARE(f->records->m_list->GetItemText(row, 41), u"6.5"_s);
+    QCOMPARE(ExpenseControls::expenseList(f->records)->GetItemText(row, 2), u"乙改"_s);
+    QCOMPARE(ExpenseControls::expenseList(f->records)->GetItemText(row, 3), u"2.5"_s);
+    QCOMPARE(ExpenseControls::expenseList(f->records)->GetItemText(row, 41), u"6.5"_s);
     QCOMPARE(f->shownPage(), int(CTavoView::ExpenseRecords));
     QCOMPARE(f->records->SelectedNumber(), 0);
-    QVERIFY(!f->records->m_btnModify->isEnabled());
-    QVERIFY(!f->records->m_btnDelete->isEnabled());
+    QVERIFY(!ExpenseControls::button(f->records, 1780)->isEnabled());
+    QVERIFY(!ExpenseControls::button(f->records, 1014)->isEnabled());
     QVERIFY(!modifying());
     QCOMPARE(f->entry->LoadedNumber(), 0);
     QCOMPARE(f->amountBox(1)->currentText(), u"0"_s);
-    QCOMPARE(f->entry->m_editNote->text(), QString());
+    QCOMPARE(ExpenseControls::noteBox(f->entry)->text(), QString());
 }
 
 // The loaded record deleted on the records page before "完成修改>>": nothing goes into any
@@ -573,7 +575,7 @@ void tst_ExpenseEntry::unnamedItemCountsInTotal()
     QCOMPARE(f->stored(id, u"其它9"_s).toDouble(), 2.5);
     QCOMPARE(f->stored(id, u"其它3"_s).toInt(), 3);
     QCOMPARE(f->stored(id, u"其它13"_s).toDouble(), 22.5);
-    QCOMPARE(f->records->m_list->GetItemText(0, 41), u"22.5"_s);
+    QCOMPARE(ExpenseControls::expenseList(f->records)->GetItemText(0, 41), u"22.5"_s);
 }
 
 TAVO_TEST_MAIN(tst_ExpenseEntry)

@@ -1,4 +1,5 @@
 #include "ExpenseBook.h"
+#include "ExpenseControls.h"
 #include "ExpenseFixture.h"
 #include "MyEdit.h"
 #include "Recordset.h"
@@ -66,7 +67,7 @@ void tst_ExpenseRecords::columnsCaptionsAndDetailArea()
     f->build();
     f->showPage(CTavoView::ExpenseRecords);
     CJIBENdlg1 *page = f->records;
-    CReportList *list = page->m_list;
+    CReportList *list = ExpenseControls::expenseList(page);
 
     QCOMPARE(page->objectName(), u"141"_s);
     QCOMPARE(list->objectName(), u"1005"_s);
@@ -116,8 +117,8 @@ void tst_ExpenseRecords::columnsCaptionsAndDetailArea()
             QCOMPARE(edit->isVisible(), !name.isEmpty());
         }
     }
-    QVERIFY(!page->m_btnDelete->isEnabled());
-    QVERIFY(!page->m_btnModify->isEnabled());
+    QVERIFY(!ExpenseControls::button(page, 1014)->isEnabled());
+    QVERIFY(!ExpenseControls::button(page, 1780)->isEnabled());
     const QStringList texts{u"刷新本月"_s, u"修改记录"_s, u"删除记录"_s, u"查找记录"_s};
     const int buttons[] = {1016, 1780, 1014, 1012};
     for (int i = 0; i < 4; ++i)
@@ -137,7 +138,7 @@ void tst_ExpenseRecords::unnamedItemHasNoWidthYetCountsInTotal()
     f->build();
     f->showPage(CTavoView::ExpenseRecords);
 
-    CReportList *list = f->records->m_list;
+    CReportList *list = ExpenseControls::expenseList(f->records);
     QCOMPARE(f->listed(), QList<qint64>{id});
     QCOMPARE(list->GetColumnWidth(2 + 34), 0);
     QCOMPARE(list->GetItemText(0, 2 + 34), u"2.5"_s);
@@ -164,20 +165,20 @@ void tst_ExpenseRecords::thisMonthAroundItsEdges()
     f->build();
 
     QCOMPARE(f->listed(), (QList<qint64>{late, start}));
-    QCOMPARE(f->records->m_editCount->text(), u"2条记录"_s);
-    QCOMPARE(f->records->m_list->GetItemText(0, 1), today.toString(u"yy-MM-dd"_s) + u" 23:59"_s);
+    QCOMPARE(ExpenseControls::countBox(f->records)->text(), u"2条记录"_s);
+    QCOMPARE(ExpenseControls::expenseList(f->records)->GetItemText(0, 1), today.toString(u"yy-MM-dd"_s) + u" 23:59"_s);
 
     // A record added since shows at the next "刷新本月"; the selection goes.
     f->showPage(CTavoView::ExpenseRecords);
     f->clickRow(0);
-    QVERIFY(f->records->m_btnDelete->isEnabled());
+    QVERIFY(ExpenseControls::button(f->records, 1014)->isEnabled());
     const qint64 added = f->addExpense(at(today, "08:00:00"), {{1, 6.0}});
     QCOMPARE(f->listed(), (QList<qint64>{late, start}));
     f->button(f->records, 1016)->click();
     QCOMPARE(f->listed(), (QList<qint64>{late, start, added}));
-    QCOMPARE(f->records->m_editCount->text(), u"3条记录"_s);
-    QVERIFY(!f->records->m_btnDelete->isEnabled());
-    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QCOMPARE(ExpenseControls::countBox(f->records)->text(), u"3条记录"_s);
+    QVERIFY(!ExpenseControls::button(f->records, 1014)->isEnabled());
+    QVERIFY(!ExpenseControls::button(f->records, 1780)->isEnabled());
     QVERIFY(f->env.takeMessages().isEmpty());
 }
 
@@ -214,8 +215,8 @@ void tst_ExpenseRecords::queryRanges()
     for (int i : expected)
         want << ids[i];
     QCOMPARE(f->listed(), want);
-    QCOMPARE(f->records->m_editCount->text(), u"%1条记录"_s.arg(want.size()));
-    QVERIFY(!f->records->m_btnDelete->isEnabled());
+    QCOMPARE(ExpenseControls::countBox(f->records)->text(), u"%1条记录"_s.arg(want.size()));
+    QVERIFY(!ExpenseControls::button(f->records, 1014)->isEnabled());
     QVERIFY(f->env.takeMessages().isEmpty());
 }
 
@@ -259,8 +260,8 @@ void tst_ExpenseRecords::cancelledQueryChangesNothing()
 
     QCOMPARE(f->listed(), (QList<qint64>{a, b}));
     QCOMPARE(f->records->SelectedNumber(), b);
-    QVERIFY(f->records->m_btnDelete->isEnabled());
-    QVERIFY(f->records->m_btnModify->isEnabled());
+    QVERIFY(ExpenseControls::button(f->records, 1014)->isEnabled());
+    QVERIFY(ExpenseControls::button(f->records, 1780)->isEnabled());
 }
 
 void tst_ExpenseRecords::stopsAt3000_data()
@@ -289,9 +290,9 @@ void tst_ExpenseRecords::stopsAt3000()
     const int listed = qMin(made, 3000);
     const QStringList expected = made >= 3000 ? QStringList{u"查找到的记录数超过3000，只显示前3000条！"_s} : QStringList{};
     QCOMPARE(f->env.takeMessages(), expected);
-    CReportList *list = f->records->m_list;
+    CReportList *list = ExpenseControls::expenseList(f->records);
     QCOMPARE(list->GetItemCount(), listed);
-    QCOMPARE(f->records->m_editCount->text(), u"%1条记录"_s.arg(listed));
+    QCOMPARE(ExpenseControls::countBox(f->records)->text(), u"%1条记录"_s.arg(listed));
     // The first ones in 名称A order.
     const qint64 first = f->env.scalar(u"select min(名称A) from 支出表 where 名称B >= '%1'"_s.arg(day.toString(u"yyyy-MM-dd"_s))).toLongLong();
     QCOMPARE(list->GetItemData(0), first);
@@ -335,7 +336,7 @@ void tst_ExpenseRecords::clickShowsTheRecord()
     f->showPage(CTavoView::ExpenseRecords);
     CJIBENdlg1 *page = f->records;
 
-    const QStringList row = page->m_list->GetRow(1);
+    const QStringList row = ExpenseControls::expenseList(page)->GetRow(1);
     QCOMPARE(row.at(0), QString::number(id));
     QCOMPARE(row.at(1), today.toString(u"yy-MM-dd"_s) + u" 09:30"_s);
     QCOMPARE(row.at(2), u"进货"_s);
@@ -347,8 +348,8 @@ void tst_ExpenseRecords::clickShowsTheRecord()
 
     f->clickRow(1);
     QCOMPARE(page->SelectedNumber(), id);
-    QVERIFY(page->m_btnDelete->isEnabled());
-    QVERIFY(page->m_btnModify->isEnabled());
+    QVERIFY(ExpenseControls::button(page, 1014)->isEnabled());
+    QVERIFY(ExpenseControls::button(page, 1780)->isEnabled());
     const QList<std::pair<int, QString>> edits{
         {1006, u"12.5"_s}, {1013, u"3"_s}, {1007, u"0.0"_s}, {1015, u"0"_s}, {1009, u"0.3"_s},
         {1038, u"-1"_s},   {1071, u"-2.0"_s}, {1434, u"100.0"_s}, {1435, u"1"_s},
@@ -359,12 +360,12 @@ void tst_ExpenseRecords::clickShowsTheRecord()
     QCOMPARE(f->control<CMyEdit>(page, 1007)->currentBrushColor(), QColor(100, 200, 100));
 
     // A click beside the rows leaves no selection.
-    CReportList *list = page->m_list;
+    CReportList *list = ExpenseControls::expenseList(page);
     const QPoint below(10, list->visualRect(list->model()->index(1, 0)).bottom() + 40);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(page->SelectedNumber(), 0);
-    QVERIFY(!page->m_btnDelete->isEnabled());
-    QVERIFY(!page->m_btnModify->isEnabled());
+    QVERIFY(!ExpenseControls::button(page, 1014)->isEnabled());
+    QVERIFY(!ExpenseControls::button(page, 1780)->isEnabled());
     QVERIFY(f->env.takeMessages().isEmpty());
 }
 
@@ -385,9 +386,9 @@ void tst_ExpenseRecords::deleteSecondOfThree()
     QCOMPARE(f->stored(b, u"count(*)"_s).toInt(), 0);
     QCOMPARE(f->rows(), 2);
     QCOMPARE(page->SelectedNumber(), 0);
-    QVERIFY(!page->m_btnDelete->isEnabled());
-    QVERIFY(!page->m_btnModify->isEnabled());
-    QCOMPARE(page->m_editCount->text(), u"3条记录"_s); // left as the listing said
+    QVERIFY(!ExpenseControls::button(page, 1014)->isEnabled());
+    QVERIFY(!ExpenseControls::button(page, 1780)->isEnabled());
+    QCOMPARE(ExpenseControls::countBox(page)->text(), u"3条记录"_s); // left as the listing said
 
     f->clickRow(1);
     QCOMPARE(page->SelectedNumber(), c);

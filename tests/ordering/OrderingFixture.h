@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ADDdlg.h"
+#include "OrderingControls.h"
 #include "JIBENdlg.h"
 #include "Pages.h"
 #include "Operator.h"
@@ -36,8 +37,8 @@ struct OrderingFixture
     QPushButton *button(int id) const { return page->findChild<QPushButton *>(QString::number(id)); }
     QComboBox *combo(int id) const { return page->findChild<QComboBox *>(QString::number(id)); }
     QLineEdit *edit(int id) const { return page->findChild<QLineEdit *>(QString::number(id)); }
-    QComboBox *qty(int slot) const { return page->m_slots[slot].qty; }
-    QLineEdit *price(int slot) const { return page->m_slots[slot].price; }
+    QComboBox *qty(int slot) const { return OrderingControls::slotQty(page, slot); }
+    QLineEdit *price(int slot) const { return OrderingControls::slotPrice(page, slot); }
 
     void click(int id) const
     {
@@ -47,8 +48,8 @@ struct OrderingFixture
     }
     void clickOrder(int row) const
     {
-        page->m_listOrders->SelectRow(row);
-        emit page->m_listOrders->rowClicked();
+        OrderingControls::orderList(page)->SelectRow(row);
+        emit OrderingControls::orderList(page)->rowClicked();
     }
     void setQty(int slot, const QString &text) const { qty(slot)->setEditText(text); }
 

@@ -1,4 +1,7 @@
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
+#include "OrderingControls.h"
+#include "TestFail.h"
 
 #include "BooksLocation.h"
 #include "BooksTool.h"
@@ -29,11 +32,11 @@ QStringList dump(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         db.setDatabaseName(path);
         if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
+            failTest(QString::asprintf("cannot open %s", qPrintable(path)));
         for (const QString &table : {u"主体表"_s, u"暂存表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"sqlite_sequence"_s}) {
             QSqlQuery q(db);
             if (!q.exec(u"select * from [%1] order by 1, 2"_s.arg(table)))
-                qFatal("dump %s failed", qPrintable(table));
+                failTest(QString::asprintf("dump %s failed", qPrintable(table)));
             while (q.next()) {
                 QStringList cells{table};
                 for (int i = 0; i < q.record().count(); ++i)
@@ -109,7 +112,7 @@ QJsonObject orderRow(const QString &path, qint64 id)
         else
             db.setDatabaseName(path);
         if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
+            failTest(QString::asprintf("cannot open %s", qPrintable(path)));
         QSqlQuery q(db);
         q.exec(u"select * from \"主体表\" where \"编号\"=%1"_s.arg(id));
         if (q.next()) {
@@ -150,6 +153,8 @@ class tst_Books : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init();
     void cleanup();
 
@@ -187,9 +192,9 @@ private:
         f->enterOrder(u"1号"_s, {{1, 1}, {2, 1}});
         f->clickOrder(0);
         settleLoaded();
-        f->records->m_btnRefresh->click();
-        f->records->m_listToday->SelectRow(0);
-        emit f->records->m_listToday->rowClicked();
+        RecordsControls::button(f->records, 1205)->click();
+        RecordsControls::todayList(f->records)->SelectRow(0);
+        emit RecordsControls::todayList(f->records)->rowClicked();
     }
     // An open order loaded and changed on the form: another table, slot 2 raised.
     void modifyingAnOrder()
@@ -205,15 +210,15 @@ private:
     {
         wireCorrection();
         settledAndLoadedOnRecordsPage();
-        f->records->m_btnModify->click();
+        RecordsControls::button(f->records, 1779)->click();
         f->setQty(1, u"3"_s);
     }
     void wireCorrection()
     {
-        f->records->m_fnCorrectOrder = [this] {
+        f->records->SetCorrectOrder([this] {
             f->page->LoadSettledOrder(f->records->LoadedId());
             f->page->ShowFinishCorrection();
-        };
+        });
     }
     QStringList pageState() const;
     // A fixture on fresh books of the backend, the Nth write of the order tables failing
@@ -307,7 +312,7 @@ void tst_Books::pick(std::initializer_list<std::tuple<int, int, QString>> quanti
 QStringList tst_Books::pageState() const
 {
     QStringList state;
-    for (CReportList *list : {f->page->m_listOrders, f->records->m_listToday}) {
+    for (CReportList *list : {OrderingControls::orderList(f->page), RecordsControls::todayList(f->records)}) {
         for (int r = 0; r < list->GetItemCount(); ++r)
             state << list->objectName() + u':' + list->GetRow(r).join(u'|') + u'#' + QString::number(list->GetItemData(r));
     }
@@ -315,8 +320,8 @@ QStringList tst_Books::pageState() const
         state << u"button %1 %2"_s.arg(id).arg(f->button(id)->isVisibleTo(f->page.get()));
     for (int slot = 1; slot <= 38; ++slot)
         state << f->qty(slot)->currentText() + u'/' + f->price(slot)->text();
-    state << f->combo(1543)->currentText() << f->edit(1544)->text() << QString::number(f->page->m_state.extraKey);
-    state << u"records buttons %1 %2"_s.arg(f->records->m_btnDelete->isEnabled()).arg(f->records->m_btnModify->isEnabled());
+    state << f->combo(1543)->currentText() << f->edit(1544)->text() << QString::number(f->page->State().extraKey);
+    state << u"records buttons %1 %2"_s.arg(RecordsControls::button(f->records, 1204)->isEnabled()).arg(RecordsControls::button(f->records, 1779)->isEnabled());
     return state;
 }
 
@@ -380,7 +385,7 @@ void tst_Books::everyActionIsAllOrNothing_data()
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
             << Step([](tst_Books *t) {
                    t->f->env.answerNext(QMessageBox::Yes);
-                   t->f->records->m_btnDelete->click();
+                   RecordsControls::button(t->f->records, 1204)->click();
                });
     }
 }
@@ -456,7 +461,7 @@ void tst_Books::correctionsAndDeletionsAreRecorded_data()
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
             << Step([](tst_Books *t) {
                    t->f->env.answerNext(QMessageBox::Yes);
-                   t->f->records->m_btnDelete->click();
+                   RecordsControls::button(t->f->records, 1204)->click();
                })
             << u"删除记录"_s << true;
     }
@@ -547,8 +552,8 @@ void tst_Books::newOrderNumberComesFromTheInsert()
     const int id = f->count(u"select 编号 from 主体表 where 蒸饺数量 = 2"_s);
     QCOMPARE(id, 501);
     QCOMPARE(f->env.scalar(u"select PASSWORD from PASSWORD where USER = '4号'"_s).toString(), u"501"_s);
-    QCOMPARE(f->page->m_listOrders->GetItemText(0, 4), u"501"_s);
-    QCOMPARE(f->page->m_listOrders->GetItemData(0), 501);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemText(0, 4), u"501"_s);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemData(0), 501);
 
     // Settling it settles order 501, not the one listed last.
     f->clickOrder(0);
@@ -650,7 +655,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
     f->env.exec(u"insert into 主体表 (时间, 桌号, 蒸饺数量, 蒸饺单价, 合计) values ('%1 08:05:00', '乙', 2, 10.0, 20.0)"_s.arg(today));
     f->build();
     wireCorrection();
-    CReportList *list = f->records->m_listToday;
+    CReportList *list = RecordsControls::todayList(f->records);
     auto clickRecord = [list](int row) {
         list->SelectRow(row);
         emit list->rowClicked();
@@ -658,7 +663,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
     const QStringList orderB = list->GetRow(1);
 
     clickRecord(0);
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
     f->setQty(1, u"4"_s);
     clickRecord(1); // B is now the records page's loaded order
     f->env.onModal([](QDialog *d) { // 查找统计: today, any clerk
@@ -667,10 +672,10 @@ void tst_Books::correctionWritesTheLoadedOrder()
         d->findChild<QPushButton *>(u"1"_s)->click();
         return d->result();
     });
-    f->records->m_btnFind->click();
+    RecordsControls::button(f->records, 1203)->click();
     QTRY_VERIFY(f->records->QueryComplete());
-    f->records->m_btnRefresh->click();
-    f->records->m_btnRefresh->click();
+    RecordsControls::button(f->records, 1205)->click();
+    RecordsControls::button(f->records, 1205)->click();
     f->click(1021);
 
     QCOMPARE(f->env.takeMessages(), QStringList());
@@ -683,7 +688,7 @@ void tst_Books::correctionWritesTheLoadedOrder()
 
     // Deleted meanwhile: nothing is written, and the page does not stay stuck.
     clickRecord(1);
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
     f->env.exec(u"delete from 主体表 where 桌号 = '乙'"_s);
     f->setQty(2, u"9"_s);
     f->click(1021);
@@ -785,7 +790,7 @@ void tst_Books::busyBooksAreSaidOnce()
         const QStringList messages = f->env.takeMessages();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(Database::busyText()), qPrintable(messages.first()));
-        QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+        QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 0);
         QVERIFY(f->button(1030)->isVisibleTo(f->page.get())); // still entering
         QVERIFY(hold.exec(u"rollback"_s));
         other.close();
@@ -794,7 +799,7 @@ void tst_Books::busyBooksAreSaidOnce()
     f->click(1030);
     QCOMPARE(f->env.takeMessages(), QStringList());
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
 }
 
 TAVO_TEST_MAIN(tst_Books)

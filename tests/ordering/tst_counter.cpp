@@ -3,6 +3,8 @@
 // button is offered.
 
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
+#include "OrderingControls.h"
 
 #include "DlgPrint.h"
 #include "KeyPresses.h"
@@ -153,8 +155,8 @@ void tst_Counter::frequentJobFromKeyboard()
     QCOMPARE(table, u"5号"_s);
     QCOMPARE(number, QString::number(id));
     // The other order is still open, alone in the list.
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
-    QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), u"2号"_s);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemText(0, 0), u"2号"_s);
 }
 
 // The same job by mouse, the table number typed: every press a real click on a widget.
@@ -180,9 +182,9 @@ void tst_Counter::frequentJobByMouse()
     click(f->button(1711));
     QTest::keyClicks(f->combo(1543), u"5"_s);
     for (int slot = 1; slot <= 3; ++slot)
-        click(f->page->m_slots[slot].button);
+        click(OrderingControls::slotButton(f->page, slot));
     click(f->button(1030));
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
     click(f->button(1522));
 
@@ -203,20 +205,20 @@ void tst_Counter::enterLoadsOpenOrder()
     f->enterOrder(u"1号"_s, {{1, 1}});
     f->enterOrder(u"2号"_s, {{2, 2}});
     f->enterOrder(u"3号"_s, {{3, 3}});
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
-    f->page->m_state.id = 0;
+    QCOMPARE(f->page->State().id, 0);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(f->page->m_state.LoadedId(), 0); // choosing is not loading
+    QCOMPARE(f->page->State().LoadedId(), 0); // choosing is not loading
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(1));
+    QCOMPARE(f->page->State().LoadedId(), list->GetItemData(1));
     QCOMPARE(f->edit(1544)->text(), u"2号"_s);
     QCOMPARE(f->qty(2)->currentText(), u"2"_s);
     QVERIFY(f->button(1522)->isVisibleTo(f->page.get()));
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Enter);
-    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(2));
+    QCOMPARE(f->page->State().LoadedId(), list->GetItemData(2));
     QCOMPARE(f->edit(1544)->text(), u"3号"_s);
 
     QTest::keyClick(list, Qt::Key_Tab);
@@ -235,15 +237,15 @@ void tst_Counter::enterLoadsTodaysRecord()
     }
     f->records->findChild<QPushButton *>(u"1205"_s)->click();
     activate(f->records.get());
-    CReportList *list = f->records->m_listToday;
+    CReportList *list = RecordsControls::todayList(f->records);
     QCOMPARE(list->GetItemCount(), 2);
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Down);
-    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(f->records, 1779)->isEnabled());
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(f->records->LoadedId(), list->GetItemData(1));
-    QVERIFY(f->records->m_btnModify->isEnabled());
+    QVERIFY(RecordsControls::button(f->records, 1779)->isEnabled());
     QCOMPARE(f->records->findChild<QLineEdit *>(u"1140"_s)->text(), u"2"_s); // 蒸饺, quantity 2
     QTest::keyClick(list, Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != list);
@@ -384,7 +386,7 @@ void tst_Counter::escapeAsksWhenChanged()
 void tst_Counter::amountColumn()
 {
     f->enterOrder(u"1号"_s, {{1, 2}, {3, 1}});
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     QCOMPARE(list->GetColumnHeader(5), u"金额(元)"_s);
     QCOMPARE(list->GetItemText(0, 5), u"18.3"_s);
     QCOMPARE(list->GetItemText(0, 4), QString::number(list->GetItemData(0))); // 编号 stays column 4
@@ -418,14 +420,14 @@ void tst_Counter::listKeyBringsTheListForward()
     f->enterOrder(u"2号"_s, {{2, 1}});
     f->page->resize(1000, 680);
     QCoreApplication::processEvents();
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     QVERIFY(!list->isVisible());
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F6);
     QVERIFY(list->isVisible());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
     QCOMPARE(list->currentIndex().row(), 1);
     QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(1));
+    QCOMPARE(f->page->State().LoadedId(), list->GetItemData(1));
 }
 
 void tst_Counter::tableTakenByTabFromItsOffer_data()
@@ -502,7 +504,7 @@ void tst_Counter::clickWhileTablesAreOffered()
         if (c == u"finish"_s) {
             personClick(f->button(1030));
         } else if (c == u"dish"_s) {
-            personClick(f->page->m_slots[1].button);
+            personClick(OrderingControls::slotButton(f->page, 1));
         } else {
             personClick(f->qty(1)->lineEdit());
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f->qty(1)));
@@ -529,7 +531,7 @@ void tst_Counter::negativeQuantityThroughout()
     personClick(f->qty(1)->lineEdit());
     QTest::keyClicks(QApplication::focusWidget(), u"-3"_s);
     QCOMPARE(f->qty(1)->currentText(), u"-3"_s);
-    personClick(f->page->m_slots[1].button);
+    personClick(OrderingControls::slotButton(f->page, 1));
     QCOMPARE(f->qty(1)->currentText(), u"-2"_s);
     personClick(f->qty(2)->lineEdit());
     QTest::keyClicks(QApplication::focusWidget(), u"1"_s);
@@ -537,8 +539,8 @@ void tst_Counter::negativeQuantityThroughout()
     QCOMPARE(f->env.takeMessages(), QStringList());
     const int id = f->count(u"select max(编号) from 主体表"_s);
     QCOMPARE(f->count(u"select 扁肉数量 from 主体表 where 编号 = %1"_s.arg(id)), -2);
-    CReportList *list = f->page->m_listOrders;
-    QVERIFY2(list->GetItemText(0, 3).startsWith(f->page->m_names.main[1] + u"<-2> "_s), qPrintable(list->GetItemText(0, 3)));
+    CReportList *list = OrderingControls::orderList(f->page);
+    QVERIFY2(list->GetItemText(0, 3).startsWith(f->page->Names().main[1] + u"<-2> "_s), qPrintable(list->GetItemText(0, 3)));
     QCOMPARE(list->GetItemText(0, 5), u"4.0"_s); // 10.0 − 2 × 3.0
 
     QStringList receipt;
@@ -555,7 +557,7 @@ void tst_Counter::negativeQuantityThroughout()
     f->clickOrder(0);
     QCOMPARE(f->qty(1)->currentText(), u"-2"_s);
     f->click(1522);
-    QVERIFY2(receipt.contains(f->page->m_names.main[1] + u"=-2=-6.0"_s), qPrintable(receipt.join(u", "_s)));
+    QVERIFY2(receipt.contains(f->page->Names().main[1] + u"=-2=-6.0"_s), qPrintable(receipt.join(u", "_s)));
     QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 4.0);
 }
 
@@ -611,7 +613,7 @@ void tst_Counter::tableAsTheShopNamesIt()
     } else {
         QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
         QCOMPARE(f->env.scalar(u"select USER from PASSWORD"_s).toString(), stored);
-        QCOMPARE(f->page->m_listOrders->GetItemText(0, 0), stored);
+        QCOMPARE(OrderingControls::orderList(f->page)->GetItemText(0, 0), stored);
         // The page is idle again, the focus on something that shows and takes keys. (The
         // window's own: the offscreen platform leaves a closed offer as the active window.)
         QWidget *focus = f->page->window()->focusWidget();
@@ -669,7 +671,7 @@ void tst_Counter::deleteQuestionsDefaultToNo()
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F8);
     QCOMPARE(f->env.takeMessages(), QStringList{question.arg(id)});
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
     f->env.answerNext(QMessageBox::Yes);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f->page.get(), Qt::Key_F8);
     QCOMPARE(f->env.takeMessages().size(), 1);
@@ -681,11 +683,11 @@ void tst_Counter::deleteQuestionsDefaultToNo()
     f->clickOrder(0);
     f->click(1522);
     f->records->findChild<QPushButton *>(u"1205"_s)->click();
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     QCOMPARE(today->GetItemCount(), 1);
     today->SelectRow(0);
     emit today->rowClicked();
-    f->records->m_btnDelete->click();
+    RecordsControls::button(f->records, 1204)->click();
     QCOMPARE(f->env.takeMessages().size(), 1);
     QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
 }
@@ -707,13 +709,13 @@ void tst_Counter::keysOnAChosenRow()
     QFETCH(QString, done);
     f->enterOrder(u"1号"_s, {{1, 1}});
     f->enterOrder(u"2号"_s, {{2, 1}});
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     const qint64 second = list->GetItemData(1);
     QTest::keyClick(f->page.get(), Qt::Key_F6);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
     list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(f->page->m_state.LoadedId(), 0); // chosen, not loaded
+    QCOMPARE(f->page->State().LoadedId(), 0); // chosen, not loaded
     QString checkout;
     if (done == u"settled"_s) {
         f->env.onModal([&](QDialog *dialog) {
@@ -737,12 +739,12 @@ void tst_Counter::keysOnAChosenRow()
         QCOMPARE(f->count(u"select count(*) from 主体表 where 编号 = %1"_s.arg(second)), 0);
         QCOMPARE(f->count(u"select count(*) from 主体表"_s), 1);
     } else if (done == u"modifying"_s) {
-        QCOMPARE(f->page->m_state.LoadedId(), second);
+        QCOMPARE(f->page->State().LoadedId(), second);
         QVERIFY(!f->button(1472)->isHidden());
         QCOMPARE(f->qty(2)->currentText(), u"1"_s);
     } else {
         QCOMPARE(said, QStringList{u"总计金额：10.0 元"_s});
-        QCOMPARE(f->page->m_state.LoadedId(), second);
+        QCOMPARE(f->page->State().LoadedId(), second);
     }
     if (done != u"told"_s && done != u"deleted"_s)
         QCOMPARE(said, QStringList());
@@ -751,19 +753,19 @@ void tst_Counter::keysOnAChosenRow()
 // F3 finishes a correction of a settled order, as "完成修改>>" does.
 void tst_Counter::finishCorrectionByKey()
 {
-    f->records->m_fnCorrectOrder = [this] {
+    f->records->SetCorrectOrder([this] {
         f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
-    };
+    });
     f->enterOrder(u"1号"_s, {{1, 2}});
     f->env.onModal([](QDialog *d) { return d->result(); });
     f->clickOrder(0);
     f->click(1522);
     f->records->findChild<QPushButton *>(u"1205"_s)->click();
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     today->SelectRow(0);
     emit today->rowClicked();
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
     QVERIFY(!f->button(1021)->isHidden());
     f->setQty(1, u"3"_s);
     QTest::keyClick(f->qty(1), Qt::Key_F3);

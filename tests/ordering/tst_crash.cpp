@@ -1,4 +1,5 @@
 #include "BooksLocation.h"
+#include "TestFail.h"
 #include "BooksTool.h"
 #include "Catalogue.h"
 #include "Database.h"
@@ -47,7 +48,7 @@ public:
         else
             m_db.setDatabaseName(path);
         if (!m_db.open())
-            qFatal("cannot open %s: %s", qPrintable(path), qPrintable(m_db.lastError().text()));
+            failTest(QString::asprintf("cannot open %s: %s", qPrintable(path), qPrintable(m_db.lastError().text())));
     }
     ~Books()
     {
@@ -59,7 +60,7 @@ public:
     {
         QSqlQuery q(m_db);
         if (!q.exec(m_server ? Database::serverSql(sql) : sql))
-            qFatal("%s failed: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            failTest(QString::asprintf("%s failed: %s", qPrintable(sql), qPrintable(q.lastError().text())));
         QList<QVariantList> out;
         while (q.next()) {
             QVariantList r;
@@ -90,6 +91,8 @@ class tst_Crash : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void acknowledgedActionsSurviveKills_data();
     void acknowledgedActionsSurviveKills();
 

@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "OrderingControls.h"
 
 #include "addcd2.h"
 
@@ -95,9 +96,9 @@ void tst_Extras::pickWhileEnteringThenFinish()
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它4 from 暂存表 where 桌号 = 'z%1'").arg(first)).toDouble(), 5.0);
     QCOMPARE(f->count(QStringLiteral("select 其它4数量 from 暂存表 where 桌号 = 'z%1'").arg(first)), 1);
     QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表 where 合计 = 12.5")), 2);
-    QCOMPARE(f->page->m_listOrders->GetItemText(0, 3),
-             f->page->m_names.main[1] + QStringLiteral("<1> ") + f->page->m_names.first[1] + QStringLiteral("<3> ")
-                 + f->page->m_names.second[36] + QStringLiteral("<5.0元> "));
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemText(0, 3),
+             f->page->Names().main[1] + QStringLiteral("<1> ") + f->page->Names().first[1] + QStringLiteral("<3> ")
+                 + f->page->Names().second[36] + QStringLiteral("<5.0元> "));
 }
 
 void tst_Extras::pickingTwiceLeavesOnePair()
@@ -179,7 +180,7 @@ void tst_Extras::emptyPickMakesPairOfZero()
     pick({});
     QCOMPARE(extras(QStringLiteral("合计 = 0")), 2);
     QCOMPARE(f->price(37)->text(), QStringLiteral("0.0"));
-    QVERIFY(QString::number(f->page->m_state.extraKey) != QLatin1String("0"));
+    QVERIFY(QString::number(f->page->State().extraKey) != QLatin1String("0"));
 }
 
 void tst_Extras::cancelledPickChangesNothing()
@@ -193,7 +194,7 @@ void tst_Extras::cancelledPickChangesNothing()
     f->click(1553);
     QCOMPARE(extras(), 0);
     QCOMPARE(f->price(37)->text(), QStringLiteral("0"));
-    QCOMPARE(QString::number(f->page->m_state.extraKey), QStringLiteral("0"));
+    QCOMPARE(QString::number(f->page->State().extraKey), QStringLiteral("0"));
 }
 
 void tst_Extras::pickWhileModifyingOrderWithoutExtras()
@@ -206,11 +207,11 @@ void tst_Extras::pickWhileModifyingOrderWithoutExtras()
     // Written to the order at once, before "完成修改".
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它5 from 主体表")).toDouble(), 4.0);
     QCOMPARE(extras(QStringLiteral("桌号 = '%1'").arg(order)), 1);
-    CReportList *open = f->page->m_listOrders;
+    CReportList *open = OrderingControls::orderList(f->page);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("2号"));
     QCOMPARE(open->GetItemText(0, 4), QString::number(order));
     QCOMPARE(open->GetItemText(0, 3),
-             f->page->m_names.main[1] + QStringLiteral("<2> ") + f->page->m_names.first[2] + QStringLiteral("<1> "));
+             f->page->Names().main[1] + QStringLiteral("<2> ") + f->page->Names().first[2] + QStringLiteral("<1> "));
     QCOMPARE(open->GetFirstSelected(), 0);
     f->click(1472);
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它5 from 主体表")).toDouble(), 4.0);
@@ -225,7 +226,7 @@ void tst_Extras::pickAgainWhileModifyingUpdatesInPlace()
     f->click(1030);
     const QList<int> before{f->count(QStringLiteral("select min(编号) from 暂存表")), f->count(QStringLiteral("select max(编号) from 暂存表"))};
     f->clickOrder(0);
-    QCOMPARE(QString::number(f->page->m_state.extraKey), QString::number(before.first()));
+    QCOMPARE(QString::number(f->page->State().extraKey), QString::number(before.first()));
     f->click(1800);
     pick({{{1, 1, QStringLiteral("2")}}, {{38, QStringLiteral("1.5")}}}); // 5.0 + 1.5
     QCOMPARE(extras(), 2);
@@ -233,7 +234,7 @@ void tst_Extras::pickAgainWhileModifyingUpdatesInPlace()
     QCOMPARE(f->count(QStringLiteral("select max(编号) from 暂存表")), before.last());
     QCOMPARE(extras(QStringLiteral("合计 = 6.5")), 2);
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它5 from 主体表")).toDouble(), 6.5);
-    QVERIFY(f->page->m_listOrders->GetItemText(0, 3).endsWith(f->page->m_names.second[38] + QStringLiteral("<1.5元> ")));
+    QVERIFY(OrderingControls::orderList(f->page)->GetItemText(0, 3).endsWith(f->page->Names().second[38] + QStringLiteral("<1.5元> ")));
 }
 
 void tst_Extras::vanishedPairDropsThePick()
@@ -293,7 +294,7 @@ void tst_Extras::pickerShowsListsAndStoredDishes()
 void tst_Extras::pickerRaisesQuantitiesAndKeepsBadInput()
 {
     Caddcd2 picker;
-    picker.m_nKey = f->page->m_state.extraKey;
+    picker.m_nKey = f->page->State().extraKey;
     picker.OnInitDialog();
     picker.show();
     QVERIFY(QTest::qWaitForWindowActive(&picker));
@@ -333,7 +334,7 @@ void tst_Extras::emptyNameHidesAmountLine()
 {
     f->env.exec(QStringLiteral("update 项目表 set 项目37='', 项目3='' where 序号=(select max(序号) from 项目表)"));
     Caddcd2 picker;
-    picker.m_nKey = f->page->m_state.extraKey;
+    picker.m_nKey = f->page->State().extraKey;
     picker.OnInitDialog();
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1778"))->isHidden());
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1769"))->isHidden());

@@ -1,4 +1,6 @@
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
+#include "OrderingControls.h"
 
 #include "Catalogue.h"
 #include "MyCombo.h"
@@ -70,8 +72,8 @@ private:
 
 void tst_Ordering::slotsShowMainMenu()
 {
-    QCOMPARE(f->button(1872)->text(), f->page->m_names.main[1]);
-    QVERIFY(!f->page->m_names.main[1].isEmpty());
+    QCOMPARE(f->button(1872)->text(), f->page->Names().main[1]);
+    QVERIFY(!f->page->Names().main[1].isEmpty());
     QCOMPARE(f->price(2)->text(), QStringLiteral("10"));
     QCOMPARE(f->edit(1409)->text(), QStringLiteral("折让"));
     QCOMPARE(f->edit(1762)->text(), QStringLiteral("分类1"));
@@ -322,7 +324,7 @@ void tst_Ordering::loadedTableIsTheListedOne()
     f->enterOrder(u"4号"_s, {{2, 1}});
     f->env.exec(u"update PASSWORD set USER='9号' where USER='3号'"_s);
     f->page->RefreshOpenOrders();
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     QCOMPARE(list->GetItemText(0, 0), u"9号"_s);
     f->clickOrder(0);
     QCOMPARE(f->edit(1544)->text(), u"9号"_s);
@@ -347,18 +349,18 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(f->count(QStringLiteral("select 其它6数量 from 主体表")), 1);
     QCOMPARE(f->env.scalar(QStringLiteral("select USER from PASSWORD where PASSWORD='%1'").arg(id)).toString(), QStringLiteral("3号"));
 
-    CReportList *open = f->page->m_listOrders;
+    CReportList *open = OrderingControls::orderList(f->page);
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("3号"));
     QCOMPARE(open->GetItemText(0, 2), QStringLiteral("小王"));
-    QCOMPARE(open->GetItemText(0, 3), f->page->m_names.main[1] + QStringLiteral("<2> ") + f->page->m_names.main[2] + QStringLiteral("<1> "));
+    QCOMPARE(open->GetItemText(0, 3), f->page->Names().main[1] + QStringLiteral("<2> ") + f->page->Names().main[2] + QStringLiteral("<1> "));
     QCOMPARE(open->GetItemText(0, 4), QString::number(id));
     // The row shows the time the books hold (a minute may turn while the test runs).
     const QDateTime stored = QDateTime::fromString(f->env.scalar(QStringLiteral("select 时间 from 主体表")).toString(),
                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY(stored.secsTo(QDateTime::currentDateTime()) < 120);
     QCOMPARE(open->GetItemText(0, 1), stored.toString(QStringLiteral("yy-MM-dd HH:mm")));
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     QCOMPARE(today->GetItemCount(), 1);
     QCOMPARE(today->GetItemText(0, 0), QString::number(id));
     QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2"));
@@ -376,13 +378,13 @@ void tst_Ordering::finishModifySettle()
     QCOMPARE(f->count(QStringLiteral("select 合计 from 主体表")), 0);
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QStringLiteral("5号"));
-    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->m_names.main[1] + QStringLiteral("<3> ")));
+    QVERIFY(open->GetItemText(0, 3).startsWith(f->page->Names().main[1] + QStringLiteral("<3> ")));
     QCOMPARE(today->GetItemText(0, 3), QStringLiteral("2")); // the records list waits for a refresh
 
     // Settle with a deduction, by another cashier.
     Operator::set(QStringLiteral("老板"));
     f->clickOrder(0);
-    f->page->m_slots[38].price->setText(QStringLiteral("1.5"));
+    OrderingControls::slotPrice(f->page, 38)->setText(QStringLiteral("1.5"));
     f->click(1522);
     QCOMPARE(f->env.scalar(QStringLiteral("select 合计 from 主体表")).toDouble(), 3 * 3.0 + 10.0 - 1.5);
     QCOMPARE(f->env.scalar(QStringLiteral("select 其它6 from 主体表")).toDouble(), -1.5);
@@ -393,7 +395,7 @@ void tst_Ordering::finishModifySettle()
 
     // Not listed as open at the next start.
     f->build();
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 0);
 }
 
 void tst_Ordering::openOrderWithoutTableMarker()
@@ -401,7 +403,7 @@ void tst_Ordering::openOrderWithoutTableMarker()
     f->env.exec(QStringLiteral("insert into 主体表 (时间, 桌号, 扁肉数量, 扁肉单价, 其它5数量, 其它6数量, 合计) "
                                "values ('2026-12-15 08:00:00', '阿姨', 2, 3.0, 1, 1, 0)"));
     f->build();
-    CReportList *open = f->page->m_listOrders;
+    CReportList *open = OrderingControls::orderList(f->page);
     QCOMPARE(open->GetItemCount(), 1);
     QCOMPARE(open->GetItemText(0, 0), QString());
     QCOMPARE(open->GetItemText(0, 1), QStringLiteral("26-12-15 08:00"));
@@ -434,7 +436,7 @@ void tst_Ordering::orderDeletedElsewhere()
     f->clickOrder(0);
     QVERIFY(!anyOrderButton());
     QCOMPARE(f->env.takeMessages(), QStringList{gone});
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
 
     // Gone between the click and "完成修改": nothing is written.
     f->clickOrder(0);
@@ -446,7 +448,7 @@ void tst_Ordering::orderDeletedElsewhere()
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get())); // the till can carry on
     QCOMPARE(f->env.scalar(QStringLiteral("select count(*) from PASSWORD where USER='8号'")).toInt(), 0);
     QCOMPARE(f->env.takeMessages(), QStringList{gone});
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 0);
 
     // Settled elsewhere (another till) between the click and "结账打印": not settled twice.
     f->enterOrder(QStringLiteral("6号"), {{3, 1}});
@@ -456,7 +458,7 @@ void tst_Ordering::orderDeletedElsewhere()
     QVERIFY(!anyOrderButton());
     QCOMPARE(f->env.scalar(QStringLiteral("select 桌号 from 主体表")).toString(), QStringLiteral("别人"));
     QCOMPARE(f->env.takeMessages(), QStringList{gone});
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 0);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 0);
 }
 
 // A click whose order cannot be read leaves the page on the order it shows: what 结账打印
@@ -475,7 +477,7 @@ void tst_Ordering::unreadClickKeepsTheShownOrder()
     QCOMPARE(f->env.takeMessages().size(), 1);
     f->env.exec(QStringLiteral("alter table 暂存表_away rename to 暂存表"));
     QCOMPARE(f->qty(1)->currentText(), QStringLiteral("1"));
-    QCOMPARE(f->page->m_listOrders->GetFirstSelected(), 0);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetFirstSelected(), 0);
 
     f->click(1522);
     const auto row = [&](qint64 id, const QString &column) {
@@ -500,7 +502,7 @@ void tst_Ordering::todayFollowsEveryChange()
 {
     f->page->show();
     f->records->show();
-    CReportList *today = f->records->m_listToday;
+    CReportList *today = RecordsControls::todayList(f->records);
     const auto totalShown = [&](qint64 id) {
         const int row = today->FindItemData(id);
         return row < 0 ? QStringLiteral("gone") : today->GetItemText(row, 41);
@@ -537,7 +539,7 @@ void tst_Ordering::todayFollowsEveryChange()
 
     // Settled for good.
     f->env.onModal([](QDialog *) { return int(QDialog::Rejected); });
-    f->clickOrder(f->page->m_listOrders->FindItemData(first));
+    f->clickOrder(OrderingControls::orderList(f->page)->FindItemData(first));
     press(1522);
     QCOMPARE(totalShown(first), QStringLiteral("6.0"));
     QCOMPARE(today->GetItemText(today->FindItemData(first), 2), Operator::current());
@@ -551,7 +553,7 @@ void tst_Ordering::todayFollowsEveryChange()
     }
 
     // "删除点菜": the row leaves.
-    f->clickOrder(f->page->m_listOrders->FindItemData(second));
+    f->clickOrder(OrderingControls::orderList(f->page)->FindItemData(second));
     f->env.answerNext(QMessageBox::Yes);
     press(1473);
     f->env.takeMessages();
@@ -584,10 +586,10 @@ void tst_Ordering::deleteOpenOrder()
     QCOMPARE(f->count(QStringLiteral("select count(*) from 主体表")), left);
     QCOMPARE(f->count(QStringLiteral("select count(*) from PASSWORD")), left);
     QCOMPARE(f->count(QStringLiteral("select count(*) from 暂存表")), 2 * left);
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), left);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), left);
     // Kept: still loaded, ready to be deleted or settled.
     QCOMPARE(f->button(1473)->isVisibleTo(f->page.get()), answer == QMessageBox::No);
-    QCOMPARE(f->page->m_listOrders->GetFirstSelected(), left - 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetFirstSelected(), left - 1);
 }
 
 // After "开始点菜" the cashier types at once: the table has the focus, "5" completes to
@@ -684,7 +686,7 @@ void tst_Ordering::liveTotalOfLoadedOrder()
     applyEdits(edits);
     f->click(1030);
     QCOMPARE(total->text(), u"总计金额：0.0 元"_s);
-    f->clickOrder(f->page->m_listOrders->GetItemCount() - 1);
+    f->clickOrder(OrderingControls::orderList(f->page)->GetItemCount() - 1);
     QCOMPARE(total->text(), u"总计金额：%1 元"_s.arg(shown));
     f->click(1471);
     QCOMPARE(f->env.takeMessages(), QStringList{total->text()});
@@ -736,7 +738,7 @@ void tst_Ordering::unsavedFormAsksBeforeLoading()
     } else {
         QCOMPARE(f->qty(3)->currentText(), QStringLiteral("4"));
         QVERIFY(f->button(modifying ? 1472 : 1030)->isVisibleTo(f->page.get()));
-        QCOMPARE(f->page->m_listOrders->GetFirstSelected(), modifying ? 1 : -1);
+        QCOMPARE(OrderingControls::orderList(f->page)->GetFirstSelected(), modifying ? 1 : -1);
     }
     // Nothing was written by the question.
     const std::vector<OpenOrder> stored = f->page->Book().OpenOrders();
@@ -758,7 +760,7 @@ void tst_Ordering::listStaysPut()
     for (int slot = 1; slot <= 32; ++slot)
         f->setQty(slot, QStringLiteral("2"));
     f->click(1030);
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     const QModelIndex description = list->model()->index(0, 3);
     const QString text = description.data().toString();
     QVERIFY(list->fontMetrics().horizontalAdvance(text) > list->columnWidth(3)); // too long to show whole
@@ -790,10 +792,10 @@ void tst_Ordering::descriptionOfExtraGroups()
     second.price[36] = 12.5;
     second.price[37] = 0.04;
     second.price[38] = 7.33;
-    const QString *main = f->page->m_names.main.name;
-    const QString *one = f->page->m_names.first.name;
-    const QString *two = f->page->m_names.second.name;
-    const MenuNames &names = f->page->m_names;
+    const QString *main = f->page->Names().main.name;
+    const QString *one = f->page->Names().first.name;
+    const QString *two = f->page->Names().second.name;
+    const MenuNames &names = f->page->Names();
     QCOMPARE(COrder::FromBooks(order).Description(names, {}),
              main[1] + QStringLiteral("<2> ") + main[9] + QStringLiteral("<1> "));
     QCOMPARE(COrder::FromBooks(order).Description(names, {first, second}),
@@ -809,15 +811,15 @@ void tst_Ordering::correctSettledOrder()
                                "values ('%1', '阿姨', 2, 3.0, 1, 10.0, 1, 1, -5.0, 11.0)")
                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 00:00:01"))));
     f->build();
-    f->records->m_fnCorrectOrder = [this] {
+    f->records->SetCorrectOrder([this] {
         f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
-    };
-    CReportList *today = f->records->m_listToday;
+    });
+    CReportList *today = RecordsControls::todayList(f->records);
     QCOMPARE(today->GetItemCount(), 1);
     today->SelectRow(0);
     emit today->rowClicked();
-    f->records->m_btnModify->click();
+    RecordsControls::button(f->records, 1779)->click();
 
     QCOMPARE(f->price(38)->text(), QStringLiteral("5"));
     QVERIFY(f->button(1021)->isVisibleTo(f->page.get()));
@@ -839,7 +841,7 @@ void tst_Ordering::correctSettledOrder()
     QCOMPARE(today->GetItemText(0, 4), QStringLiteral("2"));
     QCOMPARE(today->GetItemText(0, 41), QStringLiteral("21.0"));
     QCOMPARE(today->GetItemText(0, 2), QStringLiteral("阿姨"));
-    QVERIFY(!f->records->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(f->records, 1779)->isEnabled());
     QVERIFY(!f->button(1021)->isVisibleTo(f->page.get()));
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
 }

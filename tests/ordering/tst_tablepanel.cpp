@@ -2,6 +2,8 @@
 // on a table does.
 
 #include "OrderingFixture.h"
+#include "RecordsControls.h"
+#include "OrderingControls.h"
 
 #include "BooksChanges.h"
 #include "Database.h"
@@ -100,7 +102,7 @@ private:
     // The list row of the first open order at this table, -1 when none.
     int rowAt(const QString &table) const
     {
-        CReportList *list = f->page->m_listOrders;
+        CReportList *list = OrderingControls::orderList(f->page);
         for (int r = 0; r < list->GetItemCount(); ++r) {
             if (list->GetItemText(r, 0) == table)
                 return r;
@@ -121,10 +123,10 @@ private:
 void tst_TablePanel::followsEveryAction()
 {
     // The records page hands a settled order back for correction as the view does.
-    f->records->m_fnCorrectOrder = [this] {
+    f->records->SetCorrectOrder([this] {
         f->page->LoadSettledOrder(f->records->LoadedId());
         f->page->ShowFinishCorrection();
-    };
+    });
     // What the panel shows while the checkout dialog of a settled order is up.
     QStringList duringCheckout;
     qint64 settledId = 0;
@@ -167,7 +169,7 @@ void tst_TablePanel::followsEveryAction()
                  return int(QDialog::Rejected);
              });
              f->clickOrder(rowAt(u"5号"_s));
-             settledId = f->page->m_state.LoadedId();
+             settledId = f->page->State().LoadedId();
              f->click(1522);
          },
          {u"5号/20.0元 [有单]"_s, u"7号/24.6元 [有单]"_s},
@@ -183,7 +185,7 @@ void tst_TablePanel::followsEveryAction()
          {u"确定删除7号的点菜（编号 2，金额 24.6 元）吗？"_s}},
         {"correct the settled order",
          [&] {
-             CReportList *today = f->records->m_listToday;
+             CReportList *today = RecordsControls::todayList(f->records);
              int row = -1;
              for (int r = 0; r < today->GetItemCount(); ++r) {
                  if (today->GetItemText(r, 0) == QString::number(settledId))
@@ -192,7 +194,7 @@ void tst_TablePanel::followsEveryAction()
              QVERIFY(row >= 0);
              today->SelectRow(row);
              emit today->rowClicked();
-             f->records->m_btnModify->click();
+             RecordsControls::button(f->records, 1779)->click();
              f->click(1872);
              f->click(1021);
          },
@@ -326,9 +328,9 @@ void tst_TablePanel::occupiedTableLoadsItsOrder()
     clickTable(u"3号"_s);
     QCOMPARE(f->env.takeMessages(), QStringList());
     // Loaded as a click on its row loads it.
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), id);
-    QCOMPARE(f->page->m_state.LoadedId(), id);
+    QCOMPARE(f->page->State().LoadedId(), id);
     QCOMPARE(f->edit(1544)->text(), u"3号"_s);
     QVERIFY(f->edit(1544)->isVisibleTo(f->page.get()));
     QCOMPARE(f->qty(1)->currentText(), u"4"_s);
@@ -349,7 +351,7 @@ void tst_TablePanel::occupiedTableLoadsItsOrder()
     clickTable(u"2号"_s);
     QCOMPARE(f->env.takeMessages(), QStringList{u"当前点菜尚未保存，放弃这些改动吗？"_s});
     QCOMPARE(f->qty(1)->currentText(), u"5"_s);
-    QCOMPARE(f->page->m_state.LoadedId(), 0);
+    QCOMPARE(f->page->State().LoadedId(), 0);
 }
 
 void tst_TablePanel::severalOrdersAreChosenInTheList()
@@ -357,7 +359,7 @@ void tst_TablePanel::severalOrdersAreChosenInTheList()
     f->enterOrder(u"5号"_s, {{1, 1}});
     f->enterOrder(u"6号"_s, {{1, 2}});
     f->enterOrder(u"5号"_s, {{1, 3}});
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
 
     clickTable(u"5号"_s);
     QCOMPARE(f->env.takeMessages(), QStringList());
@@ -367,7 +369,7 @@ void tst_TablePanel::severalOrdersAreChosenInTheList()
         selected << i.row();
     std::sort(selected.begin(), selected.end());
     QCOMPARE(selected, (QList<int>{0, 2}));
-    QCOMPARE(f->page->m_state.LoadedId(), 0);
+    QCOMPARE(f->page->State().LoadedId(), 0);
     QVERIFY(f->button(1711)->isVisibleTo(f->page.get()));
     QVERIFY(!f->button(1522)->isVisibleTo(f->page.get()));
 
@@ -375,7 +377,7 @@ void tst_TablePanel::severalOrdersAreChosenInTheList()
     f->clickOrder(2);
     QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(f->qty(1)->currentText(), u"3"_s);
-    QCOMPARE(f->page->m_state.LoadedId(), list->GetItemData(2));
+    QCOMPARE(f->page->State().LoadedId(), list->GetItemData(2));
 }
 
 void tst_TablePanel::orderOpenedElsewhere()
@@ -388,12 +390,12 @@ void tst_TablePanel::orderOpenedElsewhere()
     f->env.exec(u"insert into PASSWORD (USER, PASSWORD, ID) values ('6号', '%1', '')"_s.arg(id));
     panel->refresh();
     QVERIFY(look(panel->Button(u"6号"_s)).startsWith(u"6号/6.0元"_s));
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
 
     clickTable(u"6号"_s);
     QCOMPARE(f->env.takeMessages(), QStringList());
-    QCOMPARE(f->page->m_listOrders->GetItemCount(), 2);
-    QCOMPARE(f->page->m_state.LoadedId(), id);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 2);
+    QCOMPARE(f->page->State().LoadedId(), id);
     QCOMPARE(f->edit(1544)->text(), u"6号"_s);
     QCOMPARE(f->edit(1541)->text(), u"小李"_s);
 
@@ -505,7 +507,7 @@ void tst_TablePanel::narrowPageTogglesWithF7()
     QApplication::setActiveWindow(f->page.get());
     QVERIFY(QTest::qWaitForWindowActive(f->page.get()));
     QCoreApplication::processEvents();
-    CReportList *list = f->page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(f->page);
     // One of the two at a time: the tables first.
     QVERIFY(panel->isVisible());
     QVERIFY(!list->isVisible());
@@ -673,7 +675,7 @@ void tst_TablePanel::sameAsAFreshRead()
         case Act::DeleteGoneElsewhere: {
             const int row = rowAt(u"5号"_s);
             f->clickOrder(row);
-            other.Settle(f->page->m_listOrders->GetItemData(row), {}, u"小李"_s, 3.0);
+            other.Settle(OrderingControls::orderList(f->page)->GetItemData(row), {}, u"小李"_s, 3.0);
             f->env.answerNext(QMessageBox::Yes);
             f->click(1473);
             behind = false; // the page found the change itself

@@ -3,6 +3,9 @@
 // them, without losing the cashier's selection or the form being typed.
 
 #include "ADDdlg.h"
+#include "ExpenseControls.h"
+#include "RecordsControls.h"
+#include "OrderingControls.h"
 #include "BooksChanges.h"
 #include "BooksEvents.h"
 #include "BooksTool.h"
@@ -42,6 +45,8 @@ class tst_TillRefresh : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init();
     void cleanup();
 
@@ -69,7 +74,7 @@ private:
     {
         click(1711);
         m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(table);
-        m_page->m_slots[1].qty->setEditText(QString::number(qty));
+        OrderingControls::slotQty(m_page, 1)->setEditText(QString::number(qty));
         click(1030);
     }
     // The open orders the overview of the tables shows at a table (none: no such button).
@@ -149,12 +154,12 @@ void tst_TillRefresh::loadedOrderStaysSelected()
 {
     build();
     enterOrder(u"1号桌"_s, 2);
-    CReportList *list = m_page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(m_page);
     QCOMPARE(list->GetItemCount(), 1);
     const qint64 mine = list->GetItemData(0);
     list->SelectRow(0);
     emit list->rowClicked();
-    QCOMPARE(m_page->m_state.LoadedId(), mine);
+    QCOMPARE(m_page->State().LoadedId(), mine);
 
     const qint64 first = openedByOther();
     const qint64 second = openedByOther();
@@ -162,9 +167,9 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 3, kGuardMs);
     QVERIFY(list->FindItemData(first) >= 0 && list->FindItemData(second) >= 0);
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
-    QCOMPARE(list->GetItemData(m_page->m_nSelected), mine);
-    QCOMPARE(m_page->m_state.LoadedId(), mine);
-    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+    QCOMPARE(list->GetItemData(m_page->SelectedRow()), mine);
+    QCOMPARE(m_page->State().LoadedId(), mine);
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"2"_s);
     // The overview of the tables follows from the same read.
     QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
     QCOMPARE(panelOrders(u"1号桌"_s), std::vector<qint64>{mine});
@@ -176,8 +181,8 @@ void tst_TillRefresh::loadedOrderStaysSelected()
     QVERIFY(panelOrders(u"1号桌"_s).empty());
     QCOMPARE(panelOrders(u"外卖"_s), (std::vector<qint64>{first, second}));
     QCOMPARE(list->GetFirstSelected(), -1);
-    QCOMPARE(m_page->m_nSelected, -1);
-    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"2"_s);
+    QCOMPARE(m_page->SelectedRow(), -1);
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"2"_s);
     m_env->takeMessages();
     click(1522);
     QCOMPARE(m_env->takeMessages(), QStringList{u"该记录已不存在！"_s});
@@ -190,18 +195,18 @@ void tst_TillRefresh::typedFormStays()
     build();
     click(1711);
     m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"7号桌"_s);
-    m_page->m_slots[1].qty->setEditText(u"4"_s);
+    OrderingControls::slotQty(m_page, 1)->setEditText(u"4"_s);
     QVERIFY(m_page->HasUnsavedChanges());
 
     const qint64 other = openedByOther();
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->m_listOrders->GetItemCount(), 1, kGuardMs);
-    QCOMPARE(m_page->m_listOrders->GetItemData(0), other);
-    QCOMPARE(m_page->m_slots[1].qty->currentText(), u"4"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(OrderingControls::orderList(m_page)->GetItemCount(), 1, kGuardMs);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemData(0), other);
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"4"_s);
     QCOMPARE(m_page->findChild<QComboBox *>(u"1543"_s)->currentText(), u"7号桌"_s);
     QVERIFY(m_page->HasUnsavedChanges());
     click(1030);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 2);
-    const qint64 mine = m_page->m_listOrders->GetItemData(1);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 2);
+    const qint64 mine = OrderingControls::orderList(m_page)->GetItemData(1);
     QVERIFY(mine > other);
     QCOMPARE(m_server.scalar(u"tills"_s, u"select \"扁肉数量\" from \"主体表\" where \"编号\" = %1"_s.arg(mine)).toInt(), 4);
 }
@@ -232,7 +237,7 @@ void tst_TillRefresh::overviewSameAsAFreshRead()
         fresh.refresh();
         return shown(&fresh);
     };
-    CReportList *list = m_page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(m_page);
     enterOrder(u"1号桌"_s, 2);
     enterOrder(QString(), 3);
     // A label of no table is asked about (and taken); no table at all is not.
@@ -253,7 +258,7 @@ void tst_TillRefresh::overviewSameAsAFreshRead()
     m_env->onModal([](QDialog *) { return int(QDialog::Rejected); });
     list->SelectRow(list->FindItemData(atNoTable));
     emit list->rowClicked();
-    QCOMPARE(m_page->m_state.LoadedId(), atNoTable);
+    QCOMPARE(m_page->State().LoadedId(), atNoTable);
     click(1522);
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(shown(panel), freshRead());
@@ -270,7 +275,7 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
         return id;
     }();
     build();
-    CReportList *today = m_records->m_listToday;
+    CReportList *today = RecordsControls::todayList(m_records);
     QCOMPARE(today->GetItemCount(), 1);
     today->SelectRow(0);
     emit today->rowClicked();
@@ -280,9 +285,9 @@ void tst_TillRefresh::todaysListKeepsTheLoadedOrder()
     QTRY_COMPARE_WITH_TIMEOUT(today->GetItemCount(), 2, kGuardMs);
     QVERIFY(today->FindItemData(other) >= 0);
     QCOMPARE(today->GetItemData(today->GetFirstSelected()), settled);
-    QCOMPARE(today->GetItemData(m_records->m_nSelToday), settled);
+    QCOMPARE(today->GetItemData(m_records->SelectedToday()), settled);
     QCOMPARE(m_records->LoadedId(), settled);
-    QVERIFY(m_records->m_btnDelete->isEnabled());
+    QVERIFY(RecordsControls::button(m_records, 1204)->isEnabled());
 }
 
 // Another till's settle names its order: this till's list of today shows that row as the
@@ -293,9 +298,9 @@ void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
     build();
     enterOrder(u"1号桌"_s, 2);
     enterOrder(u"2号桌"_s, 1);
-    CReportList *today = m_records->m_listToday;
-    const qint64 mine = m_page->m_listOrders->GetItemData(0);
-    const qint64 untouched = m_page->m_listOrders->GetItemData(1);
+    CReportList *today = RecordsControls::todayList(m_records);
+    const qint64 mine = OrderingControls::orderList(m_page)->GetItemData(0);
+    const qint64 untouched = OrderingControls::orderList(m_page)->GetItemData(1);
     const auto row = [today](qint64 id) { return today->GetRow(today->FindItemData(id)); };
     QCOMPARE(row(mine).value(41), u"0.0"_s);
     QCOMPARE(row(untouched).value(3), u"1"_s);
@@ -311,11 +316,11 @@ void tst_TillRefresh::otherTillsSettleReadsThatRowOnly()
     QCOMPARE(named.first().first().value<QList<qint64>>(), QList<qint64>{mine});
     QCOMPARE(all.size(), 0);
     QCOMPARE(row(untouched).value(3), u"1"_s);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 1);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 1);
 
     // A deletion, written with its change record, names its order too: the row leaves.
     enterOrder(u"3号桌"_s, 1);
-    const qint64 gone = m_page->m_listOrders->GetItemData(1);
+    const qint64 gone = OrderingControls::orderList(m_page)->GetItemData(1);
     QVERIFY(today->FindItemData(gone) >= 0);
     QCOMPARE(otherTill({u"delete"_s, QString::number(gone)}).value(1), u"deleted %1"_s.arg(gone));
     QTRY_COMPARE_WITH_TIMEOUT(today->FindItemData(gone), -1, kGuardMs);
@@ -339,7 +344,7 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     build();
     CJIBENdlg1 expenses;
     Pages::linkExpenses(&expenses, m_page->Events());
-    CReportList *list = expenses.m_list;
+    CReportList *list = ExpenseControls::expenseList(expenses);
     const int before = list->GetItemCount();
     const auto spentByOther = [&](int yuan) {
         const QString said = otherTill({u"spend"_s, QString::number(yuan)}).value(1);
@@ -360,8 +365,8 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     QVERIFY(list->FindItemData(other) >= 0);
     QCOMPARE(list->GetItemData(list->GetFirstSelected()), mine);
     QCOMPARE(expenses.SelectedNumber(), mine);
-    QVERIFY(expenses.m_btnDelete->isEnabled() && expenses.m_btnModify->isEnabled());
-    QCOMPARE(expenses.m_editCount->text(), u"%1条记录"_s.arg(before + 2));
+    QVERIFY(ExpenseControls::button(expenses, 1014)->isEnabled() && ExpenseControls::button(expenses, 1780)->isEnabled());
+    QCOMPARE(ExpenseControls::countBox(expenses)->text(), u"%1条记录"_s.arg(before + 2));
 
     // Deleted by the other till: gone from the list, nothing selected, nothing to delete.
     QCOMPARE(otherTill({u"unspend"_s, QString::number(mine)}).value(1), u"unspent %1"_s.arg(mine));
@@ -369,7 +374,7 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     QCOMPARE(list->FindItemData(mine), -1);
     QCOMPARE(list->GetFirstSelected(), -1);
     QCOMPARE(expenses.SelectedNumber(), qint64(0));
-    QVERIFY(!expenses.m_btnDelete->isEnabled() && !expenses.m_btnModify->isEnabled());
+    QVERIFY(!ExpenseControls::button(expenses, 1014)->isEnabled() && !ExpenseControls::button(expenses, 1780)->isEnabled());
 
     // A query of January 2000 shown: another till's expense of today does not come into it.
     m_env->onModal([](QDialog *dialog) {
@@ -378,14 +383,14 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
         dialog->findChild<QPushButton *>(u"1"_s)->click();
         return dialog->result();
     });
-    expenses.m_btnFind->click();
-    QVERIFY(!expenses.m_bMonthListed);
+    ExpenseControls::button(expenses, 1012)->click();
+    QVERIFY(!expenses.MonthListed());
     QCOMPARE(list->GetItemCount(), 0);
     QSignalSpy changed(m_changes, &CBooksChanges::booksChanged);
     QVERIFY(spentByOther(9) > 0);
     QVERIFY(changed.wait(kGuardMs));
     QCOMPARE(list->GetItemCount(), 0);
-    QCOMPARE(expenses.m_editCount->text(), u"0条记录"_s);
+    QCOMPARE(ExpenseControls::countBox(expenses)->text(), u"0条记录"_s);
 }
 
 void tst_TillRefresh::cutConnectionsComeBack_data()
@@ -418,12 +423,12 @@ void tst_TillRefresh::cutConnectionsComeBack()
     }
     const qint64 missed = openedByOther();
     QVERIFY(ready.wait(kGuardMs));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(missed) >= 0, kGuardMs);
+    QTRY_VERIFY_WITH_TIMEOUT(OrderingControls::orderList(m_page)->FindItemData(missed) >= 0, kGuardMs);
     const qint64 next = openedByOther();
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_listOrders->FindItemData(next) >= 0, kGuardMs);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(OrderingControls::orderList(m_page)->FindItemData(next) >= 0, kGuardMs);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 3);
     enterOrder(u"2号桌"_s, 2);
-    QCOMPARE(m_page->m_listOrders->GetItemCount(), 4);
+    QCOMPARE(OrderingControls::orderList(m_page)->GetItemCount(), 4);
     QCOMPARE(m_server.scalar(u"tills"_s, u"select count(*) from \"主体表\""_s).toInt(), 4);
 }
 

@@ -4,6 +4,7 @@
 // read back with pdftotext or as ESC/POS bytes.
 
 #include "Cups.h"
+#include "TestFail.h"
 #include "DayClose.h"
 #include "DayClosedlg.h"
 #include "DayFixture.h"
@@ -40,7 +41,7 @@ struct Day
         fixture.write(COrderBook().Connection());
         names = CDayClose::ReadNames();
         page = std::make_unique<CJIBENdlg>();
-        page->m_fnAdminMode = [] { return true; };
+        page->SetAdminMode([] { return true; });
         page->show();
     }
 
@@ -115,7 +116,7 @@ void tst_DayCloseCups::initTestCase() { m_queues = ReceiptQueues::ensure(TAVO_SC
 QStringList tst_DayCloseCups::printDay(Day &d, const Printing::ReceiptPrinter &setting, bool record, bool *stillOpen)
 {
     if (!setting.save())
-        qFatal("the profile was not written");
+        failTest(QString::asprintf("the profile was not written"));
     QStringList said;
     bool shown = false;
     d.env.onModal([&](QDialog *dialog) {
@@ -136,7 +137,7 @@ QStringList tst_DayCloseCups::printDay(Day &d, const Printing::ReceiptPrinter &s
     });
     d.page->findChild<QPushButton *>(u"dayclose"_s)->click();
     if (!shown)
-        qFatal("日结报表 did not open");
+        failTest(QString::asprintf("日结报表 did not open"));
     return said;
 }
 

@@ -4,6 +4,7 @@
 // and workbook.
 
 #include "DayClose.h"
+#include "RecordsControls.h"
 #include "DayClosePrint.h"
 #include "DayClosedlg.h"
 #include "DayFixture.h"
@@ -104,7 +105,7 @@ void tst_DayCloseDialog::cleanup()
 
 void tst_DayCloseDialog::withDialog(bool admin, const std::function<void(CDayClosedlg *)> &body)
 {
-    m_page->m_fnAdminMode = [admin] { return admin; };
+    m_page->SetAdminMode([admin] { return admin; });
     bool ran = false;
     m_env->onModal([&](QDialog *dialog) {
         auto *d = qobject_cast<CDayClosedlg *>(dialog);
@@ -296,13 +297,13 @@ void tst_DayCloseDialog::sameAsStatisticsAndRecords()
     });
     m_page->findChild<QPushButton *>(u"1203"_s)->click();
     QTRY_VERIFY(m_page->QueryComplete());
-    CReportList *list = m_page->m_listQuery;
+    CReportList *list = RecordsControls::queryList(m_page);
     const int last = list->GetItemCount() - 1;
     QCOMPARE(list->GetItemText(last, 0), u"合计"_s);
     QCOMPARE(list->GetItemText(last, list->model()->columnCount() - 1), turnover);
     QCOMPARE(list->GetItemText(last, list->model()->columnCount() - 3), other);
     // Settled and open orders together; the open ones' deductions are in the column too.
-    QCOMPARE(m_page->m_editCount->text(), u"6条记录"_s);
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), u"6条记录"_s);
     QCOMPARE(list->GetItemText(last, list->model()->columnCount() - 2), u"-7.6"_s);
 }
 

@@ -1,4 +1,6 @@
 #include "BooksTool.h"
+#include "RecordsControls.h"
+#include "TestFail.h"
 #include "DataSource.h"
 #include "FINDdlg.h"
 #include "RecordQuery.h"
@@ -49,6 +51,8 @@ class tst_Records : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void init();
     void cleanup();
     void queryReadsOnlyItsRange_data();
@@ -89,7 +93,7 @@ private:
     {
         T *w = m_page->findChild<T *>(QString::number(id));
         if (!w)
-            qFatal("no control %d", id);
+            failTest(QString::asprintf("no control %d", id));
         return w;
     }
 
@@ -174,7 +178,7 @@ void tst_Records::columnsAndColours()
     const QString slot36 = m_env->scalar(u"select 项目36 from 项目表 order by 序号 desc limit 1 offset 1"_s).toString();
     QVERIFY(!slot1.isEmpty() && !slot36.isEmpty());
 
-    for (CReportList *list : {m_page->m_listToday, m_page->m_listQuery}) {
+    for (CReportList *list : {RecordsControls::todayList(m_page), RecordsControls::queryList(m_page)}) {
         QCOMPARE(list->GetColumnCount(), 42);
         const QStringList expected{u"编号"_s, u"日期"_s, u"营业员"_s, slot1};
         for (int c = 0; c < expected.size(); ++c)
@@ -190,10 +194,10 @@ void tst_Records::columnsAndColours()
         QCOMPARE(list->palette().color(QPalette::Base), QColor(182, 241, 213));
         QCOMPARE(list->palette().color(QPalette::Text), QColor(Qt::black));
     }
-    QVERIFY(m_page->m_listToday->isVisible());
-    QVERIFY(!m_page->m_listQuery->isVisible());
-    QVERIFY(!m_page->m_btnDelete->isEnabled());
-    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QVERIFY(RecordsControls::todayList(m_page)->isVisible());
+    QVERIFY(!RecordsControls::queryList(m_page)->isVisible());
+    QVERIFY(!RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1779)->isEnabled());
 
     // Category names above the four groups, from the profile's defaults.
     const QStringList categories{u"分类1"_s, u"粉面类"_s, u"炖罐类"_s, u"分类4"_s};
@@ -214,7 +218,7 @@ void tst_Records::emptySlotNameHidesColumnAndBoxes()
                 "where 序号 = (select 序号 from 项目表 order by 序号 desc limit 1 offset 1)"_s);
     makePage();
 
-    for (CReportList *list : {m_page->m_listToday, m_page->m_listQuery}) {
+    for (CReportList *list : {RecordsControls::todayList(m_page), RecordsControls::queryList(m_page)}) {
         QCOMPARE(list->GetColumnWidth(2 + 5), 0);
         QCOMPARE(list->GetColumnWidth(2 + 34), 0);
         QCOMPARE(list->GetColumnWidth(2 + 4), 80);
@@ -236,20 +240,20 @@ void tst_Records::todaysListShowsOrdersSinceMidnight()
     const int b = addOrder(at(today, "00:00:01"), u"王"_s, 0.0);
     makePage();
 
-    CReportList *list = m_page->m_listToday;
+    CReportList *list = RecordsControls::todayList(m_page);
     QCOMPARE(numbers(list), (QList<int>{a, b}));
     QCOMPARE(list->GetItemText(0, 1), today.toString(u"yy-MM-dd"_s) + u" 00:00"_s);
     QCOMPARE(list->GetItemText(0, 2), u"李"_s);
     QCOMPARE(list->GetItemText(0, 3), u"2"_s);
     QCOMPARE(list->GetItemText(0, 41), u"12.0"_s);
     QCOMPARE(list->GetItemText(1, 41), u"0.0"_s);
-    QCOMPARE(m_page->m_editCount->text(), QString());
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), QString());
 
     // A query of today lists the same orders, with the totals row.
     query(QString(), today, today);
-    QCOMPARE(numbers(m_page->m_listQuery), (QList<int>{a, b}));
-    QCOMPARE(m_page->m_listQuery->GetItemCount(), 3);
-    QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
+    QCOMPARE(numbers(RecordsControls::queryList(m_page)), (QList<int>{a, b}));
+    QCOMPARE(RecordsControls::queryList(m_page)->GetItemCount(), 3);
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), u"2条记录"_s);
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
@@ -258,7 +262,7 @@ QStringList tst_Records::shown(CReportList *list) const
     QStringList out;
     for (int r = 0; r < list->GetItemCount(); ++r)
         out << list->GetRow(r).join(u'|');
-    out << m_page->m_editCount->text();
+    out << RecordsControls::countBox(m_page)->text();
     return out;
 }
 
@@ -298,20 +302,20 @@ void tst_Records::queryFilters()
     QList<int> want;
     for (int i : expected)
         want << ids[i];
-    CReportList *list = m_page->m_listQuery;
+    CReportList *list = RecordsControls::queryList(m_page);
     QVERIFY(list->isVisible());
-    QVERIFY(!m_page->m_listToday->isVisible());
+    QVERIFY(!RecordsControls::todayList(m_page)->isVisible());
     QCOMPARE(numbers(list), want);
     if (want.isEmpty()) {
         QCOMPARE(list->GetItemCount(), 0);
-        QCOMPARE(m_page->m_editCount->text(), u"0条记录"_s);
+        QCOMPARE(RecordsControls::countBox(m_page)->text(), u"0条记录"_s);
     } else {
         QCOMPARE(list->GetItemCount(), want.size() + 1);
         QCOMPARE(list->GetItemText(want.size(), 0), u"合计"_s);
-        QCOMPARE(m_page->m_editCount->text(), u"%1条记录"_s.arg(want.size()));
+        QCOMPARE(RecordsControls::countBox(m_page)->text(), u"%1条记录"_s.arg(want.size()));
     }
-    QVERIFY(!m_page->m_btnDelete->isEnabled());
-    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1779)->isEnabled());
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
@@ -350,7 +354,7 @@ void tst_Records::queryDialogStartsWithAllClerksAndToday()
     QCOMPARE(to, today);
     QCOMPARE(ok, u"查询"_s);
     QCOMPARE(cancel, u"取消"_s);
-    QCOMPARE(numbers(m_page->m_listQuery), QList<int>{mine});
+    QCOMPARE(numbers(RecordsControls::queryList(m_page)), QList<int>{mine});
 }
 
 void tst_Records::cancelledQueryKeepsTodaysList()
@@ -366,12 +370,12 @@ void tst_Records::cancelledQueryKeepsTodaysList()
     });
     control<QPushButton>(1203)->click();
 
-    QVERIFY(m_page->m_listToday->isVisible());
-    QVERIFY(!m_page->m_listQuery->isVisible());
-    QCOMPARE(numbers(m_page->m_listToday), QList<int>{a});
-    QCOMPARE(m_page->m_editCount->text(), QString());
+    QVERIFY(RecordsControls::todayList(m_page)->isVisible());
+    QVERIFY(!RecordsControls::queryList(m_page)->isVisible());
+    QCOMPARE(numbers(RecordsControls::todayList(m_page)), QList<int>{a});
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), QString());
     // The dialog was entered, so the page counts as querying until "刷新今日".
-    QVERIFY(m_page->m_bQueryMode);
+    QVERIFY(m_page->QueryMode());
 
     CFINDdlg dlg;
     QCOMPARE(dlg.m_strClerk, QString()); // all clerks
@@ -390,7 +394,7 @@ void tst_Records::totalsRowAndCount()
     makePage();
     query(QString(), kDay, kDay);
 
-    CReportList *list = m_page->m_listQuery;
+    CReportList *list = RecordsControls::queryList(m_page);
     QCOMPARE(list->GetItemCount(), 4);
     const QStringList first = list->GetRow(0);
     QCOMPARE(first.at(0), QString::number(a));
@@ -417,7 +421,7 @@ void tst_Records::totalsRowAndCount()
     QCOMPARE(sums.at(39), u"3.7"_s);
     QCOMPARE(sums.at(40), u"-1.5"_s);
     QCOMPARE(sums.at(41), u"65.4"_s);
-    QCOMPARE(m_page->m_editCount->text(), u"3条记录"_s);
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), u"3条记录"_s);
 }
 
 void tst_Records::clickLoadsDetail_data()
@@ -441,15 +445,15 @@ void tst_Records::clickLoadsDetail()
     makePage();
     if (fromQuery)
         query(QString(), today, today);
-    CReportList *list = fromQuery ? m_page->m_listQuery : m_page->m_listToday;
+    CReportList *list = fromQuery ? RecordsControls::queryList(m_page) : RecordsControls::todayList(m_page);
 
     click(list, 1);
     QVERIFY(m_env->takeMessages().isEmpty());
-    QCOMPARE(m_page->m_nListMode, fromQuery ? 3 : 2);
-    QCOMPARE(fromQuery ? m_page->m_nSelQuery : m_page->m_nSelToday, 1);
+    QCOMPARE(m_page->ListMode(), fromQuery ? 3 : 2);
+    QCOMPARE(fromQuery ? m_page->SelectedQuery() : m_page->SelectedToday(), 1);
     QCOMPARE(int(m_page->LoadedId()), id);
-    QVERIFY(m_page->m_btnDelete->isEnabled());
-    QVERIFY(m_page->m_btnModify->isEnabled());
+    QVERIFY(RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(RecordsControls::button(m_page, 1779)->isEnabled());
 
     // Slot 1: quantity 1138, price 1137; slot 2: 1140, 1139; slot 12: 1160, 1159;
     // slot 37 price 1217; slot 38 price 1219.
@@ -468,12 +472,12 @@ void tst_Records::clickOnOpenOrderRefused()
     addOrder(at(today, "00:00:02"), u"王"_s, 0.0, {{u"扁肉"_s, 5, 9.0}});
     makePage();
 
-    click(m_page->m_listToday, 0);
-    QVERIFY(m_page->m_btnDelete->isEnabled());
-    click(m_page->m_listToday, 1);
+    click(RecordsControls::todayList(m_page), 0);
+    QVERIFY(RecordsControls::button(m_page, 1204)->isEnabled());
+    click(RecordsControls::todayList(m_page), 1);
     QCOMPARE(m_env->takeMessages(), QStringList{u"该记录尚未结账或刷新，请先结账或刷新后才能编辑"_s});
-    QVERIFY(!m_page->m_btnDelete->isEnabled());
-    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1779)->isEnabled());
     QCOMPARE(control<QLineEdit>(1138)->text(), u"1"_s); // the detail of the open order is not shown
 }
 
@@ -484,13 +488,13 @@ void tst_Records::clickOnVanishedOrder()
     const int gone = addOrder(at(today, "00:00:02"), u"王"_s, 7.0);
     makePage();
 
-    click(m_page->m_listToday, 0);
-    QVERIFY(m_page->m_btnModify->isEnabled());
+    click(RecordsControls::todayList(m_page), 0);
+    QVERIFY(RecordsControls::button(m_page, 1779)->isEnabled());
     m_env->exec(u"delete from 主体表 where 编号 = %1"_s.arg(gone));
-    click(m_page->m_listToday, 1);
+    click(RecordsControls::todayList(m_page), 1);
     QCOMPARE(m_env->takeMessages(), QStringList{u"该记录不存在！"_s});
-    QVERIFY(!m_page->m_btnDelete->isEnabled());
-    QVERIFY(!m_page->m_btnModify->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1779)->isEnabled());
 }
 
 void tst_Records::clickOnTotalsRowIgnored()
@@ -498,14 +502,14 @@ void tst_Records::clickOnTotalsRowIgnored()
     addOrder(at(kDay, "10:00:00"), u"王"_s, 9.0, {{u"扁肉"_s, 2, 4.5}});
     makePage();
     query(QString(), kDay, kDay);
-    CReportList *list = m_page->m_listQuery;
+    CReportList *list = RecordsControls::queryList(m_page);
 
     click(list, 0);
-    QCOMPARE(m_page->m_nSelQuery, 0);
+    QCOMPARE(m_page->SelectedQuery(), 0);
     click(list, 1);
     QVERIFY(m_env->takeMessages().isEmpty());
-    QCOMPARE(m_page->m_nSelQuery, 0);
-    QVERIFY(m_page->m_btnDelete->isEnabled());
+    QCOMPARE(m_page->SelectedQuery(), 0);
+    QVERIFY(RecordsControls::button(m_page, 1204)->isEnabled());
     QCOMPARE(control<QLineEdit>(1138)->text(), u"2"_s);
 }
 
@@ -530,7 +534,7 @@ void tst_Records::deleteRemovesRowAndRecord()
     makePage();
     if (fromQuery)
         query(QString(), today, today);
-    CReportList *list = fromQuery ? m_page->m_listQuery : m_page->m_listToday;
+    CReportList *list = fromQuery ? RecordsControls::queryList(m_page) : RecordsControls::todayList(m_page);
 
     click(list, 1);
     m_env->answerNext(answer);
@@ -543,20 +547,20 @@ void tst_Records::deleteRemovesRowAndRecord()
         QCOMPARE(numbers(list), (QList<int>{a, b, c}));
         QCOMPARE(m_env->scalar(u"select count(*) from 主体表"_s).toInt(), 3);
         QCOMPARE(int(m_page->LoadedId()), b);
-        QVERIFY(m_page->m_btnDelete->isEnabled());
+        QVERIFY(RecordsControls::button(m_page, 1204)->isEnabled());
         return;
     }
     QCOMPARE(numbers(list), (QList<int>{a, c}));
     QCOMPARE(m_env->scalar(u"select count(*) from 主体表 where 编号 = %1"_s.arg(b)).toInt(), 0);
     QCOMPARE(m_env->scalar(u"select count(*) from 主体表"_s).toInt(), 2);
-    QVERIFY(!m_page->m_btnDelete->isEnabled());
-    QVERIFY(!m_page->m_btnModify->isEnabled());
-    QCOMPARE(fromQuery ? m_page->m_nSelQuery : m_page->m_nSelToday, -1);
+    QVERIFY(!RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1779)->isEnabled());
+    QCOMPARE(fromQuery ? m_page->SelectedQuery() : m_page->SelectedToday(), -1);
 
     // The next click loads another order.
     click(list, 1);
     QCOMPARE(int(m_page->LoadedId()), c);
-    QVERIFY(m_page->m_btnDelete->isEnabled());
+    QVERIFY(RecordsControls::button(m_page, 1204)->isEnabled());
 }
 
 void tst_Records::modifyCallsTheView()
@@ -567,12 +571,12 @@ void tst_Records::modifyCallsTheView()
     makePage();
 
     QList<int> corrected;
-    m_page->m_fnCorrectOrder = [&] { corrected << int(m_page->LoadedId()); };
-    click(m_page->m_listToday, 1);
+    m_page->SetCorrectOrder([&] { corrected << int(m_page->LoadedId()); });
+    click(RecordsControls::todayList(m_page), 1);
     control<QPushButton>(1779)->click();
     QCOMPARE(corrected, QList<int>{b});
-    QCOMPARE(m_page->m_nListMode, 2);
-    QCOMPARE(m_page->m_nSelToday, 1);
+    QCOMPARE(m_page->ListMode(), 2);
+    QCOMPARE(m_page->SelectedToday(), 1);
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
@@ -582,25 +586,25 @@ void tst_Records::refreshAfterQueryNeedsTwoPresses()
     const int a = addOrder(at(today, "00:00:01"), u"王"_s, 1.0);
     makePage();
     query(QString(), today, today);
-    click(m_page->m_listQuery, 0);
-    QVERIFY(m_page->m_btnDelete->isEnabled());
+    click(RecordsControls::queryList(m_page), 0);
+    QVERIFY(RecordsControls::button(m_page, 1204)->isEnabled());
 
     const int b = addOrder(at(today, "00:00:02"), u"王"_s, 2.0);
     auto *refresh = control<QPushButton>(1205);
 
     refresh->click();
-    QVERIFY(m_page->m_listToday->isVisible());
-    QVERIFY(!m_page->m_listQuery->isVisible());
-    QCOMPARE(m_page->m_listQuery->GetItemCount(), 0);
-    QCOMPARE(numbers(m_page->m_listToday), QList<int>{a}); // as it was
-    QVERIFY(!m_page->m_bQueryMode);
-    QCOMPARE(m_page->m_nSelQuery, -1);
-    QVERIFY(!m_page->m_btnDelete->isEnabled());
-    QVERIFY(!m_page->m_btnModify->isEnabled());
-    QCOMPARE(m_page->m_editCount->text(), u"1条记录"_s); // today's list leaves the count alone
+    QVERIFY(RecordsControls::todayList(m_page)->isVisible());
+    QVERIFY(!RecordsControls::queryList(m_page)->isVisible());
+    QCOMPARE(RecordsControls::queryList(m_page)->GetItemCount(), 0);
+    QCOMPARE(numbers(RecordsControls::todayList(m_page)), QList<int>{a}); // as it was
+    QVERIFY(!m_page->QueryMode());
+    QCOMPARE(m_page->SelectedQuery(), -1);
+    QVERIFY(!RecordsControls::button(m_page, 1204)->isEnabled());
+    QVERIFY(!RecordsControls::button(m_page, 1779)->isEnabled());
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), u"1条记录"_s); // today's list leaves the count alone
 
     refresh->click();
-    QCOMPARE(numbers(m_page->m_listToday), (QList<int>{a, b}));
+    QCOMPARE(numbers(RecordsControls::todayList(m_page)), (QList<int>{a, b}));
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
@@ -661,7 +665,7 @@ void tst_Records::totalsFirstAndFrozenWhileScrolling()
     m_page->resize(1000, 600);
     if (queried)
         query(QString(), today, today);
-    CReportList *list = queried ? m_page->m_listQuery : m_page->m_listToday;
+    CReportList *list = queried ? RecordsControls::queryList(m_page) : RecordsControls::todayList(m_page);
     QCoreApplication::processEvents();
     QHeaderView *header = list->horizontalHeader();
     const QList<int> shownFirst{0, 1, 41, 39, 40, 2};
@@ -694,7 +698,7 @@ void tst_Records::totalsFirstAndFrozenWhileScrolling()
     const QRect cell = frozen->visualRect(frozen->model()->index(0, 1));
     QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(m_page->LoadedId(), id);
-    QVERIFY(m_page->m_btnModify->isEnabled());
+    QVERIFY(RecordsControls::button(m_page, 1779)->isEnabled());
 }
 
 void tst_Records::queryOnServer_data()
@@ -728,7 +732,7 @@ void tst_Records::queryOnServer()
 
     makePage();
     query(clerk, from, to);
-    const QStringList onFile = shown(m_page->m_listQuery);
+    const QStringList onFile = shown(RecordsControls::queryList(m_page));
     m_page.reset();
     QCOMPARE(onFile.size(), found == 0 ? 1 : found + 2);
     QCOMPARE(onFile.last(), u"%1条记录"_s.arg(found));
@@ -740,7 +744,7 @@ void tst_Records::queryOnServer()
     DataSource::registerUserDsn(u"rovaze"_s, url, m_env->dir());
     makePage();
     query(clerk, from, to);
-    QCOMPARE(shown(m_page->m_listQuery), onFile);
+    QCOMPARE(shown(RecordsControls::queryList(m_page)), onFile);
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 
@@ -780,10 +784,10 @@ void tst_Records::queryAgainOnceTheServerIsBack()
         QVERIFY2(details.at(i).contains(u"server"_s), qPrintable(details.at(i)));
         QCOMPARE(offered.at(i), QMessageBox::Retry | QMessageBox::Abort);
     }
-    QCOMPARE(numbers(m_page->m_listQuery), (QList<int>{a, b}));
-    QCOMPARE(m_page->m_listQuery->GetItemText(2, 0), u"合计"_s);
-    QCOMPARE(m_page->m_listQuery->GetItemText(2, 41), u"16.0"_s);
-    QCOMPARE(m_page->m_editCount->text(), u"2条记录"_s);
+    QCOMPARE(numbers(RecordsControls::queryList(m_page)), (QList<int>{a, b}));
+    QCOMPARE(RecordsControls::queryList(m_page)->GetItemText(2, 0), u"合计"_s);
+    QCOMPARE(RecordsControls::queryList(m_page)->GetItemText(2, 41), u"16.0"_s);
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), u"2条记录"_s);
 }
 
 // A long query on the server left for "刷新今日" halfway: the page is back at once with
@@ -810,8 +814,8 @@ void tst_Records::queryStoppedOnServer()
     QTest::mouseClick(control<QPushButton>(1205), Qt::LeftButton);
     QVERIFY(m_page->QueryComplete());
     query(QString(), QDate(2024, 2, 1), QDate(2024, 2, 1));
-    QCOMPARE(m_page->m_listQuery->GetItemCount(), 24 * 60 + 1);
-    QCOMPARE(m_page->m_editCount->text(), u"1440条记录"_s);
+    QCOMPARE(RecordsControls::queryList(m_page)->GetItemCount(), 24 * 60 + 1);
+    QCOMPARE(RecordsControls::countBox(m_page)->text(), u"1440条记录"_s);
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "TestFail.h"
 #include "DailyTotals.h"
 #include "FileSizeLimit.h"
 #include "ReadBack.h"
@@ -244,7 +245,7 @@ private:
     {
         T *w = m_page->findChild<T *>(QString::number(id));
         if (!w)
-            qFatal("no control %d", id);
+            failTest(QString::asprintf("no control %d", id));
         return w;
     }
 

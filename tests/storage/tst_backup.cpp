@@ -1,4 +1,5 @@
 #include "Backup.h"
+#include "TestFail.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ void touch(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot make %s", qPrintable(path));
+        failTest(QString::asprintf("cannot make %s", qPrintable(path)));
 }
 
 QString copyName(const QDateTime &t, const QString &prefix = QString())
@@ -48,7 +49,7 @@ void damage(const QString &path, qint64 offset, qint64 length)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
-        qFatal("cannot open %s", qPrintable(path));
+        failTest(QString::asprintf("cannot open %s", qPrintable(path)));
     f.seek(offset);
     f.write(QByteArray(int(length), '\x5a'));
 }
@@ -83,15 +84,15 @@ void tst_Backup::copyWhileOrdersAreWrittenHoldsWholeOrders()
     env.exec(u"pragma journal_mode=wal"_s);
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
+    std::atomic<bool> opened{false};
     std::thread writer([&] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"writer"_s);
             db.setDatabaseName(env.dbPath());
             db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-            if (!db.open())
-                qFatal("writer cannot open");
+            opened = db.open();
             QSqlQuery q(db);
-            while (!stop) {
+            while (opened && !stop) {
                 // A busy file refuses the transaction: the rows would go one by one.
                 if (!q.exec(u"begin immediate"_s))
                     continue;
@@ -117,6 +118,7 @@ void tst_Backup::copyWhileOrdersAreWrittenHoldsWholeOrders()
     }
     stop = true;
     writer.join();
+    QVERIFY2(opened, "writer cannot open");
     QVERIFY(written > 0);
     for (const QString &copy : std::as_const(copies)) {
         const qint64 rows = count(copy, u"主体表"_s) - before;

@@ -24,18 +24,25 @@ QString &profileHome()
     return home;
 }
 
+// Fails the running test without ending the program, so what it started is still stopped.
+void failTest(const QString &what)
+{
+    QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+}
+
 // One connection per query, closed at once, so the file is never held open.
 template<class F>
 auto withDb(const QString &path, F &&f)
 {
     const QString name = QStringLiteral("testenv-direct");
-    decltype(f(std::declval<QSqlDatabase &>())) result;
+    decltype(f(std::declval<QSqlDatabase &>())) result{};
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-        result = f(db);
+        if (db.open())
+            result = f(db);
+        else
+            failTest(QStringLiteral("cannot open %1").arg(path));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -57,11 +64,11 @@ void TestEnv::isolateProfile()
 TestEnv::TestEnv(const QString &fixture)
 {
     if (profileHome().isEmpty())
-        qFatal("TestEnv::isolateProfile() must run before the application is created");
+        failTest(QStringLiteral("TestEnv::isolateProfile() must run before the application is created"));
     m_dbPath = m_dir.path() + QStringLiteral("/devov.uvu");
     const QString source = buildFile(fixture);
     if (!QFile::copy(source, m_dbPath))
-        qFatal("cannot copy %s", qPrintable(source));
+        failTest(QStringLiteral("cannot copy %1").arg(source));
     QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     DataSource::registerUserDsn(QStringLiteral("rovaze"), m_dbPath, m_dir.path());
     clearProfile();
@@ -121,19 +128,22 @@ QVariant TestEnv::scalar(const QString &sql) const
 {
     return withDb(m_dbPath, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
-        if (!q.exec(sql))
-            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        if (!q.exec(sql)) {
+            failTest(sql + QStringLiteral(": ") + q.lastError().text());
+            return QVariant();
+        }
         return q.next() ? q.value(0) : QVariant();
     });
 }
 
-void TestEnv::exec(const QString &sql) const
+bool TestEnv::exec(const QString &sql) const
 {
-    withDb(m_dbPath, [&](QSqlDatabase &db) {
+    return withDb(m_dbPath, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
-        if (!q.exec(sql))
-            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return true;
+        if (q.exec(sql))
+            return true;
+        failTest(sql + QStringLiteral(": ") + q.lastError().text());
+        return false;
     });
 }
 

@@ -60,9 +60,10 @@ public:
     void onSaveFile(SaveFileAnswer handler) { m_saveFiles.push_back(std::move(handler)); }
     int pendingSaveFiles() const { return int(m_saveFiles.size()); }
 
-    // Runs sql on the database file directly (for arranging and checking rows).
+    // Runs sql on the database file directly (for arranging and checking rows); a statement
+    // that fails fails the running test (false or an empty value) and the program goes on.
     QVariant scalar(const QString &sql) const;
-    void exec(const QString &sql) const;
+    bool exec(const QString &sql) const;
 
     // Empties the profile.
     void clearProfile() const;

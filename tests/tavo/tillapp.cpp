@@ -109,14 +109,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < count; ++i) {
         click(page, 1711);
         page->findChild<QComboBox *>(QStringLiteral("1543"))->setEditText(QStringLiteral("%1号桌").arg(i + 1));
-        page->m_slots[1].qty->setEditText(QString::number(i + 1));
+        page->findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(1)))->setEditText(QString::number(i + 1));
         click(page, 1030);
     }
     if (mine.size() != count) {
         say(QStringLiteral("failed open: ") + messages.join(QStringLiteral(" / ")));
         return 1;
     }
-    CReportList *list = page->m_listOrders;
+    CReportList *list = page->findChild<CReportList *>(QStringLiteral("1464"));
     const auto others = [&] {
         QList<qint64> ids;
         for (int row = 0; row < list->GetItemCount(); ++row)

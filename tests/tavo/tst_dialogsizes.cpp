@@ -31,6 +31,7 @@
 #include "yyysz.h"
 #include "zhichu.h"
 
+#include <cstdio>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -396,16 +397,20 @@ int main(int argc, char **argv)
     TestEnv::isolateProfile();
     const QString spec = qEnvironmentVariable("TAVO_TEST_SCREEN", u"1024x768"_s);
     const QRegularExpressionMatch m = QRegularExpression(u"^(\\d+)x(\\d+)(?:([@/])(\\d+))?$"_s).match(spec);
-    if (!m.hasMatch())
-        qFatal("TAVO_TEST_SCREEN: %s", qPrintable(spec));
+    if (!m.hasMatch()) {
+        std::fprintf(stderr, "TAVO_TEST_SCREEN: %s\n", qPrintable(spec));
+        return 2;
+    }
     const bool ratio = m.captured(3) == u"@"_s;
     if (m.captured(3) == u"/"_s)
         qputenv("QT_SCALE_FACTOR", m.captured(4).toLatin1());
     QTemporaryDir config;
     const QString file = config.filePath(u"screen.json"_s);
     QFile json(file);
-    if (!json.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(file));
+    if (!json.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return 2;
+    }
     json.write(u"{\"screens\": [{\"name\": \"tavo\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, \"dpr\": %3}]}"_s
                    .arg(m.captured(1), m.captured(2), ratio ? m.captured(4) : u"1"_s)
                    .toUtf8());

@@ -1,4 +1,6 @@
 #include "ADDdlg.h"
+#include "RecordsControls.h"
+#include "OrderingControls.h"
 #include "MainFrm.h"
 #include "Pages.h"
 #include "Profile.h"
@@ -248,17 +250,17 @@ void tst_MainWindow::correctionBringsTheOrderingPage()
     auto *records = static_cast<CJIBENdlg *>(view()->page(CTavoView::Records));
     QVERIFY(records->isVisible());
     QTest::mouseClick(records->findChild<QPushButton *>(u"1205"_s), Qt::LeftButton);
-    const int row = records->m_listToday->FindItemData(id);
+    const int row = RecordsControls::todayList(records)->FindItemData(id);
     QVERIFY(row >= 0);
-    records->m_listToday->SelectRow(row);
-    emit records->m_listToday->rowClicked();
+    RecordsControls::todayList(records)->SelectRow(row);
+    emit RecordsControls::todayList(records)->rowClicked();
     QTest::mouseClick(records->findChild<QPushButton *>(u"1779"_s), Qt::LeftButton);
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(tabs()->currentPage(), int(CTavoView::Ordering));
     auto *ordering = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
     QVERIFY(ordering->isVisible());
     QVERIFY(ordering->findChild<QPushButton *>(u"1021"_s)->isVisible());
-    QCOMPARE(ordering->m_slots[1].qty->currentText(), u"2"_s);
+    QCOMPARE(OrderingControls::slotQty(ordering, 1)->currentText(), u"2"_s);
 }
 
 // The calendar of the date pickers and the standard buttons speak Chinese.
@@ -293,10 +295,10 @@ void tst_MainWindow::reprintFromRecords()
     auto *reprint = records->findChild<QPushButton *>(u"reprint"_s);
     QCOMPARE(reprint->text(), u"补打小票"_s);
     QVERIFY(!reprint->isEnabled()); // nothing loaded yet
-    const int row = records->m_listToday->FindItemData(id);
+    const int row = RecordsControls::todayList(records)->FindItemData(id);
     QVERIFY(row >= 0);
-    records->m_listToday->SelectRow(row);
-    emit records->m_listToday->rowClicked();
+    RecordsControls::todayList(records)->SelectRow(row);
+    emit RecordsControls::todayList(records)->rowClicked();
     QVERIFY(reprint->isEnabled());
 
     QList<QStringList> rows;
@@ -339,13 +341,13 @@ void tst_MainWindow::counterKeysFollowTheShownPage()
     };
     clickTab(CTavoView::ExpenseEntry);
     key(Qt::Key_F2);
-    QVERIFY(ordering->m_btnFinish->isHidden());
+    QVERIFY(OrderingControls::control<QPushButton>(ordering, 1030)->isHidden());
     clickTab(CTavoView::Ordering);
     key(Qt::Key_F2);
-    QVERIFY(!ordering->m_btnFinish->isHidden());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ordering->m_comboTable));
+    QVERIFY(!OrderingControls::control<QPushButton>(ordering, 1030)->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(OrderingControls::control<QComboBox>(ordering, 1543)));
     key(Qt::Key_Escape); // nothing typed: cleared without a question
-    QVERIFY(ordering->m_btnFinish->isHidden());
+    QVERIFY(OrderingControls::control<QPushButton>(ordering, 1030)->isHidden());
     QVERIFY(m_env->takeMessages().isEmpty());
 }
 

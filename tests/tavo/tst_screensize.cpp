@@ -1,4 +1,5 @@
 #include "ADDdlg.h"
+#include "OrderingControls.h"
 #include "Login.h"
 #include "MainFrm.h"
 #include "Operator.h"
@@ -257,7 +258,7 @@ void tst_ScreenSize::tableOverview()
 
     auto *page = static_cast<CADDdlg *>(frame->view()->page(CTavoView::Ordering));
     CTablePanel *panel = page->TablePanel();
-    CReportList *list = page->m_listOrders;
+    CReportList *list = OrderingControls::orderList(page);
     QVERIFY(panel->isVisible());
     QCOMPARE(list->isVisible(), sideBySide);
     QCOMPARE(panel->ButtonCount(), 14);
@@ -316,7 +317,7 @@ void tst_ScreenSize::frequentJobInTheWindow()
     QApplication::setActiveWindow(frame);
     QVERIFY(QTest::qWaitForWindowActive(frame));
     auto *page = static_cast<CADDdlg *>(view()->page(CTavoView::Ordering));
-    const double due = page->m_mainPrices[1] + page->m_mainPrices[2] + page->m_mainPrices[3];
+    const double due = page->MainPrice(1) + page->MainPrice(2) + page->MainPrice(3);
 
     KeyPresses key;
     QString change;

@@ -31,6 +31,8 @@ class tst_TwoTills : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void takeAndSettleAtOnce();
 
 private:

@@ -1,4 +1,5 @@
 #include "BooksLocation.h"
+#include "TestFail.h"
 #include "BooksTool.h"
 #include "MainFrm.h"
 #include "PgServer.h"
@@ -65,6 +66,8 @@ class tst_Update : public QObject
     Q_OBJECT
 
 private slots:
+    // The server goes with the last test, whatever became of the tests before.
+    void cleanupTestCase() { m_server.stop(); }
     void cleanup();
 
     void windowCarriesTheProgramIcon();
@@ -157,7 +160,7 @@ QStringList tst_Update::rows(const QString &table) const
         db.open();
         QSqlQuery q(db);
         if (!q.exec(u"select * from %1 order by 1"_s.arg(table)))
-            qFatal("cannot read %s", qPrintable(table));
+            failTest(QString::asprintf("cannot read %s", qPrintable(table)));
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)
