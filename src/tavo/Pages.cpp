@@ -76,7 +76,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         }
         CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
-        dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
+        dialog.SetUndoSettle([ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); });
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
     });
