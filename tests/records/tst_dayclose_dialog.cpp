@@ -282,11 +282,11 @@ void tst_DayCloseDialog::sameAsStatisticsAndRecords()
     QTest::mouseClick(stats.findChild<QPushButton *>(u"1479"_s), Qt::LeftButton);
     if (done.isEmpty() && stats.IsBusy())
         QVERIFY(done.wait(60000));
-    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2), turnover);
-    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2 + 37), other);                     // slot 37
-    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2 + 38), u"-"_s + discounts);        // slot 38, stored negative
-    QCOMPARE(stats.m_listExpense->GetItemText(0, 2), expenses);
-    QCOMPARE(stats.m_listProfit->GetItemText(0, 4), profit);
+    QCOMPARE(stats.findChild<CReportList *>(u"1474"_s)->GetItemText(0, 2), turnover);
+    QCOMPARE(stats.findChild<CReportList *>(u"1474"_s)->GetItemText(0, 2 + 37), other);                     // slot 37
+    QCOMPARE(stats.findChild<CReportList *>(u"1474"_s)->GetItemText(0, 2 + 38), u"-"_s + discounts);        // slot 38, stored negative
+    QCOMPARE(stats.findChild<CReportList *>(u"1475"_s)->GetItemText(0, 2), expenses);
+    QCOMPARE(stats.findChild<CReportList *>(u"1481"_s)->GetItemText(0, 4), profit);
 
     // A records query of the day: every order of it, the open ones with total 0.
     m_env->onModal([&](QDialog *dialog) {
