@@ -163,8 +163,8 @@ CTavoView::PageFactory factory()
             }, records);
         });
         auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
-        settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
-        settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };
+        settings->SetLoginSteps([view](bool admin) { view->setAdminMode(admin); },
+                                [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); });
         settings->SetEvents(events);
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
