@@ -51,8 +51,8 @@ long statusKiB(const char *field)
 // could not run meanwhile (a ticker every 2 ms).
 double pageRun(Ctongji &page, const QDate &first, const QDate &last, double *stall = nullptr)
 {
-    page.m_pickFrom->setDate(first);
-    page.m_pickTo->setDate(last);
+    page.findChild<QDateEdit *>(QStringLiteral("1523"))->setDate(first);
+    page.findChild<QDateEdit *>(QStringLiteral("1524"))->setDate(last);
     double longest = 0.0;
     QElapsedTimer sinceTick;
     QTimer ticker;
@@ -70,7 +70,8 @@ double pageRun(Ctongji &page, const QDate &first, const QDate &last, double *sta
     sinceTick.start();
     ticker.start();
     // The click arrives as a queued event, as a person's click does.
-    QTimer::singleShot(0, page.m_btnStart, [&page] { page.m_btnStart->click(); });
+    QPushButton *start = page.findChild<QPushButton *>(QStringLiteral("1479"));
+    QTimer::singleShot(0, start, [start] { start->click(); });
     loop.exec();
     const double elapsed = double(t.nsecsElapsed()) / 1e6;
     longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
@@ -147,7 +148,7 @@ double shellRun(const QString &sqlite3, const QString &db, const QByteArray &scr
 int memoryRun(const QDate &first, const QDate &last)
 {
     Ctongji page;
-    CDailyTotals totals(page.m_setNames.Connection());
+    CDailyTotals totals(page.Books());
     const long base = statusKiB("VmRSS:");
     double check = 0.0;
     const double ms = sumsRun(totals, first, last, &check);
@@ -159,7 +160,7 @@ int memoryRun(const QDate &first, const QDate &last)
                 "peak after the page's run %ld KiB (+%ld KiB, %.0f ms, %d rows per list); "
                 "longest stall of the window during the page's run %.1f ms\n",
                 qint64(first.daysTo(last) + 1), base, sumsPeak, sumsPeak - base, ms, pagePeak, pagePeak - base, pageMs,
-                page.m_listTurnover->GetItemCount(), stall);
+                page.findChild<CReportList *>(QStringLiteral("1474"))->GetItemCount(), stall);
     return 0;
 }
 
@@ -215,7 +216,7 @@ int main(int argc, char **argv)
     int rows = 0;
     {
         Ctongji tongji;
-        CDailyTotals totals(tongji.m_setNames.Connection());
+        CDailyTotals totals(tongji.Books());
         // One run unmeasured, so that every measured run finds the file in the cache.
         pageRun(tongji, first, last);
         shellRun(sqlite3, db, script);
@@ -240,7 +241,7 @@ int main(int argc, char **argv)
             shell.push_back(shellRun(sqlite3, db, script));
             shellGrouped.push_back(shellRun(sqlite3, db, grouped));
         }
-        rows = tongji.m_listTurnover->GetItemCount();
+        rows = tongji.findChild<CReportList *>(QStringLiteral("1474"))->GetItemCount();
     }
     std::printf("%d days (%s to %s), median of %d runs; profit over the days %.1f\n", days,
                 qPrintable(first.toString(Qt::ISODate)), qPrintable(last.toString(Qt::ISODate)), runs, check);
@@ -262,10 +263,10 @@ int main(int argc, char **argv)
         DataSource::registerUserDsn(QStringLiteral("rovaze"), server, dir.path());
         {
             Ctongji onServer;
-            CDailyTotals serverTotals(onServer.m_setNames.Connection());
+            CDailyTotals serverTotals(onServer.Books());
             DataSource::registerUserDsn(QStringLiteral("rovaze"), db, dir.path());
             Ctongji onFile;
-            CDailyTotals fileTotals(onFile.m_setNames.Connection());
+            CDailyTotals fileTotals(onFile.Books());
             pageRun(onServer, first, last);
             sumsRun(serverTotals, first, last, &serverCheck);
             for (int i = 0; i < runs; ++i) {

@@ -27,13 +27,13 @@ public:
     // A restore waits for the next start: the program should end now.
     bool restartRequested() const { return m_bRestart; }
 
-    CReportList *m_list;
-    QPushButton *m_btnBackup;
-    QPushButton *m_btnRestore;
-    // Books on a server: the dump and restore commands (else null).
-    QPlainTextEdit *m_editCommands = nullptr;
-
 private:
+    CReportList *m_list;             // 2001
+    QPushButton *m_btnBackup;        // 2002
+    QPushButton *m_btnRestore;       // 2003
+    // Books on a server: the dump and restore commands (else null).
+    QPlainTextEdit *m_editCommands = nullptr; // 2004
+
     void BuildServerNote(const Backup::ServerCommands &server, QPushButton *close);
     void OnBackupNow();
     void OnRestore();

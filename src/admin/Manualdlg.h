@@ -23,5 +23,6 @@ public:
     // F1 anywhere in app opens the manual.
     static void InstallF1(QApplication &app);
 
-    QTextBrowser *m_browser;
+private:
+    QTextBrowser *m_browser; // 2101
 };

@@ -11,12 +11,6 @@ class CPasswordChange : public QDialog
 {
     Q_OBJECT
 
-public:
-    QString m_strAccount;
-    QString m_strOld;
-    QString m_strNew;
-    QString m_strAgain;
-
 protected:
     struct Form
     {
@@ -35,4 +29,9 @@ protected:
     QLineEdit *m_editOld;
     QLineEdit *m_editNew;
     QLineEdit *m_editAgain;
+    // The form as last read, for the account dialogs built on this one.
+    QString m_strAccount;
+    QString m_strOld;
+    QString m_strNew;
+    QString m_strAgain;
 };

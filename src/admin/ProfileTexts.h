@@ -23,9 +23,6 @@ public:
         QString fallback; // shown while the books have none
     };
 
-    // The texts, in the order of the fields.
-    QStringList m_strTexts;
-
     // Writes every detail of the dialog, changed or not, in one transaction. False when the
     // books did not take it. Throws CDBException.
     bool WriteBooks() const;
@@ -40,6 +37,8 @@ protected:
                      int maxBytes, Arrange arrange, QWidget *parent);
 
 private:
+    // The texts, in the order of the fields.
+    QStringList m_strTexts;
     QList<Field> m_fields;
     QList<QLineEdit *> m_edits;
     int m_nMaxBytes;

@@ -31,6 +31,7 @@ public:
     // dialog to change it.
     void OnOK();
 
+private:
     QComboBox *m_comboPrinter = nullptr;  // 2021
     QComboBox *m_comboPaper = nullptr;    // 2022
     QRadioButton *m_radioAuto = nullptr;   // 2027
@@ -38,8 +39,6 @@ public:
     QRadioButton *m_radioEscPos = nullptr; // 2024
     QCheckBox *m_checkDrawer = nullptr;   // 2025
     QPushButton *m_btnTest = nullptr;     // 2026
-
-private:
     void Show(const Printing::ReceiptPrinter &setting);
     // False when the way of the choice does not suit its queue and the person, warned, does
     // not go on with doing (a question ending "…吗？").

@@ -32,13 +32,12 @@ public:
     // Where each save is told, after its commit (none: nobody is).
     void SetEvents(BooksEvents *events) { m_events = events; }
 
+private:
     double m_dPrice[kBands][39] = {}; // by band and slot 1..38
     QString m_strName[kBands][39];
     QString m_strCategory[4];
     Cdanjiaset m_rsPrices;
     CXMset m_rsNames;
-
-private:
     BooksEvents *m_events = nullptr;
     void OnOK();
     void UpdateData();

@@ -231,12 +231,12 @@ void Cdenglu::OnClerk()
     Cyyysz dialog(this);
     if (Ui::execModal(&dialog) != QDialog::Accepted)
         return;
-    if (dialog.m_strAccount.isEmpty() || dialog.m_strPassword.isEmpty()) {
+    if (dialog.Account().isEmpty() || dialog.Password().isEmpty()) {
         Ui::messageBox(u"输入不能为空！设置失败！"_s, QMessageBox::Ok, this);
         return;
     }
     // A new account adds a clerk; an existing one (in any letter case) gets the password.
-    CAccountBook(COrderBook().Connection()).SetClerk(dialog.m_strAccount, Digest::digest(dialog.m_strPassword));
+    CAccountBook(COrderBook().Connection()).SetClerk(dialog.Account(), Digest::digest(dialog.Password()));
     Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
 }
 

@@ -25,12 +25,18 @@ public:
     // What the main view does at a login, set by the program once the pages exist: the
     // program enters or leaves the administrator's mode; after a login the tab the person
     // last chose comes to the front.
-    std::function<void(bool admin)> m_fnSetAdminMode;
-    std::function<void()> m_fnShowLastTab;
+    void SetLoginSteps(std::function<void(bool admin)> setAdminMode, std::function<void()> showLastTab)
+    {
+        m_fnSetAdminMode = std::move(setAdminMode);
+        m_fnShowLastTab = std::move(showLastTab);
+    }
     // Where the dialogs' changes to the books are told (set by the program).
     void SetEvents(BooksEvents *events) { m_events = events; }
 
 private:
+    std::function<void(bool admin)> m_fnSetAdminMode;
+    std::function<void()> m_fnShowLastTab;
+
     struct AdminButton
     {
         int id;

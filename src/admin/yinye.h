@@ -29,11 +29,10 @@ public:
     // Where each save is told, after its commit (none: nobody is).
     void SetEvents(BooksEvents *events) { m_events = events; }
 
+private:
     QString m_strName[kLists][39]; // by list and slot 1..38
     QString m_strCategory[4];
     CXMset m_rsNames;
-
-private:
     BooksEvents *m_events = nullptr;
     void OnSaveMain();
     void OnSaveExtras();

@@ -14,12 +14,15 @@ class Cyyysz : public QDialog
 public:
     explicit Cyyysz(QWidget *parent = nullptr);
 
-    QString m_strAccount;
-    QString m_strPassword;
+    // The clerk's account and password as accepted.
+    QString Account() const { return m_strAccount; }
+    QString Password() const { return m_strPassword; }
 
     void accept() override;
 
 private:
+    QString m_strAccount;
+    QString m_strPassword;
     QLineEdit *m_editAccount;  // 1530
     QLineEdit *m_editPassword; // 1531
 };

@@ -21,11 +21,10 @@ public:
     // not hold the current rows: the dialog must not open. Throws CDBException.
     bool OnInitDialog();
 
+private:
     QString m_strName[39]; // item 1..38
     QString m_strCategory[4];
     CXMset m_rsNames;
-
-private:
     void OnOK();
     void UpdateData(bool save);
 

@@ -38,6 +38,17 @@ public:
     void SetReprint(const OrderRow &order);
     // The dish names in the books were changed: the next fill reads them again.
     void NamesChanged() { m_bNamesRead = false; }
+    // 应付, 实收, 找零 and the time as the dialog holds them.
+    QString Due() const { return m_strDue; }
+    QString Paid() const { return m_strPaid; }
+    QString Change() const { return m_strChange; }
+    QString Time() const { return m_strTime; }
+
+    // Puts the order just settled back among the open orders; false when it changed
+    // meanwhile. Set by the program for a fresh checkout; "撤销结账" is offered only then.
+    void SetUndoSettle(std::function<bool(const COrderBook::Settled &)> undo) { m_fnUndoSettle = std::move(undo); }
+
+private:
     QString m_strDue = QStringLiteral("0");
     QString m_strPaid = QStringLiteral("0");
     QString m_strChange = QStringLiteral("0");
@@ -61,11 +72,8 @@ public:
     QPushButton *m_btnPay100 = nullptr;
     QPushButton *m_btnUndo = nullptr;   // 撤销结账
 
-    // Puts the order just settled back among the open orders; false when it changed
-    // meanwhile. Set by the program for a fresh checkout; "撤销结账" is offered only then.
     std::function<bool(const COrderBook::Settled &)> m_fnUndoSettle;
 
-private:
     void buildControls();
     void OnInitDialog();
     void OnChange();

@@ -250,7 +250,7 @@ void CJIBENdlg1::OnFind()
     Cfindzc dlg(this);
     if (Ui::execModal(&dlg) != QDialog::Accepted)
         return;
-    ListRange(dlg.m_dateFrom.date(), dlg.m_dateTo.date());
+    ListRange(dlg.From().date(), dlg.To().date());
     m_bMonthListed = false;
 }
 

@@ -7,7 +7,7 @@ class QDateEdit;
 class QPushButton;
 
 // "查询窗口" of the expense records page: the first and the last day of a listing.
-// Read the members after the dialog returns QDialog::Accepted. Nothing is checked: a first
+// Read From() and To() after the dialog returns QDialog::Accepted. Nothing is checked: a first
 // day after the last simply finds nothing.
 class Cfindzc : public QDialog
 {
@@ -16,10 +16,12 @@ class Cfindzc : public QDialog
 public:
     explicit Cfindzc(QWidget *parent = nullptr);
 
-    QDateTime m_dateFrom;
-    QDateTime m_dateTo;
+    QDateTime From() const { return m_dateFrom; }
+    QDateTime To() const { return m_dateTo; }
 
 private:
+    QDateTime m_dateFrom;
+    QDateTime m_dateTo;
     void OnOK();
 
     QDateEdit *m_dateEditFrom; // 1550

@@ -265,9 +265,8 @@ void CTablePanel::showTimes()
             minutes = std::max<qint64>(0, t.since.secsTo(*now) / 60);
         }
         CTableButton::Shown shown{t.name, t.orders.size(), t.amount, minutes, t.known};
-        if (b->m_shown == shown)
+        if (!b->TakeShown(shown))
             continue;
-        b->m_shown = shown;
         QString text, tip;
         int colour = 0;
         if (t.orders.empty()) {
@@ -311,7 +310,7 @@ void CTablePanel::changeEvent(QEvent *event)
         m_widths.clear();
         m_lineHeight = 0;
         for (CTableButton *b : m_buttons)
-            b->m_shown.reset();
+            b->ForgetShown();
         if (!m_tables.empty()) {
             measure();
             showTimes();

@@ -45,10 +45,22 @@ public:
             return name == o.name && orders == o.orders && amount == o.amount && minutes == o.minutes && known == o.known;
         }
     };
-    std::optional<Shown> m_shown;
+    // Takes shown as what the button shows; false when it shows that already.
+    bool TakeShown(const Shown &shown)
+    {
+        if (m_shown == shown)
+            return false;
+        m_shown = shown;
+        return true;
+    }
+    // Its texts are given again at the next fill (the font or colours changed).
+    void ForgetShown() { m_shown.reset(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::optional<Shown> m_shown;
 };
 
 // "桌台一览": one button per table of the shop, in the administrator's order, showing which

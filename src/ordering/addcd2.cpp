@@ -52,6 +52,11 @@ bool isAmountLine(int group, int slot) { return COrder::IsAmountLine(group, slot
 
 } // namespace
 
+int Caddcd2::ButtonId(int group, int slot) { return buttonId(group, slot); }
+int Caddcd2::QtyId(int group, int slot) { return boxId(kQtyIds[group], slot); }
+int Caddcd2::PriceId(int group, int slot) { return boxId(kPriceIds[group], slot); }
+int Caddcd2::NameId(int slot) { return nameEditId(slot); }
+
 Caddcd2::Caddcd2(qint64 key, QWidget *parent)
     : QDialog(parent)
     , m_nKey(key)

@@ -27,6 +27,20 @@ public:
     void OnInitDialog();
     PickedExtras Picked() const;
 
+    // What the boxes of group 1..2, slot 1..38 were last read as.
+    qint32 Qty(int group, int slot) const { return m_nQty[group][slot]; }
+    double Price(int group, int slot) const { return m_dPrice[group][slot]; }
+    // Resource numbers (object names) of a slot's "+1" button, quantity box and price box,
+    // and of the name box of group 2's amount lines (they have no button).
+    static int ButtonId(int group, int slot);
+    static int QtyId(int group, int slot);
+    static int PriceId(int group, int slot);
+    static int NameId(int slot);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     // The 编号 of the extra-dish pair's first row shown at the start (0: none).
     qint64 m_nKey = 0;
 
@@ -44,10 +58,6 @@ public:
     };
     Slot m_slots[3][39];
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void buildControls();
     void OnNameButton(int group, int slot);
     void OnOK();

@@ -37,6 +37,8 @@ public:
     // What a print that failed for reason says; the close stands whatever the printer did.
     static QString PrintFailureText(const QString &reason);
 
+private:
+    // Controls, by object name.
     QDateEdit *m_dateDay = nullptr;     // "day"
     QComboBox *m_comboClerk = nullptr;  // "clerk": empty for every clerk
     QPushButton *m_btnRead = nullptr;   // "read" 查看
@@ -51,7 +53,6 @@ public:
     QPushButton *m_btnPrint = nullptr;  // "print" 打印
     QPushButton *m_btnSave = nullptr;   // "save" 另存为
 
-private:
     void OnRecord();
     void OnPrint();
     void OnSave();

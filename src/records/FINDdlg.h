@@ -17,11 +17,15 @@ class CFINDdlg : public QDialog
 public:
     explicit CFINDdlg(QWidget *parent = nullptr);
 
-    QString m_strClerk;   // empty: all clerks
-    QDateTime m_dateFrom;
-    QDateTime m_dateTo;
+    // What was asked for: the clerk (empty: all clerks) and the first and last day.
+    QString Clerk() const { return m_strClerk; }
+    QDateTime From() const { return m_dateFrom; }
+    QDateTime To() const { return m_dateTo; }
 
 private:
+    QString m_strClerk;
+    QDateTime m_dateFrom;
+    QDateTime m_dateTo;
     void OnOK();
 
     QLineEdit *m_editClerk;  // 1546

@@ -426,7 +426,7 @@ void CJIBENdlg::OnFind()
     m_listQuery->SetSource(m_queryRows);
     m_editCount->clear();
     ClearLoaded();
-    StartQuery(dlg.m_dateFrom.date(), dlg.m_dateTo.date().addDays(1), dlg.m_strClerk);
+    StartQuery(dlg.From().date(), dlg.To().date().addDays(1), dlg.Clerk());
 }
 
 void CJIBENdlg::StartQuery(const QDate &from, const QDate &to, const QString &clerk)

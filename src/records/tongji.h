@@ -40,6 +40,17 @@ public:
     // "统计报表[YYYYMMDD].xls" for the day.
     static QString DefaultFileName(const QDate &today);
 
+    // The books the sums are read from.
+    Database::Handle Books() { return m_setNames.Connection(); }
+
+    // Whether a run or a save is still working in its thread.
+    bool IsBusy() const { return m_busy != nullptr; }
+
+signals:
+    // A run's sums are in the lists, or a save has ended (with its message shown).
+    void finished();
+
+private:
     CXMset m_setNames;
     QDateTime m_dateFrom; // first day
     QDateTime m_dateTo;   // last day
@@ -58,14 +69,6 @@ public:
     CReportList *m_listProfit = nullptr;   // 1481
     QChartView *m_chartView = nullptr;     // 1483
 
-    // Whether a run or a save is still working in its thread.
-    bool IsBusy() const { return m_busy != nullptr; }
-
-signals:
-    // A run's sums are in the lists, or a save has ended (with its message shown).
-    void finished();
-
-private:
     void BuildForm();
     void OnInitDialog();
     void OnStart();

@@ -76,7 +76,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         }
         CDlgPrint &dialog = **checkout;
         dialog.SetOrder(settled);
-        dialog.m_fnUndoSettle = [ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); };
+        dialog.SetUndoSettle([ordering](const COrderBook::Settled &s) { return ordering->UndoSettle(s); });
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
     });
@@ -163,8 +163,8 @@ CTavoView::PageFactory factory()
             }, records);
         });
         auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
-        settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
-        settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };
+        settings->SetLoginSteps([view](bool admin) { view->setAdminMode(admin); },
+                                [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); });
         settings->SetEvents(events);
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));

@@ -19,10 +19,9 @@ public:
     // Opens the document's recordset; a file that cannot be opened is reported here.
     void OnInitialUpdate();
 
+private:
     QPushButton *m_btnStart = nullptr;
     QPushButton *m_btnExit = nullptr;
-
-private:
     void OnStart();
 
     CUpdateDoc *m_pDoc;

@@ -36,8 +36,8 @@ struct AdminFixture
         };
         pages.link = [](CTavoView *v) {
             auto *settings = static_cast<Cdenglu *>(v->page(CTavoView::Settings));
-            settings->m_fnSetAdminMode = [v](bool admin) { v->setAdminMode(admin); };
-            settings->m_fnShowLastTab = [v] { v->tabSheet()->SelectPage(v->lastSelectedTab()); };
+            settings->SetLoginSteps([v](bool admin) { v->setAdminMode(admin); },
+                                    [v] { v->tabSheet()->SelectPage(v->lastSelectedTab()); });
         };
         view = std::make_unique<CTavoView>(pages);
         view->OnInitialUpdate();

@@ -76,8 +76,8 @@ void tst_Denglu::init()
     };
     pages.link = [](CTavoView *view) {
         auto *settings = static_cast<Cdenglu *>(view->page(CTavoView::Settings));
-        settings->m_fnSetAdminMode = [view](bool admin) { view->setAdminMode(admin); };
-        settings->m_fnShowLastTab = [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); };
+        settings->SetLoginSteps([view](bool admin) { view->setAdminMode(admin); },
+                                [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); });
     };
     m_view = std::make_unique<CTavoView>(pages);
     m_view->OnInitialUpdate();

@@ -58,10 +58,10 @@ QString *tst_Manual::expectManual()
         if (!manual)
             return int(QDialog::Rejected);
         d->show();
-        m_shown = d->windowTitle() + u'\n' + manual->m_browser->source().toString() + u'\n'
-                  + manual->m_browser->toPlainText();
+        m_shown = d->windowTitle() + u'\n' + manual->findChild<QTextBrowser *>(u"2101"_s)->source().toString() + u'\n'
+                  + manual->findChild<QTextBrowser *>(u"2101"_s)->toPlainText();
         // F1 in the manual opens no second one.
-        QTest::keyClick(manual->m_browser, Qt::Key_F1);
+        QTest::keyClick(manual->findChild<QTextBrowser *>(u"2101"_s), Qt::Key_F1);
         QTest::mouseClick(d->findChild<QPushButton *>(u"2"_s), Qt::LeftButton);
         return d->result();
     });
@@ -139,7 +139,7 @@ void tst_Manual::f1Anywhere()
 void tst_Manual::picturesAndLinksWork()
 {
     CManualdlg dialog;
-    QTextBrowser *browser = dialog.m_browser;
+    QTextBrowser *browser = dialog.findChild<QTextBrowser *>(u"2101"_s);
     QFile page(u":/manual/index.html"_s);
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());

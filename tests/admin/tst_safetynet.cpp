@@ -1,4 +1,5 @@
 #include "AdminFixture.h"
+#include "PageControls.h"
 
 #include "Backup.h"
 #include "Backupdlg.h"
@@ -65,11 +66,11 @@ void tst_SafetyNet::listsCopiesAndMakesOneNow()
     QVERIFY(f->open(1809, [&](QDialog *d) {
         auto *dlg = qobject_cast<CBackupdlg *>(d);
         QVERIFY(dlg);
-        QCOMPARE(dlg->m_list->GetItemCount(), 2);
-        dlg->m_btnBackup->click();
-        QCOMPARE(dlg->m_list->GetItemCount(), 3);
-        for (int r = 0; r < dlg->m_list->GetItemCount(); ++r)
-            rows << dlg->m_list->GetRow(r).join(u'|');
+        QCOMPARE(PageControls::control<CReportList>(dlg, 2001)->GetItemCount(), 2);
+        PageControls::control<QPushButton>(dlg, 2002)->click();
+        QCOMPARE(PageControls::control<CReportList>(dlg, 2001)->GetItemCount(), 3);
+        for (int r = 0; r < PageControls::control<CReportList>(dlg, 2001)->GetItemCount(); ++r)
+            rows << PageControls::control<CReportList>(dlg, 2001)->GetRow(r).join(u'|');
     }));
     const QStringList said = f->env.takeMessages();
     QCOMPARE(said.size(), 1);
@@ -100,8 +101,8 @@ void tst_SafetyNet::restoreStagesTheChosenCopy()
     f->env.answerNext(QMessageBox::Yes);
     QVERIFY(f->open(1809, [&](QDialog *d) {
         auto *dlg = qobject_cast<CBackupdlg *>(d);
-        dlg->m_list->SelectRow(1); // the older one
-        dlg->m_btnRestore->click();
+        PageControls::control<CReportList>(dlg, 2001)->SelectRow(1); // the older one
+        PageControls::control<QPushButton>(dlg, 2003)->click();
     }));
     const QStringList said = f->env.takeMessages();
     QCOMPARE(said.size(), 2);
@@ -148,11 +149,11 @@ void tst_SafetyNet::damagedCopyIsRefused()
         auto *dlg = qobject_cast<CBackupdlg *>(d);
         // A compressed copy is read against its checksum as it is listed: shown as damaged,
         // not with the counts it had when it was made.
-        const QStringList row = dlg->m_list->GetRow(0);
+        const QStringList row = PageControls::control<CReportList>(dlg, 2001)->GetRow(0);
         QCOMPARE(row.at(2) == u"无法读取"_s && row.at(3) == u"无法读取"_s, compressed);
         QCOMPARE(row.at(4).startsWith(u"已损坏，不能恢复"_s), compressed);
-        dlg->m_list->SelectRow(0);
-        dlg->m_btnRestore->click();
+        PageControls::control<CReportList>(dlg, 2001)->SelectRow(0);
+        PageControls::control<QPushButton>(dlg, 2003)->click();
         QVERIFY(dlg->isVisible());
     }));
     const QStringList said = f->env.takeMessages();
@@ -189,9 +190,9 @@ void tst_SafetyNet::readOnlyFolderOfCopiesIsNamed()
     }
     QVERIFY(f->open(1809, [&](QDialog *d) {
         auto *dlg = qobject_cast<CBackupdlg *>(d);
-        QCOMPARE(dlg->m_list->GetItemCount(), 0);
-        dlg->m_btnBackup->click();
-        QCOMPARE(dlg->m_list->GetItemCount(), 0);
+        QCOMPARE(PageControls::control<CReportList>(dlg, 2001)->GetItemCount(), 0);
+        PageControls::control<QPushButton>(dlg, 2002)->click();
+        QCOMPARE(PageControls::control<CReportList>(dlg, 2001)->GetItemCount(), 0);
     }));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QStringList said = f->env.takeMessages();
@@ -250,15 +251,15 @@ void tst_SafetyNet::backupsOnServerAreTheServers()
     QVERIFY(f->open(1809, [&](QDialog *d) {
         auto *dlg = qobject_cast<CBackupdlg *>(d);
         QVERIFY(dlg);
-        QVERIFY(dlg->m_editCommands);
-        QVERIFY(dlg->m_editCommands->isVisible());
-        QVERIFY(!dlg->m_list->isVisible());
-        QVERIFY(!dlg->m_btnBackup->isVisible());
-        QVERIFY(!dlg->m_btnRestore->isVisible());
+        QVERIFY(PageControls::control<QPlainTextEdit>(dlg, 2004));
+        QVERIFY(PageControls::control<QPlainTextEdit>(dlg, 2004)->isVisible());
+        QVERIFY(!PageControls::control<CReportList>(dlg, 2001)->isVisible());
+        QVERIFY(!PageControls::control<QPushButton>(dlg, 2002)->isVisible());
+        QVERIFY(!PageControls::control<QPushButton>(dlg, 2003)->isVisible());
         const QString note = dlg->findChild<QLabel *>(u"2005"_s)->text();
         QVERIFY2(note.contains(BooksLocation::parse(url, QString()).describe()), qPrintable(note));
         QVERIFY(note.contains(u"备份由服务器负责"_s));
-        commands = dlg->m_editCommands->toPlainText();
+        commands = PageControls::control<QPlainTextEdit>(dlg, 2004)->toPlainText();
     }));
     QVERIFY(f->env.takeMessages().isEmpty());
     QVERIFY(!QDir(Backup::folder(books())).exists());

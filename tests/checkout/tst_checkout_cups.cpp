@@ -1,4 +1,5 @@
 #include "OrderingFixture.h"
+#include "PageControls.h"
 #include "TestFail.h"
 
 #include "Cups.h"
@@ -116,7 +117,7 @@ tst_CheckoutCups::Checkout tst_CheckoutCups::printPaid20(OrderingFixture &f)
         d->findChild<QLineEdit *>(u"1278"_s)->setText(u"20"_s);
         d->findChild<QPushButton *>(u"1522"_s)->click();
         d->findChild<QPushButton *>(u"1053"_s)->click();
-        c.time = d->m_strTime;
+        c.time = d->Time();
         c.messages = f.env.takeMessages();
         // The dialog stays open whatever the printer did.
         shown = d->isVisible();

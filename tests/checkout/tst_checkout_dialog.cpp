@@ -167,7 +167,7 @@ void tst_CheckoutDialog::controls()
         for (const auto &[id, text] : buttons)
             QCOMPARE(button(d, id)->text(), text);
         auto *list = d.findChild<CReportList *>(u"1002"_s);
-        QCOMPARE(list, d.m_listItems);
+        QCOMPARE(list, PageControls::control<CReportList>(d, "1002"));
         const QStringList headers{u"序号"_s, u"品种"_s, u"单价"_s, u"数量"_s};
         const QList<int> widths{60, 100, 100, 100};
         QCOMPARE(list->GetColumnCount(), 4);
@@ -218,16 +218,16 @@ void tst_CheckoutDialog::listsOrder()
     f->price(38)->setText(deduction);
     checkout([&](CDlgPrint &d) {
         Rows shown;
-        for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
-            shown << d.m_listItems->GetRow(r);
+        for (int r = 0; r < PageControls::control<CReportList>(d, "1002")->GetItemCount(); ++r)
+            shown << PageControls::control<CReportList>(d, "1002")->GetRow(r);
         QCOMPARE(shown, rows);
         QCOMPARE(edit(d, 1276)->text(), u"老板"_s);
-        QCOMPARE(d.m_strTime, time);
+        QCOMPARE(d.Time(), time);
         QCOMPARE(edit(d, 1277)->text(), time);
-        QCOMPARE(d.m_strDue, due);
+        QCOMPARE(d.Due(), due);
         QCOMPARE(edit(d, 1526)->text(), due);
-        QCOMPARE(d.m_strPaid, u"0"_s);
-        QCOMPARE(d.m_strChange, u"0"_s);
+        QCOMPARE(d.Paid(), u"0"_s);
+        QCOMPARE(d.Change(), u"0"_s);
     });
 }
 
@@ -273,10 +273,10 @@ void tst_CheckoutDialog::listsBothExtraGroups()
     checkout(
         [&](CDlgPrint &d) {
             Rows shown;
-            for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
-                shown << d.m_listItems->GetRow(r);
+            for (int r = 0; r < PageControls::control<CReportList>(d, "1002")->GetItemCount(); ++r)
+                shown << PageControls::control<CReportList>(d, "1002")->GetRow(r);
             QCOMPARE(shown, expected);
-            QCOMPARE(d.m_strDue, u"43.0"_s);
+            QCOMPARE(d.Due(), u"43.0"_s);
         });
     // The next order starts without the settled order's extra dishes.
     QCOMPARE(QString::number(f->page->State().extraKey), u"0"_s);
@@ -344,8 +344,8 @@ void tst_CheckoutDialog::change()
             QCOMPARE(d.focusWidget(), edit(d, 1278));
             QCOMPARE(edit(d, 1278)->selectedText(), paid);
         }
-        QCOMPARE(d.m_strPaid, kept);
-        QCOMPARE(d.m_strChange, change);
+        QCOMPARE(d.Paid(), kept);
+        QCOMPARE(d.Change(), change);
         QCOMPARE(edit(d, 1279)->text(), shown);
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
     });
@@ -383,20 +383,20 @@ void tst_CheckoutDialog::paidOutOfRange()
     checkout([&](CDlgPrint &d) {
         edit(d, 1278)->setText(u"20"_s);
         button(d, 1522)->click();
-        QCOMPARE(d.m_strChange, u"4.0"_s);
+        QCOMPARE(d.Change(), u"4.0"_s);
         edit(d, 1278)->setText(paid);
         button(d, 1522)->click();
         if (refused) {
             QCOMPARE(f->env.takeMessages(), QStringList{u"请键入一个数。"_s});
             // The receipt keeps the last amount worked out; the box shows none.
-            QCOMPARE(d.m_strPaid, u"20.0"_s);
-            QCOMPARE(d.m_strChange, u"4.0"_s);
+            QCOMPARE(d.Paid(), u"20.0"_s);
+            QCOMPARE(d.Change(), u"4.0"_s);
             QCOMPARE(edit(d, 1279)->text(), QString());
             QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
             QCOMPARE(edit(d, 1278)->selectedText(), paid);
         } else {
             QVERIFY(f->env.takeMessages().isEmpty());
-            QCOMPARE(d.m_strChange, change);
+            QCOMPARE(d.Change(), change);
             QCOMPARE(edit(d, 1279)->text(), change);
         }
     });
@@ -733,8 +733,8 @@ void tst_CheckoutDialog::quickTender()
         QCOMPARE(QFontInfo(edit(d, 1526)->font()).pixelSize(), QFontInfo(edit(d, 1279)->font()).pixelSize());
         QCOMPARE(edit(d, 1526)->font().bold(), edit(d, 1279)->font().bold());
         QVERIFY(QFontInfo(edit(d, 1526)->font()).pixelSize() > QFontInfo(edit(d, 1277)->font()).pixelSize());
-        QCOMPARE(d.m_editTable->text(), u"6号"_s);
-        QCOMPARE(d.m_editNumber->text(), QString::number(f->count(u"select max(编号) from 主体表"_s)));
+        QCOMPARE(PageControls::control<QLineEdit>(d, "table")->text(), u"6号"_s);
+        QCOMPARE(PageControls::control<QLineEdit>(d, "number")->text(), QString::number(f->count(u"select max(编号) from 主体表"_s)));
     });
 }
 
@@ -811,9 +811,9 @@ void tst_CheckoutDialog::halfTenthOnFormCheckoutAndReceipt()
     f->clickOrder(0);
     checkout([&](CDlgPrint &d) {
         QCOMPARE(edit(d, 1526)->text(), u"7.1"_s);
-        const int rows = d.m_listItems->GetItemCount();
-        QCOMPARE(d.m_listItems->GetItemText(rows - 1, 2), u"7.1元"_s);
-        QCOMPARE(d.m_listItems->GetItemText(0, 2), u"2.4"_s); // 2.35 to one decimal
+        const int rows = PageControls::control<CReportList>(d, "1002")->GetItemCount();
+        QCOMPARE(PageControls::control<CReportList>(d, "1002")->GetItemText(rows - 1, 2), u"7.1元"_s);
+        QCOMPARE(PageControls::control<CReportList>(d, "1002")->GetItemText(0, 2), u"2.4"_s); // 2.35 to one decimal
         edit(d, 1278)->setText(u"10"_s);
         QTest::mouseClick(button(d, 1522), Qt::LeftButton);
         QCOMPARE(edit(d, 1279)->text(), u"2.9"_s);
@@ -912,11 +912,11 @@ void tst_CheckoutDialog::undoSettle()
     CChangeLog::SetActor(&Operator::current); // as the program does
     Operator::set(u"小李"_s); // someone else settles
     checkout([&](CDlgPrint &d) {
-        QVERIFY(d.m_btnUndo->isVisible());
-        QCOMPARE(d.m_editTable->text(), u"5号"_s);
+        QVERIFY(PageControls::control<QPushButton>(d, "undoSettle")->isVisible());
+        QCOMPARE(PageControls::control<QLineEdit>(d, "table")->text(), u"5号"_s);
         QCOMPARE(booksOf(id).size(), 1); // settled: the pair and the marker went
         f->env.answerNext(QMessageBox::Yes);
-        d.m_btnUndo->click();
+        PageControls::control<QPushButton>(d, "undoSettle")->click();
         const QStringList asked = f->env.takeMessages();
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked.first().contains(QString::number(id)) && asked.first().contains(u"5号"_s), qPrintable(asked.first()));
@@ -935,7 +935,7 @@ void tst_CheckoutDialog::undoSettle()
 
     // Settled again, as if the first settle had never been.
     f->clickOrder(row);
-    checkout([&](CDlgPrint &d) { QCOMPARE(d.m_strDue, u"24.1"_s); });
+    checkout([&](CDlgPrint &d) { QCOMPARE(d.Due(), u"24.1"_s); });
     QCOMPARE(f->env.scalar(u"select 合计 from 主体表 where 编号 = %1"_s.arg(id)).toDouble(), 24.1);
     QCOMPARE(f->count(u"select count(*) from 暂存表"_s), 0);
 }
@@ -965,10 +965,10 @@ void tst_CheckoutDialog::undoSettleRefusedAfterChange()
         }
         const QStringList after = booksOf(id);
         f->env.answerNext(QMessageBox::Yes);
-        d.m_btnUndo->click();
+        PageControls::control<QPushButton>(d, "undoSettle")->click();
         QCOMPARE(f->env.takeMessages().size(), 2); // asked, then refused
         QVERIFY(d.isVisible());
-        QVERIFY(!d.m_btnUndo->isEnabled());
+        QVERIFY(!PageControls::control<QPushButton>(d, "undoSettle")->isEnabled());
         QCOMPARE(booksOf(id), after);
         button(d, 1)->click();
     });
@@ -979,9 +979,9 @@ void tst_CheckoutDialog::undoSettleRefusedAfterChange()
     f->enterOrder(u"2号"_s, {{1, 1}});
     f->clickOrder(0);
     checkout([](CDlgPrint &d) {
-        QVERIFY(d.m_btnUndo->isVisible());
-        QVERIFY(d.m_btnUndo->isEnabled());
-        QCOMPARE(d.m_editTable->text(), u"2号"_s);
+        QVERIFY(PageControls::control<QPushButton>(d, "undoSettle")->isVisible());
+        QVERIFY(PageControls::control<QPushButton>(d, "undoSettle")->isEnabled());
+        QCOMPARE(PageControls::control<QLineEdit>(d, "table")->text(), u"2号"_s);
         button(d, 1)->click();
     });
 }
@@ -995,10 +995,10 @@ void tst_CheckoutDialog::undoSettleNotOnReprint()
     const auto order = COrderBook().Find(f->count(u"select max(编号) from 主体表"_s));
     QVERIFY(order);
     CDlgPrint reprint;
-    reprint.m_fnUndoSettle = [](const COrderBook::Settled &) { return true; };
+    reprint.SetUndoSettle([](const COrderBook::Settled &) { return true; });
     reprint.SetReprint(*order);
     reprint.show();
-    QVERIFY(!reprint.m_btnUndo->isVisible());
+    QVERIFY(!PageControls::control<QPushButton>(reprint, "undoSettle")->isVisible());
 }
 
 void tst_CheckoutDialog::nextOrderStartsAfresh_data()
@@ -1029,7 +1029,7 @@ void tst_CheckoutDialog::nextOrderStartsAfresh()
         button(d, 1522)->click();
         QCOMPARE(edit(d, 1279)->text(), change);
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), shortfall);
-        QCOMPARE(d.m_listItems->GetItemCount(), 3);
+        QCOMPARE(PageControls::control<CReportList>(d, "1002")->GetItemCount(), 3);
         button(d, 1)->click();
     });
 
@@ -1039,17 +1039,17 @@ void tst_CheckoutDialog::nextOrderStartsAfresh()
     checkout([&](CDlgPrint &d) {
         QCOMPARE(&d, first); // the same dialog, filled again
         Rows shown;
-        for (int r = 0; r < d.m_listItems->GetItemCount(); ++r)
-            shown << d.m_listItems->GetRow(r);
+        for (int r = 0; r < PageControls::control<CReportList>(d, "1002")->GetItemCount(); ++r)
+            shown << PageControls::control<CReportList>(d, "1002")->GetRow(r);
         QCOMPARE(shown, (Rows{{u"1"_s, main[3], u"12.3"_s, u"1"_s}, {u"合计"_s, u"总金额"_s, u"12.3元"_s, QString()}}));
         QCOMPARE(edit(d, 1276)->text(), u"老板"_s);
         QCOMPARE(edit(d, 1526)->text(), u"12.3"_s);
         QCOMPARE(edit(d, 1278)->text(), QString());
         QCOMPARE(edit(d, 1279)->text(), QString());
         QCOMPARE(d.findChild<QLabel *>(u"shortfall"_s)->text(), QString());
-        QCOMPARE(d.m_strDue, u"12.3"_s);
-        QCOMPARE(d.m_strPaid, u"0"_s);
-        QCOMPARE(d.m_strChange, u"0"_s);
+        QCOMPARE(d.Due(), u"12.3"_s);
+        QCOMPARE(d.Paid(), u"0"_s);
+        QCOMPARE(d.Change(), u"0"_s);
         button(d, 1053)->click();
         const QStringList words = texts(printed());
         // Nothing of the last order's payment: 实收 as due, no change.
@@ -1067,7 +1067,7 @@ void tst_CheckoutDialog::renamedDishOnTheNextCheckout()
         QString name;
         f->clickOrder(0);
         checkout([&](CDlgPrint &d) {
-            name = d.m_listItems->GetItemText(0, 1);
+            name = PageControls::control<CReportList>(d, "1002")->GetItemText(0, 1);
             button(d, 1)->click();
         });
         return name;

@@ -238,8 +238,8 @@ void tst_ExpenseRecords::queryDialog()
     to->setDate(QDate(2024, 5, 1));
     ok->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(dlg.m_dateFrom.date(), QDate(2024, 5, 9));
-    QCOMPARE(dlg.m_dateTo.date(), QDate(2024, 5, 1));
+    QCOMPARE(dlg.From().date(), QDate(2024, 5, 9));
+    QCOMPARE(dlg.To().date(), QDate(2024, 5, 1));
 }
 
 void tst_ExpenseRecords::cancelledQueryChangesNothing()

@@ -301,7 +301,7 @@ void tst_Books::pick(std::initializer_list<std::tuple<int, int, QString>> quanti
         if (!picker)
             return int(QDialog::Rejected);
         for (const auto &[group, slot, text] : q)
-            picker->m_slots[group][slot].qty->setEditText(text);
+            OrderingControls::pickerSlot(picker, group, slot).qty->setEditText(text);
         picker->findChild<QPushButton *>(u"1"_s)->click();
         return d->result();
     });
@@ -761,7 +761,7 @@ void tst_Books::amountsBeyondATillAreRefused()
     bool pickerStayedOpen = false;
     f->env.onModal([&](QDialog *d) {
         auto *picker = qobject_cast<Caddcd2 *>(d);
-        picker->m_slots[2][36].price->setText(typed);
+        OrderingControls::pickerSlot(picker, 2, 36).price->setText(typed);
         picker->findChild<QPushButton *>(u"1"_s)->click();
         pickerStayedOpen = d->result() != QDialog::Accepted;
         return int(QDialog::Rejected);

@@ -127,11 +127,11 @@ void tst_Counter::frequentJobFromKeyboard()
         auto *d = qobject_cast<CDlgPrint *>(dialog);
         if (!d)
             return int(QDialog::Rejected);
-        table = d->m_editTable->text();
-        number = d->m_editNumber->text();
+        table = PageControls::control<QLineEdit>(d, "table")->text();
+        number = PageControls::control<QLineEdit>(d, "number")->text();
         key.type(u"100"_s, u"实收"_s);
         key(Qt::Key_Return, u"找零"_s);
-        change = d->m_editChange->text();
+        change = PageControls::control<QLineEdit>(d, 1279)->text();
         if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
             d->grab().save(QString::fromLocal8Bit(shots) + u"/checkout-frequent-job.png"_s);
         key(Qt::Key_Escape, u"关闭"_s);
@@ -174,9 +174,9 @@ void tst_Counter::frequentJobByMouse()
         auto *d = qobject_cast<CDlgPrint *>(dialog);
         if (!d)
             return int(QDialog::Rejected);
-        click(d->m_btnPay100);
-        change = d->m_editChange->text();
-        click(d->m_btnClose);
+        click(PageControls::control<QPushButton>(d, "pay100"));
+        change = PageControls::control<QLineEdit>(d, 1279)->text();
+        click(PageControls::control<QPushButton>(d, 1));
         return d->result();
     });
     click(f->button(1711));
@@ -721,7 +721,7 @@ void tst_Counter::keysOnAChosenRow()
         f->env.onModal([&](QDialog *dialog) {
             if (auto *d = qobject_cast<CDlgPrint *>(dialog)) {
                 activate(d);
-                checkout = d->m_editNumber->text();
+                checkout = PageControls::control<QLineEdit>(d, "number")->text();
             }
             return int(QDialog::Rejected);
         });

@@ -63,9 +63,9 @@ void tst_Extras::pick(const Pick &p)
         if (!picker)
             return int(QDialog::Rejected);
         for (const auto &[group, slot, text] : p.quantities)
-            picker->m_slots[group][slot].qty->setEditText(text);
+            OrderingControls::pickerSlot(picker, group, slot).qty->setEditText(text);
         for (const auto &[slot, text] : p.amounts)
-            picker->m_slots[2][slot].price->setText(text);
+            OrderingControls::pickerSlot(picker, 2, slot).price->setText(text);
         picker->findChild<QPushButton *>(QStringLiteral("1"))->click();
         return d->result();
     });
@@ -187,7 +187,7 @@ void tst_Extras::cancelledPickChangesNothing()
 {
     f->click(1711);
     f->env.onModal([](QDialog *d) {
-        qobject_cast<Caddcd2 *>(d)->m_slots[1][1].qty->setEditText(QStringLiteral("4"));
+        OrderingControls::pickerSlot(qobject_cast<Caddcd2 *>(d), 1, 1).qty->setEditText(QStringLiteral("4"));
         d->findChild<QPushButton *>(QStringLiteral("2"))->click();
         return d->result();
     });
@@ -265,11 +265,11 @@ void tst_Extras::pickerShowsListsAndStoredDishes()
     QStringList seen;
     auto look = [&seen](QDialog *d) {
         auto *p = qobject_cast<Caddcd2 *>(d);
-        seen = {p->windowTitle(), p->m_slots[1][1].qty->currentText(), p->m_slots[1][1].price->text(),
-                p->m_slots[1][2].price->text(), p->m_slots[2][36].price->text(), p->m_slots[2][36].qty->currentText(),
-                p->m_slots[2][36].qty->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"),
-                p->m_slots[2][1].button->text(), p->m_slots[2][36].name->text(), p->m_slots[2][1].price->text(),
-                p->m_slots[2][37].price->text()};
+        seen = {p->windowTitle(), OrderingControls::pickerSlot(p, 1, 1).qty->currentText(), OrderingControls::pickerSlot(p, 1, 1).price->text(),
+                OrderingControls::pickerSlot(p, 1, 2).price->text(), OrderingControls::pickerSlot(p, 2, 36).price->text(), OrderingControls::pickerSlot(p, 2, 36).qty->currentText(),
+                OrderingControls::pickerSlot(p, 2, 36).qty->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"),
+                OrderingControls::pickerSlot(p, 2, 1).button->text(), OrderingControls::pickerSlot(p, 2, 36).name->text(), OrderingControls::pickerSlot(p, 2, 1).price->text(),
+                OrderingControls::pickerSlot(p, 2, 37).price->text()};
         return int(QDialog::Rejected);
     };
     f->env.onModal(look);
@@ -293,48 +293,46 @@ void tst_Extras::pickerShowsListsAndStoredDishes()
 
 void tst_Extras::pickerRaisesQuantitiesAndKeepsBadInput()
 {
-    Caddcd2 picker;
-    picker.m_nKey = f->page->State().extraKey;
+    Caddcd2 picker(f->page->State().extraKey);
     picker.OnInitDialog();
     picker.show();
     QVERIFY(QTest::qWaitForWindowActive(&picker));
     auto *name = picker.findChild<QPushButton *>(QStringLiteral("1872"));
-    QCOMPARE(picker.m_slots[1][1].button, name);
+    QCOMPARE(OrderingControls::pickerSlot(picker, 1, 1).button, name);
     for (int i = 0; i < 3; ++i)
         name->click();
-    QCOMPARE(picker.m_slots[1][1].qty->currentText(), QStringLiteral("3"));
-    picker.m_slots[2][5].qty->setEditText(QStringLiteral("9"));
+    QCOMPARE(OrderingControls::pickerSlot(picker, 1, 1).qty->currentText(), QStringLiteral("3"));
+    OrderingControls::pickerSlot(picker, 2, 5).qty->setEditText(QStringLiteral("9"));
     picker.findChild<QPushButton *>(QStringLiteral("1914"))->click();
-    QCOMPARE(picker.m_slots[2][5].qty->currentText(), QStringLiteral("10"));
+    QCOMPARE(OrderingControls::pickerSlot(picker, 2, 5).qty->currentText(), QStringLiteral("10"));
 
-    picker.m_slots[1][9].qty->setEditText(QStringLiteral("x"));
+    OrderingControls::pickerSlot(picker, 1, 9).qty->setEditText(QStringLiteral("x"));
     picker.findChild<QPushButton *>(QStringLiteral("1"))->click();
     QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("请键入一个整数。")});
     QVERIFY(picker.isVisible());
     QCOMPARE(picker.result(), int(QDialog::Rejected));
-    QVERIFY(picker.m_slots[1][9].qty->isAncestorOf(QApplication::focusWidget()) || picker.m_slots[1][9].qty->hasFocus());
-    QCOMPARE(picker.m_nQty[1][1], 0); // nothing transferred
+    QVERIFY(OrderingControls::pickerSlot(picker, 1, 9).qty->isAncestorOf(QApplication::focusWidget()) || OrderingControls::pickerSlot(picker, 1, 9).qty->hasFocus());
+    QCOMPARE(picker.Qty(1, 1), 0); // nothing transferred
 
-    picker.m_slots[1][9].qty->setEditText(QStringLiteral("0"));
-    picker.m_slots[2][37].price->setText(QStringLiteral("abc"));
+    OrderingControls::pickerSlot(picker, 1, 9).qty->setEditText(QStringLiteral("0"));
+    OrderingControls::pickerSlot(picker, 2, 37).price->setText(QStringLiteral("abc"));
     picker.findChild<QPushButton *>(QStringLiteral("1"))->click();
     QCOMPARE(f->env.takeMessages(), QStringList{QStringLiteral("请键入一个数。")});
     QVERIFY(picker.isVisible());
 
-    picker.m_slots[2][37].price->setText(QStringLiteral("2"));
+    OrderingControls::pickerSlot(picker, 2, 37).price->setText(QStringLiteral("2"));
     picker.findChild<QPushButton *>(QStringLiteral("1"))->click();
     QCOMPARE(picker.result(), int(QDialog::Accepted));
-    QCOMPARE(picker.m_nQty[1][1], 3);
-    QCOMPARE(picker.m_nQty[2][5], 10);
-    QCOMPARE(picker.m_dPrice[2][37], 2.0);
-    QCOMPARE(picker.m_nQty[2][37], 1);
+    QCOMPARE(picker.Qty(1, 1), 3);
+    QCOMPARE(picker.Qty(2, 5), 10);
+    QCOMPARE(picker.Price(2, 37), 2.0);
+    QCOMPARE(picker.Qty(2, 37), 1);
 }
 
 void tst_Extras::emptyNameHidesAmountLine()
 {
     f->env.exec(QStringLiteral("update 项目表 set 项目37='', 项目3='' where 序号=(select max(序号) from 项目表)"));
-    Caddcd2 picker;
-    picker.m_nKey = f->page->State().extraKey;
+    Caddcd2 picker(f->page->State().extraKey);
     picker.OnInitDialog();
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1778"))->isHidden());
     QVERIFY(picker.findChild<QLineEdit *>(QStringLiteral("1769"))->isHidden());

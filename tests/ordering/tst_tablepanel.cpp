@@ -635,7 +635,7 @@ void tst_TablePanel::sameAsAFreshRead()
         f->env.onModal([this, undo](QDialog *d) {
             if (undo) {
                 f->env.answerNext(QMessageBox::Yes);
-                static_cast<CDlgPrint *>(d)->m_btnUndo->click();
+                PageControls::control<QPushButton>(static_cast<CDlgPrint *>(d), "undoSettle")->click();
             }
             return int(QDialog::Rejected);
         });

@@ -4,6 +4,7 @@
 // read back with pdftotext or as ESC/POS bytes.
 
 #include "Cups.h"
+#include "PageControls.h"
 #include "TestFail.h"
 #include "DayClose.h"
 #include "DayClosedlg.h"
@@ -124,11 +125,11 @@ QStringList tst_DayCloseCups::printDay(Day &d, const Printing::ReceiptPrinter &s
         if (!dlg)
             return int(QDialog::Rejected);
         dlg->show();
-        dlg->m_editCounted->setText(u"88.5"_s);
+        PageControls::control<QLineEdit>(dlg, "counted")->setText(u"88.5"_s);
         if (record)
-            dlg->m_btnRecord->click();
+            PageControls::control<QPushButton>(dlg, "record")->click();
         d.env.takeMessages();
-        dlg->m_btnPrint->click();
+        PageControls::control<QPushButton>(dlg, "print")->click();
         said = d.env.takeMessages();
         if (stillOpen)
             *stillOpen = dlg->isVisible();

@@ -4,6 +4,7 @@
 // and workbook.
 
 #include "DayClose.h"
+#include "PageControls.h"
 #include "RecordsControls.h"
 #include "DayClosePrint.h"
 #include "DayClosedlg.h"
@@ -124,7 +125,7 @@ void tst_DayCloseDialog::withDialog(bool admin, const std::function<void(CDayClo
 
 QString tst_DayCloseDialog::value(const CDayClosedlg *d, const QString &label)
 {
-    for (const QTableWidget *t : {d->m_report, d->m_details}) {
+    for (const QTableWidget *t : {PageControls::control<QTableWidget>(d, "report"), PageControls::control<QTableWidget>(d, "details")}) {
         for (int r = 0; r < t->rowCount(); ++r) {
             if (t->item(r, 0) && t->item(r, 0)->text() == label)
                 return t->item(r, 1) ? t->item(r, 1)->text() : QString();
@@ -135,7 +136,7 @@ QString tst_DayCloseDialog::value(const CDayClosedlg *d, const QString &label)
 
 QStringList tst_DayCloseDialog::rowAfter(const CDayClosedlg *d, const QString &section, int index)
 {
-    for (const QTableWidget *t : {d->m_report, d->m_details}) {
+    for (const QTableWidget *t : {PageControls::control<QTableWidget>(d, "report"), PageControls::control<QTableWidget>(d, "details")}) {
         for (int r = 0; r < t->rowCount(); ++r) {
             if (t->item(r, 0) && t->item(r, 0)->text() == section && t->columnSpan(r, 0) > 1) {
                 // The title, its header, then the rows.
@@ -154,11 +155,11 @@ void tst_DayCloseDialog::figuresOnScreen()
 {
     const CDayClose::Names names = CDayClose::ReadNames();
     withDialog(true, [&](CDayClosedlg *d) {
-        QCOMPARE(d->m_dateDay->date(), QDate::currentDate());
-        QVERIFY(d->m_comboClerk->isEnabled());
-        QCOMPARE(d->m_comboClerk->currentText(), QString());
-        QCOMPARE(d->m_labelTurnover->text(), u"90.0"_s);
-        QCOMPARE(d->m_labelExpected->text(), u"90.0"_s);
+        QCOMPARE(PageControls::control<QDateEdit>(d, "day")->date(), QDate::currentDate());
+        QVERIFY(PageControls::control<QComboBox>(d, "clerk")->isEnabled());
+        QCOMPARE(PageControls::control<QComboBox>(d, "clerk")->currentText(), QString());
+        QCOMPARE(PageControls::control<QLabel>(d, "turnover")->text(), u"90.0"_s);
+        QCOMPARE(PageControls::control<QLabel>(d, "expected")->text(), u"90.0"_s);
         QCOMPARE(value(d, u"已结账单数"_s), u"4"_s);
         QCOMPARE(value(d, u"营业额(元)"_s), u"90.0"_s);
         QCOMPARE(value(d, u"每单平均(元)"_s), u"22.5"_s);
@@ -188,19 +189,19 @@ void tst_DayCloseDialog::figuresOnScreen()
         const QStringList corrected = rowAfter(d, u"修改记录（已结账单）"_s, 0);
         QCOMPARE(corrected.mid(1), (QStringList{u"老板"_s, u"单号 %1"_s.arg(m_day.d), u"15.0"_s, u"17.0"_s,
                                                 u"%1数量: 5 → 6；折让: 0.0 → 1.0；合计: 15.0 → 17.0"_s.arg(names.menu[1])}));
-        QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+        QCOMPARE(PageControls::control<QLabel>(d, "lastClose")->text(), u"本日尚未日结"_s);
     });
 }
 
 void tst_DayCloseDialog::cashCountedStoredAndShownAgain()
 {
     withDialog(true, [&](CDayClosedlg *d) {
-        QTest::keyClicks(d->m_editCounted, u"88.5"_s);
-        QCOMPARE(d->m_labelDifference->text(), u"-1.5"_s);
+        QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"88.5"_s);
+        QCOMPARE(PageControls::control<QLabel>(d, "difference")->text(), u"-1.5"_s);
         QCOMPARE(value(d, u"差额(元)"_s), u"-1.5"_s);
-        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
-        QVERIFY2(d->m_labelLastClose->text().contains(u"老板，实点 88.5 元，差额 -1.5 元"_s),
-                 qPrintable(d->m_labelLastClose->text()));
+        QTest::mouseClick(PageControls::control<QPushButton>(d, "record"), Qt::LeftButton);
+        QVERIFY2(PageControls::control<QLabel>(d, "lastClose")->text().contains(u"老板，实点 88.5 元，差额 -1.5 元"_s),
+                 qPrintable(PageControls::control<QLabel>(d, "lastClose")->text()));
     });
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 1);
@@ -213,21 +214,21 @@ void tst_DayCloseDialog::cashCountedStoredAndShownAgain()
 
     // Opened again (the next day it is found the same way), the close is there.
     withDialog(true, [&](CDayClosedlg *d) {
-        QVERIFY2(d->m_labelLastClose->text().startsWith(u"已日结："_s), qPrintable(d->m_labelLastClose->text()));
-        QVERIFY(d->m_labelLastClose->text().contains(u"实点 88.5 元，差额 -1.5 元"_s));
+        QVERIFY2(PageControls::control<QLabel>(d, "lastClose")->text().startsWith(u"已日结："_s), qPrintable(PageControls::control<QLabel>(d, "lastClose")->text()));
+        QVERIFY(PageControls::control<QLabel>(d, "lastClose")->text().contains(u"实点 88.5 元，差额 -1.5 元"_s));
         QCOMPARE(value(d, u"当时实点(元)"_s), u"88.5"_s);
         QCOMPARE(value(d, u"当时差额(元)"_s), u"-1.5"_s);
         // Every close of the day is listed; a second one joins the first.
         QStringList first = rowAfter(d, u"本日日结记录"_s, 0);
         QCOMPARE(first.mid(1), (QStringList{u"老板"_s, u"全部"_s, u"90.0"_s, u"88.5"_s, u"-1.5"_s}));
-        d->m_editCounted->setText(u"90"_s);
-        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        PageControls::control<QLineEdit>(d, "counted")->setText(u"90"_s);
+        QTest::mouseClick(PageControls::control<QPushButton>(d, "record"), Qt::LeftButton);
         QCOMPARE(rowAfter(d, u"本日日结记录"_s, 0), first);
         QCOMPARE(rowAfter(d, u"本日日结记录"_s, 1).mid(1), (QStringList{u"老板"_s, u"全部"_s, u"90.0"_s, u"90.0"_s, u"0.0"_s}));
-        QVERIFY(d->m_labelLastClose->text().contains(u"实点 90.0 元，差额 0.0 元"_s));
+        QVERIFY(PageControls::control<QLabel>(d, "lastClose")->text().contains(u"实点 90.0 元，差额 0.0 元"_s));
         // A day with no close says so.
-        d->m_dateDay->setDate(m_day.day.addDays(-1));
-        QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+        PageControls::control<QDateEdit>(d, "day")->setDate(m_day.day.addDays(-1));
+        QCOMPARE(PageControls::control<QLabel>(d, "lastClose")->text(), u"本日尚未日结"_s);
         QCOMPARE(value(d, u"本日日结记录"_s), u"<no 本日日结记录>"_s);
     });
     QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), 2);
@@ -237,28 +238,28 @@ void tst_DayCloseDialog::clerkSeesOwnDayOnly()
 {
     Operator::set(u"小王"_s);
     withDialog(false, [&](CDayClosedlg *d) {
-        QVERIFY(!d->m_comboClerk->isEnabled());
-        QCOMPARE(d->m_comboClerk->currentText(), u"小王"_s);
-        QCOMPARE(d->m_labelTurnover->text(), u"53.0"_s);
+        QVERIFY(!PageControls::control<QComboBox>(d, "clerk")->isEnabled());
+        QCOMPARE(PageControls::control<QComboBox>(d, "clerk")->currentText(), u"小王"_s);
+        QCOMPARE(PageControls::control<QLabel>(d, "turnover")->text(), u"53.0"_s);
         QCOMPARE(value(d, u"已结账单数"_s), u"2"_s);
         QCOMPARE(value(d, u"支出合计"_s), u"<no 支出合计>"_s);
         QCOMPARE(rowAfter(d, u"营业员"_s, 0), (QStringList{u"小王"_s, u"2"_s, u"53.0"_s}));
         QCOMPARE(rowAfter(d, u"营业员"_s, 1), QStringList{}); // no second clerk
-        QTest::keyClicks(d->m_editCounted, u"53"_s);
-        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"53"_s);
+        QTest::mouseClick(PageControls::control<QPushButton>(d, "record"), Qt::LeftButton);
     });
     QCOMPARE(m_env->scalar(u"select 营业员 from 日结表"_s).toString(), u"小王"_s);
     QCOMPARE(m_env->scalar(u"select 差额 from 日结表"_s).toDouble(), 0.0);
     // The administrator picks one clerk.
     withDialog(true, [&](CDayClosedlg *d) {
-        const int li = d->m_comboClerk->findText(u"小李"_s);
+        const int li = PageControls::control<QComboBox>(d, "clerk")->findText(u"小李"_s);
         QVERIFY(li > 0);
-        d->m_comboClerk->setCurrentIndex(li);
-        emit d->m_comboClerk->activated(li);
-        QCOMPARE(d->m_labelTurnover->text(), u"37.0"_s);
+        PageControls::control<QComboBox>(d, "clerk")->setCurrentIndex(li);
+        emit PageControls::control<QComboBox>(d, "clerk")->activated(li);
+        QCOMPARE(PageControls::control<QLabel>(d, "turnover")->text(), u"37.0"_s);
         QCOMPARE(value(d, u"打折/折让(元)"_s), u"5.6"_s);
         // 小王's close is not 小李's.
-        QCOMPARE(d->m_labelLastClose->text(), u"本日尚未日结"_s);
+        QCOMPARE(PageControls::control<QLabel>(d, "lastClose")->text(), u"本日尚未日结"_s);
     });
 }
 
@@ -281,11 +282,11 @@ void tst_DayCloseDialog::sameAsStatisticsAndRecords()
     QTest::mouseClick(stats.findChild<QPushButton *>(u"1479"_s), Qt::LeftButton);
     if (done.isEmpty() && stats.IsBusy())
         QVERIFY(done.wait(60000));
-    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2), turnover);
-    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2 + 37), other);                     // slot 37
-    QCOMPARE(stats.m_listTurnover->GetItemText(0, 2 + 38), u"-"_s + discounts);        // slot 38, stored negative
-    QCOMPARE(stats.m_listExpense->GetItemText(0, 2), expenses);
-    QCOMPARE(stats.m_listProfit->GetItemText(0, 4), profit);
+    QCOMPARE(stats.findChild<CReportList *>(u"1474"_s)->GetItemText(0, 2), turnover);
+    QCOMPARE(stats.findChild<CReportList *>(u"1474"_s)->GetItemText(0, 2 + 37), other);                     // slot 37
+    QCOMPARE(stats.findChild<CReportList *>(u"1474"_s)->GetItemText(0, 2 + 38), u"-"_s + discounts);        // slot 38, stored negative
+    QCOMPARE(stats.findChild<CReportList *>(u"1475"_s)->GetItemText(0, 2), expenses);
+    QCOMPARE(stats.findChild<CReportList *>(u"1481"_s)->GetItemText(0, 4), profit);
 
     // A records query of the day: every order of it, the open ones with total 0.
     m_env->onModal([&](QDialog *dialog) {
@@ -310,15 +311,15 @@ void tst_DayCloseDialog::sameAsStatisticsAndRecords()
 void tst_DayCloseDialog::otherDayChosen()
 {
     withDialog(true, [&](CDayClosedlg *d) {
-        d->m_dateDay->setDate(m_day.day.addDays(-1));
-        QCOMPARE(d->m_labelTurnover->text(), u"50.0"_s);
+        PageControls::control<QDateEdit>(d, "day")->setDate(m_day.day.addDays(-1));
+        QCOMPARE(PageControls::control<QLabel>(d, "turnover")->text(), u"50.0"_s);
         QCOMPARE(value(d, u"已结账单数"_s), u"1"_s);
         QCOMPARE(value(d, u"支出合计"_s), u"99.0"_s);
         QCOMPARE(value(d, u"利润(营业额-支出)"_s), u"-49.0"_s);
         QCOMPARE(rowAfter(d, u"修改记录（已结账单）"_s, 0), QStringList{u"支出的修改与删除"_s}); // none that day
         QCOMPARE(rowAfter(d, u"支出的修改与删除"_s, 0), QStringList{}); // none that day
-        d->m_dateDay->setDate(m_day.day.addDays(1));
-        QCOMPARE(d->m_labelTurnover->text(), u"40.0"_s);
+        PageControls::control<QDateEdit>(d, "day")->setDate(m_day.day.addDays(1));
+        QCOMPARE(PageControls::control<QLabel>(d, "turnover")->text(), u"40.0"_s);
     });
 }
 
@@ -353,8 +354,8 @@ void tst_DayCloseDialog::printedOnTheRollWidth()
     });
     const CDayClose::Names names = CDayClose::ReadNames();
     withDialog(true, [&](CDayClosedlg *d) {
-        QTest::keyClicks(d->m_editCounted, u"91.5"_s);
-        QTest::mouseClick(d->m_btnPrint, Qt::LeftButton);
+        QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"91.5"_s);
+        QTest::mouseClick(PageControls::control<QPushButton>(d, "print"), Qt::LeftButton);
     });
     QCOMPARE(m_env->takeMessages(), QStringList());
     // To look at the paper: TAVO_PICTURES names a folder for a copy.
@@ -409,7 +410,7 @@ void tst_DayCloseDialog::longerThanItsPage()
     paper.page = QPageSize(pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     const QString pdf = QDir(m_env->dir()).filePath(u"pages.pdf"_s);
     withDialog(true, [&](CDayClosedlg *d) {
-        QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+        QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"88.5"_s);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -452,7 +453,7 @@ void tst_DayCloseDialog::escPosWithinColumns()
     QFETCH(int, columns);
     QByteArray bytes;
     withDialog(true, [&](CDayClosedlg *d) {
-        QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+        QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"88.5"_s);
         bytes = Printing::escPosJob(DayClosePrint::Document(d->Printed()), printableMm, false);
     });
     QVERIFY(bytes.endsWith(QByteArray("\x1dV\x42\x00", 4)));
@@ -596,8 +597,8 @@ void tst_DayCloseDialog::savedAsPdfAndWorkbook()
         return path;
     });
     withDialog(true, [&](CDayClosedlg *d) {
-        QTest::keyClicks(d->m_editCounted, u"90"_s);
-        QTest::mouseClick(d->m_btnSave, Qt::LeftButton);
+        QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"90"_s);
+        QTest::mouseClick(PageControls::control<QPushButton>(d, "save"), Qt::LeftButton);
     });
     QCOMPARE(m_env->takeMessages(), QStringList{u"日结报表已保存到 %1"_s.arg(path)});
     QCOMPARE(asked.fileName, u"日结报表-%1.pdf"_s.arg(m_day.day.toString(u"yyyy-MM-dd"_s)));
@@ -669,22 +670,22 @@ void tst_DayCloseDialog::countedCash()
     QFETCH(double, stored);
     QFETCH(QString, difference);
     withDialog(true, [&](CDayClosedlg *d) {
-        QTest::mouseClick(d->m_editCounted, Qt::LeftButton);
+        QTest::mouseClick(PageControls::control<QLineEdit>(d, "counted"), Qt::LeftButton);
         if (QStringView(typed).toLatin1() == typed.toUtf8())
-            QTest::keyClicks(d->m_editCounted, typed);
+            QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), typed);
         else
-            d->m_editCounted->insert(typed);
-        QCOMPARE(d->m_labelDifference->text(), difference);
+            PageControls::control<QLineEdit>(d, "counted")->insert(typed);
+        QCOMPARE(PageControls::control<QLabel>(d, "difference")->text(), difference);
         QCOMPARE(value(d, u"差额(元)"_s), difference.isEmpty() ? u"<no 差额(元)>"_s : difference);
-        QTest::mouseClick(d->m_btnRecord, Qt::LeftButton);
+        QTest::mouseClick(PageControls::control<QPushButton>(d, "record"), Qt::LeftButton);
         QCOMPARE(m_env->takeMessages(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
         if (!refusal.isEmpty()) {
-            QCOMPARE(d->focusWidget(), d->m_editCounted);
-            QCOMPARE(d->m_editCounted->text(), typed);
+            QCOMPARE(d->focusWidget(), PageControls::control<QLineEdit>(d, "counted"));
+            QCOMPARE(PageControls::control<QLineEdit>(d, "counted")->text(), typed);
         } else {
             const QString shown = QString::number(stored, 'f', 1);
-            QVERIFY2(d->m_labelLastClose->text().contains(u"实点 %1 元，差额 %2 元"_s.arg(shown, difference)),
-                     qPrintable(d->m_labelLastClose->text()));
+            QVERIFY2(PageControls::control<QLabel>(d, "lastClose")->text().contains(u"实点 %1 元，差额 %2 元"_s.arg(shown, difference)),
+                     qPrintable(PageControls::control<QLabel>(d, "lastClose")->text()));
         }
     });
     QCOMPARE(m_env->scalar(u"select count(*) from 日结表"_s).toInt(), refusal.isEmpty() ? 1 : 0);
@@ -709,7 +710,7 @@ void tst_DayCloseDialog::pictures()
         if (!folder.isEmpty())
             m_page->grab().save(QDir(folder).filePath(u"records-%1x%2.png"_s.arg(size.width()).arg(size.height())));
         withDialog(true, [&](CDayClosedlg *d) {
-            QTest::keyClicks(d->m_editCounted, u"88.5"_s);
+            QTest::keyClicks(PageControls::control<QLineEdit>(d, "counted"), u"88.5"_s);
             // The dialog fills the screen's room at most.
             d->resize(qMin(size.width(), 1000), qMin(size.height() - 60, 680));
             if (size.width() > 1500)
@@ -719,11 +720,11 @@ void tst_DayCloseDialog::pictures()
             QVERIFY(!image.isNull());
             QVERIFY(image.width() <= size.width() && image.height() <= size.height());
             // The key figures are in view, not clipped.
-            for (QWidget *w : std::initializer_list<QWidget *>{d->m_labelTurnover, d->m_labelExpected, d->m_editCounted,
-                                                               d->m_labelDifference, d->m_btnRecord, d->m_btnPrint}) {
+            for (QWidget *w : std::initializer_list<QWidget *>{PageControls::control<QLabel>(d, "turnover"), PageControls::control<QLabel>(d, "expected"), PageControls::control<QLineEdit>(d, "counted"),
+                                                               PageControls::control<QLabel>(d, "difference"), PageControls::control<QPushButton>(d, "record"), PageControls::control<QPushButton>(d, "print")}) {
                 const QRect r(w->mapTo(d, QPoint(0, 0)), w->size());
                 QVERIFY2(d->rect().contains(r), qPrintable(w->objectName()));
-                QVERIFY(w->width() >= w->sizeHint().width() || w == d->m_editCounted);
+                QVERIFY(w->width() >= w->sizeHint().width() || w == PageControls::control<QLineEdit>(d, "counted"));
             }
             if (!folder.isEmpty())
                 image.save(QDir(folder).filePath(u"dayclose-%1x%2.png"_s.arg(size.width()).arg(size.height())));

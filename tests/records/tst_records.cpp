@@ -378,9 +378,9 @@ void tst_Records::cancelledQueryKeepsTodaysList()
     QVERIFY(m_page->QueryMode());
 
     CFINDdlg dlg;
-    QCOMPARE(dlg.m_strClerk, QString()); // all clerks
-    QCOMPARE(dlg.m_dateFrom.date(), today);
-    QCOMPARE(dlg.m_dateTo.date(), today);
+    QCOMPARE(dlg.Clerk(), QString()); // all clerks
+    QCOMPARE(dlg.From().date(), today);
+    QCOMPARE(dlg.To().date(), today);
 }
 
 void tst_Records::totalsRowAndCount()

@@ -844,7 +844,7 @@ void tst_Tongji::windowKeepsWorkingDuringARun()
     }
     QCOMPARE(m_env->takeMessages(), QStringList());
     // The same sums as read day by day on the program's own connection, in this thread.
-    CDailyTotals totals(m_page->m_setNames.Connection());
+    CDailyTotals totals(m_page->Books());
     const RangeSums direct = totals.Range(first, last);
     CReportList *turnover = control<CReportList>(1474);
     CReportList *profit = control<CReportList>(1481);

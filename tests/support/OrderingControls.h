@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ADDdlg.h"
+#include "Order.h"
+#include "addcd2.h"
 #include "PageControls.h"
 #include "ReportList.h"
 
@@ -35,6 +37,28 @@ template<class P>
 QLineEdit *slotPrice(const P &page, int slot)
 {
     return control<QLineEdit>(page, CADDdlg::PriceId(slot));
+}
+
+// A slot of the extra-dish picker "其它菜单": group 2's amount lines have a name box and no
+// button.
+struct PickerSlot
+{
+    QPushButton *button = nullptr;
+    QLineEdit *name = nullptr;
+    QComboBox *qty = nullptr;
+    QLineEdit *price = nullptr;
+};
+template<class P>
+PickerSlot pickerSlot(const P &picker, int group, int slot)
+{
+    PickerSlot s;
+    if (COrder::IsAmountLine(group, slot))
+        s.name = control<QLineEdit>(picker, Caddcd2::NameId(slot));
+    else
+        s.button = control<QPushButton>(picker, Caddcd2::ButtonId(group, slot));
+    s.qty = control<QComboBox>(picker, Caddcd2::QtyId(group, slot));
+    s.price = control<QLineEdit>(picker, Caddcd2::PriceId(group, slot));
+    return s;
 }
 
 } // namespace OrderingControls

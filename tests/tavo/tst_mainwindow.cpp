@@ -308,11 +308,11 @@ void tst_MainWindow::reprintFromRecords()
         auto *checkout = qobject_cast<CDlgPrint *>(dialog);
         if (!checkout)
             return int(QDialog::Rejected);
-        for (int r = 0; r < checkout->m_listItems->GetItemCount(); ++r)
-            rows << checkout->m_listItems->GetRow(r).mid(1, 3);
-        due = checkout->m_editDue->text();
-        clerk = checkout->m_editClerk->text();
-        checkout->m_btnClose->click();
+        for (int r = 0; r < PageControls::control<CReportList>(checkout, "1002")->GetItemCount(); ++r)
+            rows << PageControls::control<CReportList>(checkout, "1002")->GetRow(r).mid(1, 3);
+        due = PageControls::control<QLineEdit>(checkout, 1526)->text();
+        clerk = PageControls::control<QLineEdit>(checkout, 1276)->text();
+        PageControls::control<QPushButton>(checkout, 1)->click();
         return dialog->result();
     });
     QTest::mouseClick(reprint, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "BooksLocation.h"
+#include "OrderingControls.h"
 #include "TestFail.h"
 #include "BooksTool.h"
 #include "MainFrm.h"
@@ -462,7 +463,7 @@ void tst_Update::pickerShowsTheAppendedGroup()
         picker.OnInitDialog();
         Seen seen;
         for (int slot = 1; slot <= 38; ++slot) {
-            const auto &s = picker.m_slots[2][slot];
+            const auto &s = OrderingControls::pickerSlot(picker, 2, slot);
             seen.names << (s.button ? s.button->text() : s.name->text());
             seen.prices << s.price->text();
             // The free-amount lines 36 to 38 show a name and a typed amount, no quantity.
