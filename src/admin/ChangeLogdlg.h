@@ -22,11 +22,11 @@ public:
     // Lists the changes of the range the two dates give.
     void OnQuery();
 
+private:
     QDateEdit *m_dateFirst;
     QDateEdit *m_dateLast;
     QPushButton *m_btnQuery;
     CReportList *m_list;
 
-private:
     Database::Handle m_books;
 };

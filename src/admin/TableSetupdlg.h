@@ -27,6 +27,7 @@ public:
     // Where each change is told, after its commit (none: nobody is).
     void SetEvents(BooksEvents *events) { m_events = events; }
 
+private:
     // The tables as last read, in order, as the list shows them.
     std::vector<ShopTable> m_tables;
 
@@ -38,7 +39,6 @@ public:
     QPushButton *m_btnDown;
     QPushButton *m_btnRemove;
 
-private:
     BooksEvents *m_events = nullptr;
     void OnAdd();
     void OnRename();

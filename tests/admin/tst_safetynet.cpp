@@ -218,15 +218,19 @@ void tst_SafetyNet::changeListShowsBeforeAndAfter()
 
     QStringList rows;
     QVERIFY(f->open(1810, [&](QDialog *d) {
-        auto *dlg = qobject_cast<CChangeLogdlg *>(d);
-        QVERIFY(dlg);
-        for (int r = 0; r < dlg->m_list->GetItemCount(); ++r)
-            rows << dlg->m_list->GetRow(r).mid(1).join(u'|');
+        QVERIFY(qobject_cast<CChangeLogdlg *>(d));
+        auto *list = PageControls::control<CReportList>(d, 2014);
+        auto *first = PageControls::control<QDateEdit>(d, 2011);
+        auto *last = PageControls::control<QDateEdit>(d, 2012);
+        auto *query = PageControls::control<QPushButton>(d, 2013);
+        QVERIFY(list && first && last && query);
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            rows << list->GetRow(r).mid(1).join(u'|');
         // A range of days before today holds none of them.
-        dlg->m_dateFirst->setDate(QDate::currentDate().addDays(-10));
-        dlg->m_dateLast->setDate(QDate::currentDate().addDays(-1));
-        dlg->m_btnQuery->click();
-        QCOMPARE(dlg->m_list->GetItemCount(), 0);
+        first->setDate(QDate::currentDate().addDays(-10));
+        last->setDate(QDate::currentDate().addDays(-1));
+        query->click();
+        QCOMPARE(list->GetItemCount(), 0);
     }));
     // What changed in the shop's words: the dish by its menu name, amounts with one decimal.
     const QString dish = MenuNames::Read().main[1];

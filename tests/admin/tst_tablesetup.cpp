@@ -9,8 +9,10 @@
 #include "TableBook.h"
 #include "TablePanel.h"
 #include "TableSetupdlg.h"
+#include "PageControls.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,10 @@ namespace {
 
 const QStringList kDelivered{u"1号"_s, u"2号"_s, u"3号"_s, u"4号"_s,  u"5号"_s,  u"6号"_s, u"7号"_s,
                              u"8号"_s, u"9号"_s, u"10号"_s, u"11号"_s, u"12号"_s, u"外卖"_s};
+
+// The dialog's list of tables and its name box, found as a person finds them.
+QListWidget *tableList(const QDialog *d) { return PageControls::control<QListWidget>(d, 1901); }
+QLineEdit *nameBox(const QDialog *d) { return PageControls::control<QLineEdit>(d, 1902); }
 
 QStringList listed(const QListWidget *list)
 {
@@ -87,10 +93,10 @@ private:
     }
     static void pick(CTableSetupdlg *d, const QString &name)
     {
-        const auto found = d->m_list->findItems(name, Qt::MatchExactly);
+        const auto found = tableList(d)->findItems(name, Qt::MatchExactly);
         QVERIFY2(found.size() == 1, qPrintable(name));
-        QTest::mouseClick(d->m_list->viewport(), Qt::LeftButton, {}, d->m_list->visualItemRect(found.front()).center());
-        QCOMPARE(d->m_list->currentItem()->text(), name);
+        QTest::mouseClick(tableList(d)->viewport(), Qt::LeftButton, {}, tableList(d)->visualItemRect(found.front()).center());
+        QCOMPARE(tableList(d)->currentItem()->text(), name);
     }
 
     std::unique_ptr<AdminFixture> m_fx;
@@ -172,15 +178,15 @@ void tst_TableSetup::changes()
     const QString before = rows();
     QStringList shown;
     inDialog([&](CTableSetupdlg *d) {
-        QCOMPARE(listed(d->m_list), kDelivered);
+        QCOMPARE(listed(tableList(d)), kDelivered);
         if (!choose.isEmpty())
             pick(d, choose);
         if (!typed.isNull())
-            type(d->m_editName, typed);
+            type(nameBox(d), typed);
         if (answer != 0)
             m_fx->env.answerNext(QMessageBox::StandardButton(answer));
         click(d, button);
-        shown = listed(d->m_list);
+        shown = listed(tableList(d));
     });
     QCOMPARE(m_fx->env.takeMessages(), said);
     QCOMPARE(inBooks(), after);
@@ -224,10 +230,10 @@ void tst_TableSetup::failedChangeLeavesTheList()
         if (!choose.isEmpty())
             pick(d, choose);
         if (!typed.isNull())
-            type(d->m_editName, typed);
+            type(nameBox(d), typed);
         m_fx->env.answerNext(QMessageBox::Yes);
         click(d, button);
-        QCOMPARE(listed(d->m_list), kDelivered);
+        QCOMPARE(listed(tableList(d)), kDelivered);
     });
     const QStringList said = m_fx->env.takeMessages();
     QVERIFY2(said.join(u'\n').contains(u"桌台写入失败"_s), qPrintable(said.join(u'\n')));
@@ -248,8 +254,8 @@ void tst_TableSetup::olderBooksGetTheDeliveredTables()
 
     // The dialog makes the list as new books have it, and changes it.
     inDialog([](CTableSetupdlg *d) {
-        QCOMPARE(listed(d->m_list), kDelivered);
-        type(d->m_editName, u"门口"_s);
+        QCOMPARE(listed(tableList(d)), kDelivered);
+        type(nameBox(d), u"门口"_s);
         click(d, 1903);
     });
     QCOMPARE(m_fx->env.takeMessages(), QStringList());
@@ -274,13 +280,13 @@ void tst_TableSetup::openOrdersFollowTheirTables()
     // 外卖 is called 打包 from now on, 5号 goes: their orders stand at the end as they are.
     inDialog([&](CTableSetupdlg *d) {
         pick(d, u"外卖"_s);
-        type(d->m_editName, u"打包"_s);
+        type(nameBox(d), u"打包"_s);
         click(d, 1904);
         pick(d, u"5号"_s);
         m_fx->env.answerNext(QMessageBox::Yes);
         click(d, 1907);
         // The next one is chosen, ready for the next change.
-        QCOMPARE(d->m_list->currentItem()->text(), u"6号"_s);
+        QCOMPARE(tableList(d)->currentItem()->text(), u"6号"_s);
     });
     QCOMPARE(m_fx->env.takeMessages(), QStringList{u"确定删除桌台“5号”吗？"_s});
     QStringList names;
