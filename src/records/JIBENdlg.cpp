@@ -121,7 +121,7 @@ void CJIBENdlg::ReplaceCorrectedRow(const OrderRow &order)
 void CJIBENdlg::ShowOrder(qint64 id, const std::optional<OrderRow> &order)
 {
     int row = m_listToday->FindItemData(id);
-    const bool today = order && order->time.date() >= QDate::currentDate();
+    const bool today = order && order->time.date() >= m_today();
     if (!today) {
         if (row < 0)
             return;
@@ -301,7 +301,7 @@ void CJIBENdlg::OnInitDialog()
 
 void CJIBENdlg::FillToday(bool keepPlace)
 {
-    m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(Catalogue::formatFilterDate(QDate::currentDate()));
+    m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(Catalogue::formatFilterDate(m_today()));
     // "+编号": sorting the few rows of the range is cheap; without the plus SQLite walks the
     // whole table in key order instead of reading the range through the time index.
     m_setToday.m_strSort = u"+编号"_s;

@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include <atomic>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class CMyEdit;
@@ -60,8 +60,8 @@ public:
     // Where the page's deletions are told (none: nobody is).
     void SetEvents(class BooksEvents *events) { m_events = events; }
 
-    // Today's orders as the page reads them (its filter names the day).
-    CTavoSet m_setToday;
+    // What day it is for the list of today (a seam: a test moves the clock).
+    void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // Which list was clicked last and the rows selected in each.
     bool QueryMode() const { return m_bQueryMode; }
@@ -79,6 +79,9 @@ public:
     void SetAdminMode(std::function<bool()> adminMode) { m_fnAdminMode = std::move(adminMode); }
 
 private:
+    // Today's orders as the page reads them (its filter names the day).
+    CTavoSet m_setToday;
+    std::function<QDate()> m_today = [] { return QDate::currentDate(); };
     CXMset m_setNames;
 
     CReportList *m_listToday = nullptr;  // 1201

@@ -545,8 +545,8 @@ void tst_Books::newOrderNumberComesFromTheInsert()
     f->env.exec(u"insert into 主体表 (编号, 时间, 桌号, 扁肉数量, 扁肉单价, 合计) values (500, '%1', '甲', 1, 3.0, 3.0)"_s
                     .arg(QDateTime::currentDateTime().addDays(1).toString(u"yyyy-MM-dd 09:00:00"_s)));
     f->build();
-    f->records->m_setToday.m_strFilter = u"时间>=#%1#"_s.arg(QDate::currentDate().addDays(1).toString(u"yyyy-MM-dd"_s));
-    f->records->m_setToday.Requery();
+    f->records->SetToday([] { return QDate::currentDate().addDays(1); });
+    f->records->RefreshToday();
 
     f->enterOrder(u"4号"_s, {{2, 2}});
     const int id = f->count(u"select 编号 from 主体表 where 蒸饺数量 = 2"_s);
