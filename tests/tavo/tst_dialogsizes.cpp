@@ -274,8 +274,8 @@ void tst_DialogSizes::initTestCase()
     qInfo("screen %dx%d, %g device pixels to a pixel", m_screen.width(), m_screen.height(), screen->devicePixelRatio());
     QVERIFY(!m_screen.isEmpty());
     // A run at scale 2 is one: two device pixels to each of the dialogs' pixels.
-    const QString spec = qEnvironmentVariable("TAVO_TEST_SCREEN");
-    QCOMPARE(screen->devicePixelRatio(), spec.contains(u'@') || spec.contains(u'/') ? 2.0 : 1.0);
+    const QString wanted = qEnvironmentVariable("TAVO_TEST_SCREEN");
+    QCOMPARE(screen->devicePixelRatio(), wanted.contains(u'@') || wanted.contains(u'/') ? 2.0 : 1.0);
 }
 
 void tst_DialogSizes::init()
@@ -395,10 +395,10 @@ void tst_DialogSizes::messageBox()
 int main(int argc, char **argv)
 {
     TestEnv::isolateProfile();
-    const QString spec = qEnvironmentVariable("TAVO_TEST_SCREEN", u"1024x768"_s);
-    const QRegularExpressionMatch m = QRegularExpression(u"^(\\d+)x(\\d+)(?:([@/])(\\d+))?$"_s).match(spec);
+    const QString wanted = qEnvironmentVariable("TAVO_TEST_SCREEN", u"1024x768"_s);
+    const QRegularExpressionMatch m = QRegularExpression(u"^(\\d+)x(\\d+)(?:([@/])(\\d+))?$"_s).match(wanted);
     if (!m.hasMatch()) {
-        std::fprintf(stderr, "TAVO_TEST_SCREEN: %s\n", qPrintable(spec));
+        std::fprintf(stderr, "TAVO_TEST_SCREEN: %s\n", qPrintable(wanted));
         return 2;
     }
     const bool ratio = m.captured(3) == u"@"_s;
