@@ -7,23 +7,14 @@
 #include "Operator.h"
 #include "FormExchange.h"
 #include "MyCombo.h"
-#include "MyEdit.h"
 #include "ReportList.h"
-#include "SlotGrid.h"
 #include "addcd2.h"
 #include "danjiaset.h"
 #include "TablePanel.h"
 #include "Ui.h"
 
 #include <QComboBox>
-#include <QFont>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 
 namespace {
@@ -41,8 +32,6 @@ constexpr SlotIds kSlotIds[39] = {{},
     {1102, 1503}, {1104, 1504}, {1106, 1505}, {1108, 1506}, {1110, 1507}, {1112, 1508}, {1114, 1509}, {1116, 1510},
     {1118, 1513}, {1120, 1514}, {1122, 1515}, {1124, 1516}, {1126, 1517}, {1128, 1518}, {1130, 1519}, {1132, 1520},
     {1410, 1492}, {1412, 1493}, {1414, 1502}, {1416, 1511}, {1418, 1512}, {1420, 1521}};
-
-QString id(int n) { return QString::number(n); }
 
 constexpr int kOther = COrder::kOtherDishes;
 constexpr int kDeduction = COrder::kDeduction;
@@ -80,190 +69,6 @@ CADDdlg::CADDdlg(QWidget *parent)
 }
 
 CADDdlg::~CADDdlg() = default;
-
-void CADDdlg::buildControls()
-{
-    auto *top = new QVBoxLayout(this);
-    // Buttons a finger presses part the rows themselves: the gaps shrink so that the page
-    // still holds a whole dining room on a 768-pixel screen.
-    const bool touch = ScreenSize::TouchHeight(ScreenSize::Current()) > 0;
-    top->setContentsMargins(8, touch ? 2 : 6, 8, touch ? 2 : 6);
-    top->setSpacing(touch ? 2 : 6);
-
-    // Clerk, table and unit line.
-    auto *head = new QHBoxLayout;
-    head->addWidget(new QLabel(QStringLiteral("营业员："), this));
-    m_editClerk = new QLineEdit(this);
-    m_editClerk->setObjectName(id(1541));
-    m_editClerk->setReadOnly(true);
-    m_editClerk->setFocusPolicy(Qt::NoFocus);
-    m_editClerk->setFixedWidth(110);
-    head->addWidget(m_editClerk);
-    head->addSpacing(16);
-    head->addWidget(new QLabel(QStringLiteral("桌号："), this));
-    m_comboTable = new CShutListCombo(this);
-    m_comboTable->setObjectName(id(1543));
-    m_comboTable->setEditable(true);
-    m_comboTable->setInsertPolicy(QComboBox::NoInsert);
-    m_comboTable->setFixedWidth(ScreenSize::Scaled(100));
-    ScreenSize::Touch(m_comboTable);
-    head->addWidget(m_comboTable);
-    m_editTableShown = new QLineEdit(this);
-    m_editTableShown->setObjectName(id(1544));
-    m_editTableShown->setReadOnly(true);
-    m_editTableShown->setFocusPolicy(Qt::NoFocus);
-    m_editTableShown->setFixedWidth(ScreenSize::Scaled(100));
-    ScreenSize::Touch(m_editTableShown); // stands where the box stands, as high
-    head->addWidget(m_editTableShown);
-    head->addSpacing(16);
-    head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
-    head->addStretch();
-    top->addLayout(head);
-
-    // The four groups side by side, then the other lines.
-    const QString captions[4] = {m_strCategory1, m_strCategory2, m_strCategory3, m_strCategory4};
-    SlotGrid::Shape shape = touch ? SlotGrid::orderShape(QMargins(6, 3, 6, 3), 0, 8)
-                                  : SlotGrid::orderShape(QMargins(6, 6, 6, 6), 3, 8);
-    shape.captionAbove = true;
-    shape.headers[0] = QStringLiteral("（点击+1）");
-
-    auto makeCaption = [this, &captions](const SlotGrid::Group &group) {
-        const int g = group.index;
-        if (g >= 4)
-            return; // the other lines have no caption
-        m_editCaption[g] = SlotGrid::readOnly(new QLineEdit(captions[g], group.frame), 1762 + g);
-        m_editCaption[g]->setAlignment(Qt::AlignCenter);
-        group.grid->addWidget(m_editCaption[g], 0, 0, 1, 3);
-    };
-    auto makeSlot = [this](const SlotGrid::Group &group, int slot) {
-        if (slot > COrder::kLastDish)
-            return; // the amount lines stand below, on lines of their own
-        Slot &s = m_slots[slot];
-        s.button = new QPushButton(this);
-        s.button->setObjectName(id(ButtonId(slot)));
-        s.button->setMinimumWidth(ScreenSize::Scaled(64));
-        s.button->setFocusPolicy(Qt::NoFocus);
-        ScreenSize::Touch(s.button);
-        connect(s.button, &QPushButton::clicked, this, [this, slot] { OnPlusOne(slot); });
-        s.qty = CMyCombo::QuantityBox(this, ScreenSize::Scaled(52));
-        s.qty->setObjectName(id(kSlotIds[slot].qty));
-        ScreenSize::Touch(s.qty);
-        s.price = new QLineEdit(this);
-        s.price->setObjectName(id(kSlotIds[slot].price));
-        s.price->setReadOnly(true);
-        s.price->setFocusPolicy(Qt::NoFocus);
-        s.price->setFixedWidth(ScreenSize::Scaled(46));
-        Dx::numberFont(s.price);
-        const int row = group.row(slot);
-        group.grid->addWidget(s.button, row, 0);
-        group.grid->addWidget(s.qty, row, 1);
-        group.grid->addWidget(s.price, row, 2);
-    };
-    SlotGrid::Groups built;
-    auto *groups = SlotGrid::build(this, shape, makeCaption, makeSlot, &built);
-    QGridLayout *grid = built[4].grid;
-
-    // Slot 37: the other-dishes amount behind "其它".
-    m_editName37 = new QLineEdit(this);
-    m_editName37->setObjectName(id(1408));
-    m_editName37->hide();
-    m_btnOther = new QPushButton(QStringLiteral("其它"), this);
-    m_btnOther->setObjectName(id(1553));
-    ScreenSize::Touch(m_btnOther);
-    connect(m_btnOther, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnOther(); }, this); });
-    m_slots[kOther].price = new QLineEdit(this);
-    m_slots[kOther].price->setObjectName(id(1418));
-    m_slots[kOther].price->setReadOnly(true);
-    m_slots[kOther].price->setFocusPolicy(Qt::NoFocus);
-    m_slots[kOther].price->setFixedWidth(ScreenSize::Scaled(52));
-    Dx::numberFont(m_slots[kOther].price);
-    auto *amount37 = new QHBoxLayout;
-    amount37->addWidget(m_slots[kOther].price);
-    amount37->addWidget(new QLabel(QStringLiteral("元"), this));
-    grid->addWidget(m_btnOther, 7, 0);
-    grid->addLayout(amount37, 7, 1, 1, 2);
-
-    // Slot 38: the deduction, typed or set by the discount.
-    m_editName38 = new QLineEdit(this);
-    m_editName38->setObjectName(id(1409));
-    m_editName38->setReadOnly(true);
-    m_editName38->setFocusPolicy(Qt::NoFocus);
-    m_editName38->setMinimumWidth(64);
-    m_slots[kDeduction].price = new CMyEdit(this);
-    m_slots[kDeduction].price->setObjectName(id(1420));
-    m_slots[kDeduction].price->setFixedWidth(ScreenSize::Scaled(52));
-    Dx::numberFont(m_slots[kDeduction].price);
-    auto *amount38 = new QHBoxLayout;
-    amount38->addWidget(m_slots[kDeduction].price);
-    amount38->addWidget(new QLabel(QStringLiteral("元"), this));
-    grid->addWidget(m_editName38, 8, 0);
-    grid->addLayout(amount38, 8, 1, 1, 2);
-
-    for (int slot : {kOther, kDeduction}) {
-        m_slots[slot].qty = new QComboBox(this);
-        m_slots[slot].qty->setEditable(true);
-        m_slots[slot].qty->setObjectName(id(kSlotIds[slot].qty));
-        m_slots[slot].qty->hide();
-        m_slots[slot].qty->setEnabled(false);
-    }
-
-    auto *discount = new QHBoxLayout;
-    discount->addWidget(new QLabel(QStringLiteral("（打"), this));
-    m_comboDiscount = new CShutListCombo(this);
-    m_comboDiscount->setObjectName(id(1796));
-    for (int n = 10; n >= 1; --n)
-        m_comboDiscount->addItem(QString::number(n));
-    m_comboDiscount->setFixedWidth(ScreenSize::Scaled(52));
-    ScreenSize::Touch(m_comboDiscount);
-    connect(m_comboDiscount, &QComboBox::activated, this, [this](int index) { OnDiscount(index); });
-    discount->addWidget(m_comboDiscount);
-    discount->addWidget(new QLabel(QStringLiteral("折）"), this));
-    discount->addStretch();
-    grid->addLayout(discount, 9, 0, 1, 3);
-    top->addLayout(groups);
-
-    // Order buttons.
-    auto *buttons = new QHBoxLayout;
-    for (int i = 0; i < COrderingState::kButtons; ++i) {
-        auto *b = new QPushButton(QString::fromUtf16(kButtons[i].caption), this);
-        b->setObjectName(id(kButtons[i].id));
-        b->setMinimumWidth(ScreenSize::Scaled(96));
-        ScreenSize::Touch(b);
-        connect(b, &QPushButton::clicked, this,
-                [this, handler = kButtons[i].handler] { Ui::guarded([this, handler] { (this->*handler)(); }, this); });
-        buttons->addWidget(b);
-        m_buttons[i] = b;
-        this->*kButtons[i].member = b;
-    }
-    buttons->addStretch();
-    m_labelTotal = new QLabel(this);
-    m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
-    QFont big = m_labelTotal->font();
-    big = ScreenSize::Larger(big, 1.4);
-    big.setBold(true);
-    m_labelTotal->setFont(big);
-    buttons->addWidget(m_labelTotal);
-    top->addLayout(buttons);
-    for (int slot = 1; slot <= COrder::kSlots; ++slot) {
-        connect(m_slots[slot].qty, &QComboBox::editTextChanged, this, &CADDdlg::UpdateLiveTotal);
-        connect(m_slots[slot].price, &QLineEdit::textChanged, this, &CADDdlg::UpdateLiveTotal);
-    }
-
-    auto *listCaption = new QLabel(QStringLiteral("点菜记录表：(点击选择记录后可结账、修改或删除)"), this);
-    m_listOrders = new CReportList(this);
-    m_listOrders->setObjectName(id(1464));
-    m_listOrders->SetColours(Ui::dialogBackground(), Qt::black);
-    // A click on a row loads it, and so does Enter.
-    for (auto loads : {&CReportList::rowClicked, &CReportList::rowEntered})
-        connect(m_listOrders, loads, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
-
-    m_panel = new CTablePanel(this);
-    connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
-    connect(m_panel, &CTablePanel::freeTableChosen, this, [this](const QString &table) { Ui::guarded([this, table] { StartAtTable(table); }, this); });
-    connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });
-    connect(this, &CADDdlg::openOrdersChanged, m_panel, &CTablePanel::refreshOrders);
-    top->addWidget(CTablePanel::Beside(m_panel, listCaption, m_listOrders, this), 1);
-}
 
 void CADDdlg::OnInitDialog()
 {
@@ -396,66 +201,11 @@ bool CADDdlg::HasUnsavedChanges() const
     return m_state.Editing() && FormTexts() != m_formAtStart;
 }
 
-QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const
-{
-    const COrder o = COrder::FromBooks(order);
-    return o.OpenListRow(table, m_names, extras) << Catalogue::formatAmount(o.Total());
-}
-
 COrderBook &CADDdlg::Book()
 {
     if (!m_book)
         m_book = std::make_unique<COrderBook>(COrderBook().Connection(), m_events);
     return *m_book;
-}
-
-void CADDdlg::FillList(bool keepPlace)
-{
-    const std::vector<OpenOrder> orders = Book().OpenOrders();
-    std::vector<QStringList> rows;
-    std::vector<qint64> ids;
-    for (const OpenOrder &o : orders) {
-        rows.push_back(ListRow(o.table, o.order, o.extras));
-        ids.push_back(o.order.number);
-    }
-    if (keepPlace)
-        m_listOrders->RefreshRows(std::move(rows), std::move(ids), &m_nSelected);
-    else
-        m_listOrders->SetRows(std::move(rows), std::move(ids));
-    m_listedTables.clear();
-    for (const OpenOrder &o : orders)
-        m_listedTables[o.order.number] = o.table;
-    // One read of the open orders serves the list and the overview of the tables.
-    m_panel->Follow(orders);
-}
-
-void CADDdlg::SetEvents(BooksEvents *events)
-{
-    m_events = events;
-    if (m_book)
-        m_book->SetEvents(events);
-}
-
-void CADDdlg::RefreshOpenOrders() { FillList(true); }
-
-int CADDdlg::PutListRow(int row, const QString &table, const OrderRow &order, const ExtraPair &extras)
-{
-    row = m_listOrders->InsertRow(row, ListRow(table, order, extras));
-    m_listOrders->SetItemData(row, order.number);
-    m_listedTables[order.number] = table;
-    return row;
-}
-
-void CADDdlg::DropListRow(qint64 id)
-{
-    m_listOrders->DeleteItem(m_listOrders->FindItemData(id));
-    m_listedTables.erase(id);
-}
-
-QString CADDdlg::ListedTable(qint64 id) const
-{
-    const auto it = m_listedTables.find(id);
-    return it == m_listedTables.end() ? QString() : it->second;
 }
 
 void CADDdlg::ClearDiscount() { m_comboDiscount->setCurrentIndex(-1); }
@@ -686,15 +436,6 @@ void CADDdlg::OrderGone(qint64 id)
     emit openOrdersChanged();
 }
 
-void CADDdlg::ReplaceListRow(const OpenOrder &o, const QString &table)
-{
-    const int row = m_listOrders->FindItemData(o.order.number);
-    if (row < 0)
-        return;
-    m_listOrders->DeleteItem(row);
-    PutListRow(row, table, o.order, o.extras);
-}
-
 void CADDdlg::OnFinishModify()
 {
     CCounterKeys::CompleteTable(m_comboTable);
@@ -907,40 +648,9 @@ void CADDdlg::StartAtTable(const QString &table)
     MarkFormClean();
 }
 
-int CADDdlg::ListRowOf(qint64 id)
+void CADDdlg::SetEvents(BooksEvents *events)
 {
-    const int row = m_listOrders->FindItemData(id);
-    if (row >= 0)
-        return row;
-    // Opened where this list did not see it (another till): listed as the books hold it.
-    const std::optional<OrderRow> order = Book().Find(id);
-    if (!order || order->total != 0.0)
-        return -1;
-    return PutListRow(m_listOrders->GetItemCount(), Book().TableOf(id), *order, Book().ExtrasOf(id));
-}
-
-void CADDdlg::ShowOrders(const std::vector<qint64> &orders)
-{
-    std::vector<int> rows;
-    for (qint64 id : orders) {
-        if (const int row = ListRowOf(id); row >= 0)
-            rows.push_back(row);
-    }
-    if (rows.empty()) {
-        Ui::messageBox(QStringLiteral("该记录已不存在！"));
-        emit openOrdersChanged();
-        return;
-    }
-    if (rows.size() == 1) {
-        m_listOrders->SelectRow(rows.front());
-        OnListClick();
-        return;
-    }
-    // Several at one table: the cashier picks one of them in the list.
-    m_listOrders->clearSelection();
-    for (int row : rows)
-        m_listOrders->selectionModel()->select(m_listOrders->model()->index(row, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    m_listOrders->scrollTo(m_listOrders->model()->index(rows.front(), 0));
-    m_listOrders->setFocus();
+    m_events = events;
+    if (m_book)
+        m_book->SetEvents(events);
 }
