@@ -6,6 +6,7 @@
 #include "DBException.h"
 #include "DataSource.h"
 #include "Order.h"
+#include "SoldExtras.h"
 #include "StoredTime.h"
 
 #include <QSqlError>
@@ -463,6 +464,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
     marker.finish();
     result.order = written(id, time, cashier, s, settled);
     result.extras = ExtrasOf(id);
+    CSoldExtras(m_db).Keep(id, result.extras);
     if (result.extras.first)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
     if (result.extras.second)
@@ -551,6 +553,7 @@ std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
     const QJsonObject was = log.Row(kOrders, kKey, id);
     const OrderRow &b = settled.before;
     writeSlots(kOrders, id, b.qty, b.price, b.total, &b.table, nullptr); // settling left its time alone
+    CSoldExtras(m_db).Drop(id);
     if (settled.hadMarker)
         exec(QStringLiteral("insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"), {settled.table, idText(id)});
     if (settled.extras.first)
@@ -642,6 +645,7 @@ bool COrderBook::DeleteSettled(qint64 id)
     const CChangeLog log(m_db);
     const QJsonObject before = log.Row(kOrders, kKey, id);
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
+    CSoldExtras(m_db).Drop(id);
     log.Write(QStringLiteral("删除记录"), kOrders, id, before, amountOf(*order), {}, std::nullopt);
     tx.Touches(id);
     tx.Commit();

@@ -155,6 +155,18 @@ CREATE TABLE 操作记录表 (
 );
 CREATE INDEX 操作记录表_时间 ON 操作记录表 (时间);
 
+-- The extra dishes of each settled order (its pair in 暂存表 goes at settlement): the
+-- order's 编号, the extra-dish page (1, 2), the slot, quantity and price.
+CREATE TABLE 售出加菜表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    单号 INTEGER,
+    页 INTEGER,
+    位 INTEGER,
+    数量 INTEGER,
+    单价 REAL
+);
+CREATE INDEX 售出加菜表_单号 ON 售出加菜表 (单号);
+
 -- The accounts: 账号 as typed, 键 what it is found by (a clerk's name case-folded, the
 -- administrator's as typed), 口令 the digest, 管理员 1 for the one administrator.
 -- Older books get it at their first start (CAccountBook makes it the same way).

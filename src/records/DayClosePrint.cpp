@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -168,6 +169,7 @@ public:
         , m_width(width)
         , m_lines(pageHeight, painter ? page : -1)
         , m_painter(painter)
+        , m_pageHeight(pageHeight)
     {
     }
 
@@ -175,9 +177,9 @@ public:
     {
         m_lines.space(m_type.top);
         lay(c, *this);
-        if (m_type.closingRule)
+        if (m_type.closingRule && closingRuleFits())
             rule();
-        m_lines.space(m_type.bottom);
+        m_lines.space(bottomRoom());
         return m_lines.length();
     }
 
@@ -214,11 +216,34 @@ public:
     }
 
 private:
+    // The closing rule and the room after it stay on the report's last page: alone they
+    // would make a blank page.
+    bool closingRuleFits() const
+    {
+        if (m_pageHeight <= 0)
+            return true;
+        const double h = QFontMetricsF(m_type.normal, m_device).height() * 0.6;
+        const double y = m_lines.length();
+        const double used = y - std::floor(y / m_pageHeight) * m_pageHeight;
+        return y > 0 && used > 1e-6 && used + h <= m_pageHeight + 1e-6;
+    }
+
+    // The room after the last line, within its page.
+    double bottomRoom() const
+    {
+        if (m_pageHeight <= 0)
+            return m_type.bottom;
+        const double y = m_lines.length();
+        const double used = y - std::floor(y / m_pageHeight) * m_pageHeight;
+        return used > 1e-6 ? std::min(m_type.bottom, m_pageHeight - used) : 0.0;
+    }
+
     const QPaintDevice *m_device;
     const Type &m_type;
     double m_width;
     Printing::Lines m_lines;
     QPainter *m_painter;
+    double m_pageHeight;
 };
 
 // A table in the printer's columns: every cell whole in a column of its own, figures to the

@@ -7,11 +7,14 @@
 #include "Money.h"
 #include "Operator.h"
 #include "Printing.h"
+#include "SalesStats.h"
 #include "ShopBook.h"
 #include "Ui.h"
 #include "Workbook.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QFont>
@@ -219,6 +222,7 @@ void CDayClosedlg::Refresh()
     m_figures = close.Read(m_dateDay->date(), Clerk(), m_names);
     m_lastClose.reset();
     m_closes = close.Closes(m_figures.day);
+    m_bestDishes = SalesStats::BestDishes(m_books, m_figures.day, m_figures.clerk);
     for (const DayCloseRow &r : m_closes) {
         if (r.clerk == m_figures.clerk)
             m_lastClose = r;
@@ -267,7 +271,12 @@ std::vector<ReportSection> CDayClosedlg::Sections() const
         if (m_everyone || r.clerk == m_figures.clerk)
             closes.push_back(r);
     }
-    return CDayClose::Report(m_figures, Counted(), m_lastClose, closes);
+    std::vector<ReportSection> sections = CDayClose::Report(m_figures, Counted(), m_lastClose, closes);
+    // Among the lists of the day, first.
+    const auto lists = std::find_if(sections.begin(), sections.end(),
+                                    [](const ReportSection &s) { return s.header.size() > 3; });
+    sections.insert(lists, m_bestDishes);
+    return sections;
 }
 
 void CDayClosedlg::Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections)

@@ -70,4 +70,5 @@ private:
     DayFigures m_figures;
     std::optional<DayCloseRow> m_lastClose; // of the day and clerk shown
     std::vector<DayCloseRow> m_closes;      // every close of the day
+    ReportSection m_bestDishes;             // the day's ten best dishes
 };

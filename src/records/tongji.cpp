@@ -4,6 +4,7 @@
 #include "DBException.h"
 #include "DailyTotals.h"
 #include "ReportList.h"
+#include "StatsList.h"
 #include "Ui.h"
 #include "Workbook.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QThread>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -233,12 +235,26 @@ void Ctongji::BuildForm()
     auto *place = new QGridLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{m_listTurnover, m_listExpense, m_listProfit, m_chartView})
         place->addWidget(w, 0, 0);
+    // The further lists: a button each on a row of their own, their widgets in the same place.
+    auto *further = new QHBoxLayout;
+    further->setSpacing(6);
+    m_lists = makeStatsLists(this);
+    for (const std::unique_ptr<CStatsList> &list : m_lists) {
+        QPushButton *b = button(list->Title(), list->ButtonId(), this);
+        b->setMinimumSize(std::max(b->sizeHint().width(), 110), 30);
+        further->addWidget(b);
+        m_listButtons.push_back(b);
+        place->addWidget(list->Widget(), 0, 0);
+        connect(b, &QPushButton::clicked, this, [this, i = m_listButtons.size() - 1] { ShowList(i); });
+    }
+    further->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     layout->addLayout(range);
     layout->addLayout(tables);
+    layout->addLayout(further);
     layout->addLayout(place, 1);
 
     connect(m_btnStart, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnStart(); }, this); });
@@ -288,6 +304,10 @@ void Ctongji::OnInitDialog()
     m_listExpense->hide();
     m_listProfit->hide();
     m_chartView->hide();
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        m_listButtons[i]->setEnabled(false);
+        m_lists[i]->Widget()->hide();
+    }
 }
 
 void Ctongji::OnStart()
@@ -309,17 +329,21 @@ void Ctongji::OnStart()
     struct Outcome
     {
         RangeSums sums;
+        std::vector<std::function<void()>> shows; // of the further lists
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
     const QString path = m_setNames.Connection()->path();
     RunInThread(
-        [outcome, path, first, last, stop = &m_stop] {
-            try {
-                outcome->sums = CDailyTotals::ReadRange(path, first, last, stop);
-            } catch (const CDBException &e) {
-                outcome->error = e.m_strError;
-            }
+        [outcome, path, first, last, stop = &m_stop, lists = &m_lists] {
+            // One read transaction: every list sums the same books.
+            outcome->error = Database::onReadOnly(path, u"tavo-sums"_s, [&](QSqlDatabase &db) {
+                db.transaction();
+                outcome->sums = CDailyTotals(db).Range(first, last, stop);
+                for (size_t i = 0; i < lists->size() && !outcome->sums.stopped; ++i)
+                    outcome->shows.push_back((*lists)[i]->Read(db, first, last));
+                return QString();
+            });
         },
         [this, outcome, first] {
             if (!outcome->error.isEmpty())
@@ -371,6 +395,8 @@ void Ctongji::OnStart()
             m_totalProfit = sums.profitTotal;
             m_chartStale = true;
 
+            for (const std::function<void()> &show : outcome->shows)
+                show();
             ShowView(Turnover);
             m_btnSave->setEnabled(true);
         });
@@ -410,6 +436,23 @@ void Ctongji::ShowView(View view)
         {m_btnTurnover, Turnover}, {m_btnExpense, Expense}, {m_btnProfit, Profit}, {m_btnChart, Chart}};
     for (const auto &[b, v] : buttons)
         b->setEnabled(v != view);
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        m_lists[i]->Widget()->hide();
+        m_listButtons[i]->setEnabled(m_turnover && m_turnover->Count() > 0);
+    }
+}
+
+void Ctongji::ShowList(size_t list)
+{
+    m_editCaption->setText(m_lists[list]->Title() + u"："_s);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_listTurnover, m_listExpense, m_listProfit, m_chartView})
+        w->hide();
+    for (QPushButton *b : {m_btnTurnover, m_btnExpense, m_btnProfit, m_btnChart})
+        b->setEnabled(true);
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        m_lists[i]->Widget()->setVisible(i == list);
+        m_listButtons[i]->setEnabled(i != list);
+    }
 }
 
 void Ctongji::FillChart()
@@ -495,6 +538,12 @@ void Ctongji::OnSave()
             continue;
         book.AddCells(QString::fromUtf16(name), table->Sheet());
         written << QString::fromUtf16(name);
+    }
+    for (const std::unique_ptr<CStatsList> &list : m_lists) {
+        for (CWorkbook::Sheet &sheet : list->Sheets()) {
+            book.AddCells(sheet.name, std::move(sheet.rows));
+            written << sheet.name;
+        }
     }
     if (written.isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CReportList;
+class CStatsList;
 class QThread;
 class StatTable;
 class QChartView;
@@ -74,6 +75,8 @@ private:
     void OnStart();
     void OnSave();
     void ShowView(View view);
+    // One of the further lists (菜品销售统计 and the others) in the place of the tables.
+    void ShowList(size_t list);
     void FillChart();
     // Runs work in a thread of its own with the page busy; then, back on this thread, done.
     void RunInThread(std::function<void()> work, std::function<void()> done);
@@ -100,6 +103,8 @@ private:
     std::array<bool, 38> m_itemNamed{};
 
     View m_view = Turnover;
+    std::vector<std::unique_ptr<CStatsList>> m_lists;
+    std::vector<QPushButton *> m_listButtons;
     QThread *m_busy = nullptr;
     std::atomic_bool m_stop{false};
 };

@@ -121,6 +121,9 @@ Expected expectedFor(const QDate &day)
     return e;
 }
 
+// The sheets of the further lists, after the three tables' (tst_salesstats reads them).
+const QStringList kListSheets{u"菜品销售统计"_s, u"时段统计"_s, u"星期时段统计"_s, u"营业员统计"_s};
+
 QString f1(double v) { return QString::asprintf("%.1f", v); }
 
 QStringList slotRow(const QString &number, const QString &date, const std::array<double, 39> &sums)
@@ -628,15 +631,16 @@ void tst_Tongji::exportWorkbook()
     QCOMPARE(m_request.selectedFilter, u"Excel文件(*.xls)"_s);
     QCOMPARE(m_request.defaultSuffix, u"xls"_s);
     QVERIFY(m_request.confirmOverwrite);
-    // One message names the file and its three sheets.
+    // One message names the file and its sheets: the three tables, then the further lists'.
     QCOMPARE(m_env->takeMessages(),
-             QStringList{u"导出营业额统计表、支出统计表、利润统计表,保存于:%1!"_s.arg(QDir::toNativeSeparators(path))});
+             QStringList{u"导出营业额统计表、支出统计表、利润统计表、%1,保存于:%2!"_s.arg(kListSheets.join(u"、"_s),
+                                                                                 QDir::toNativeSeparators(path))});
 
     QCOMPARE(ReadBack::formatOf(path), format);
     ReadBack::Book book;
     const QString error = ReadBack::read(path, format == u"xls"_s ? ReadBack::Reader::Xlrd : ReadBack::Reader::Openpyxl, &book);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(book.sheets.size(), 3);
+    QCOMPARE(book.sheets.size(), 3 + kListSheets.size());
     QCOMPARE(book.sheets[0].name, u"营业额统计表"_s);
     QCOMPARE(book.sheets[1].name, u"支出统计表"_s);
     QCOMPARE(book.sheets[2].name, u"利润统计表"_s);
@@ -709,7 +713,7 @@ void tst_Tongji::exportTwiceReplacesTheFile()
     ReadBack::Book book;
     const QString error = ReadBack::read(path, ReadBack::Reader::Xlrd, &book);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(book.sheets.size(), 3);
+    QCOMPARE(book.sheets.size(), 3 + kListSheets.size());
     QCOMPARE(book.sheets[2].shown(), (QList<QStringList>{{u"序号"_s, u"日期"_s, u"营业额"_s, u"支出金额"_s, u"收益"_s},
                                                        {u"1"_s, u"2024-03-03"_s, u"0.3"_s, u"52.0"_s, u"-51.7"_s},
                                                        {u"合计"_s, QString(), u"0.3"_s, u"52.0"_s, u"-51.7"_s}}));
