@@ -30,7 +30,8 @@ struct RangeSums
 
 // Sums the books one day at a time with two statements prepared once, each reading only
 // that day's rows through the index on its date column, so that a run over years holds
-// no more than one day's sums.
+// no more than one day's sums. On a server, where each statement is a round trip, a range
+// is read with one statement per table grouped by day instead.
 class CDailyTotals
 {
 public:
@@ -61,11 +62,20 @@ public:
     // The statements, with two parameters: the day and the day after, as "yyyy-MM-dd".
     static QString TurnoverStatement();
     static QString ExpenseStatement();
+    // The same over a range in one statement, grouped by day (the day first, "yyyy-MM-dd"):
+    // on a server, where each statement costs a round trip, a range is read so.
+    static QString TurnoverByDayStatement(bool server);
+    static QString ExpenseByDayStatement(bool server);
 
 private:
     DaySums run(QSqlQuery &query, const QDate &day);
+    RangeSums grouped(const QDate &first, const QDate &last);
+    void prepareGrouped(const QSqlDatabase &db);
 
     Database::Handle m_connection;
     std::unique_ptr<QSqlQuery> m_turnover;
     std::unique_ptr<QSqlQuery> m_expenses;
+    std::unique_ptr<QSqlQuery> m_turnoverByDay; // on a server only
+    std::unique_ptr<QSqlQuery> m_expensesByDay;
+    bool m_server = false;
 };
