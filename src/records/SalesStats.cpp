@@ -29,7 +29,7 @@ namespace {
 
 double cents(double v) { return Catalogue::roundToCent(v); }
 
-// A share of the turnover in per cent, one decimal as shown.
+// A share of the turnover in per cent (rounded once, as it is shown).
 double share(double amount, double turnover) { return turnover != 0.0 ? cents(amount) / cents(turnover) * 100.0 : 0.0; }
 
 // The rows a list shows; the header stays the list's own.
@@ -94,6 +94,8 @@ const QStringList kClerkHeaders{u"营业员"_s, u"单数"_s, u"营业额"_s, u"�
 const QString kWeekdays[] = {u"星期一"_s, u"星期二"_s, u"星期三"_s, u"星期四"_s, u"星期五"_s, u"星期六"_s, u"星期日"_s};
 
 QString hourText(int hour) { return QString::asprintf("%02d:00-%02d:00", hour, hour + 1); }
+// The weekday table's column of an hour, short enough for its figures' width.
+QString hourColumn(int hour) { return u"%1时"_s.arg(hour); }
 
 double average(double takings, qint64 orders) { return orders ? takings / double(orders) : 0.0; }
 
@@ -191,7 +193,7 @@ void CDishStats::Show()
     auto *series = new QHorizontalBarSeries;
     series->append(set);
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto *axisY = new QBarCategoryAxis;
     axisY->append(names);
@@ -199,7 +201,9 @@ void CDishStats::Show()
     series->attachAxis(axisY);
     auto *axisX = new QValueAxis;
     axisX->setLabelFormat(order == Order::Quantity ? u"%d"_s : u"%.0f"_s);
-    axisX->setMin(0.0);
+    // Room beyond the longest bar for its figure.
+    const double longest = best.empty() ? 0.0 : best.front().second;
+    axisX->setRange(0.0, longest > 0.0 ? longest * 1.2 : 1.0);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     axisX->applyNiceNumbers();
@@ -267,7 +271,7 @@ StatsRows CDishStats::Rows(const DishSales &sums, Order order)
     const auto line = [&](const Cell &first, const QString &group, const QString &name, std::optional<double> qty,
                           double amount) {
         rows.push_back({first, Cell(group), Cell(name), qty ? Cell::count(qint64(std::llround(*qty))) : Cell(),
-                        Cell::amount(cents(amount)), Cell::amount(cents(share(amount, turnover)))});
+                        Cell::amount(cents(amount)), Cell::amount((share(amount, turnover)))});
     };
     double dishQty = 0.0, dishAmount = 0.0;
     for (size_t g = 0; g < groups.size(); ++g) {
@@ -301,12 +305,12 @@ StatsRows CDishStats::Rows(const DishSales &sums, Order order)
     }
     const double otherDishes = sums.bySlot[DishSales::Main][37].amount - extras;
     const double deductions = sums.bySlot[DishSales::Main][38].amount;
-    line(Cell(), u"其它"_s, u"其它菜（未分项）"_s, std::nullopt, otherDishes);
-    line(Cell(), u"其它"_s, u"折让"_s, std::nullopt, deductions);
+    line(Cell(), QString(), u"其它菜（未分项）"_s, std::nullopt, otherDishes);
+    line(Cell(), QString(), u"折让"_s, std::nullopt, deductions);
     // Totals are kept to the cent; what the bySlot' products leave beyond it shows apart.
     const double rest = cents(turnover) - cents(dishAmount + otherDishes + deductions);
     if (cents(rest) != 0.0)
-        line(Cell(), u"其它"_s, u"尾差"_s, std::nullopt, rest);
+        line(Cell(), QString(), u"尾差"_s, std::nullopt, rest);
     line(Cell(u"合计"_s), QString(), QString(), dishQty, turnover);
     return rows;
 }
@@ -395,10 +399,10 @@ StatsRows CHourStats::HourRows(const HourSales &sums)
             takings += sums.takings[size_t(w)][size_t(h)];
         }
         rows.push_back({Cell(hourText(h)), Cell::count(n), Cell::amount(cents(takings)),
-                        Cell::amount(cents(average(takings, n))), Cell::amount(cents(share(takings, turnover)))});
+                        Cell::amount((average(takings, n))), Cell::amount((share(takings, turnover)))});
     }
     rows.push_back({Cell(u"合计"_s), Cell::count(orders), Cell::amount(cents(turnover)),
-                    Cell::amount(cents(average(turnover, orders))), Cell::amount(turnover != 0.0 ? 100.0 : 0.0)});
+                    Cell::amount((average(turnover, orders))), Cell::amount(turnover != 0.0 ? 100.0 : 0.0)});
     return rows;
 }
 
@@ -407,7 +411,7 @@ StatsRows CHourStats::WeekRows(const HourSales &sums)
     const std::vector<int> hours = HoursOf(sums);
     QStringList head{u"星期"_s};
     for (int h : hours)
-        head << hourText(h);
+        head << hourColumn(h);
     head << u"营业额"_s << u"单数"_s << u"客单价"_s;
     StatsRows rows{header(head)};
     std::array<double, 24> byHour{};
@@ -425,7 +429,7 @@ StatsRows CHourStats::WeekRows(const HourSales &sums)
         }
         row.push_back(Cell::amount(cents(takings)));
         row.push_back(Cell::count(orders));
-        row.push_back(Cell::amount(cents(average(takings, orders))));
+        row.push_back(Cell::amount((average(takings, orders))));
         allTakings += takings;
         allOrders += orders;
         rows.push_back(std::move(row));
@@ -435,7 +439,7 @@ StatsRows CHourStats::WeekRows(const HourSales &sums)
         total.push_back(Cell::amount(cents(byHour[size_t(h)])));
     total.push_back(Cell::amount(cents(allTakings)));
     total.push_back(Cell::count(allOrders));
-    total.push_back(Cell::amount(cents(average(allTakings, allOrders))));
+    total.push_back(Cell::amount((average(allTakings, allOrders))));
     rows.push_back(std::move(total));
     return rows;
 }
@@ -479,6 +483,7 @@ void CHourStats::Show(const HourSales &sums)
         }
     }
     m_week->setVerticalHeaderLabels(days);
+    m_week->resizeColumnsToContents();
 
     // Takings and orders by hour as lines.
     auto *chart = new QChart;
@@ -501,10 +506,14 @@ void CHourStats::Show(const HourSales &sums)
     chart->addSeries(takings);
     chart->addSeries(orders);
     auto *axisX = new QValueAxis;
-    axisX->setLabelFormat(u"%d时"_s);
+    axisX->setLabelFormat(u"%d"_s);
+    axisX->setTitleText(u"时"_s);
     const std::vector<int> hours = HoursOf(sums);
     axisX->setRange(hours.front(), hours.back() + 1);
-    axisX->setTickCount(std::min(hours.back() + 2 - hours.front(), 13));
+    // A tick on every other whole hour.
+    axisX->setTickType(QValueAxis::TicksDynamic);
+    axisX->setTickAnchor(0.0);
+    axisX->setTickInterval(2.0);
     auto *axisMoney = new QValueAxis;
     axisMoney->setLabelFormat(u"%.0f"_s);
     axisMoney->setRange(0.0, high > 0.0 ? high : 1.0);
@@ -570,7 +579,7 @@ StatsRows CClerkStats::Rows(const std::vector<ClerkSales> &clerks)
     StatsRows rows{header(kClerkHeaders)};
     const auto line = [&rows, &all](const QString &name, const ClerkSales &c) {
         rows.push_back({Cell(name), Cell::count(c.orders), Cell::amount(cents(c.takings)),
-                        Cell::amount(cents(average(c.takings, c.orders))), Cell::amount(cents(share(c.takings, all.takings))),
+                        Cell::amount((average(c.takings, c.orders))), Cell::amount((share(c.takings, all.takings))),
                         Cell::count(c.corrections), Cell::count(c.deletions)});
     };
     for (const ClerkSales &c : clerks)
