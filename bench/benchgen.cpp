@@ -187,7 +187,7 @@ public:
         }
     }
 
-    qint64 orders = 0, openOrders = 0, extraPairs = 0, expenses = 0;
+    qint64 orders = 0, openOrders = 0, extraPairs = 0, soldExtras = 0, expenses = 0;
 
 private:
     // Working hours: weights of the hours 7..20.
@@ -261,6 +261,10 @@ private:
             ecols << expenseCountColumn(n) << expenseAmountColumn(n);
         ecols << QStringLiteral("其它13");
         m_insExpense = std::make_unique<Insert>(m_db, QStringLiteral("支出表"), ecols);
+
+        m_insSold = std::make_unique<Insert>(m_db, QStringLiteral("售出加菜表"),
+                                             QStringList{QStringLiteral("单号"), QStringLiteral("页"), QStringLiteral("位"),
+                                                         QStringLiteral("数量"), QStringLiteral("单价")});
 
         m_insTable = std::make_unique<Insert>(m_db, QStringLiteral("PASSWORD"),
                                               QStringList{QStringLiteral("USER"), QStringLiteral("PASSWORD"),
@@ -399,7 +403,23 @@ private:
         if (open)
             ++openOrders;
 
-        if (hasExtras) {
+        if (hasExtras && !open) {
+            // Settled: the pair is gone, its dishes kept with the order, as the checkout does.
+            const OrderRow *groups[] = {&extra1, &extra2};
+            for (int page = 1; page <= 2; ++page) {
+                for (int n = 1; n <= kSlots; ++n) {
+                    if (groups[page - 1]->qty[n] == 0)
+                        continue;
+                    m_insSold->set(0, id);
+                    m_insSold->set(1, page);
+                    m_insSold->set(2, n);
+                    m_insSold->set(3, groups[page - 1]->qty[n]);
+                    m_insSold->set(4, groups[page - 1]->price[n]);
+                    m_insSold->run();
+                }
+            }
+            ++soldExtras;
+        } else if (hasExtras) {
             // Picked a little before the order was finished.
             const QString picked = stamp(d, std::max(0, second - m_rng.between(20, 240)));
             extra1.time = picked;
@@ -535,7 +555,7 @@ private:
                                           QStringLiteral("老王")};
     NameRow m_expenseNames, m_extra1Names, m_mainNames, m_extra2Names;
     PriceRow m_extra1Prices, m_mainPrices, m_extra2Prices;
-    std::unique_ptr<Insert> m_insOrder, m_insExtra, m_insExpense, m_insTable;
+    std::unique_ptr<Insert> m_insOrder, m_insExtra, m_insSold, m_insExpense, m_insTable;
 };
 
 } // namespace
@@ -565,7 +585,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    qint64 orders = 0, open = 0, pairs = 0, expenses = 0;
+    qint64 orders = 0, open = 0, pairs = 0, sold = 0, expenses = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchgen"));
         db.setDatabaseName(temp);
@@ -583,6 +603,7 @@ int main(int argc, char **argv)
             orders = gen.orders;
             open = gen.openOrders;
             pairs = gen.extraPairs;
+            sold = gen.soldExtras;
             expenses = gen.expenses;
         }
         if (!db.commit())
@@ -595,8 +616,9 @@ int main(int argc, char **argv)
     if (!QFile::rename(temp, target))
         fail(QStringLiteral("cannot rename %1 to %2").arg(temp, target));
     g_partial.clear();
-    std::printf("%s: %lld orders (%lld open), %lld extra-dish pairs, %lld expenses, %.1f MB in %.1f s\n",
-                qPrintable(QDir::toNativeSeparators(target)), orders, open, pairs, expenses,
+    std::printf("%s: %lld orders (%lld open), %lld settled with extra dishes, %lld extra-dish pairs, %lld expenses, "
+                "%.1f MB in %.1f s\n",
+                qPrintable(QDir::toNativeSeparators(target)), orders, open, sold, pairs, expenses,
                 double(QFileInfo(target).size()) / (1024.0 * 1024.0), double(clock.elapsed()) / 1000.0);
     return 0;
 }

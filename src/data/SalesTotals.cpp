@@ -79,9 +79,11 @@ QString CSalesTotals::ExtraStatement(bool oneClerk)
 
 QString CSalesTotals::HourStatement(bool server)
 {
-    // The day and the hour as one text, "yyyy-MM-dd HH", on both engines.
-    const QString hour = server ? u"to_char([时间], 'YYYY-MM-DD HH24')"_s : u"substr([时间], 1, 13)"_s;
-    return u"select %1, count(*), total([合计]) from [主体表] where %2 group by 1"_s.arg(hour, kRange);
+    // The weekday (0 Sunday .. 6 Saturday) and the hour, on both engines.
+    const QString weekday = server ? u"cast(extract(dow from [时间]) as integer)"_s
+                                   : u"cast(strftime('%w', [时间]) as integer)"_s;
+    const QString hour = server ? u"cast(extract(hour from [时间]) as integer)"_s : u"cast(substr([时间], 12, 2) as integer)"_s;
+    return u"select %1, %2, count(*), total([合计]) from [主体表] where %3 group by 1, 2"_s.arg(weekday, hour, kRange);
 }
 
 QString CSalesTotals::ClerkStatement()
@@ -134,14 +136,13 @@ HourSales CSalesTotals::Hours(const QDate &first, const QDate &last) const
 {
     HourSales h;
     read(m_db, HourStatement(m_server), first, last, {}, [&h](Database::Statement &q) {
-        const QString at = q.text(0);
-        const QDate day = QDate::fromString(at.left(10), u"yyyy-MM-dd"_s);
-        const int hour = at.mid(11, 2).toInt();
-        if (!day.isValid() || hour < 0 || hour > 23)
+        const qint64 sundayFirst = q.integer(0);
+        const qint64 hour = q.integer(1);
+        if (sundayFirst < 0 || sundayFirst > 6 || hour < 0 || hour > 23)
             return;
-        const size_t weekday = size_t(day.dayOfWeek());
-        h.orders[weekday][size_t(hour)] += q.integer(1);
-        h.takings[weekday][size_t(hour)] += q.real(2);
+        const size_t weekday = sundayFirst == 0 ? 7 : size_t(sundayFirst);
+        h.orders[weekday][size_t(hour)] += q.integer(2);
+        h.takings[weekday][size_t(hour)] += q.real(3);
     });
     return h;
 }
