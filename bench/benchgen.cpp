@@ -1,8 +1,8 @@
 // tavo_benchgen <delivered.uvu> <out.uvu> [years=5]
 //
 // Copies the delivered database and fills it with years of a busy shop's books
-// ending today: settled orders, a few extra-dish pairs, daily expenses and a
-// handful of open orders today. The same seed gives the same books for the same
+// ending today: settled orders (some with extra dishes, kept as the checkout keeps them),
+// daily expenses and a handful of open orders today. The same seed gives the same books for the same
 // end date, so benchmark runs compare like with like.
 
 #include "Catalogue.h"
