@@ -124,6 +124,7 @@ CDishStats::CDishStats(QWidget *parent)
     m_labelSummary = new QLabel(m_widget);
     m_labelSummary->setObjectName(u"3713"_s);
     m_list = reportList(3711, kDishHeaders, {50, 90, 130, 70, 90, 70}, m_widget);
+    m_list->SetStretchColumn(2);
     m_chart = chartView(3712, m_widget);
 
     auto *top = new QHBoxLayout;
@@ -185,6 +186,7 @@ void CDishStats::Show()
     chart->setTitle(order == Order::Quantity ? u"销量前十的菜品（份）"_s : u"金额前十的菜品（元）"_s);
     chart->legend()->hide();
     auto *set = new QBarSet(order == Order::Quantity ? u"数量"_s : u"金额"_s);
+    set->setLabelColor(Qt::black); // beside the bar, on the chart's white
     QStringList names;
     for (auto it = best.rbegin(); it != best.rend(); ++it) {
         *set << it->second;
@@ -330,6 +332,7 @@ CHourStats::CHourStats(QWidget *parent)
 {
     m_widget->setObjectName(u"3704"_s);
     m_list = reportList(3721, kHourHeaders, {100, 60, 90, 70, 70}, m_widget);
+    m_list->SetStretchColumn(0);
     m_week = new QTableWidget(m_widget);
     m_week->setObjectName(u"3722"_s);
     m_week->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -547,6 +550,7 @@ CClerkStats::CClerkStats(QWidget *parent)
 {
     m_widget->setObjectName(u"3705"_s);
     m_list = reportList(3731, kClerkHeaders, {120, 70, 100, 80, 70, 80, 80}, m_widget);
+    m_list->SetStretchColumn(0);
     auto *layout = new QVBoxLayout(m_widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list, 1);

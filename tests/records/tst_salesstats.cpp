@@ -842,6 +842,13 @@ void tst_SalesStats::dayCloseBestTen()
         // The next row is no dish of this list.
         const QTableWidgetItem *after = details->item(title + 2 + shown, 0);
         QVERIFY(!after || after->text().toInt() == 0);
+        if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty() && clerk.isEmpty()) {
+            for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
+                dialog.resize(size.boundedTo(dialog.maximumSize()));
+                QApplication::processEvents();
+                dialog.grab().save(QString::fromLocal8Bit(shots) + u"/dayclose-%1x%2.png"_s.arg(size.width()).arg(size.height()));
+            }
+        }
     }
 }
 
