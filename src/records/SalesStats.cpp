@@ -154,10 +154,10 @@ CDishStats::~CDishStats() = default;
 QString CDishStats::Title() const { return u"菜品销售统计"_s; }
 QWidget *CDishStats::Widget() { return m_widget; }
 
-std::function<void()> CDishStats::Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const
+std::function<void()> CDishStats::Read(const QSqlDatabase &db, const QDate &first, const QDate &last)
 {
     auto sums = std::make_shared<DishSales>(CSalesTotals(db).Dishes(first, last));
-    auto *self = const_cast<CDishStats *>(this); // only ever run back on the window's thread
+    auto *self = this;
     return [self, sums] {
         self->m_sums = sums;
         self->Show();
@@ -363,10 +363,10 @@ CHourStats::~CHourStats() = default;
 QString CHourStats::Title() const { return u"时段统计"_s; }
 QWidget *CHourStats::Widget() { return m_widget; }
 
-std::function<void()> CHourStats::Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const
+std::function<void()> CHourStats::Read(const QSqlDatabase &db, const QDate &first, const QDate &last)
 {
     auto sums = std::make_shared<HourSales>(CSalesTotals(db).Hours(first, last));
-    auto *self = const_cast<CHourStats *>(this);
+    auto *self = this;
     return [self, sums] { self->Show(*sums); };
 }
 
@@ -561,10 +561,10 @@ CClerkStats::~CClerkStats() = default;
 QString CClerkStats::Title() const { return u"营业员统计"_s; }
 QWidget *CClerkStats::Widget() { return m_widget; }
 
-std::function<void()> CClerkStats::Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const
+std::function<void()> CClerkStats::Read(const QSqlDatabase &db, const QDate &first, const QDate &last)
 {
     auto clerks = std::make_shared<std::vector<ClerkSales>>(CSalesTotals(db).Clerks(first, last));
-    auto *self = const_cast<CClerkStats *>(this);
+    auto *self = this;
     return [self, clerks] {
         self->m_rows = Rows(*clerks);
         show(self->m_list, self->m_rows);

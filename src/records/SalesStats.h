@@ -31,7 +31,7 @@ public:
     QString Title() const override;
     int ButtonId() const override { return 3701; }
     QWidget *Widget() override;
-    std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const override;
+    std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) override;
     std::vector<CWorkbook::Sheet> Sheets() const override;
 
     // The rows for sums, in order, with the names and captions of the books.
@@ -61,7 +61,7 @@ public:
     QString Title() const override;
     int ButtonId() const override { return 3702; }
     QWidget *Widget() override;
-    std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const override;
+    std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) override;
     std::vector<CWorkbook::Sheet> Sheets() const override;
 
     // The hours listed: 7 to 21 and every other one with orders.
@@ -90,7 +90,7 @@ public:
     QString Title() const override;
     int ButtonId() const override { return 3703; }
     QWidget *Widget() override;
-    std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const override;
+    std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) override;
     std::vector<CWorkbook::Sheet> Sheets() const override;
 
     static StatsRows Rows(const std::vector<ClerkSales> &clerks);

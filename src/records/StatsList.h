@@ -27,8 +27,9 @@ public:
     virtual QWidget *Widget() = 0;
 
     // In the page's thread, on its read-only connection: reads the range and returns what
-    // shows it, to be run back on the window's thread. Throws CDBException.
-    virtual std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) const = 0;
+    // shows it, to be run back on the window's thread; the list itself is touched only
+    // there. Throws CDBException.
+    virtual std::function<void()> Read(const QSqlDatabase &db, const QDate &first, const QDate &last) = 0;
     // The list's sheets as last shown (none before a run).
     virtual std::vector<CWorkbook::Sheet> Sheets() const = 0;
 };

@@ -282,6 +282,7 @@ private slots:
     void sheetsReadBack();
     void sameListsOnServer();
     void dayCloseBestTen();
+    void keptExtrasFollowTheOrder();
     void screenshots();
 
 private:
@@ -850,6 +851,37 @@ void tst_SalesStats::dayCloseBestTen()
             }
         }
     }
+}
+
+// The extra dishes are kept with the settle, go with "撤销结账" (the pair is back) and with
+// the order's deletion; an open order's pair is no sale.
+void tst_SalesStats::keptExtrasFollowTheOrder()
+{
+    COrderBook book;
+    const auto kept = [this](qint64 id) {
+        return m_env->scalar(u"select count(*) || ':' || ifnull(sum(数量 * 单价), 0) from 售出加菜表 where 单号 = %1"_s.arg(id))
+            .toString();
+    };
+    PickedExtras picked;
+    picked.qty[1][4] = 2;
+    picked.price[1][4] = 3.5;
+    picked.qty[2][7] = 1;
+    picked.price[2][7] = 9.0;
+    const qint64 key = book.PickExtras(0, std::nullopt, picked, QDateTime(kDay2, QTime(9, 0)))->key;
+    const OrderForm form = formOf({{0, 1, 1, 6.0}}, 16.0, 0.0);
+    const qint64 id = book.Open(form, u"小王"_s, u"9号"_s, key, QDateTime(kDay2, QTime(9, 1))).order.number;
+    QCOMPARE(kept(id), u"0:0"_s);
+    const auto settled = book.Settle(id, form, u"小王"_s, 22.0);
+    QVERIFY(settled);
+    QCOMPARE(kept(id), u"2:16.0"_s);
+    QCOMPARE(m_env->scalar(u"select count(*) from 暂存表 where 编号 = %1"_s.arg(key)).toInt(), 0);
+    QVERIFY(book.UndoSettle(*settled));
+    QCOMPARE(kept(id), u"0:0"_s);
+    QCOMPARE(m_env->scalar(u"select count(*) from 暂存表 where 编号 = %1"_s.arg(key)).toInt(), 1);
+    QVERIFY(book.Settle(id, form, u"小王"_s, 22.0));
+    QCOMPARE(kept(id), u"2:16.0"_s);
+    QVERIFY(book.DeleteSettled(id));
+    QCOMPARE(kept(id), u"0:0"_s);
 }
 
 // The page with each list at the two screen sizes, for the eye (TAVO_SHOTS names a folder).
