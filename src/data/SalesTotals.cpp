@@ -28,12 +28,13 @@ bool hasTable(const QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(isServer(db) ? u"select 1 from information_schema.tables where table_schema = current_schema() and table_name = ?"_s
-                           : u"select 1 from sqlite_master where type='table' and name=?"_s);
+    // The server's catalogue views are slow beside the sums: the name is looked up directly.
+    q.prepare(isServer(db) ? u"select to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?)) is not null"_s
+                           : u"select count(*) > 0 from sqlite_master where type='table' and name=?"_s);
     q.bindValue(0, name);
-    if (!q.exec())
+    if (!q.exec() || !q.next())
         throw CDBException(Database::errorText(q.lastError()));
-    return q.next();
+    return q.value(0).toBool();
 }
 
 // The statement run with the range (and a clerk) bound; its rows through each().
@@ -101,8 +102,6 @@ QString CSalesTotals::ChangeStatement()
 CSalesTotals::CSalesTotals(const QSqlDatabase &db)
     : m_db(db)
     , m_server(isServer(db))
-    , m_extrasKept(hasTable(db, CSoldExtras::TableName()))
-    , m_changesKept(hasTable(db, CChangeLog::TableName()))
 {
 }
 
@@ -118,7 +117,8 @@ DishSales CSalesTotals::Dishes(const QDate &first, const QDate &last, const QStr
         d.turnover = q.real(2 * Catalogue::kSlots);
         d.orders = q.integer(2 * Catalogue::kSlots + 1);
     });
-    if (m_extrasKept) {
+    // Books of an earlier version may not keep extra dishes, nor changes, yet.
+    if (hasTable(m_db, CSoldExtras::TableName())) {
         read(m_db, ExtraStatement(!clerk.isEmpty()), first, last, clerk, [&d](Database::Statement &q) {
             const qint64 page = q.integer(0);
             const qint64 slot = q.integer(1);
@@ -155,7 +155,7 @@ std::vector<ClerkSales> CSalesTotals::Clerks(const QDate &first, const QDate &la
         c.orders += q.integer(1);
         c.takings += q.real(2);
     });
-    if (m_changesKept) {
+    if (hasTable(m_db, CChangeLog::TableName())) {
         read(m_db, ChangeStatement(), first, last, {}, [&byName](Database::Statement &q) {
             ClerkSales &c = byName[q.text(0)];
             (q.text(1) == u"完成修改>>"_s ? c.corrections : c.deletions) += q.integer(2);

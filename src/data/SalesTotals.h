@@ -81,6 +81,4 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_server = false;
-    bool m_extrasKept = false;
-    bool m_changesKept = false;
 };
