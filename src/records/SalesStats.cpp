@@ -497,8 +497,10 @@ void CHourStats::Show(const HourSales &sums)
     auto *orders = new QLineSeries;
     orders->setName(u"单数"_s);
     double high = 0.0, most = 0.0;
+    const std::vector<int> hours = HoursOf(sums);
     for (size_t r = 1; r + 1 < m_hourRows.size(); ++r) {
-        const int hour = m_hourRows[r][0].text.left(2).toInt();
+        // Each hour's point at its middle; the rows are the hours in order.
+        const int hour = hours[r - 1];
         takings->append(hour + 0.5, m_hourRows[r][2].number);
         orders->append(hour + 0.5, m_hourRows[r][1].number);
         high = std::max(high, m_hourRows[r][2].number);
@@ -511,7 +513,6 @@ void CHourStats::Show(const HourSales &sums)
     auto *axisX = new QValueAxis;
     axisX->setLabelFormat(u"%d"_s);
     axisX->setTitleText(u"时"_s);
-    const std::vector<int> hours = HoursOf(sums);
     axisX->setRange(hours.front(), hours.back() + 1);
     // A tick on every other whole hour.
     axisX->setTickType(QValueAxis::TicksDynamic);
