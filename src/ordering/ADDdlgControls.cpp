@@ -7,6 +7,7 @@
 #include "FormExchange.h"
 #include "MyCombo.h"
 #include "MyEdit.h"
+#include "OrderKitchen.h"
 #include "ReportList.h"
 #include "ScreenSize.h"
 #include "SlotGrid.h"
@@ -34,6 +35,7 @@ constexpr int kDeduction = COrder::kDeduction;
 
 void CADDdlg::buildControls()
 {
+    m_kitchen = new COrderKitchen(this);
     auto *top = new QVBoxLayout(this);
     // Buttons a finger presses part the rows themselves: the gaps shrink so that the page
     // still holds a whole dining room on a 768-pixel screen.
@@ -68,6 +70,7 @@ void CADDdlg::buildControls()
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
+    m_kitchen->AddControls(head);
     head->addStretch();
     top->addLayout(head);
 
@@ -109,6 +112,7 @@ void CADDdlg::buildControls()
         group.grid->addWidget(s.button, row, 0);
         group.grid->addWidget(s.qty, row, 1);
         group.grid->addWidget(s.price, row, 2);
+        group.grid->addWidget(m_kitchen->NoteLabel(slot), row, 3);
     };
     SlotGrid::Groups built;
     auto *groups = SlotGrid::build(this, shape, makeCaption, makeSlot, &built);
