@@ -179,7 +179,18 @@ void COrderKitchen::showWaiting(int count)
         m_retry->stop();
 }
 
-int COrderKitchen::focusedSlot() const { return m_lastSlot; }
+int COrderKitchen::focusedSlot() const
+{
+    // The box that has the page's focus now, else the one that had it last.
+    if (const QWidget *now = m_page->focusWidget()) {
+        for (int slot = 1; slot <= OrderNotes::kLastSlot; ++slot) {
+            const QComboBox *box = m_page->m_slots[slot].qty;
+            if (box && (now == box || now == box->lineEdit()))
+                return slot;
+        }
+    }
+    return m_lastSlot;
+}
 
 void COrderKitchen::OnNote()
 {
