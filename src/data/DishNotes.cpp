@@ -194,6 +194,30 @@ void CDishNotes::SetQuickNotes(const QStringList &notes) const
     tx.Commit();
 }
 
+void CDishNotes::AddToReceipt(qint64 order, const qint32 *qty, const SlotNames &main, QList<QStringList> &rows,
+                              QStringList &amounts) const
+{
+    const OrderNotes notes = Read(order);
+    if (notes.Empty() || rows.isEmpty())
+        return;
+    // The main menu's dishes come first, in slot order.
+    qsizetype row = 0;
+    for (int s = 1; s <= OrderNotes::kLastSlot && row < rows.size() - 1; ++s) {
+        if (qty[s] == 0 || rows.at(row).value(0) != main[s])
+            continue;
+        ++row;
+        if (!notes.slot[s].isEmpty()) {
+            rows.insert(row, {u"  ("_s + notes.slot[s] + u')', QString(), QString()});
+            amounts.insert(std::min(row, amounts.size()), QString());
+            ++row;
+        }
+    }
+    if (!notes.order.isEmpty()) {
+        rows.insert(rows.size() - 1, {kWholeOrder + u"："_s + notes.order, QString(), QString()});
+        amounts.insert(std::max<qsizetype>(0, amounts.size() - 1), QString());
+    }
+}
+
 QString CDishNotes::WithNote(const QString &text, const QString &note)
 {
     return note.isEmpty() ? text : text + u'(' + note + u')';

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <map>
@@ -63,6 +64,10 @@ public:
     // ("扁肉<2>(不要辣) ") and the order's at the end.
     static QString Described(const QString &description, const SlotNames &main, const qint32 *qty,
                              const OrderNotes &notes);
+    // The receipt's rows (three texts each, the totals row last) and their amounts with the
+    // order's notes: each dish's under it, the order's above the total.
+    void AddToReceipt(qint64 order, const qint32 *qty, const SlotNames &main, QList<QStringList> &rows,
+                      QStringList &amounts) const;
     // The dish's text with its note: "扁肉(不要辣)".
     static QString WithNote(const QString &text, const QString &note);
 

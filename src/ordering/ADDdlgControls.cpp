@@ -213,6 +213,7 @@ void CADDdlg::buildControls()
         connect(m_listOrders, loads, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
 
     m_panel = new CTablePanel(this);
+    m_kitchen->TellPanel(m_panel);
     connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
     connect(m_panel, &CTablePanel::freeTableChosen, this, [this](const QString &table) { Ui::guarded([this, table] { StartAtTable(table); }, this); });
     connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });

@@ -7,6 +7,7 @@
 #include "ReportList.h"
 #include "ScreenSize.h"
 #include "StoredTime.h"
+#include "TablePanel.h"
 #include "Ui.h"
 
 #include <QApplication>
@@ -108,6 +109,26 @@ void COrderKitchen::AddControls(QBoxLayout *row)
     auto *orderNote = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F11), m_page);
     orderNote->setContext(Qt::WidgetWithChildrenShortcut);
     connect(orderNote, &QShortcut::activated, m_btnOrderNote, &QPushButton::click);
+}
+
+void COrderKitchen::TellPanel(CTablePanel *panel)
+{
+    panel->SetNotesTip([this](const std::vector<qint64> &orders) { return NotesTip(orders); });
+}
+
+QString COrderKitchen::NotesTip(const std::vector<qint64> &orders)
+{
+    QStringList lines;
+    for (qint64 id : orders) {
+        const OrderNotes notes = NotesOf(id);
+        for (int s = 1; s <= OrderNotes::kLastSlot; ++s) {
+            if (!notes.slot[s].isEmpty())
+                lines << u"%1：%2"_s.arg(m_page->m_names.main.Named(s), notes.slot[s]);
+        }
+        if (!notes.order.isEmpty())
+            lines << u"整单备注：%1"_s.arg(notes.order);
+    }
+    return lines.join(u'\n');
 }
 
 void COrderKitchen::Reset()

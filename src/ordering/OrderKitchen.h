@@ -35,6 +35,9 @@ public:
     QLabel *NoteLabel(int slot);
     // "备注", "整单备注", the order's note, "重打厨房单" and "厨房单待打 N", in row.
     void AddControls(QBoxLayout *row);
+    // The table overview's tool tips name the notes of a table's orders.
+    void TellPanel(class CTablePanel *panel);
+    QString NotesTip(const std::vector<qint64> &orders);
 
     // The form's notes: none (a reset), or those of an order loaded from the books.
     void Reset();

@@ -7,6 +7,7 @@
 #include "DishNotes.h"
 #include "Order.h"
 #include "OrderKitchen.h"
+#include "TablePanel.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -101,6 +102,11 @@ void tst_Notes::noteOnDishAndOrderIsStoredWithTheOrder()
     // The reset leaves no note for the next order.
     QVERIFY(!label->isVisible());
     QCOMPARE(f.page->findChild<QLabel *>(u"3505"_s)->text(), QString());
+
+    // The table overview's tool tip tells the cook's notes.
+    const QPushButton *table = f.page->TablePanel()->Button(u"3号"_s);
+    QVERIFY(table);
+    QCOMPARE(table->toolTip(), dish + u"：不要辣，加蛋\n整单备注：打包"_s);
 
     // The list's description names the note after the dish's quantity.
     CReportList *list = OrderingControls::orderList(f.page.get());
