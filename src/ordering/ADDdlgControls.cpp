@@ -112,7 +112,7 @@ void CADDdlg::buildControls()
         group.grid->addWidget(s.button, row, 0);
         group.grid->addWidget(s.qty, row, 1);
         group.grid->addWidget(s.price, row, 2);
-        group.grid->addWidget(m_kitchen->NoteLabel(slot), row, 3);
+        m_kitchen->MarkSlot(slot, s.button);
     };
     SlotGrid::Groups built;
     auto *groups = SlotGrid::build(this, shape, makeCaption, makeSlot, &built);
@@ -190,7 +190,7 @@ void CADDdlg::buildControls()
         m_buttons[i] = b;
         this->*kButtons[i].member = b;
     }
-    buttons->addStretch();
+    m_kitchen->AddSummary(buttons);
     m_labelTotal = new QLabel(this);
     m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
     QFont big = m_labelTotal->font();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,15 +64,48 @@ COrderKitchen::~COrderKitchen()
     }
 }
 
-QLabel *COrderKitchen::NoteLabel(int slot)
+void COrderKitchen::MarkSlot(int slot, QWidget *button)
 {
-    auto *label = new QLabel(m_page);
+    // On the button, out of the layout: a note never widens the groups of the form.
+    auto *label = new QLabel(u"注"_s, button);
     label->setObjectName(QString::number(3509 + slot));
-    label->setStyleSheet(u"color: rgb(200, 0, 0);"_s);
-    label->setMaximumWidth(ScreenSize::Scaled(64));
+    label->setStyleSheet(u"color: white; background: rgb(210, 30, 30); border-radius: 3px; padding: 0px 2px;"_s);
+    QFont f = label->font();
+    f.setPixelSize(std::max(9, f.pixelSize() > 0 ? f.pixelSize() * 3 / 4 : 10));
+    f.setBold(true);
+    label->setFont(f);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->adjustSize();
     label->hide();
+    button->installEventFilter(this);
     m_labels[slot] = label;
-    return label;
+}
+
+bool COrderKitchen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_summary) {
+        // What does not fit ends in "…"; the whole is the tool tip.
+        m_summary->setText(m_summary->fontMetrics().elidedText(m_summary->toolTip(), Qt::ElideRight, m_summary->width()));
+    } else if (event->type() == QEvent::Resize) {
+        for (QLabel *label : m_labels) {
+            if (label && label->parent() == watched) {
+                const auto *button = static_cast<QWidget *>(watched);
+                label->move(button->width() - label->width() - 1, 1);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void COrderKitchen::AddSummary(QBoxLayout *row)
+{
+    m_summary = new QLabel(m_page);
+    m_summary->setObjectName(u"3596"_s);
+    m_summary->setStyleSheet(u"color: rgb(200, 0, 0);"_s);
+    m_summary->setMinimumWidth(0);
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_summary, 1);
+    m_summary->installEventFilter(this);
 }
 
 void COrderKitchen::AddControls(QBoxLayout *row)
@@ -177,9 +211,22 @@ void COrderKitchen::showNotes()
         if (!label)
             continue;
         const QString &note = m_notes.slot[s];
-        label->setText(note.isEmpty() ? QString() : label->fontMetrics().elidedText(note, Qt::ElideRight, label->maximumWidth()));
         label->setToolTip(note);
         label->setVisible(!note.isEmpty());
+        if (!note.isEmpty()) {
+            label->move(label->parentWidget()->width() - label->width() - 1, 1);
+            label->raise();
+        }
+    }
+    if (m_summary) {
+        QStringList parts;
+        for (int s = 1; s <= OrderNotes::kLastSlot; ++s) {
+            if (!m_notes.slot[s].isEmpty())
+                parts << u"%1(%2)"_s.arg(m_page->m_names.main.Named(s), m_notes.slot[s]);
+        }
+        const QString text = parts.isEmpty() ? QString() : u"备注："_s + parts.join(u"  "_s);
+        m_summary->setToolTip(text);
+        m_summary->setText(m_summary->width() > 0 ? m_summary->fontMetrics().elidedText(text, Qt::ElideRight, m_summary->width()) : text);
     }
     if (m_orderNote) {
         m_orderNote->setText(m_notes.order.isEmpty() ? QString() : u"整单：%1"_s.arg(m_notes.order));

@@ -31,8 +31,11 @@ public:
     explicit COrderKitchen(CADDdlg *page);
     ~COrderKitchen() override;
 
-    // The label beside a slot's boxes that shows its note.
-    QLabel *NoteLabel(int slot);
+    // A slot with a note is marked on its "+1" button, the note in the mark's tool tip; the
+    // form's notes read in full in the summary beside the order buttons.
+    void MarkSlot(int slot, QWidget *button);
+    void AddSummary(QBoxLayout *row);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // "备注", "整单备注", the order's note, "重打厨房单" and "厨房单待打 N", in row.
     void AddControls(QBoxLayout *row);
     // The table overview's tool tips name the notes of a table's orders.
@@ -89,6 +92,7 @@ private:
     int m_armed = 0;
     QLabel *m_labels[OrderNotes::kLastSlot + 1] = {};
     QLabel *m_orderNote = nullptr;
+    QLabel *m_summary = nullptr;
     QLabel *m_waitingLabel = nullptr;
     QPushButton *m_btnNote = nullptr;
     QPushButton *m_btnOrderNote = nullptr;
