@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Order.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,45 @@ const QString kWholeOrder = u"整单备注"_s;
 const QString kNotePrefix = u"备注"_s;
 
 } // namespace
+
+namespace {
+
+QSet<QString> &knownTables()
+{
+    static QSet<QString> known;
+    return known;
+}
+
+QSet<QString> &madeTables()
+{
+    static QSet<QString> made;
+    return made;
+}
+
+QString tableKey(const Database::Handle &db, const QString &table)
+{
+    return u"%1|%2|%3"_s.arg(quintptr(db.get())).arg(db->path(), table);
+}
+
+} // namespace
+
+bool HasKitchenTable(const Database::Handle &db, const QString &table)
+{
+    const QString key = tableKey(db, table);
+    if (knownTables().contains(key))
+        return true;
+    if (!db->hasTable(table))
+        return false;
+    if (!madeTables().contains(key))
+        knownTables().insert(key);
+    return true;
+}
+
+void MadeKitchenTable(const Database::Handle &db, const QString &table)
+{
+    knownTables().remove(tableKey(db, table));
+    madeTables().insert(tableKey(db, table));
+}
 
 bool OrderNotes::Empty() const
 {
@@ -64,20 +104,23 @@ void CDishNotes::ensureTables() const
 {
     // Books made before notes existed get the tables at their first note; the delivered
     // file has them already.
-    if (!m_db->hasTable(TableName())) {
+    if (!HasKitchenTable(m_db, TableName())) {
+        MadeKitchenTable(m_db, TableName());
         run(*m_db, u"create table if not exists [%1] ([编号] INTEGER PRIMARY KEY AUTOINCREMENT, [单号] INTEGER NOT NULL, "
                    "[位置] INTEGER NOT NULL, [备注] TEXT)"_s.arg(TableName()));
         run(*m_db, u"create unique index if not exists [%1_单号] on [%1] ([单号], [位置])"_s.arg(TableName()));
     }
-    if (!m_db->hasTable(QuickTableName()))
+    if (!HasKitchenTable(m_db, QuickTableName())) {
+        MadeKitchenTable(m_db, QuickTableName());
         run(*m_db, u"create table if not exists [%1] ([编号] INTEGER PRIMARY KEY AUTOINCREMENT, [次序] INTEGER, "
                    "[备注] TEXT)"_s.arg(QuickTableName()));
+    }
 }
 
 OrderNotes CDishNotes::Read(qint64 order) const
 {
     OrderNotes notes;
-    if (!m_db->hasTable(TableName()))
+    if (!HasKitchenTable(m_db, TableName()))
         return notes;
     QSqlQuery q = run(*m_db, u"select [位置],[备注] from [%1] where [单号]=?"_s.arg(TableName()), {order});
     while (q.next()) {
@@ -93,7 +136,7 @@ OrderNotes CDishNotes::Read(qint64 order) const
 std::map<qint64, OrderNotes> CDishNotes::ReadOpen() const
 {
     std::map<qint64, OrderNotes> all;
-    if (!m_db->hasTable(TableName()))
+    if (!HasKitchenTable(m_db, TableName()))
         return all;
     QSqlQuery q = run(*m_db, u"select n.[单号],n.[位置],n.[备注] from [%1] n join [主体表] o on o.[编号]=n.[单号] "
                               "where o.[合计]=0"_s.arg(TableName()));
@@ -110,7 +153,7 @@ std::map<qint64, OrderNotes> CDishNotes::ReadOpen() const
 
 void CDishNotes::Write(qint64 order, const OrderNotes &notes) const
 {
-    if (notes.Empty() && !m_db->hasTable(TableName()))
+    if (notes.Empty() && !HasKitchenTable(m_db, TableName()))
         return;
     CTransaction tx(m_db);
     ensureTables();
@@ -128,7 +171,7 @@ void CDishNotes::Write(qint64 order, const OrderNotes &notes) const
 
 void CDishNotes::Remove(qint64 order) const
 {
-    if (!m_db->hasTable(TableName()))
+    if (!HasKitchenTable(m_db, TableName()))
         return;
     run(*m_db, u"delete from [%1] where [单号]=?"_s.arg(TableName()), {order});
 }
@@ -163,7 +206,7 @@ void CDishNotes::AddToRow(qint64 order, QJsonObject &row) const
 
 QStringList CDishNotes::QuickNotes() const
 {
-    if (!m_db->hasTable(QuickTableName()))
+    if (!HasKitchenTable(m_db, QuickTableName()))
         return DefaultQuickNotes();
     QSqlQuery q = run(*m_db, u"select [备注] from [%1] order by [次序],[编号]"_s.arg(QuickTableName()));
     QStringList notes;

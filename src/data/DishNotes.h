@@ -12,6 +12,13 @@
 
 struct SlotNames;
 
+// Whether the books hold the table: asked of the books until they do, then known for the
+// connection (the tables of notes and slips are made, never dropped, while a till runs).
+bool HasKitchenTable(const Database::Handle &db, const QString &table);
+// The table was made in a transaction that may yet roll back: it is asked of the books from
+// now on.
+void MadeKitchenTable(const Database::Handle &db, const QString &table);
+
 // What the cook is told about an order: a note per dish of the main menu (slots 1..36) and
 // one for the whole order ("整单备注").
 struct OrderNotes

@@ -1,5 +1,6 @@
 #include "KitchenSlips.h"
 
+#include "DishNotes.h"
 #include "StoredTime.h"
 
 #include <QJsonArray>
@@ -113,7 +114,8 @@ CKitchenSlips::CKitchenSlips(Database::Handle connection)
 
 void CKitchenSlips::ensureTables() const
 {
-    if (!m_db->hasTable(TableName())) {
+    if (!HasKitchenTable(m_db, TableName())) {
+        MadeKitchenTable(m_db, TableName());
         run(*m_db, u"create table if not exists [%1] ([编号] INTEGER PRIMARY KEY AUTOINCREMENT, [单号] INTEGER, "
                    "[日期] TEXT, [日号] INTEGER, [时间] TEXT, [终端] TEXT, [打印机] TEXT, [种类] TEXT, [桌号] TEXT, "
                    "[营业员] TEXT, [整单备注] TEXT, [内容] TEXT, [状态] INTEGER, [补打] INTEGER)"_s.arg(TableName()));
@@ -121,7 +123,8 @@ void CKitchenSlips::ensureTables() const
         run(*m_db, u"create index if not exists [%1_日期] on [%1] ([日期])"_s.arg(TableName()));
         run(*m_db, u"create index if not exists [%1_单号] on [%1] ([单号])"_s.arg(TableName()));
     }
-    if (!m_db->hasTable(SentTableName())) {
+    if (!HasKitchenTable(m_db, SentTableName())) {
+        MadeKitchenTable(m_db, SentTableName());
         run(*m_db, u"create table if not exists [%1] ([编号] INTEGER PRIMARY KEY AUTOINCREMENT, [单号] INTEGER NOT NULL, "
                    "[位置] INTEGER NOT NULL, [名称] TEXT, [数量] INTEGER, [备注] TEXT)"_s.arg(SentTableName()));
         run(*m_db, u"create unique index if not exists [%1_单号] on [%1] ([单号], [位置])"_s.arg(SentTableName()));
@@ -135,7 +138,7 @@ std::vector<KitchenLine> CKitchenSlips::Sent(qint64 order, QString *note, bool *
         *known = false;
     if (note)
         note->clear();
-    if (!m_db->hasTable(SentTableName()))
+    if (!HasKitchenTable(m_db, SentTableName()))
         return lines;
     QSqlQuery q = run(*m_db, u"select [位置],[名称],[数量],[备注] from [%1] where [单号]=? order by [位置]"_s.arg(SentTableName()),
                       {order});
@@ -251,7 +254,7 @@ std::vector<KitchenSlip> CKitchenSlips::Withdraw(const Order &order, const std::
 {
     CTransaction tx(m_db);
     std::vector<KitchenSlip> slips;
-    if (!m_db->hasTable(SentTableName()))
+    if (!HasKitchenTable(m_db, SentTableName()))
         return slips;
     QString note;
     bool known = false;
@@ -305,7 +308,7 @@ KitchenSlip CKitchenSlips::Queue(KitchenSlip slip) const
 std::vector<KitchenSlip> CKitchenSlips::Waiting(const QString &till) const
 {
     std::vector<KitchenSlip> slips;
-    if (!m_db->hasTable(TableName()))
+    if (!HasKitchenTable(m_db, TableName()))
         return slips;
     QSqlQuery q = run(*m_db, u"select %1 from [%2] where [终端]=? and [状态]=0 order by [编号]"_s.arg(kColumns, TableName()),
                       {till});
@@ -316,7 +319,7 @@ std::vector<KitchenSlip> CKitchenSlips::Waiting(const QString &till) const
 
 int CKitchenSlips::WaitingCount(const QString &till) const
 {
-    if (!m_db->hasTable(TableName()))
+    if (!HasKitchenTable(m_db, TableName()))
         return 0;
     QSqlQuery q = run(*m_db, u"select count(*) from [%1] where [终端]=? and [状态]=0"_s.arg(TableName()), {till});
     return q.next() ? q.value(0).toInt() : 0;
@@ -339,7 +342,7 @@ void CKitchenSlips::MarkFailed(qint64 number) const
 std::vector<KitchenSlip> CKitchenSlips::OfOrder(qint64 order) const
 {
     std::vector<KitchenSlip> slips;
-    if (!m_db->hasTable(TableName()))
+    if (!HasKitchenTable(m_db, TableName()))
         return slips;
     QSqlQuery q = run(*m_db, u"select %1 from [%2] where [单号]=? order by [编号]"_s.arg(kColumns, TableName()), {order});
     while (q.next())
