@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -41,8 +43,14 @@ COrderKitchen::COrderKitchen(CADDdlg *page)
     setObjectName(u"kitchen"_s);
     m_retry->setInterval(kRetryMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
-        if (!m_worker)
-            Ui::guarded([this] { PrintWaiting(); }, m_page);
+        if (m_worker)
+            return;
+        // A look of its own: books out of reach now are said by the cashier's next action,
+        // not every few seconds.
+        try {
+            PrintWaiting();
+        } catch (const CDBException &) {
+        }
     });
     // The slot in focus is the quantity box last entered: pressing "备注" leaves it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -297,6 +305,7 @@ void COrderKitchen::OnOrderNote()
 
 COrderKitchen::Armed::Armed(COrderKitchen *k)
     : m_k(k)
+    , m_exceptions(std::uncaught_exceptions())
 {
     ++m_k->m_armed;
 }
@@ -304,8 +313,9 @@ COrderKitchen::Armed::Armed(COrderKitchen *k)
 COrderKitchen::Armed::~Armed()
 {
     --m_k->m_armed;
-    // After the commit: what the action made goes to the printers.
-    if (m_k->m_armed == 0)
+    // After the commit: what the action made goes to the printers. An action that failed
+    // made nothing, and the books it failed on are said once.
+    if (m_k->m_armed == 0 && std::uncaught_exceptions() == m_exceptions)
         Ui::guarded([this] { m_k->PrintWaiting(); }, m_k->m_page);
 }
 

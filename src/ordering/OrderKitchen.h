@@ -59,6 +59,7 @@ public:
         Armed(const Armed &) = delete;
         Armed &operator=(const Armed &) = delete;
         COrderKitchen *m_k;
+        int m_exceptions;
     };
 
     void OnNote();
