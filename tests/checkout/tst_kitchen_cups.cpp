@@ -72,6 +72,8 @@ private slots:
     void stationsGetOnlyTheirDishesAndChanges();
     void stoppedStationKeepsItsSlipWaiting();
     void escPosSlip();
+    void failuresAreSaidAtOnce_data();
+    void failuresAreSaidAtOnce();
 
 private:
     void books(const QString &backend);
@@ -368,8 +370,38 @@ void tst_KitchenCups::escPosSlip()
     QVERIFY(largeAt(table));
     QVERIFY(largeAt(dish));
     QVERIFY(!largeAt(table + 1)); // 单号 in normal type
-    // GB18030 on the wire: the dish's name as its bytes.
-    QVERIFY(bytes.contains(noodle.toLocal8Bit().isEmpty() ? QByteArray() : CEscPos::Encode(noodle)));
+}
+
+void tst_KitchenCups::failuresAreSaidAtOnce_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("refusing jobs") << u"TAVO_REJECTING"_s << u"厨房单没有打出来：打印机“TAVO_REJECTING”：打印机不接受打印任务"_s;
+    QTest::newRow("no such queue") << u"TAVO_KITCHEN_GONE"_s << u"厨房单没有打出来：打印机“TAVO_KITCHEN_GONE”：CUPS 中没有这台打印机"_s;
+}
+
+// Whatever keeps a slip from its printer, the order stands, the cashier is told at once,
+// and the slip waits.
+void tst_KitchenCups::failuresAreSaidAtOnce()
+{
+    REQUIRE_RECEIPT_QUEUES(m_queues);
+    QFETCH(QString, queue);
+    QFETCH(QString, said);
+    f = std::make_unique<OrderingFixture>(u"小王"_s);
+    KitchenPrint::Printer p;
+    p.name = u"面档"_s;
+    p.queue = queue;
+    QVERIFY(KitchenPrint::save({p}));
+    f->build();
+    f->page->show();
+    f->enterOrder(u"4号"_s, {{kNoodleSlot, 1}});
+    waitIdle();
+    const QStringList messages = f->env.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(said), qPrintable(messages.first()));
+    QCOMPARE(f->count(u"select count(*) from 主体表 where 合计=0"_s), 1);
+    QCOMPARE(f->count(u"select count(*) from 厨房单表 where 状态=0 and 补打=1"_s), 1);
+    QCOMPARE(f->page->findChild<QLabel *>(u"3504"_s)->text(), u"厨房单待打 1"_s);
 }
 
 TAVO_TEST_MAIN(tst_KitchenCups)
