@@ -237,7 +237,8 @@ void COrderKitchen::showNotes()
         m_summary->setText(m_summary->width() > 0 ? m_summary->fontMetrics().elidedText(text, Qt::ElideRight, m_summary->width()) : text);
     }
     if (m_orderNote) {
-        m_orderNote->setText(m_notes.order.isEmpty() ? QString() : u"整单：%1"_s.arg(m_notes.order));
+        const QString text = m_notes.order.isEmpty() ? QString() : u"整单：%1"_s.arg(m_notes.order);
+        m_orderNote->setText(m_orderNote->fontMetrics().elidedText(text, Qt::ElideRight, m_orderNote->maximumWidth()));
         m_orderNote->setToolTip(m_notes.order);
     }
 }
