@@ -21,7 +21,7 @@ chmod 1777 "$outdir"
 # cupsd makes a missing output file root's, mode 600: no other account could read or empty
 # it, nor remove it from the sticky folder. One that is there keeps its mode when a job
 # overwrites it, so the files are made here, open to every account that runs the tests.
-for f in roll80 roll58 sheet-a4 roll80-any roll80-58 stopped rejecting; do
+for f in roll80 roll58 sheet-a4 roll80-any roll80-58 stopped rejecting kitchen-noodle kitchen-soup; do
     [ -e "$outdir/$f.pdf" ] || : >"$outdir/$f.pdf"
     chmod 0666 "$outdir/$f.pdf"
 done
@@ -97,6 +97,10 @@ queue TAVO_ROLL80_58 "file://$outdir/roll80-58.pdf" -P "$ppddir/tavo Roll 80 or 
 # to port 9191 here, where the test listens (CUPS writes nothing into a file for a raw queue).
 queue TAVO_RAW "socket://127.0.0.1:9191" -m raw 2>/dev/null
 
+# Two kitchen stations on 80 mm rolls, which the kitchen tests stop and start again.
+queue TAVO_KITCHEN_NOODLE "file://$outdir/kitchen-noodle.pdf" -P "$ppddir/tavo Roll 80 any length.ppd"
+queue TAVO_KITCHEN_SOUP "file://$outdir/kitchen-soup.pdf" -P "$ppddir/tavo Roll 80 any length.ppd"
+
 # A stopped printer, as one out of paper is: it holds jobs and prints none.
 queue TAVO_STOPPED "file://$outdir/stopped.pdf" -P "$ppddir/tavo Roll 80.ppd"
 cupsdisable -r "paper out" TAVO_STOPPED
@@ -104,11 +108,11 @@ cupsdisable -r "paper out" TAVO_STOPPED
 queue TAVO_REJECTING "file://$outdir/rejecting.pdf" -P "$ppddir/tavo Roll 80.ppd"
 cupsreject -r "out of service" TAVO_REJECTING
 
-for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_ROLL80_58 TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED; do
+for q in TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_ROLL80_58 TAVO_SHEET_A4 TAVO_RAW TAVO_STOPPED TAVO_KITCHEN_NOODLE TAVO_KITCHEN_SOUP; do
     for _ in $(seq 1 60); do
         lpstat -a "$q" 2>/dev/null | grep -q 'accepting requests' && break
         sleep 0.5
     done
     lpstat -a "$q" | grep -q 'accepting requests' || { echo "receipt-queues.sh: $q does not accept jobs" >&2; exit 1; }
 done
-echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_ROLL80_58 TAVO_SHEET_A4 TAVO_RAW (and TAVO_STOPPED, TAVO_REJECTING) write into $outdir"
+echo "receipt queues TAVO_ROLL80 TAVO_ROLL58 TAVO_ROLL80_ANY TAVO_ROLL80_58 TAVO_SHEET_A4 TAVO_RAW TAVO_KITCHEN_NOODLE TAVO_KITCHEN_SOUP (and TAVO_STOPPED, TAVO_REJECTING) write into $outdir"

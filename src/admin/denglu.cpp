@@ -11,6 +11,8 @@
 #include "Manualdlg.h"
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
+#include "QuickNotesdlg.h"
+#include "KitchenPrintersdlg.h"
 #include "TableSetupdlg.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
@@ -56,6 +58,8 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1810, u"操作记录", &Cdenglu::OnChanges},
     {1811, u"桌台设置", &Cdenglu::OnTables},
     {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
+    {3594, u"口味备注设置", &Cdenglu::OnQuickNotes},
+    {3595, u"厨房打印机", &Cdenglu::OnKitchenPrinters},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -277,6 +281,14 @@ void Cdenglu::RunShopDialog()
 
 void Cdenglu::OnShopName() { RunShopDialog<Cmodidpm>(); }
 void Cdenglu::OnReceiptPrinter() { RunProfileDialog<CReceiptPrinterdlg>(); }
+void Cdenglu::OnKitchenPrinters() { RunProfileDialog<CKitchenPrintersdlg>(); }
+
+void Cdenglu::OnQuickNotes()
+{
+    CQuickNotesdlg dialog(COrderBook().Connection(), this);
+    if (Ui::execModal(&dialog) == QDialog::Accepted)
+        Ui::messageBox(u"设置成功!"_s, QMessageBox::Ok, this);
+}
 void Cdenglu::OnShopPhone() { RunShopDialog<Cmodidh>(); }
 void Cdenglu::OnMenuGroups() { RunShopDialog<CFenleidlg>(); }
 void Cdenglu::OnExpenseGroups() { RunShopDialog<CZhichudlg>(); }

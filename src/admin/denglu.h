@@ -18,7 +18,7 @@ class Cdenglu : public QWidget
 public:
     // The ten of the administration dialogs, the safety net of the books, the shop's tables,
     // then the receipt printer.
-    static constexpr int kAdminButtons = 14;
+    static constexpr int kAdminButtons = 16;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -60,6 +60,8 @@ private:
     void OnChanges();
     void OnTables();
     void OnReceiptPrinter();
+    void OnQuickNotes();
+    void OnKitchenPrinters();
     // A dialog of profile settings: written, and confirmed, once it returns Accepted.
     template<class Dialog>
     void RunProfileDialog();

@@ -145,7 +145,8 @@ int Table::keyIndex() const
 bool madeOnDemand(const QString &table)
 {
     return table == u"操作记录表"_s || table == u"账户表"_s || table == u"日结表"_s || table == u"桌台表"_s
-           || table == u"店铺表"_s || table == u"售出加菜表"_s;
+           || table == u"店铺表"_s || table == u"售出加菜表"_s || table == u"点菜备注表"_s || table == u"口味备注表"_s
+           || table == u"厨房单表"_s || table == u"厨房已送表"_s;
 }
 
 bool writeDelivered(const QString &path, QString *error)

@@ -7,6 +7,7 @@
 #include "Order.h"
 #include "PrintFrame.h"
 #include "PrintView.h"
+#include "DishNotes.h"
 #include "Receipt.h"
 #include "ReportList.h"
 #include "ScreenSize.h"
@@ -360,6 +361,8 @@ Receipt::Content CDlgPrint::ReceiptContent() const
     for (int row = 0; row < m_listItems->GetItemCount(); ++row)
         c.rows << QStringList{m_listItems->GetItemText(row, 1), m_listItems->GetItemText(row, 2),
                               m_listItems->GetItemText(row, 3)};
+    // Each dish's note under it, the order's above the total.
+    CDishNotes(COrderBook().Connection()).AddToReceipt(m_settled.order.number, m_settled.order.qty, m_names.main, c.rows, c.amounts);
     c.due = m_strDue;
     c.paid = m_strPaid;
     c.change = m_strChange;

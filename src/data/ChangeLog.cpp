@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "DBException.h"
+#include "DishNotes.h"
 #include "Order.h"
 #include "StoredTime.h"
 
@@ -111,6 +112,8 @@ QJsonObject CChangeLog::Row(const QString &table, const QString &key, qint64 id)
                                                 ? QJsonValue(StoredTime::format(q.value(i).toDateTime()))
                                                 : QJsonValue::fromVariant(q.value(i)));
     }
+    if (table == kOrders)
+        CDishNotes(m_db).AddToRow(id, row); // an order's notes are the order's
     return row;
 }
 
@@ -187,6 +190,8 @@ QString ChangeEntry::FieldWords(const QString &table, const QString &column, con
             return isQty ? u"折让份数"_s : u"折让"_s;
         return menu.Named(slot) + (isQty ? u"数量"_s : u"单价"_s);
     }
+    if (const int noted = CDishNotes::SlotOfColumn(column); noted >= 0)
+        return noted == 0 ? column : menu.Named(noted) + u"备注"_s;
     if (column == u"编号"_s)
         return u"单号"_s;
     if (column == u"桌号"_s)
@@ -198,6 +203,8 @@ QString ChangeEntry::FieldWords(const QString &table, const QString &column, con
 
 QString ChangeEntry::ValueWords(const QString &table, const QString &column, const QJsonValue &value)
 {
+    if (table == kOrders && CDishNotes::IsNoteColumn(column))
+        return value.toString().isEmpty() ? u"无"_s : value.toString();
     if (value.isUndefined() || value.isNull())
         return u"—"_s;
     if (table == kExpenses) {

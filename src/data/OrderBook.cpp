@@ -355,6 +355,7 @@ OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QS
     exec(QStringLiteral("insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"), {table, idText(id)});
     if (extraKey > 0)
         exec(QStringLiteral("update [暂存表] set [桌号]=? where [编号]=?"), {idText(id), extraKey});
+    within(OrderCompanion::Action::Opened, id);
     OpenOrder result;
     // The row as written: reading it back would only give the same values.
     result.order = written(id, now, clerk, s, 0.0);
@@ -379,6 +380,7 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
          {table, idText(id)});
     const Stored s = stored(form);
     writeSlots(kOrders, id, s.qty, s.price, 0.0, &clerk, nullptr);
+    within(OrderCompanion::Action::Modified, id);
     const OpenOrder result = OpenOrderOf(id);
     const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("完成修改"), kOrders, id, before, amountOf(*old), after, amountOf(result.order));
@@ -398,6 +400,7 @@ bool COrderBook::Delete(qint64 id)
     const CChangeLog log(m_db);
     const QJsonObject before = rowWithTable(log, id, TableOf(id));
     const ExtraPair pair = ExtrasOf(id);
+    within(OrderCompanion::Action::Deleted, id);
     exec(QStringLiteral("delete from [PASSWORD] where [PASSWORD]=?"), {idText(id)});
     if (pair.first)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {pair.first->number});
@@ -626,6 +629,7 @@ std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, co
     const QJsonObject before = log.Row(kOrders, kKey, id);
     const Stored s = stored(form);
     writeSlots(kOrders, id, s.qty, s.price, Catalogue::roundToCent(total), &clerk, nullptr);
+    within(OrderCompanion::Action::Corrected, id);
     auto result = Find(id);
     log.Write(QStringLiteral("完成修改>>"), kOrders, id, before, amountOf(*order), log.Row(kOrders, kKey, id),
               amountOf(*result));

@@ -14,6 +14,18 @@
 #include <vector>
 
 class BooksEvents;
+class COrderBook;
+
+// Keeps more of an order than its rows (its notes, what its kitchen was sent) and writes it
+// inside the order's own transaction, after the order's rows and before its change record
+// reads them back.
+class OrderCompanion
+{
+public:
+    enum class Action { Opened, Modified, Corrected, Deleted };
+    virtual ~OrderCompanion() = default;
+    virtual void Within(Action action, const COrderBook &book, qint64 id) = 0;
+};
 
 // What the other-dishes picker hands back: quantities and prices by group 1..2 and slot 1..38.
 struct PickedExtras
@@ -40,6 +52,7 @@ public:
 
     Database::Handle Connection() const { return m_db; }
     void SetEvents(BooksEvents *events) { m_events = events; }
+    void SetCompanion(OrderCompanion *companion) { m_companion = companion; }
 
     std::optional<OrderRow> Find(qint64 id) const;
     // The order and the key of its extra-dish pair (0: none), read together as the ordering
@@ -134,6 +147,12 @@ private:
 
     Database::Handle m_db;
     BooksEvents *m_events = nullptr;
+    OrderCompanion *m_companion = nullptr;
+    void within(OrderCompanion::Action action, qint64 id) const
+    {
+        if (m_companion)
+            m_companion->Within(action, *this, id);
+    }
     mutable std::map<QString, std::unique_ptr<Database::Statement>> m_statements;
     mutable int m_generation = 0; // the connection's, when the statements were prepared
 };

@@ -203,6 +203,57 @@ CREATE TABLE 桌台表 (
     次序 INTEGER
 );
 
+-- The notes of orders for the kitchen: by order (单号) and slot (位置, 0 the whole
+-- order). Older books get it at their first note (CDishNotes makes it the same way).
+CREATE TABLE 点菜备注表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    单号 INTEGER NOT NULL,
+    位置 INTEGER NOT NULL,
+    备注 TEXT
+);
+CREATE UNIQUE INDEX 点菜备注表_单号 ON 点菜备注表 (单号, 位置);
+
+-- The administrator's quick notes, in 次序; without a row the eight defaults stand.
+CREATE TABLE 口味备注表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    次序 INTEGER,
+    备注 TEXT
+);
+
+-- The kitchen's slips: each made in the transaction of the order's change, waiting
+-- (状态 0) until the till (终端) that took it printed it (状态 1); 补打 1 once it failed.
+CREATE TABLE 厨房单表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    单号 INTEGER,
+    日期 TEXT,
+    日号 INTEGER,
+    时间 TEXT,
+    终端 TEXT,
+    打印机 TEXT,
+    种类 TEXT,
+    桌号 TEXT,
+    营业员 TEXT,
+    整单备注 TEXT,
+    内容 TEXT,
+    状态 INTEGER,
+    补打 INTEGER
+);
+CREATE INDEX 厨房单表_待打 ON 厨房单表 (终端, 状态);
+CREATE INDEX 厨房单表_日期 ON 厨房单表 (日期);
+CREATE INDEX 厨房单表_单号 ON 厨房单表 (单号);
+
+-- What each order's kitchen was last sent: a row per dish (位置 as on the slips) and
+-- one at 位置 0 with the order's note, which says that the kitchen knows the order.
+CREATE TABLE 厨房已送表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    单号 INTEGER NOT NULL,
+    位置 INTEGER NOT NULL,
+    名称 TEXT,
+    数量 INTEGER,
+    备注 TEXT
+);
+CREATE UNIQUE INDEX 厨房已送表_单号 ON 厨房已送表 (单号, 位置);
+
 -- The shop's details, one row, the same for every account and till: the receipt's
 -- heading, telephone, welcome and web lines, the captions of the four menu groups and
 -- the four expense groups. Null is never set (the program's default stands). Older

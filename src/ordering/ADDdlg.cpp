@@ -7,6 +7,7 @@
 #include "Operator.h"
 #include "FormExchange.h"
 #include "MyCombo.h"
+#include "OrderKitchen.h"
 #include "ReportList.h"
 #include "addcd2.h"
 #include "danjiaset.h"
@@ -89,6 +90,8 @@ void CADDdlg::OnInitDialog()
     FillList();
     ResetToIdle();
     UpdateLiveTotal();
+    // Slips left waiting when the program last ended print now, or say that they wait.
+    m_kitchen->PrintWaiting();
 }
 
 void CADDdlg::LoadNamesAndPrices()
@@ -191,7 +194,7 @@ QStringList CADDdlg::FormTexts() const
     QStringList texts{m_comboTable->currentText(), QString::number(m_state.extraKey)};
     for (int slot = 1; slot <= COrder::kSlots; ++slot)
         texts << m_slots[slot].qty->currentText() << m_slots[slot].price->text();
-    return texts;
+    return texts << m_kitchen->NotesText();
 }
 
 void CADDdlg::MarkFormClean() { m_formAtStart = FormTexts(); }
@@ -204,7 +207,10 @@ bool CADDdlg::HasUnsavedChanges() const
 COrderBook &CADDdlg::Book()
 {
     if (!m_book)
+    {
         m_book = std::make_unique<COrderBook>(COrderBook().Connection(), m_events);
+        m_book->SetCompanion(m_kitchen);
+    }
     return *m_book;
 }
 
@@ -263,6 +269,7 @@ void CADDdlg::ResetForm()
         m_state.order.SetPrice(slot, m_mainPrices[slot]);
     m_strClerk = Operator::current();
     m_strTable.clear();
+    m_kitchen->Reset();
     WriteForm();
 }
 
@@ -346,6 +353,7 @@ void CADDdlg::OnFinish()
     }
     if (!ConfirmTable(QString()))
         return;
+    const COrderKitchen::Armed notes(m_kitchen);
     const OpenOrder o = Book().Open(FormOf(), m_strClerk, m_strTable, m_state.extraKey, QDateTime::currentDateTime());
 
     // Stored (the book told the other pages): now this page follows.
@@ -412,6 +420,7 @@ void CADDdlg::OnListClick()
     m_editTableShown->setText(m_state.table);
     m_comboTable->setEditText(m_state.table);
     ShowOrder(order->table, shown);
+    m_kitchen->Load(id);
     ClearDiscount();
     ApplyState();
 }
@@ -453,6 +462,7 @@ void CADDdlg::OnFinishModify()
         HideOrderButtons();
         return;
     }
+    const COrderKitchen::Armed notes(m_kitchen);
     const std::optional<OpenOrder> o = Book().Modify(id, FormOf(), m_strClerk, m_strTable);
     if (!o) {
         OrderGone(id);
@@ -492,6 +502,7 @@ void CADDdlg::OnDelete()
                                       QString::number(id), Catalogue::formatAmount(ComputeTotal()));
     if (!Ui::askNoByDefault(question, this))
         return;
+    const COrderKitchen::Armed notes(m_kitchen);
     const bool deleted = Book().Delete(id);
     if (!deleted)
         Ui::messageBox(QStringLiteral("该记录已不存在！"));
@@ -548,6 +559,7 @@ void CADDdlg::LoadSettledOrder(qint64 id)
     m_strTableShown.clear();
     m_strClerk = record->table;
     WriteForm();
+    m_kitchen->Load(record->number);
     ApplyState();
     MarkFormClean();
 }
@@ -567,6 +579,7 @@ void CADDdlg::OnFinishCorrection()
         Ui::messageBox(QStringLiteral("请重新输入"));
         return;
     }
+    const COrderKitchen::Armed notes(m_kitchen);
     const std::optional<OrderRow> corrected = Book().Correct(m_state.CorrectionId(), FormOf(), m_strClerk, total);
     if (!corrected) {
         Ui::messageBox(QStringLiteral("该记录已不存在！"));

@@ -12,6 +12,7 @@
 #include <memory>
 
 class BooksEvents;
+class COrderKitchen;
 class CReportList;
 class CTablePanel;
 class QComboBox;
@@ -57,6 +58,7 @@ public:
     void StartAtTable(const QString &table);
     void ShowOrders(const std::vector<qint64> &orders);
     CTablePanel *TablePanel() const { return m_panel; }
+    COrderKitchen *Kitchen() const { return m_kitchen; }
 
     // What the page stands at: the state, the order in the form and the order of the books.
     const COrderingState &State() const { return m_state; }
@@ -106,6 +108,9 @@ signals:
 private:
     // The keyboard of the counter works the page's own controls.
     friend class CCounterKeys;
+    // Notes and kitchen slips work the slots and the order in the form.
+    friend class COrderKitchen;
+    COrderKitchen *m_kitchen = nullptr;
 
     // Form members.
     QString m_strClerk;

@@ -7,6 +7,7 @@
 #include "FormExchange.h"
 #include "MyCombo.h"
 #include "MyEdit.h"
+#include "OrderKitchen.h"
 #include "ReportList.h"
 #include "ScreenSize.h"
 #include "SlotGrid.h"
@@ -34,6 +35,7 @@ constexpr int kDeduction = COrder::kDeduction;
 
 void CADDdlg::buildControls()
 {
+    m_kitchen = new COrderKitchen(this);
     auto *top = new QVBoxLayout(this);
     // Buttons a finger presses part the rows themselves: the gaps shrink so that the page
     // still holds a whole dining room on a 768-pixel screen.
@@ -68,6 +70,7 @@ void CADDdlg::buildControls()
     head->addWidget(m_editTableShown);
     head->addSpacing(16);
     head->addWidget(new QLabel(QStringLiteral("单位（数量：份； 单价：元）"), this));
+    m_kitchen->AddControls(head);
     head->addStretch();
     top->addLayout(head);
 
@@ -109,6 +112,7 @@ void CADDdlg::buildControls()
         group.grid->addWidget(s.button, row, 0);
         group.grid->addWidget(s.qty, row, 1);
         group.grid->addWidget(s.price, row, 2);
+        m_kitchen->MarkSlot(slot, s.button);
     };
     SlotGrid::Groups built;
     auto *groups = SlotGrid::build(this, shape, makeCaption, makeSlot, &built);
@@ -186,7 +190,7 @@ void CADDdlg::buildControls()
         m_buttons[i] = b;
         this->*kButtons[i].member = b;
     }
-    buttons->addStretch();
+    m_kitchen->AddSummary(buttons);
     m_labelTotal = new QLabel(this);
     m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
     QFont big = m_labelTotal->font();
@@ -209,6 +213,7 @@ void CADDdlg::buildControls()
         connect(m_listOrders, loads, this, [this] { Ui::guarded([this] { OnListClick(); }, this); });
 
     m_panel = new CTablePanel(this);
+    m_kitchen->TellPanel(m_panel);
     connect(m_panel, &CTablePanel::namesRead, this, [this](const QStringList &names) { CTablePanel::OfferNames(m_comboTable, names); });
     connect(m_panel, &CTablePanel::freeTableChosen, this, [this](const QString &table) { Ui::guarded([this, table] { StartAtTable(table); }, this); });
     connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });

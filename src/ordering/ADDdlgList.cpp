@@ -3,6 +3,7 @@
 #include "ADDdlg.h"
 
 #include "Catalogue.h"
+#include "OrderKitchen.h"
 #include "ReportList.h"
 #include "TablePanel.h"
 #include "Ui.h"
@@ -10,12 +11,15 @@
 QStringList CADDdlg::ListRow(const QString &table, const OrderRow &order, const ExtraPair &extras) const
 {
     const COrder o = COrder::FromBooks(order);
-    return o.OpenListRow(table, m_names, extras) << Catalogue::formatAmount(o.Total());
+    QStringList row = o.OpenListRow(table, m_names, extras) << Catalogue::formatAmount(o.Total());
+    row[3] = CDishNotes::Described(row[3], m_names.main, order.qty, m_kitchen->NotesOf(order.number));
+    return row;
 }
 
 void CADDdlg::FillList(bool keepPlace)
 {
     const std::vector<OpenOrder> orders = Book().OpenOrders();
+    m_kitchen->ReadOpenNotes();
     std::vector<QStringList> rows;
     std::vector<qint64> ids;
     for (const OpenOrder &o : orders) {

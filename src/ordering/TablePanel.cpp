@@ -265,8 +265,15 @@ void CTablePanel::showTimes()
             minutes = std::max<qint64>(0, t.since.secsTo(*now) / 60);
         }
         CTableButton::Shown shown{t.name, t.orders.size(), t.amount, minutes, t.known};
-        if (!b->TakeShown(shown))
+        const QString notes = m_notesTip && !t.orders.empty() ? m_notesTip(t.orders) : QString();
+        const auto withNotes = [&notes](const QString &tip) {
+            return notes.isEmpty() ? tip : tip.isEmpty() ? notes : tip + u'\n' + notes;
+        };
+        if (!b->TakeShown(shown)) {
+            if (m_notesTip && b->toolTip() != withNotes(t.known ? QString() : u"不在桌台设置的桌台中"_s))
+                b->setToolTip(withNotes(t.known ? QString() : u"不在桌台设置的桌台中"_s));
             continue;
+        }
         QString text, tip;
         int colour = 0;
         if (t.orders.empty()) {
@@ -277,7 +284,7 @@ void CTablePanel::showTimes()
             colour = t.orders.size() > 1 ? 2 : 1;
         }
         b->setText(text);
-        b->setToolTip(tip);
+        b->setToolTip(withNotes(tip));
         QPalette colours = palette();
         if (colour != 0) {
             colours.setColor(QPalette::Button, colour == 2 ? SeveralColour() : OccupiedColour());

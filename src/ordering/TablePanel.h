@@ -73,6 +73,9 @@ class CTablePanel : public QWidget
 
 public:
     // What one button stands for.
+    // What the cook was told of a table's orders, for its tool tip; set by the page.
+    void SetNotesTip(std::function<QString(const std::vector<qint64> &orders)> tip) { m_notesTip = std::move(tip); }
+
     struct Table
     {
         QString name;               // the table's name, or the label of orders at no known table
@@ -179,4 +182,5 @@ private:
     QSize m_baseSize;   // what the texts need
     QSize m_placedSize; // what the buttons have now
     QHash<QString, int> m_widths;
+    std::function<QString(const std::vector<qint64> &)> m_notesTip;
 };

@@ -21,7 +21,7 @@ namespace ReceiptQueues {
 QStringList names()
 {
     return {u"TAVO_ROLL80"_s, u"TAVO_ROLL58"_s, u"TAVO_ROLL80_ANY"_s, u"TAVO_ROLL80_58"_s, u"TAVO_SHEET_A4"_s,
-            u"TAVO_RAW"_s, u"TAVO_STOPPED"_s, u"TAVO_REJECTING"_s};
+            u"TAVO_RAW"_s, u"TAVO_STOPPED"_s, u"TAVO_REJECTING"_s, u"TAVO_KITCHEN_NOODLE"_s, u"TAVO_KITCHEN_SOUP"_s};
 }
 
 namespace {

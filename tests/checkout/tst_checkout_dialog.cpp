@@ -74,6 +74,7 @@ private slots:
     void nextOrderStartsAfresh_data();
     void nextOrderStartsAfresh();
     void renamedDishOnTheNextCheckout();
+    void receiptNotesUnderTheirDishes();
 
 private:
     // Presses "结账打印" on the loaded order and runs body while the checkout dialog is open.
@@ -1084,6 +1085,25 @@ void tst_CheckoutDialog::renamedDishOnTheNextCheckout()
 
     f->enterOrder(u"2号"_s, {{1, 1}});
     QCOMPARE(firstLine(), u"炸云吞"_s);
+}
+
+// The cook's notes of the order print on the receipt: each dish's under it, the order's
+// above the total, on lines of their own without amounts.
+void tst_CheckoutDialog::receiptNotesUnderTheirDishes()
+{
+    f->enterOrder(u"7号"_s, {{1, 2}, {2, 1}});
+    const int id = f->count(u"select 编号 from 主体表"_s);
+    f->env.exec(u"insert into 点菜备注表 (单号, 位置, 备注) values (%1, 1, '不要辣'), (%1, 0, '打包')"_s.arg(id));
+    f->clickOrder(0);
+    Receipt::Content content;
+    checkout([&](CDlgPrint &d) { content = d.ReceiptContent(); });
+    const MenuNames &names = f->page->Names();
+    QStringList shown;
+    for (qsizetype i = 0; i < content.rows.size(); ++i)
+        shown << content.rows[i].value(0) + u'|' + content.amounts.value(i);
+    QCOMPARE(shown, (QStringList{names.main[1] + u"|6.0"_s, u"  (不要辣)|"_s, names.main[2] + u"|10.0"_s,
+                                 u"整单备注：打包|"_s, u"总金额|16.0"_s}));
+    QCOMPARE(content.rows.at(1).value(2), QString());
 }
 
 TAVO_TEST_MAIN(tst_CheckoutDialog)

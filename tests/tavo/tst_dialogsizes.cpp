@@ -15,6 +15,10 @@
 #include "PWDdlg.h"
 #include "Profile.h"
 #include "ReceiptPrinterdlg.h"
+#include "DishNotes.h"
+#include "KitchenPrintersdlg.h"
+#include "NoteDialog.h"
+#include "QuickNotesdlg.h"
 #include "ScreenSize.h"
 #include "TableSetupdlg.h"
 #include "TestEnv.h"
@@ -298,7 +302,8 @@ void tst_DialogSizes::dialogs_data()
     QTest::addColumn<QString>("name");
     for (const char *name : {"其它菜单", "结账", "登录", "初始化", "日结报表", "营业员日结", "查询", "支出查询",
                              "营业员设置", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "营业项目",
-                             "单价", "支出项目", "桌台设置", "小票打印机", "备份与恢复", "操作记录"})
+                             "单价", "支出项目", "桌台设置", "小票打印机", "备份与恢复", "操作记录", "口味备注设置",
+                             "厨房打印机", "备注"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -334,6 +339,19 @@ void tst_DialogSizes::dialogs()
         {u"支出项目"_s, [](QWidget *p) { auto *d = new Czhichu(p); d->OnInitDialog(); return d; }},
         {u"桌台设置"_s, [books](QWidget *p) { auto *d = new CTableSetupdlg(books, p); d->OnInitDialog(); return d; }},
         {u"小票打印机"_s, [](QWidget *p) { return new CReceiptPrinterdlg(p); }},
+        {u"口味备注设置"_s, [books](QWidget *p) { return new CQuickNotesdlg(books, p); }},
+        {u"厨房打印机"_s, [](QWidget *p) {
+             KitchenPrint::Printer noodles;
+             noodles.name = u"面档"_s;
+             noodles.queue = u"TAVO_KITCHEN_NOODLE"_s;
+             noodles.all = false;
+             noodles.groups = {2};
+             KitchenPrint::save({noodles});
+             return new CKitchenPrintersdlg(p);
+         }},
+        {u"备注"_s, [](QWidget *p) {
+             return new CNoteDialog(u"备注"_s, u"“牛肉面”的备注："_s, CDishNotes::DefaultQuickNotes(), u"不要辣，多放香菜"_s, p);
+         }},
         {u"备份与恢复"_s, [books](QWidget *p) { return new CBackupdlg(books->path(), p); }},
         {u"操作记录"_s, [books](QWidget *p) {
              auto *d = new CChangeLogdlg(books, p);

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include "ADDdlg.h"
 #include "OrderingControls.h"
 #include "Login.h"
@@ -103,6 +104,8 @@ private slots:
     void pages();
     void tableOverview_data();
     void tableOverview();
+    void orderingWithNotes_data();
+    void orderingWithNotes();
     void frequentJobInTheWindow_data();
     void frequentJobInTheWindow();
 
@@ -297,6 +300,63 @@ void tst_ScreenSize::tableOverview()
         QVERIFY(list->isVisible());
         QVERIFY(!panel->isVisible());
     }
+}
+
+void tst_ScreenSize::orderingWithNotes_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (QSize size : {kSmallScreen, QSize(1920, 1080)})
+        QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
+// An order with notes on its dishes and on itself: the notes stand beside their slots and
+// every control stays within reach.
+void tst_ScreenSize::orderingWithNotes()
+{
+    QFETCH(QSize, size);
+    start(size);
+    if (QTest::currentTestFailed())
+        return;
+    CMainFrame *frame = m_app->mainFrame();
+    view()->tabSheet()->SelectPage(CTavoView::Ordering);
+    QWidget *page = view()->page(CTavoView::Ordering);
+    QTest::mouseClick(page->findChild<QPushButton *>(u"1711"_s), Qt::LeftButton);
+    const auto note = [this, page](int slot, const QString &text, int button) {
+        if (slot > 0)
+            QTest::mouseClick(page->findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(slot)))->lineEdit(), Qt::LeftButton);
+        m_env->onModal([text](QDialog *d) {
+            d->findChild<QLineEdit *>(u"3506"_s)->setText(text);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"3507"_s), Qt::LeftButton);
+            return d->result();
+        });
+        QTest::mouseClick(page->findChild<QPushButton *>(QString::number(button)), Qt::LeftButton);
+    };
+    for (int slot : {1, 10, 17, 28})
+        page->findChild<QComboBox *>(QString::number(CADDdlg::QuantityId(slot)))->setEditText(u"2"_s);
+    note(1, u"不要辣，加蛋"_s, 3501);
+    note(10, u"少辣"_s, 3501);
+    note(17, u"不要葱，不要香菜"_s, 3501);
+    note(0, u"打包，快点"_s, 3502);
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCoreApplication::processEvents();
+    QStringList faults = unreachableButtons(frame);
+    for (int slot : {1, 10, 17}) {
+        auto *label = page->findChild<QLabel *>(QString::number(3509 + slot));
+        if (!label->isVisible())
+            faults << u"note of slot %1 hidden"_s.arg(slot);
+        else if (const QString why = unreachable(label, frame); !why.isEmpty())
+            faults << why;
+    }
+    if (const QString why = unreachable(page->findChild<QLabel *>(u"3505"_s), frame); !why.isEmpty())
+        faults << why;
+    for (QComboBox *box : page->findChildren<QComboBox *>()) {
+        if (box->isVisibleTo(frame))
+            if (const QString why = unreachable(box, frame); !why.isEmpty())
+                faults << why;
+    }
+    if (const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR"); !dir.isEmpty())
+        frame->grab().save(QDir(dir).filePath(u"ordering-notes-%1x%2.png"_s.arg(size.width()).arg(size.height())));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
 void tst_ScreenSize::frequentJobInTheWindow_data()
