@@ -288,6 +288,11 @@ KitchenSlip CKitchenSlips::Queue(KitchenSlip slip) const
     if (!slip.time.isValid())
         slip.time = QDateTime::currentDateTime();
     slip.date = slip.time.date().toString(u"yyyy-MM-dd"_s);
+    // The day's slip number is the last one plus one: on a server two tills would read the
+    // same last one, so the second waits here until the first has committed. (A file has
+    // one writer at a time already.)
+    if (m_db->isServer())
+        run(*m_db, u"lock table [%1] in share row exclusive mode"_s.arg(TableName()), {});
     QSqlQuery day = run(*m_db, u"select max([日号]) from [%1] where [日期]=?"_s.arg(TableName()), {slip.date});
     slip.dayNumber = (day.next() ? day.value(0).toInt() : 0) + 1;
     day.finish();

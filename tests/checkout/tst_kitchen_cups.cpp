@@ -11,6 +11,7 @@
 #include "EscPosText.h"
 #include "FileQueue.h"
 #include "KitchenPrint.h"
+#include "KitchenSlips.h"
 #include "OrderKitchen.h"
 #include "PdfText.h"
 #include "PgServer.h"
@@ -74,6 +75,7 @@ private slots:
     void escPosSlip();
     void failuresAreSaidAtOnce_data();
     void failuresAreSaidAtOnce();
+    void dayNumbersOfTwoTillsDiffer();
 
 private:
     void books(const QString &backend);
@@ -402,6 +404,42 @@ void tst_KitchenCups::failuresAreSaidAtOnce()
     QCOMPARE(f->count(u"select count(*) from 主体表 where 合计=0"_s), 1);
     QCOMPARE(f->count(u"select count(*) from 厨房单表 where 状态=0 and 补打=1"_s), 1);
     QCOMPARE(f->page->findChild<QLabel *>(u"3504"_s)->text(), u"厨房单待打 1"_s);
+}
+
+// Another till queues its slip of the day and has not committed yet: this till waits for it
+// and takes the next number, instead of the same one.
+void tst_KitchenCups::dayNumbersOfTwoTillsDiffer()
+{
+    books(u"server"_s);
+    if (QTest::currentTestFailed() || m_database.isEmpty())
+        return;
+    const Database::Handle db = Database::open(m_server.url(m_database));
+    CKitchenSlips slips(db);
+    KitchenSlip first;
+    first.order = 1;
+    first.time = QDateTime::currentDateTime();
+    first.printer = u"面档"_s;
+    slips.Queue(first); // makes the tables of older books too
+
+    QProcess other;
+    other.start(u"psql"_s, {u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, m_server.url(m_database)});
+    QVERIFY(other.waitForStarted());
+    other.write(u"begin;\n"
+                "insert into \"厨房单表\" (\"单号\",\"日期\",\"日号\",\"打印机\",\"状态\") values (2,'%1',2,'面档',0);\n"
+                "select pg_sleep(1.5);\ncommit;\n"_s.arg(first.time.date().toString(u"yyyy-MM-dd"_s)).toUtf8());
+    other.closeWriteChannel();
+    // Until the other till's insert holds its lock.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.scalar(m_database, u"select count(*) from pg_locks where relation = "
+                                                         "'\"厨房单表\"'::regclass and mode = 'RowExclusiveLock'"_s)
+                                 .toInt() > 0,
+                             5000);
+    KitchenSlip second = first;
+    second.order = 3;
+    const KitchenSlip queued = slips.Queue(second);
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(queued.dayNumber, 3);
+    QCOMPARE(m_server.scalar(m_database, u"select count(distinct \"日号\") from \"厨房单表\""_s).toInt(), 3);
 }
 
 TAVO_TEST_MAIN(tst_KitchenCups)
