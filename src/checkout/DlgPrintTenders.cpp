@@ -147,8 +147,9 @@ void CDlgPrint::OnWay(const QString &way)
     t.way = way;
     t.received = amount;
     if (way == CPayments::Cash()) {
-        // Change comes out of the notes only.
-        t.amount = std::min(amount, still);
+        // Change comes out of the notes only; a guest of an AA pays their share.
+        const double share = m_aaShares.empty() ? still : std::min(m_aaShares.front(), still);
+        t.amount = std::min(amount, share);
         t.change = cent(amount - t.amount);
     } else {
         if (amount > still + 0.001) {

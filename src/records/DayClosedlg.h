@@ -47,6 +47,7 @@ private:
     QLabel *m_labelTurnover = nullptr;  // "turnover"
     QLabel *m_labelExpected = nullptr;  // "expected"
     QLineEdit *m_editCounted = nullptr; // "counted"
+    QLineEdit *m_editFloat = nullptr;   // 3450 备用金
     QLabel *m_labelDifference = nullptr; // "difference"
     QLabel *m_labelLastClose = nullptr; // "lastClose"
     QPushButton *m_btnRecord = nullptr; // "record" 记入日结
@@ -62,6 +63,8 @@ private:
     void ShowReport(bool withDetails);
     static void Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections);
     std::optional<double> Counted() const;
+    double Float() const;    // 备用金 typed, 0 without
+    double Expected() const; // the cash expected with the float
     QString Clerk() const;
 
     Database::Handle m_books;

@@ -410,6 +410,9 @@ void tst_DayClose::readsOnlyTheDayThroughIndexes()
     for (const QString &sql : std::as_const(statements)) {
         if (!sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) || sql.contains(u"sqlite_master"_s))
             continue;
+        // The shop's few ways of payment are a list read whole, not a table filtered.
+        if (sql.contains(u"from [收款方式表]"_s))
+            continue;
         ++reads;
         QVERIFY2(plan.exec(u"explain query plan "_s + sql), qPrintable(sql));
         while (plan.next()) {
