@@ -9,6 +9,7 @@
 #include "DataSource.h"
 #include "DayClose.h"
 #include "DayFixture.h"
+#include "Payment.h"
 #include "PgServer.h"
 
 #include <QDir>
@@ -63,6 +64,8 @@ private slots:
     void closeStoredAndFoundAgain();
     void tableMadeWhenMissing_data() { addBackends(); }
     void tableMadeWhenMissing();
+    void paymentsOfTheDay_data() { addBackends(); }
+    void paymentsOfTheDay();
     void emptyDay_data() { addBackends(); }
     void emptyDay();
     void readsOnlyTheDayThroughIndexes();
@@ -387,6 +390,96 @@ int traced(unsigned, void *context, void *statement, void *)
 }
 
 } // namespace
+
+// A hand-made day of mixed payments: the takings per way, the cash expected, what each
+// clerk holds, the order whose checkout never closed, a correction's difference, and
+// yesterday's open table in today's close.
+//
+//   order  clerk  total  paid
+//   A      小王   16.0   现金 20, change 4
+//   B      小李   20.0   微信 20
+//   C      小王   37.0   现金 20 + 支付宝 17
+//   D      小李   15.0   nothing recorded (未记收款): cash
+//   E      小王   12.0   银行卡 12; corrected to 15.0 afterwards
+//   Y      小李    6.0   opened yesterday, still open
+//
+// By hand: 现金 3 tenders 51.0 (16 + 20 + 15), 微信 20.0, 支付宝 17.0, 银行卡 12.0; cash
+// received 40.0, change 4.0, cash expected 51.0; 小王 cash 36.0 other 29.0, 小李 cash 15.0
+// other 20.0 unrecorded 15.0; E short by 3.0.
+void tst_DayClose::paymentsOfTheDay()
+{
+    QFETCH(QString, backend);
+    DAY(books, backend, u"ways"_s, nullptr);
+    const Database::Handle db = Database::open(books);
+    CChangeLog::SetActor([] { return u"老板"_s; });
+    COrderBook book(db);
+    const CPayments payments(db);
+    const QDate today = QDate::currentDate();
+    const auto settle = [&](const QString &clerk, const QString &table, int hour, double price,
+                            std::vector<Tender> tenders) {
+        const OrderForm form = DayFixture::form({{2, {1, price}}});
+        const qint64 id = book.Open(form, clerk, table, 0, QDateTime(today, QTime(hour, 0))).order.number;
+        const auto settled = book.Settle(id, form, clerk, price);
+        if (!settled)
+            qWarning("not settled");
+        if (!tenders.empty() && !payments.Record({id, table, tenders, clerk, QDateTime::currentDateTime()}))
+            qWarning("tenders refused");
+        return id;
+    };
+    settle(u"小王"_s, u"1号"_s, 9, 16.0, {{u"现金"_s, 16.0, 20.0, 4.0}});
+    settle(u"小李"_s, u"2号"_s, 10, 20.0, {{u"微信"_s, 20.0, 20.0, 0.0}});
+    settle(u"小王"_s, u"3号"_s, 11, 37.0, {{u"现金"_s, 20.0, 20.0, 0.0}, {u"支付宝"_s, 17.0, 17.0, 0.0}});
+    const qint64 d = settle(u"小李"_s, u"4号"_s, 12, 15.0, {});
+    const qint64 e = settle(u"小王"_s, u"5号"_s, 13, 12.0, {{u"银行卡"_s, 12.0, 12.0, 0.0}});
+    QVERIFY(book.Correct(e, DayFixture::form({{2, {1, 15.0}}}), u"小王"_s, 15.0));
+    const qint64 y = book.Open(DayFixture::form({{1, {2, 3.0}}}), u"小李"_s, u"6号"_s, 0,
+                               QDateTime(today.addDays(-1), QTime(21, 0))).order.number;
+    CChangeLog::SetActor({});
+
+    CDayClose close(db);
+    const DayFigures f = close.Read(today, QString(), testNames());
+    QStringList ways;
+    for (const DayFigures::Way &w : f.ways)
+        ways << u"%1 %2 %3"_s.arg(w.way).arg(w.tenders).arg(Catalogue::formatAmount(w.amount));
+    QCOMPARE(ways, (QStringList{u"现金 3 51.0"_s, u"微信 1 20.0"_s, u"支付宝 1 17.0"_s, u"银行卡 1 12.0"_s}));
+    QCOMPARE(f.turnover, 103.0);
+    QCOMPARE(f.cashReceived, 40.0);
+    QCOMPARE(f.changeGiven, 4.0);
+    QCOMPARE(f.cashExpected, 51.0);
+    QCOMPARE(f.unrecorded.size(), size_t(1));
+    QCOMPARE(f.unrecorded.front().number, d);
+    QCOMPARE(f.unrecorded.front().table, u"4号"_s);
+    QCOMPARE(f.unrecordedAmount, 15.0);
+    QCOMPARE(f.differences.size(), size_t(1));
+    QCOMPARE(f.differences.front().number, e);
+    QCOMPARE(f.differences.front().Text(), u"修改后应收与已收差 3.0 元"_s);
+    QStringList clerks;
+    for (const DayFigures::ClerkMoney &c : f.clerkMoney)
+        clerks << u"%1 %2 %3 %4"_s.arg(c.clerk, Catalogue::formatAmount(c.cash), Catalogue::formatAmount(c.other),
+                                       Catalogue::formatAmount(c.unrecorded));
+    clerks.sort();
+    QCOMPARE(clerks, (QStringList{u"小李 15.0 20.0 15.0"_s, u"小王 36.0 29.0 0.0"_s}));
+    // Yesterday's table still open is money not yet in.
+    QCOMPARE(f.open.size(), size_t(1));
+    QCOMPARE(f.open.front().number, y);
+    bool dated = false;
+    for (const ReportSection &s : CDayClose::Report(f, std::nullopt, std::nullopt))
+        if (s.title == u"未结账"_s)
+            dated = s.rows.front()[2].text == QDateTime(today.addDays(-1), QTime(21, 0)).toString(u"MM-dd HH:mm"_s);
+    QVERIFY(dated);
+
+    // One clerk's close: their own orders and money.
+    const DayFigures wang = close.Read(today, u"小王"_s, testNames());
+    QCOMPARE(wang.cashExpected, 36.0);
+    QCOMPARE(wang.ways.front().amount, 36.0);
+    QVERIFY(wang.unrecorded.empty());
+    QVERIFY(wang.open.empty());
+
+    // The close keeps the float in what was expected.
+    const DayCloseRow row = close.Record(today, QString(), 150.0, u"老板"_s, QDateTime::currentDateTime(), testNames(), 100.0);
+    QCOMPARE(row.cashExpected, 151.0);
+    QCOMPARE(row.difference, -1.0);
+}
 
 void tst_DayClose::readsOnlyTheDayThroughIndexes()
 {
