@@ -12,6 +12,7 @@
 #include "PWDdlg.h"
 #include "ReceiptPrinterdlg.h"
 #include "TableSetupdlg.h"
+#include "PaymentWaysdlg.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
 #include "danjia.h"
@@ -56,6 +57,7 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1810, u"操作记录", &Cdenglu::OnChanges},
     {1811, u"桌台设置", &Cdenglu::OnTables},
     {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
+    {3460, u"收款方式设置", &Cdenglu::OnPaymentWays},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -313,6 +315,13 @@ void Cdenglu::OnChanges()
 {
     CChangeLogdlg dialog(COrderBook().Connection(), this);
     dialog.OnQuery();
+    Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnPaymentWays()
+{
+    CPaymentWaysdlg dialog(COrderBook().Connection(), this);
+    dialog.OnInitDialog();
     Ui::execModal(&dialog);
 }
 

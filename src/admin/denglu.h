@@ -18,7 +18,7 @@ class Cdenglu : public QWidget
 public:
     // The ten of the administration dialogs, the safety net of the books, the shop's tables,
     // then the receipt printer.
-    static constexpr int kAdminButtons = 14;
+    static constexpr int kAdminButtons = 15;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -59,6 +59,7 @@ private:
     void OnBackups();
     void OnChanges();
     void OnTables();
+    void OnPaymentWays();
     void OnReceiptPrinter();
     // A dialog of profile settings: written, and confirmed, once it returns Accepted.
     template<class Dialog>
