@@ -10,6 +10,7 @@
 #include "DayClose.h"
 #include "DayFixture.h"
 #include "Payment.h"
+#include "PaymentTotals.h"
 #include "PgServer.h"
 
 #include <QDir>
@@ -474,6 +475,14 @@ void tst_DayClose::paymentsOfTheDay()
     QCOMPARE(wang.ways.front().amount, 36.0);
     QVERIFY(wang.unrecorded.empty());
     QVERIFY(wang.open.empty());
+
+    // The statistics' list per way over the day, read on a connection of its own.
+    const PaymentRange range = PaymentTotals::ReadRange(books, today.addDays(-1), today);
+    QCOMPARE(range.ways, (QStringList{u"现金"_s, u"微信"_s, u"支付宝"_s, u"银行卡"_s}));
+    QCOMPARE(range.days.size(), size_t(2));
+    QCOMPARE(range.days[0], (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+    QCOMPARE(range.days[1], (std::vector<double>{51.0, 20.0, 17.0, 15.0 - 3.0}));
+    QCOMPARE(range.totals, range.days[1]);
 
     // The close keeps the float in what was expected.
     const DayCloseRow row = close.Record(today, QString(), 150.0, u"老板"_s, QDateTime::currentDateTime(), testNames(), 100.0);
