@@ -140,11 +140,23 @@ void CDayClose::ensureTable() const
 
 DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &names) const
 {
+    return Read(day, dayValues(day, clerk), clerk, names);
+}
+
+DayFigures CDayClose::ReadShift(const QDateTime &from, const QDateTime &to, const QString &clerk, const Names &names) const
+{
+    QVariantList values{StoredTime::format(from), StoredTime::format(to)};
+    if (!clerk.isEmpty())
+        values << clerk;
+    return Read(from.date(), values, clerk, names);
+}
+
+DayFigures CDayClose::Read(const QDate &day, const QVariantList &values, const QString &clerk, const Names &names) const
+{
     DayFigures f;
     f.day = day;
     f.clerk = clerk;
     const QString filter = dayFilter(clerk);
-    const QVariantList values = dayValues(day, clerk);
 
     // The settled orders' sums, as the statistics page adds them (total() over no rows is 0).
     {

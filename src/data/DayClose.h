@@ -176,6 +176,8 @@ public:
     static Names ReadNames();
 
     DayFigures Read(const QDate &day, const QString &clerk, const Names &names) const;
+    // The same for one clerk's orders opened from from (inclusive) to to: a shift ("交班").
+    DayFigures ReadShift(const QDateTime &from, const QDateTime &to, const QString &clerk, const Names &names) const;
 
     // The close as one transaction: the figures read again inside it, stored with the cash
     // counted, the operator and the time. Returns the row as stored, its number from the insert.
@@ -195,6 +197,8 @@ public:
 
 private:
     void ensureTable() const;
+    // The figures of the orders the filter's values (from, to[, clerk]) pick, named by day.
+    DayFigures Read(const QDate &day, const QVariantList &values, const QString &clerk, const Names &names) const;
     // The day's tenders: per way, per order (未记收款, differences), per clerk.
     void ReadPayments(DayFigures &f, const QString &filter, const QVariantList &values,
                       const std::set<qint64> &corrected) const;

@@ -237,6 +237,23 @@ CREATE TABLE 收款表 (
 );
 CREATE INDEX 收款表_单号 ON 收款表 (单号);
 
+-- One row per 交班: the clerk whose shift it was, from (开始) and to (时间), the figures
+-- then, and the cash counted.
+CREATE TABLE 交班表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    日期 TEXT,
+    营业员 TEXT,
+    开始 TEXT,
+    时间 TEXT,
+    单数 INTEGER,
+    营业额 REAL,
+    其它收款 REAL,
+    应有现金 REAL,
+    实点现金 REAL,
+    差额 REAL
+);
+CREATE INDEX 交班表_日期 ON 交班表 (日期);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);

@@ -5,6 +5,7 @@
 #include "DayClosePrint.h"
 #include "FormExchange.h"
 #include "Money.h"
+#include "PaymentShift.h"
 #include "Operator.h"
 #include "Printing.h"
 #include "ShopBook.h"
@@ -228,6 +229,7 @@ void CDayClosedlg::Refresh()
     m_figures = close.Read(m_dateDay->date(), Clerk(), m_names);
     m_lastClose.reset();
     m_closes = close.Closes(m_figures.day);
+    m_shifts = CShifts(m_books).OfDay(m_figures.day);
     for (const DayCloseRow &r : m_closes) {
         if (r.clerk == m_figures.clerk)
             m_lastClose = r;
@@ -286,7 +288,16 @@ std::vector<ReportSection> CDayClosedlg::Sections() const
         if (m_everyone || r.clerk == m_figures.clerk)
             closes.push_back(r);
     }
-    return CDayClose::Report(m_figures, Counted(), m_lastClose, closes, Float());
+    std::vector<ReportSection> sections = CDayClose::Report(m_figures, Counted(), m_lastClose, closes, Float());
+    // The clerks' 交班 of the day, each as it was counted.
+    std::vector<ShiftRow> shifts;
+    for (const ShiftRow &r : m_shifts) {
+        if (m_everyone || r.clerk == m_figures.clerk)
+            shifts.push_back(r);
+    }
+    if (!shifts.empty())
+        sections.push_back(CShifts::DaySection(shifts));
+    return sections;
 }
 
 void CDayClosedlg::Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections)

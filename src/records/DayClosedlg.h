@@ -2,6 +2,7 @@
 
 #include "DayClose.h"
 #include "DayClosePrint.h"
+#include "PaymentShift.h"
 
 #include <QDialog>
 
@@ -73,4 +74,5 @@ private:
     DayFigures m_figures;
     std::optional<DayCloseRow> m_lastClose; // of the day and clerk shown
     std::vector<DayCloseRow> m_closes;      // every close of the day
+    std::vector<ShiftRow> m_shifts;         // the day's 交班
 };

@@ -49,6 +49,8 @@ private slots:
     void correctionShowsItsDifference();
     void reprintAsPaid_data() { backends(); }
     void reprintAsPaid();
+    void handOver_data() { backends(); }
+    void handOver();
 
 private:
     static void backends();
@@ -499,6 +501,80 @@ void tst_CheckoutTenders::reprintAsPaid()
              QString());
     reprint.close();
     QCOMPARE(tendersOf(id), QStringList{u"现金|36.0|50.0|14.0"_s}); // a reprint writes nothing
+}
+
+// "交班" from the ordering page: the clerk's orders since their last 交班, cash expected,
+// counted and the difference, printed and kept; the second shift starts where the first
+// ended; 日结报表 lists both.
+void tst_CheckoutTenders::handOver()
+{
+    QFETCH(QString, backend);
+    START(backend);
+    const auto settle = [this](std::initializer_list<std::pair<int, int>> dishes, const QString &typed, const QString &name) {
+        f->enterOrder(u"1号"_s, dishes);
+        f->clickOrder(0);
+        checkout([&](CDlgPrint &d) {
+            QTest::keyClicks(d.findChild<QLineEdit *>(u"1278"_s), typed);
+            QTest::mouseClick(way(d, name), Qt::LeftButton);
+            QTest::mouseClick(d.findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+        });
+    };
+    settle({{1, 2}, {2, 1}}, u"20"_s, u"现金"_s); // 16.0, change 4.0
+    settle({{2, 1}}, QString(), u"微信"_s);        // 10.0
+    const auto handOver = [this](const QString &counted, const QString &expected, const QString &difference) {
+        auto *button = f->page->findChild<QPushButton *>(u"3490"_s);
+        QVERIFY(button && button->isVisibleTo(f->page.get()));
+        QVERIFY(button->toolTip().contains(u"F11"_s));
+        bool opened = false;
+        QString shownExpected, shownDifference;
+        f->env.onModal([&](QDialog *d) {
+            opened = true;
+            d->show();
+            shownExpected = d->findChild<QLabel *>(u"3481"_s)->text();
+            QTest::keyClicks(d->findChild<QLineEdit *>(u"3483"_s), counted);
+            shownDifference = d->findChild<QLabel *>(u"3484"_s)->text();
+            QTest::mouseClick(d->findChild<QPushButton *>(u"3486"_s), Qt::LeftButton);
+            return d->result();
+        });
+        QFile::remove(printed());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(opened);
+        QCOMPARE(shownExpected, expected);
+        QCOMPARE(shownDifference, difference);
+        const QString pdf = PdfText::layout(printed()).simplified().remove(u' ');
+        QCOMPARE(PdfText::missingInOrder(pdf, {u"交班小王"_s, u"应有现金(元)"_s + expected, u"收款方式"_s}), QString());
+    };
+    handOver(u"15"_s, u"16.0"_s, u"-1.0"_s);
+    QSqlQuery q = Database::run(*COrderBook().Connection(),
+                                u"select [营业员],[单数],[营业额],[其它收款],[应有现金],[实点现金],[差额] from [交班表] order by [编号]"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), u"小王"_s);
+    QCOMPARE(q.value(1).toInt(), 2);
+    QCOMPARE(q.value(2).toDouble(), 26.0);
+    QCOMPARE(q.value(3).toDouble(), 10.0);
+    QCOMPARE(q.value(4).toDouble(), 16.0);
+    QCOMPARE(q.value(6).toDouble(), -1.0);
+    q.finish();
+
+    // The next shift: only what came after.
+    QTest::qWait(1100); // the first shift took the whole second it ended in
+    settle({{1, 1}}, QString(), u"现金"_s); // 3.0
+    handOver(u"3"_s, u"3.0"_s, u"0.0"_s);
+    QSqlQuery second = Database::run(*COrderBook().Connection(),
+                                     u"select [单数],[应有现金],[差额] from [交班表] order by [编号] desc"_s);
+    QVERIFY(second.next());
+    QCOMPARE(second.value(0).toInt(), 1);
+    QCOMPARE(second.value(1).toDouble(), 3.0);
+    QCOMPARE(second.value(2).toDouble(), 0.0);
+    second.finish();
+
+    CDayClosedlg day(COrderBook().Connection(), true);
+    day.show();
+    int listed = 0;
+    for (const ReportSection &s : day.Sections())
+        if (s.title == u"本日交班记录"_s)
+            listed = int(s.rows.size());
+    QCOMPARE(listed, 2);
 }
 
 TAVO_TEST_MAIN(tst_CheckoutTenders)

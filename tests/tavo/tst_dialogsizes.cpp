@@ -6,6 +6,7 @@
 #include "ChangeLogdlg.h"
 #include "DayClosedlg.h"
 #include "PaymentWaysdlg.h"
+#include "Shiftdlg.h"
 #include "DayFixture.h"
 #include "DlgPrint.h"
 #include "FINDdlg.h"
@@ -299,7 +300,7 @@ void tst_DialogSizes::dialogs_data()
     QTest::addColumn<QString>("name");
     for (const char *name : {"其它菜单", "结账", "登录", "初始化", "日结报表", "营业员日结", "查询", "支出查询",
                              "营业员设置", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "营业项目",
-                             "单价", "支出项目", "桌台设置", "小票打印机", "备份与恢复", "操作记录", "收款方式设置"})
+                             "单价", "支出项目", "桌台设置", "小票打印机", "备份与恢复", "操作记录", "收款方式设置", "交班"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -335,6 +336,7 @@ void tst_DialogSizes::dialogs()
         {u"支出项目"_s, [](QWidget *p) { auto *d = new Czhichu(p); d->OnInitDialog(); return d; }},
         {u"桌台设置"_s, [books](QWidget *p) { auto *d = new CTableSetupdlg(books, p); d->OnInitDialog(); return d; }},
         {u"小票打印机"_s, [](QWidget *p) { return new CReceiptPrinterdlg(p); }},
+        {u"交班"_s, [books](QWidget *p) { Operator::set(u"小王"_s); return new CShiftdlg(books, p); }},
         {u"收款方式设置"_s, [books](QWidget *p) { auto *d = new CPaymentWaysdlg(books, p); d->OnInitDialog(); return d; }},
         {u"备份与恢复"_s, [books](QWidget *p) { return new CBackupdlg(books->path(), p); }},
         {u"操作记录"_s, [books](QWidget *p) {
