@@ -67,6 +67,8 @@ private slots:
     void tableMadeWhenMissing();
     void paymentsOfTheDay_data() { addBackends(); }
     void paymentsOfTheDay();
+    void olderBooksReadAsCash_data() { addBackends(); }
+    void olderBooksReadAsCash();
     void emptyDay_data() { addBackends(); }
     void emptyDay();
     void readsOnlyTheDayThroughIndexes();
@@ -488,6 +490,42 @@ void tst_DayClose::paymentsOfTheDay()
     const DayCloseRow row = close.Record(today, QString(), 150.0, u"老板"_s, QDateTime::currentDateTime(), testNames(), 100.0);
     QCOMPARE(row.cashExpected, 151.0);
     QCOMPARE(row.difference, -1.0);
+}
+
+// Books from before the ways of payment: every order paid in cash, nothing 未记收款; the
+// first settle makes the tables, and the ways are the delivered ones.
+void tst_DayClose::olderBooksReadAsCash()
+{
+    QFETCH(QString, backend);
+    DayFixture day;
+    DAY(books, backend, u"older"_s, &day);
+    const Database::Handle db = Database::open(books);
+    Database::run(*db, u"drop table [收款表]"_s);
+    Database::run(*db, u"drop table [收款方式表]"_s);
+    QVERIFY(!db->hasTable(CPayments::TendersTable()));
+    CDayClose close(db);
+    DayFigures f = close.Read(day.day, QString(), testNames());
+    QCOMPARE(f.ways.size(), size_t(1));
+    QCOMPARE(f.ways.front().way, u"现金"_s);
+    QCOMPARE(f.ways.front().amount, 90.0);
+    QCOMPARE(f.cashExpected, 90.0);
+    QVERIFY(f.unrecorded.empty());
+    const PaymentRange range = PaymentTotals::ReadRange(books, day.day, day.day);
+    QCOMPARE(range.ways, CPayments::DefaultWays());
+    QCOMPARE(range.totals, (std::vector<double>{90.0, 0.0, 0.0, 0.0}));
+    QVERIFY(!db->hasTable(CPayments::TendersTable())); // reading made nothing
+
+    // A settle on such books makes the tables in its own transaction.
+    COrderBook book(db);
+    const OrderForm form = DayFixture::form({{2, {1, 10.0}}});
+    const qint64 id = book.Open(form, u"小王"_s, u"9号"_s, 0, QDateTime(day.day, QTime(19, 0))).order.number;
+    QVERIFY(book.Settle(id, form, u"小王"_s, 10.0));
+    QVERIFY(db->hasTable(CPayments::TendersTable()));
+    QCOMPARE(CPayments(db).ShownWays(), CPayments::DefaultWays());
+    f = close.Read(day.day, QString(), testNames());
+    QCOMPARE(f.cashExpected, 100.0);
+    QCOMPARE(f.unrecorded.size(), size_t(1)); // its checkout has not closed yet
+    QCOMPARE(f.unrecorded.front().table, u"9号"_s);
 }
 
 void tst_DayClose::readsOnlyTheDayThroughIndexes()
