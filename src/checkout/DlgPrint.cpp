@@ -166,8 +166,9 @@ void CDlgPrint::buildTenderRow(QGridLayout *money)
         b->setToolTip(tip);
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b] {
+            // After tenders, what they left.
             if (b == m_btnPayExact)
-                OnTender(m_strDue);
+                OnTender(m_tenders.empty() ? m_strDue : Money::format(StillDue()));
             else
                 OnNote(b->text().toDouble());
         });
@@ -345,9 +346,9 @@ bool CDlgPrint::ReadPaid()
     m_strPaid = Money::format(paid);
     m_strChange = Money::format(change);
     if (!m_tenders.empty()) {
-        const OrderPayment p = Payment();
-        m_strPaid = Money::format(p.CashReceived());
-        m_strChange = Money::format(p.Change());
+        ShowTenders();
+        if (change < 0.0)
+            m_editChange->clear();
     }
     // Too little paid is said plainly, not shown as a negative change.
     if (change < 0.0) {

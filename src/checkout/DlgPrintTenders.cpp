@@ -224,9 +224,10 @@ void CDlgPrint::ShowTenders()
                     .arg(Money::format(m_aaShares.front()), shares.join(u" / "_s));
     }
     if (!m_tenders.empty()) {
-        const double still = StillDue();
-        said << (still > 0.0 ? u"还差 %1 元"_s.arg(Money::format(still)) : u"已收齐"_s);
+        // With the cash typed in 实收 that has no way pressed yet.
         const OrderPayment p = Payment();
+        const double still = std::max(0.0, cent(m_dDue - p.Paid()));
+        said << (still > 0.0 ? u"还差 %1 元"_s.arg(Money::format(still)) : u"已收齐"_s);
         m_strPaid = Money::format(p.CashReceived());
         m_strChange = Money::format(p.Change());
         if (still <= 0.0)

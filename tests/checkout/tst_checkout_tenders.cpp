@@ -215,6 +215,11 @@ void tst_CheckoutTenders::payments_data()
                                  << QStringList{u"应付：20.0 元"_s, u"微信 6.7 元"_s, u"现金 实收 10.0 元 找零 3.3 元"_s,
                                                 u"支付宝 6.6 元"_s}
                                  << u"3.3"_s;
+        // 付清 after a phone payment: the rest in cash, exactly
+        row("WeChat 10 + 付清") << backend << QList<int>{2, 1, 0} << QStringList{u"10@微信"_s, u"付清"_s}
+                                << QStringList{u"微信|10.0|10.0|0.0"_s, u"现金|6.0|6.0|0.0"_s}
+                                << QStringList{u"应付：16.0 元"_s, u"微信 10.0 元"_s, u"现金 实收 6.0 元 找零 0.0 元"_s}
+                                << u"0.0"_s;
         // Nothing pressed: 实收 typed, as before ways of payment
         row("typed cash only") << backend << QList<int>{2, 1, 0} << QStringList{u"50@"_s}
                                << QStringList{u"现金|16.0|50.0|34.0"_s}
@@ -254,6 +259,10 @@ void tst_CheckoutTenders::payments()
                 QTest::mouseClick(d.findChild<QPushButton *>(u"3423"_s), Qt::LeftButton);
                 QVERIFY2(d.findChild<QLabel *>(u"3421"_s)->text().contains(u"6.7 / 6.7 / 6.6"_s),
                          qPrintable(d.findChild<QLabel *>(u"3421"_s)->text()));
+                continue;
+            }
+            if (step == u"付清"_s) {
+                QTest::mouseClick(d.findChild<QPushButton *>(u"payExact"_s), Qt::LeftButton);
                 continue;
             }
             const QString typed = step.section(u'@', 0, 0);
@@ -442,6 +451,11 @@ void tst_CheckoutTenders::undoRemovesTenders()
         QTest::mouseClick(d.findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
     });
     QCOMPARE(tendersOf(id), QStringList{u"微信|16.0|16.0|0.0"_s});
+    // "删除记录" takes them with the order.
+    QVERIFY(COrderBook().DeleteSettled(id));
+    QSqlQuery gone = Database::run(*COrderBook().Connection(), u"select count(*) from [收款表] where [单号]=?"_s, {id});
+    QVERIFY(gone.next());
+    QCOMPARE(gone.value(0).toInt(), 0);
 }
 
 // "修改记录" keeps the tenders; the day close says what the correction left unpaid.
