@@ -266,16 +266,17 @@ void CDayClose::ReadPayments(DayFigures &f, const QString &filter, const QVarian
         const QString pending = CPayments::PendingWay();
         const QString tenders = CPayments::TendersTable();
         // Each settled order of the day with what its tenders add up to, in one read.
+        const QString orders = filter.contains(u"[桌号]"_s) ? u"m.[时间]>=? and m.[时间]<? and m.[桌号]=?"_s
+                                                            : u"m.[时间]>=? and m.[时间]<?"_s;
         QVariantList orderValues{pending, pending, pending, cash};
         orderValues << values;
         QSqlQuery q = run(*m_db,
                           u"select m.[编号], m.[时间], m.[桌号], m.[合计], "
-                          "(select count(*) from [%1] p where p.[单号]=m.[编号] and p.[方式]<>?), "
-                          "(select count(*) from [%1] p where p.[单号]=m.[编号] and p.[方式]=?), "
-                          "(select total(p.[金额]) from [%1] p where p.[单号]=m.[编号] and p.[方式]<>?), "
-                          "(select total(p.[金额]) from [%1] p where p.[单号]=m.[编号] and p.[方式]=?), "
-                          "(select max(p.[桌位]) from [%1] p where p.[单号]=m.[编号]) "
-                          "from [主体表] m where %2 and m.[合计]<>0 order by m.[编号]"_s.arg(tenders, filter),
+                          "total(case when p.[方式]<>? then 1 else 0 end), total(case when p.[方式]=? then 1 else 0 end), "
+                          "total(case when p.[方式]<>? then p.[金额] else 0 end), "
+                          "total(case when p.[方式]=? then p.[金额] else 0 end), max(p.[桌位]) "
+                          "from [主体表] m left join [%1] p on p.[单号]=m.[编号] where %2 and m.[合计]<>0 "
+                          "group by m.[编号], m.[时间], m.[桌号], m.[合计] order by m.[编号]"_s.arg(tenders, orders),
                           orderValues);
         while (q.next()) {
             const qint64 number = q.value(0).toLongLong();

@@ -69,6 +69,8 @@ private slots:
     void paymentsOfTheDay();
     void olderBooksReadAsCash_data() { addBackends(); }
     void olderBooksReadAsCash();
+    void waysKept_data() { addBackends(); }
+    void waysKept();
     void emptyDay_data() { addBackends(); }
     void emptyDay();
     void readsOnlyTheDayThroughIndexes();
@@ -526,6 +528,58 @@ void tst_DayClose::olderBooksReadAsCash()
     QCOMPARE(f.cashExpected, 100.0);
     QCOMPARE(f.unrecorded.size(), size_t(1)); // its checkout has not closed yet
     QCOMPARE(f.unrecorded.front().table, u"9号"_s);
+}
+
+// The ways of payment as the administrator keeps them, on both engines: each change one
+// transaction, cash first and fixed, a way used kept.
+void tst_DayClose::waysKept()
+{
+    QFETCH(QString, backend);
+    DAY(books, backend, u"ways"_s, nullptr);
+    const Database::Handle db = Database::open(books);
+    const CPayments p(db);
+    using O = CPayments::Outcome;
+    const auto names = [&p] {
+        QStringList list;
+        for (const PaymentWay &w : p.Ways())
+            list << w.name + (w.hidden ? u"-"_s : QString());
+        return list;
+    };
+    const auto number = [&p](const QString &name) {
+        for (const PaymentWay &w : p.Ways())
+            if (w.name == name)
+                return w.number;
+        return qint64(0);
+    };
+    qint64 added = 0;
+    QCOMPARE(p.AddWay(u" 美团 "_s, &added), O::Done);
+    QVERIFY(added > 0);
+    QCOMPARE(p.AddWay(u"微信"_s), O::Taken);
+    QCOMPARE(p.RenameWay(number(u"银行卡"_s), u"刷卡"_s), O::Done);
+    QCOMPARE(p.MoveWay(added, -10), O::Done);
+    QCOMPARE(names(), (QStringList{u"现金"_s, u"美团"_s, u"微信"_s, u"支付宝"_s, u"刷卡"_s}));
+    QCOMPARE(p.MoveWay(number(u"现金"_s), 2), O::Cash);
+    QCOMPARE(p.HideWay(number(u"现金"_s), true), O::Cash);
+    QCOMPARE(p.HideWay(number(u"支付宝"_s), true), O::Done);
+    QCOMPARE(p.ShownWays(), (QStringList{u"现金"_s, u"美团"_s, u"微信"_s, u"刷卡"_s}));
+
+    // 美团 took an order's money: it stays; 刷卡 did not: it goes.
+    COrderBook book(db);
+    const OrderForm form = DayFixture::form({{2, {1, 10.0}}});
+    const qint64 id = book.Open(form, u"小王"_s, u"1号"_s, 0, QDateTime::currentDateTime()).order.number;
+    QVERIFY(book.Settle(id, form, u"小王"_s, 10.0));
+    QVERIFY(p.Record({id, u"1号"_s, {{u"美团"_s, 10.0, 10.0, 0.0}}, u"小王"_s, QDateTime::currentDateTime()}));
+    QCOMPARE(p.RemoveWay(added), O::Taken);
+    QCOMPARE(p.RemoveWay(number(u"刷卡"_s)), O::Done);
+    QCOMPARE(p.RemoveWay(number(u"刷卡"_s)), O::Gone);
+    QCOMPARE(names(), (QStringList{u"现金"_s, u"美团"_s, u"微信"_s, u"支付宝-"_s}));
+    // A tender recorded again replaces the one before; an open order takes none.
+    QVERIFY(p.Record({id, u"1号"_s, {{u"现金"_s, 10.0, 20.0, 10.0}}, u"小王"_s, QDateTime::currentDateTime()}));
+    QCOMPARE(p.Of(id)->tenders.size(), size_t(1));
+    QCOMPARE(p.Of(id)->Cash(), 10.0);
+    const qint64 open = book.Open(form, u"小王"_s, u"2号"_s, 0, QDateTime::currentDateTime()).order.number;
+    QVERIFY(!p.Record({open, u"2号"_s, {{u"现金"_s, 10.0, 10.0, 0.0}}, u"小王"_s, QDateTime::currentDateTime()}));
+    QVERIFY(!p.Of(open));
 }
 
 void tst_DayClose::readsOnlyTheDayThroughIndexes()
