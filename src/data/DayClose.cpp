@@ -140,7 +140,8 @@ void CDayClose::ensureTable() const
 
 DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &names) const
 {
-    return Read(day, dayValues(day, clerk), clerk, names);
+    const QString qualified = clerk.isEmpty() ? u"m.[时间]>=? and m.[时间]<?"_s : u"m.[时间]>=? and m.[时间]<? and m.[桌号]=?"_s;
+    return Read(day, dayFilter(clerk), qualified, dayValues(day, clerk), clerk, names);
 }
 
 DayFigures CDayClose::ReadShift(const QDateTime &from, const QDateTime &to, const QString &clerk, const Names &names) const
@@ -148,15 +149,24 @@ DayFigures CDayClose::ReadShift(const QDateTime &from, const QDateTime &to, cons
     QVariantList values{StoredTime::format(from), StoredTime::format(to)};
     if (!clerk.isEmpty())
         values << clerk;
-    return Read(from.date(), values, clerk, names);
+    const QString byClerk = clerk.isEmpty() ? QString() : u" and [桌号]=?"_s;
+    if (!m_db->hasTable(CPayments::TendersTable()))
+        return Read(from.date(), dayFilter(clerk), u"m.[时间]>=? and m.[时间]<?"_s + QString(byClerk).replace(u"[桌号]"_s, u"m.[桌号]"_s),
+                    values, clerk, names);
+    // The orders the clerk settled in the shift, whenever they were opened: a table left
+    // open at the last 交班 is this shift's money. The settle and the checkout date the
+    // order's rows of 收款表.
+    const QString settled = u"[编号] in (select [单号] from [%1] where [时间]>=? and [时间]<?)"_s.arg(CPayments::TendersTable());
+    return Read(from.date(), settled + byClerk, u"m."_s + settled + QString(byClerk).replace(u"[桌号]"_s, u"m.[桌号]"_s),
+                values, clerk, names);
 }
 
-DayFigures CDayClose::Read(const QDate &day, const QVariantList &values, const QString &clerk, const Names &names) const
+DayFigures CDayClose::Read(const QDate &day, const QString &filter, const QString &qualified, const QVariantList &values,
+                           const QString &clerk, const Names &names) const
 {
     DayFigures f;
     f.day = day;
     f.clerk = clerk;
-    const QString filter = dayFilter(clerk);
 
     // The settled orders' sums, as the statistics page adds them (total() over no rows is 0).
     {
@@ -221,7 +231,7 @@ DayFigures CDayClose::Read(const QDate &day, const QVariantList &values, const Q
             f.expenseChanges.push_back(changeOf(e, names));
     }
 
-    ReadPayments(f, filter, values, corrected);
+    ReadPayments(f, filter, qualified, values, corrected);
 
     // Expenses belong to the shop, not to a clerk.
     if (clerk.isEmpty()) {
@@ -242,7 +252,7 @@ QString DayFigures::Difference::Text() const
     return u"%1应收与已收差 %2 元"_s.arg(corrected ? u"修改后"_s : QString(), Catalogue::formatAmount(cent(total - paid)));
 }
 
-void CDayClose::ReadPayments(DayFigures &f, const QString &filter, const QVariantList &values,
+void CDayClose::ReadPayments(DayFigures &f, const QString &filter, const QString &orders, const QVariantList &values,
                              const std::set<qint64> &corrected) const
 {
     const QString cash = CPayments::Cash();
@@ -266,8 +276,6 @@ void CDayClose::ReadPayments(DayFigures &f, const QString &filter, const QVarian
         const QString pending = CPayments::PendingWay();
         const QString tenders = CPayments::TendersTable();
         // Each settled order of the day with what its tenders add up to, in one read.
-        const QString orders = filter.contains(u"[桌号]"_s) ? u"m.[时间]>=? and m.[时间]<? and m.[桌号]=?"_s
-                                                            : u"m.[时间]>=? and m.[时间]<?"_s;
         QVariantList orderValues{pending, pending, pending, cash};
         orderValues << values;
         QSqlQuery q = run(*m_db,

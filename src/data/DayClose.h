@@ -176,7 +176,7 @@ public:
     static Names ReadNames();
 
     DayFigures Read(const QDate &day, const QString &clerk, const Names &names) const;
-    // The same for one clerk's orders opened from from (inclusive) to to: a shift ("交班").
+    // The same for the orders one clerk settled from from (inclusive) to to: a shift ("交班").
     DayFigures ReadShift(const QDateTime &from, const QDateTime &to, const QString &clerk, const Names &names) const;
 
     // The close as one transaction: the figures read again inside it, stored with the cash
@@ -197,10 +197,12 @@ public:
 
 private:
     void ensureTable() const;
-    // The figures of the orders the filter's values (from, to[, clerk]) pick, named by day.
-    DayFigures Read(const QDate &day, const QVariantList &values, const QString &clerk, const Names &names) const;
+    // The figures of the orders filter picks with its values (from, to[, clerk]), named by
+    // day; qualified is the same condition on 主体表 named m.
+    DayFigures Read(const QDate &day, const QString &filter, const QString &qualified, const QVariantList &values,
+                    const QString &clerk, const Names &names) const;
     // The day's tenders: per way, per order (未记收款, differences), per clerk.
-    void ReadPayments(DayFigures &f, const QString &filter, const QVariantList &values,
+    void ReadPayments(DayFigures &f, const QString &filter, const QString &orders, const QVariantList &values,
                       const std::set<qint64> &corrected) const;
 
     Database::Handle m_db;

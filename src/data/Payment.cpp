@@ -127,6 +127,7 @@ void CPayments::ensureTables() const
                    "[桌位] TEXT, [方式] TEXT, [金额] REAL, [实收] REAL, [找零] REAL, [操作员] TEXT, [时间] TEXT)"_s
                        .arg(TendersTable()));
         run(*m_db, u"create index if not exists [%1_单号] on [%1] ([单号])"_s.arg(TendersTable()));
+        run(*m_db, u"create index if not exists [%1_时间] on [%1] ([时间])"_s.arg(TendersTable()));
     }
 }
 

@@ -236,6 +236,7 @@ CREATE TABLE 收款表 (
     时间 TEXT
 );
 CREATE INDEX 收款表_单号 ON 收款表 (单号);
+CREATE INDEX 收款表_时间 ON 收款表 (时间);
 
 -- One row per 交班: the clerk whose shift it was, from (开始) and to (时间), the figures
 -- then, and the cash counted.

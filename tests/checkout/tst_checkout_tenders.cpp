@@ -525,14 +525,18 @@ void tst_CheckoutTenders::handOver()
     QFETCH(QString, backend);
     START(backend);
     const auto settle = [this](std::initializer_list<std::pair<int, int>> dishes, const QString &typed, const QString &name) {
-        f->enterOrder(u"1号"_s, dishes);
-        f->clickOrder(0);
+        if (dishes.size() > 0)
+            f->enterOrder(u"1号"_s, dishes);
+        // The newest open order (or the one left open).
+        f->clickOrder(OrderingControls::orderList(f->page)->GetItemCount() - 1);
         checkout([&](CDlgPrint &d) {
             QTest::keyClicks(d.findChild<QLineEdit *>(u"1278"_s), typed);
             QTest::mouseClick(way(d, name), Qt::LeftButton);
             QTest::mouseClick(d.findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
         });
     };
+    // A table opened now and still eating at the 交班: the next shift settles it.
+    f->enterOrder(u"7号"_s, {{2, 2}}); // 20.0
     settle({{1, 2}, {2, 1}}, u"20"_s, u"现金"_s); // 16.0, change 4.0
     settle({{2, 1}}, QString(), u"微信"_s);        // 10.0
     const auto handOver = [this](const QString &counted, const QString &expected, const QString &difference) {
@@ -573,12 +577,14 @@ void tst_CheckoutTenders::handOver()
     // The next shift: only what came after.
     QTest::qWait(1100); // the first shift took the whole second it ended in
     settle({{1, 1}}, QString(), u"现金"_s); // 3.0
-    handOver(u"3"_s, u"3.0"_s, u"0.0"_s);
+    QCOMPARE(OrderingControls::orderList(f->page)->GetItemCount(), 1);
+    settle({}, QString(), u"现金"_s); // 7号's 20.0, opened in the first shift
+    handOver(u"23"_s, u"23.0"_s, u"0.0"_s);
     QSqlQuery second = Database::run(*COrderBook().Connection(),
                                      u"select [单数],[应有现金],[差额] from [交班表] order by [编号] desc"_s);
     QVERIFY(second.next());
-    QCOMPARE(second.value(0).toInt(), 1);
-    QCOMPARE(second.value(1).toDouble(), 3.0);
+    QCOMPARE(second.value(0).toInt(), 2);
+    QCOMPARE(second.value(1).toDouble(), 23.0);
     QCOMPARE(second.value(2).toDouble(), 0.0);
     second.finish();
 
