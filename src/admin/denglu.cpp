@@ -14,6 +14,7 @@
 #include "QuickNotesdlg.h"
 #include "KitchenPrintersdlg.h"
 #include "TableSetupdlg.h"
+#include "PaymentWaysdlg.h"
 #include "Ui.h"
 #include "Zhichudlg.h"
 #include "danjia.h"
@@ -60,6 +61,7 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
     {3594, u"口味备注设置", &Cdenglu::OnQuickNotes},
     {3595, u"厨房打印机", &Cdenglu::OnKitchenPrinters},
+    {3460, u"收款方式设置", &Cdenglu::OnPaymentWays},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -325,6 +327,13 @@ void Cdenglu::OnChanges()
 {
     CChangeLogdlg dialog(COrderBook().Connection(), this);
     dialog.OnQuery();
+    Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnPaymentWays()
+{
+    CPaymentWaysdlg dialog(COrderBook().Connection(), this);
+    dialog.OnInitDialog();
     Ui::execModal(&dialog);
 }
 

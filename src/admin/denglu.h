@@ -18,7 +18,7 @@ class Cdenglu : public QWidget
 public:
     // The ten of the administration dialogs, the safety net of the books, the shop's tables,
     // then the receipt printer.
-    static constexpr int kAdminButtons = 16;
+    static constexpr int kAdminButtons = 17;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -59,6 +59,7 @@ private:
     void OnBackups();
     void OnChanges();
     void OnTables();
+    void OnPaymentWays();
     void OnReceiptPrinter();
     void OnQuickNotes();
     void OnKitchenPrinters();

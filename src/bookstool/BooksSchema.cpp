@@ -30,6 +30,9 @@ constexpr TimeColumn kTimeColumns[] = {
     {u"暂存表", u"时间"},
     {u"支出表", u"名称B"},
     {u"操作记录表", u"时间"},
+    {u"收款表", u"时间"},
+    {u"交班表", u"开始"},
+    {u"交班表", u"时间"},
 };
 
 bool isTime(const QString &table, const QString &column)
@@ -146,7 +149,8 @@ bool madeOnDemand(const QString &table)
 {
     return table == u"操作记录表"_s || table == u"账户表"_s || table == u"日结表"_s || table == u"桌台表"_s
            || table == u"店铺表"_s || table == u"售出加菜表"_s || table == u"点菜备注表"_s || table == u"口味备注表"_s
-           || table == u"厨房单表"_s || table == u"厨房已送表"_s;
+           || table == u"厨房单表"_s || table == u"厨房已送表"_s || table == u"收款方式表"_s || table == u"收款表"_s
+           || table == u"交班表"_s;
 }
 
 bool writeDelivered(const QString &path, QString *error)

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -128,6 +129,7 @@ void CDlgPrint::buildControls()
     layout->addLayout(head);
     layout->addWidget(m_listItems, 1);
     layout->addLayout(money);
+    buildWays(layout);
     layout->addLayout(buttons);
     ScreenSize::FitDialog(this);
 
@@ -165,8 +167,9 @@ void CDlgPrint::buildTenderRow(QGridLayout *money)
         b->setToolTip(tip);
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, b] {
+            // After tenders, what they left.
             if (b == m_btnPayExact)
-                OnTender(m_strDue);
+                OnTender(m_tenders.empty() ? m_strDue : Money::format(StillDue()));
             else
                 OnNote(b->text().toDouble());
         });
@@ -210,8 +213,9 @@ void CDlgPrint::OnUndoSettle()
         Ui::messageBox(u"这张单结账后已被修改或删除，不能撤销结账。"_s, QMessageBox::Ok, this);
         return;
     }
-    // The order is open again: no receipt of it may be printed from here.
+    // The order is open again: no receipt of it may be printed from here, nor its tenders kept.
     m_fnUndoSettle = nullptr;
+    m_bUndone = true;
     reject();
 }
 
@@ -246,6 +250,13 @@ void CDlgPrint::OnInitDialog()
     // Nothing of an order shown before stays: its lines, the amount paid, the change.
     m_strPaid = m_strChange = u"0"_s;
     m_bAddingNotes = false;
+    m_tenders.clear();
+    m_aaShares.clear();
+    m_aaGuests = 0;
+    m_bUndone = false;
+    m_recorded.reset();
+    m_reprinted.reset();
+    m_reprintTime.clear();
     Dx::showText(m_editPaid, QString());
     Dx::showText(m_editChange, QString());
     // A label cleared anew asks the dialog to be laid out again as it shows.
@@ -281,6 +292,35 @@ void CDlgPrint::OnInitDialog()
     m_btnUndo->setVisible(m_fnUndoSettle && !m_bReprint);
     m_btnUndo->setEnabled(true);
 
+    ShowWays();
+    if (m_bReprint) {
+        // As it was paid: the books' tenders and table; books of before paid in cash.
+        m_reprinted = CPayments(COrderBook().Connection()).Of(order.number);
+        if (!m_reprinted || m_reprinted->tenders.empty()) {
+            OrderPayment cash;
+            cash.order = order.number;
+            cash.table = m_reprinted ? m_reprinted->table : QString();
+            cash.tenders.push_back({CPayments::Cash(), m_dDue, m_dDue, 0.0});
+            m_reprinted = cash;
+        }
+        m_settled.table = m_reprinted->table;
+        Dx::showText(m_editTable, m_settled.table);
+        m_strPaid = Money::format(m_reprinted->CashReceived());
+        m_strChange = Money::format(m_reprinted->Change());
+        Dx::showText(m_editPaid, m_strPaid);
+        Dx::showText(m_editChange, m_strChange);
+        m_listTenders->clear();
+        m_listTenders->addItems(TenderLines(*m_reprinted, true));
+        m_labelStillDue->setText(u"补打小票"_s);
+    } else {
+        ShowTenders();
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{m_editPaid, m_btnChange, m_btnPayExact, m_btnPay50, m_btnPay100,
+                                                        m_btnAA, m_btnClearTenders})
+        w->setEnabled(!m_bReprint);
+    for (QPushButton *b : std::as_const(m_wayButtons))
+        b->setEnabled(!m_bReprint);
+
     // The cashier types the amount paid at once; Enter then works out the change.
     m_editPaid->setFocus();
     m_editPaid->selectAll();
@@ -289,8 +329,12 @@ void CDlgPrint::OnInitDialog()
 bool CDlgPrint::ReadPaid()
 {
     // 实收 left empty is the amount due, paid as it is.
+    if (m_bReprint)
+        return true;
     const QString text = m_editPaid->text();
-    double paid = m_dDue;
+    // After tenders, 实收 is the cash towards what they left.
+    const double due = m_tenders.empty() ? m_dDue : StillDue();
+    double paid = due;
     if (!text.trimmed().isEmpty() && !Money::parse(text, paid)) {
         m_editChange->clear();
         m_labelShortfall->clear();
@@ -299,9 +343,14 @@ bool CDlgPrint::ReadPaid()
     }
     // What the receipt prints is what the sums are made of.
     paid = Money::shown(paid);
-    const double change = Catalogue::roundToCent(paid - m_dDue);
+    const double change = Catalogue::roundToCent(paid - due);
     m_strPaid = Money::format(paid);
     m_strChange = Money::format(change);
+    if (!m_tenders.empty()) {
+        ShowTenders();
+        if (change < 0.0)
+            m_editChange->clear();
+    }
     // Too little paid is said plainly, not shown as a negative change.
     if (change < 0.0) {
         m_editChange->clear();
@@ -318,7 +367,7 @@ void CDlgPrint::OnChange() { ReadPaid(); }
 void CDlgPrint::OnPreview()
 {
     // The receipt tells what the screen tells: 实收 as it stands now.
-    if (!ReadPaid())
+    if (!ReadPaid() || !RecordPayment())
         return;
     CPrintFrame frame(u"pay Print Preview"_s);
     frame.m_content = ReceiptContent();
@@ -328,7 +377,7 @@ void CDlgPrint::OnPreview()
 
 void CDlgPrint::OnPrint()
 {
-    if (!ReadPaid())
+    if (!ReadPaid() || !RecordPayment())
         return;
     CPrintFrame frame(u"pay Print"_s);
     frame.m_content = ReceiptContent();
@@ -366,5 +415,8 @@ Receipt::Content CDlgPrint::ReceiptContent() const
     c.due = m_strDue;
     c.paid = m_strPaid;
     c.change = m_strChange;
+    c.tenders = TenderLines(m_bReprint && m_reprinted ? *m_reprinted : Payment());
+    if (m_bReprint)
+        c.reprintTime = Catalogue::formatTime(QDateTime::currentDateTime());
     return c;
 }

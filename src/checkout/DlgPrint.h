@@ -2,6 +2,7 @@
 
 #include "Order.h"
 #include "OrderBook.h"
+#include "Payment.h"
 #include "Receipt.h"
 
 #include <QDialog>
@@ -9,10 +10,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class CReportList;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPainter;
 class QPushButton;
 
@@ -47,6 +51,12 @@ public:
     // Puts the order just settled back among the open orders; false when it changed
     // meanwhile. Set by the program for a fresh checkout; "撤销结账" is offered only then.
     void SetUndoSettle(std::function<bool(const COrderBook::Settled &)> undo) { m_fnUndoSettle = std::move(undo); }
+
+    // What was paid as the dialog holds it now: the tenders taken, and the cash typed in 实收
+    // (or, with nothing taken, the amount due in cash).
+    OrderPayment Payment() const;
+    // Closing records what was paid; a reprint and an undone settle record nothing.
+    void done(int result) override;
 
 private:
     QString m_strDue = QStringLiteral("0");
@@ -86,6 +96,35 @@ private:
     void OnTender(const QString &amount);
     void OnUndoSettle();
     void buildTenderRow(class QGridLayout *money);
+
+    // Ways of payment: one button each (F9 to F12 for the first four), the tenders taken.
+    void buildWays(class QVBoxLayout *layout);
+    void ShowWays();
+    void OnWay(const QString &way);
+    void OnClearTenders();
+    void OnAA();
+    void ShowTenders();
+    // What is still due after the tenders taken (0 when they cover it).
+    double StillDue() const;
+    // Stores Payment() for the order unless it is stored as it stands; false (said) when the
+    // books refused it.
+    bool RecordPayment();
+    // The receipt's lines of a payment that is not plain cash: one per tender.
+    static QStringList TenderLines(const OrderPayment &payment, bool always = false);
+    QWidget *m_wayRow = nullptr;
+    QList<QPushButton *> m_wayButtons;  // 3401...: the ways shown, cash first
+    QListWidget *m_listTenders = nullptr; // 3420
+    QLabel *m_labelStillDue = nullptr;    // 3421
+    QPushButton *m_btnClearTenders = nullptr; // 3422 重新收款
+    QPushButton *m_btnAA = nullptr;           // 3423 AA
+    QStringList m_ways;
+    std::vector<Tender> m_tenders;
+    std::vector<double> m_aaShares; // the guests' shares still to pay, in turn
+    int m_aaGuests = 0;
+    bool m_bUndone = false;
+    std::optional<OrderPayment> m_recorded; // as last stored
+    std::optional<OrderPayment> m_reprinted; // a reprint's, from the books
+    QString m_reprintTime;
 
     bool m_bFilled = false; // with the order last set
     double m_dDue = 0.0;    // the amount due as shown

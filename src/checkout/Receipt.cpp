@@ -98,11 +98,17 @@ void lay(const Content &c, Sink &out)
     out.rule();
     out.pair(c.rows.isEmpty() ? u"总金额"_s : c.rows.last().value(0), totalOf(c) + u" 元"_s);
     out.pair(u"应付："_s, c.due + u" 元"_s);
-    out.pair(u"实收："_s, c.paid + u" 元"_s);
-    out.pair(u"找零："_s, c.change + u" 元"_s);
+    if (c.tenders.isEmpty()) {
+        out.pair(u"实收："_s, c.paid + u" 元"_s);
+        out.pair(u"找零："_s, c.change + u" 元"_s);
+    }
+    for (const QString &tender : c.tenders)
+        out.text(tender);
     out.rule();
     out.text(u"收银员："_s + c.cashier);
     out.text(u"时间："_s + c.time);
+    if (!c.reprintTime.isEmpty())
+        out.text(u"补打时间："_s + c.reprintTime);
     if (!c.phone.isEmpty())
         out.text(u"联系电话："_s + c.phone);
     if (!c.welcome.isEmpty())
@@ -350,7 +356,7 @@ void draw(QPainter &painter, const Content &content)
     };
 
     const int n = int(content.rows.size());
-    const int below = kRowStep * n;
+    int below = kRowStep * n;
     const int columnX[3] = {kLeft, kPriceX, kQtyX};
 
     text(kLeft, 250, content.shopName);
@@ -379,8 +385,23 @@ void draw(QPainter &painter, const Content &content)
     }
     rule(1750 + below);
     text(kSumX, 1950 + below, u"应付："_s + content.due + u" 元"_s);
-    text(kSumX, 2150 + below, u"实收："_s + content.paid + u" 元"_s);
-    text(kSumX, 2350 + below, u"找零："_s + content.change + u" 元"_s);
+    // Tenders take the place of 实收 and 找零, the lines under them moving down as needed.
+    int tenderY = 2150 + below;
+    if (content.tenders.isEmpty()) {
+        text(kSumX, 2150 + below, u"实收："_s + content.paid + u" 元"_s);
+        text(kSumX, 2350 + below, u"找零："_s + content.change + u" 元"_s);
+        tenderY = 2550 + below;
+    }
+    for (const QString &tender : content.tenders) {
+        text(kSumX, tenderY, tender);
+        tenderY += kRowStep;
+    }
+    if (!content.reprintTime.isEmpty()) {
+        text(kSumX, tenderY, u"补打时间："_s + content.reprintTime);
+        tenderY += kRowStep;
+    }
+    const int more = std::max(0, tenderY - (2550 + below));
+    below += more;
     text(kSumX, 2750 + below, u"联系电话："_s + content.phone);
     // A line the shop emptied is left out; the other keeps its place.
     if (!content.welcome.isEmpty())

@@ -30,6 +30,10 @@ struct Content
     QString due;
     QString paid;
     QString change;
+    // How it was paid when not plain cash, one line a tender ("微信 16.5 元"); they stand
+    // in place of 实收 and 找零.
+    QStringList tenders;
+    QString reprintTime; // a reprint's own time
     QString phone;
     QString welcome; // the two lines under the phone; an empty one is not printed
     QString web;

@@ -4,11 +4,17 @@
 #include "DBException.h"
 #include "DailyTotals.h"
 #include "OrderBook.h"
+#include "Payment.h"
 #include "StoredTime.h"
 #include "XMset.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +80,14 @@ const QString kCloseColumns =
 
 QString timeText(const QDateTime &t) { return t.isValid() ? t.toString(u"HH:mm"_s) : u"—"_s; }
 
+// An order of another day says its day too.
+QString timeOnDay(const QDateTime &t, const QDate &day)
+{
+    if (t.isValid() && t.date() != day)
+        return t.toString(u"MM-dd HH:mm"_s);
+    return timeText(t);
+}
+
 } // namespace
 
 ReportCell ReportCell::amount(double value)
@@ -126,11 +140,33 @@ void CDayClose::ensureTable() const
 
 DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &names) const
 {
+    const QString qualified = clerk.isEmpty() ? u"m.[时间]>=? and m.[时间]<?"_s : u"m.[时间]>=? and m.[时间]<? and m.[桌号]=?"_s;
+    return Read(day, dayFilter(clerk), qualified, dayValues(day, clerk), clerk, names);
+}
+
+DayFigures CDayClose::ReadShift(const QDateTime &from, const QDateTime &to, const QString &clerk, const Names &names) const
+{
+    QVariantList values{StoredTime::format(from), StoredTime::format(to)};
+    if (!clerk.isEmpty())
+        values << clerk;
+    const QString byClerk = clerk.isEmpty() ? QString() : u" and [桌号]=?"_s;
+    if (!m_db->hasTable(CPayments::TendersTable()))
+        return Read(from.date(), dayFilter(clerk), u"m.[时间]>=? and m.[时间]<?"_s + QString(byClerk).replace(u"[桌号]"_s, u"m.[桌号]"_s),
+                    values, clerk, names);
+    // The orders the clerk settled in the shift, whenever they were opened: a table left
+    // open at the last 交班 is this shift's money. The settle and the checkout date the
+    // order's rows of 收款表.
+    const QString settled = u"[编号] in (select [单号] from [%1] where [时间]>=? and [时间]<?)"_s.arg(CPayments::TendersTable());
+    return Read(from.date(), settled + byClerk, u"m."_s + settled + QString(byClerk).replace(u"[桌号]"_s, u"m.[桌号]"_s),
+                values, clerk, names);
+}
+
+DayFigures CDayClose::Read(const QDate &day, const QString &filter, const QString &qualified, const QVariantList &values,
+                           const QString &clerk, const Names &names) const
+{
     DayFigures f;
     f.day = day;
     f.clerk = clerk;
-    const QString filter = dayFilter(clerk);
-    const QVariantList values = dayValues(day, clerk);
 
     // The settled orders' sums, as the statistics page adds them (total() over no rows is 0).
     {
@@ -148,7 +184,6 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
         }
     }
     f.average = f.settledCount ? cent(f.turnover / f.settledCount) : 0.0;
-    f.cashExpected = f.turnover;
 
     {
         QSqlQuery q = run(*m_db,
@@ -159,8 +194,13 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
             f.clerks.push_back({q.value(0).toString(), q.value(1).toInt(), cent(q.value(2).toDouble())});
     }
 
-    // Open orders: the day's few, each with its table marker, in one read.
-    for (const OpenOrder &order : COrderBook(m_db).LabelledOrders(filter + u" and ifnull([合计],0)=0"_s, values)) {
+    // Open orders: every one still open, whatever day it was opened (a table left open
+    // yesterday is money not yet in), each with its table marker, in one read by the
+    // open-order index.
+    const QString openFilter = clerk.isEmpty() ? u"([合计]=0 or [合计] is null)"_s
+                                          : u"([合计]=0 or [合计] is null) and [桌号]=?"_s;
+    const QVariantList openValues = clerk.isEmpty() ? QVariantList{} : QVariantList{clerk};
+    for (const OpenOrder &order : COrderBook(m_db).LabelledOrders(openFilter, openValues)) {
         DayFigures::Open o;
         o.number = order.order.number;
         o.time = order.order.time;
@@ -174,8 +214,11 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
     // What was deleted or corrected that day; for one clerk, what they did and what was done
     // to their orders.
     const std::vector<ChangeEntry> changes = CChangeLog(m_db).List(day, day.addDays(1));
+    std::set<qint64> corrected;
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         const ChangeEntry &e = *it;
+        if (e.action == u"完成修改>>"_s && e.table == u"主体表"_s)
+            corrected.insert(e.row);
         if (!clerk.isEmpty() && e.who != clerk && e.before.value(u"桌号"_s).toString() != clerk)
             continue;
         if (e.action == u"删除点菜"_s)
@@ -187,6 +230,8 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
         else if (e.table == u"支出表"_s && clerk.isEmpty())
             f.expenseChanges.push_back(changeOf(e, names));
     }
+
+    ReadPayments(f, filter, qualified, values, corrected);
 
     // Expenses belong to the shop, not to a clerk.
     if (clerk.isEmpty()) {
@@ -202,8 +247,123 @@ DayFigures CDayClose::Read(const QDate &day, const QString &clerk, const Names &
     return f;
 }
 
+QString DayFigures::Difference::Text() const
+{
+    return u"%1应收与已收差 %2 元"_s.arg(corrected ? u"修改后"_s : QString(), Catalogue::formatAmount(cent(total - paid)));
+}
+
+void CDayClose::ReadPayments(DayFigures &f, const QString &filter, const QString &orders, const QVariantList &values,
+                             const std::set<qint64> &corrected) const
+{
+    const QString cash = CPayments::Cash();
+    std::map<QString, DayFigures::ClerkMoney> clerks;
+    for (const DayFigures::Clerk &c : f.clerks)
+        clerks[c.clerk] = {c.clerk, c.orders, 0.0, 0.0, 0.0};
+    double untendered = 0.0;
+    int untenderedCount = 0;
+    double cashTenders = 0.0;
+    std::vector<DayFigures::Way> ways;
+    if (!m_db->hasTable(CPayments::TendersTable())) {
+        // Books of before: every order paid in cash.
+        untendered = f.turnover;
+        untenderedCount = f.settledCount;
+        for (auto &[name, c] : clerks) {
+            for (const DayFigures::Clerk &o : f.clerks)
+                if (o.clerk == name)
+                    c.cash = o.turnover;
+        }
+    } else {
+        const QString pending = CPayments::PendingWay();
+        const QString tenders = CPayments::TendersTable();
+        // Each settled order of the day with what its tenders add up to, in one read.
+        QVariantList orderValues{pending, pending, pending, cash};
+        orderValues << values;
+        QSqlQuery q = run(*m_db,
+                          u"select m.[编号], m.[时间], m.[桌号], m.[合计], "
+                          "total(case when p.[方式]<>? then 1 else 0 end), total(case when p.[方式]=? then 1 else 0 end), "
+                          "total(case when p.[方式]<>? then p.[金额] else 0 end), "
+                          "total(case when p.[方式]=? then p.[金额] else 0 end), max(p.[桌位]) "
+                          "from [主体表] m left join [%1] p on p.[单号]=m.[编号] where %2 and m.[合计]<>0 "
+                          "group by m.[编号], m.[时间], m.[桌号], m.[合计] order by m.[编号]"_s.arg(tenders, orders),
+                          orderValues);
+        while (q.next()) {
+            const qint64 number = q.value(0).toLongLong();
+            const QString clerk = q.value(2).toString();
+            const double total = cent(q.value(3).toDouble());
+            const int tendered = q.value(4).toInt();
+            const bool pendingRow = q.value(5).toInt() > 0;
+            const double paid = cent(q.value(6).toDouble());
+            const double cashPart = cent(q.value(7).toDouble());
+            const QString table = q.value(8).toString();
+            DayFigures::ClerkMoney &c = clerks[clerk];
+            c.clerk = clerk;
+            if (tendered == 0) {
+                // No tender kept: paid exactly in cash, and said when the checkout left it so.
+                untendered = cent(untendered + total);
+                ++untenderedCount;
+                c.cash = cent(c.cash + total);
+                if (pendingRow) {
+                    DayFigures::Open o;
+                    o.number = number;
+                    o.time = StoredTime::read(q.value(1));
+                    o.table = table;
+                    o.clerk = clerk;
+                    o.amount = total;
+                    f.unrecordedAmount = cent(f.unrecordedAmount + total);
+                    c.unrecorded = cent(c.unrecorded + total);
+                    f.unrecorded.push_back(std::move(o));
+                }
+                continue;
+            }
+            cashTenders = cent(cashTenders + cashPart);
+            c.cash = cent(c.cash + cashPart);
+            c.other = cent(c.other + paid - cashPart);
+            if (std::abs(paid - total) >= 0.05)
+                f.differences.push_back({number, table, clerk, total, paid, corrected.count(number) > 0});
+        }
+        q.finish();
+
+        QVariantList wayValues{pending};
+        wayValues << values;
+        QSqlQuery w = run(*m_db,
+                          u"select p.[方式], count(*), total(p.[金额]), total(p.[实收]), total(p.[找零]) from [%1] p "
+                          "where p.[方式]<>? and p.[单号] in (select [编号] from [主体表] where %2 and [合计]<>0) "
+                          "group by p.[方式]"_s.arg(tenders, filter),
+                          wayValues);
+        while (w.next()) {
+            const QString way = w.value(0).toString();
+            ways.push_back({way, w.value(1).toInt(), cent(w.value(2).toDouble())});
+            if (way == cash) {
+                f.cashReceived = cent(w.value(3).toDouble());
+                f.changeGiven = cent(w.value(4).toDouble());
+            }
+        }
+    }
+
+    // The shop's ways in its order, cash first and with the untendered orders; a way since
+    // renamed or removed after them.
+    DayFigures::Way cashWay{cash, untenderedCount, untendered};
+    for (const DayFigures::Way &w : ways)
+        if (w.way == cash)
+            cashWay = {cash, w.tenders + untenderedCount, cent(w.amount + untendered)};
+    f.ways.push_back(cashWay);
+    const std::vector<PaymentWay> known = CPayments(m_db).Ways();
+    for (const PaymentWay &k : known)
+        for (const DayFigures::Way &w : ways)
+            if (w.way == k.name && w.way != cash)
+                f.ways.push_back(w);
+    for (const DayFigures::Way &w : ways) {
+        const bool listed = std::any_of(known.begin(), known.end(), [&](const PaymentWay &k) { return k.name == w.way; });
+        if (!listed && w.way != cash)
+            f.ways.push_back(w);
+    }
+    f.cashExpected = cent(cashTenders + untendered);
+    for (auto &[name, c] : clerks)
+        f.clerkMoney.push_back(c);
+}
+
 DayCloseRow CDayClose::Record(const QDate &day, const QString &clerk, double counted, const QString &who,
-                              const QDateTime &now, const Names &names)
+                              const QDateTime &now, const Names &names, double cashFloat)
 {
     CTransaction tx(m_db);
     ensureTable();
@@ -216,7 +376,7 @@ DayCloseRow CDayClose::Record(const QDate &day, const QString &clerk, double cou
     r.orders = f.settledCount;
     r.turnover = f.turnover;
     r.expenses = f.expenseTotal;
-    r.cashExpected = f.cashExpected;
+    r.cashExpected = cent(f.cashExpected + cashFloat);
     r.cashCounted = cent(counted);
     r.difference = cent(r.cashCounted - r.cashExpected);
     QSqlQuery q = run(*m_db,
@@ -254,7 +414,7 @@ QString CDayClose::Title(const DayFigures &f)
 
 std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<double> counted,
                                               const std::optional<DayCloseRow> &lastClose,
-                                              const std::vector<DayCloseRow> &closes)
+                                              const std::vector<DayCloseRow> &closes, double cashFloat)
 {
     using C = ReportCell;
     std::vector<ReportSection> report;
@@ -269,18 +429,39 @@ std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<
     summary.rows.push_back({C(u"其它(元)"_s), C::amount(f.otherDishes)});
     report.push_back(std::move(summary));
 
+    const double expected = Catalogue::roundToCent(f.cashExpected + cashFloat);
     ReportSection cash{u"现金"_s, {}, {}};
-    cash.rows.push_back({C(u"应有现金(元)"_s), C::amount(f.cashExpected)});
+    cash.rows.push_back({C(u"应有现金(元)"_s), C::amount(expected)});
     if (counted) {
         cash.rows.push_back({C(u"实点现金(元)"_s), C::amount(*counted)});
-        cash.rows.push_back({C(u"差额(元)"_s), C::amount(Catalogue::roundToCent(*counted - f.cashExpected))});
+        cash.rows.push_back({C(u"差额(元)"_s), C::amount(Catalogue::roundToCent(*counted - expected))});
     }
+    // What the cash expected is made of, where there is more to it than the orders in full.
+    if (f.cashReceived != 0.0 || f.changeGiven != 0.0) {
+        cash.rows.push_back({C(u"现金实收(元)"_s), C::amount(f.cashReceived)});
+        cash.rows.push_back({C(u"找零(元)"_s), C::amount(f.changeGiven)});
+    }
+    if (f.unrecordedAmount != 0.0)
+        cash.rows.push_back({C(u"未记收款(元)"_s), C::amount(f.unrecordedAmount)});
+    if (cashFloat != 0.0)
+        cash.rows.push_back({C(u"备用金(元)"_s), C::amount(cashFloat)});
     if (lastClose) {
         cash.rows.push_back({C(u"上次日结"_s), C(u"%1 %2"_s.arg(Catalogue::formatTime(lastClose->time), lastClose->who))});
         cash.rows.push_back({C(u"当时实点(元)"_s), C::amount(lastClose->cashCounted)});
         cash.rows.push_back({C(u"当时差额(元)"_s), C::amount(lastClose->difference)});
     }
     report.push_back(std::move(cash));
+
+    ReportSection ways{u"收款方式"_s, {u"收款方式"_s, u"笔数"_s, u"金额(元)"_s}, {}};
+    double waysTotal = 0.0;
+    int waysCount = 0;
+    for (const DayFigures::Way &w : f.ways) {
+        ways.rows.push_back({C(w.way), C::count(w.tenders), C::amount(w.amount)});
+        waysTotal += w.amount;
+        waysCount += w.tenders;
+    }
+    ways.rows.push_back({C(u"合计"_s), C::count(waysCount), C::amount(Catalogue::roundToCent(waysTotal))});
+    report.push_back(std::move(ways));
 
     if (f.clerk.isEmpty()) {
         ReportSection spent{u"支出"_s, {u"项目"_s, u"金额(元)"_s}, {}};
@@ -296,13 +477,43 @@ std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<
         clerks.rows.push_back({C(c.clerk), C::count(c.orders), C::amount(c.turnover)});
     report.push_back(std::move(clerks));
 
+    // Each clerk's drawer, where some of it came otherwise than in cash.
+    const bool notAllCash = std::any_of(f.clerkMoney.begin(), f.clerkMoney.end(), [](const DayFigures::ClerkMoney &c) {
+        return c.other != 0.0 || c.unrecorded != 0.0;
+    });
+    if (notAllCash) {
+        ReportSection money{u"营业员收款"_s, {u"营业员"_s, u"现金(元)"_s, u"其它(元)"_s, u"未记收款(元)"_s}, {}};
+        for (const DayFigures::ClerkMoney &c : f.clerkMoney)
+            money.rows.push_back({C(c.clerk), C::amount(c.cash), C::amount(c.other), C::amount(c.unrecorded)});
+        report.push_back(std::move(money));
+    }
+
     ReportSection open{u"未结账"_s, {u"桌号"_s, u"单号"_s, u"时间"_s, u"营业员"_s, u"金额(元)"_s}, {}};
     for (const DayFigures::Open &o : f.open) {
-        open.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), C::count(o.number), C(timeText(o.time)),
+        open.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), C::count(o.number), C(timeOnDay(o.time, f.day)),
                              C(o.clerk), C::amount(o.amount)});
     }
     open.rows.push_back({C(u"合计"_s), C::count(qint64(f.open.size())), C(), C(), C::amount(f.openAmount)});
     report.push_back(std::move(open));
+
+    if (!f.unrecorded.empty()) {
+        ReportSection unrecorded{u"未记收款"_s, {u"桌号"_s, u"单号"_s, u"时间"_s, u"营业员"_s, u"金额(元)"_s}, {}};
+        for (const DayFigures::Open &o : f.unrecorded) {
+            unrecorded.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), C::count(o.number), C(timeText(o.time)),
+                                       C(o.clerk), C::amount(o.amount)});
+        }
+        unrecorded.rows.push_back({C(u"合计"_s), C::count(qint64(f.unrecorded.size())), C(), C(), C::amount(f.unrecordedAmount)});
+        report.push_back(std::move(unrecorded));
+    }
+
+    if (!f.differences.empty()) {
+        ReportSection diff{u"收款差额"_s, {u"单号"_s, u"桌号"_s, u"营业员"_s, u"应收(元)"_s, u"已收(元)"_s, u"说明"_s}, {}};
+        for (const DayFigures::Difference &d : f.differences) {
+            diff.rows.push_back({C::count(d.number), C(d.table.isEmpty() ? u"—"_s : d.table), C(d.clerk),
+                                 C::amount(d.total), C::amount(d.paid), C(d.Text())});
+        }
+        report.push_back(std::move(diff));
+    }
 
     const auto changes = [&report](const QString &title, const std::vector<DayFigures::Change> &list) {
         ReportSection s{title, {u"时间"_s, u"操作员"_s, u"桌号/单号"_s, u"修改前(元)"_s, u"修改后(元)"_s, u"内容"_s}, {}};

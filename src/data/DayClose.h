@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 // The figures of one day's close ("日结报表"), for the whole shop or one clerk.
@@ -72,7 +73,46 @@ struct DayFigures
     };
     std::vector<Clerk> clerks;
 
-    double cashExpected = 0.0; // what the settled orders took
+    // What came in per way of payment, cash first; orders without a recorded tender count
+    // in cash.
+    struct Way
+    {
+        QString way;
+        int tenders = 0;
+        double amount = 0.0;
+    };
+    std::vector<Way> ways;
+    double cashReceived = 0.0; // notes handed over
+    double changeGiven = 0.0;
+    // Settled orders whose checkout recorded no tender ("未记收款"): counted as paid in cash.
+    std::vector<Open> unrecorded;
+    double unrecordedAmount = 0.0;
+    // Orders whose tenders do not add up to their total (corrected after, or closed short).
+    struct Difference
+    {
+        qint64 number = 0;
+        QString table;
+        QString clerk;
+        double total = 0.0;
+        double paid = 0.0;
+        bool corrected = false;
+        QString Text() const; // "修改后应收与已收差 3.0 元"
+    };
+    std::vector<Difference> differences;
+    // Each clerk's money: cash (with the unrecorded), the other ways, the unrecorded.
+    struct ClerkMoney
+    {
+        QString clerk;
+        int orders = 0;
+        double cash = 0.0;
+        double other = 0.0;
+        double unrecorded = 0.0;
+    };
+    std::vector<ClerkMoney> clerkMoney;
+
+    // What the drawer should hold of the day's orders: cash received less change, and the
+    // orders without a tender in full (备用金 not included).
+    double cashExpected = 0.0;
 };
 
 // One stored close: the figures as they were when the cash was counted.
@@ -136,11 +176,14 @@ public:
     static Names ReadNames();
 
     DayFigures Read(const QDate &day, const QString &clerk, const Names &names) const;
+    // The same for the orders one clerk settled from from (inclusive) to to: a shift ("交班").
+    DayFigures ReadShift(const QDateTime &from, const QDateTime &to, const QString &clerk, const Names &names) const;
 
     // The close as one transaction: the figures read again inside it, stored with the cash
     // counted, the operator and the time. Returns the row as stored, its number from the insert.
+    // cashFloat (备用金) is added to the cash expected.
     DayCloseRow Record(const QDate &day, const QString &clerk, double counted, const QString &who,
-                       const QDateTime &now, const Names &names);
+                       const QDateTime &now, const Names &names, double cashFloat = 0.0);
     // The closes of a day, every clerk's, in the order they were made.
     std::vector<DayCloseRow> Closes(const QDate &day) const;
 
@@ -148,12 +191,19 @@ public:
     // close of the day in a section of its own.
     static std::vector<ReportSection> Report(const DayFigures &figures, std::optional<double> counted,
                                              const std::optional<DayCloseRow> &lastClose,
-                                             const std::vector<DayCloseRow> &closes = {});
+                                             const std::vector<DayCloseRow> &closes = {}, double cashFloat = 0.0);
     // Its title: "日结报表 2026-12-31" (and the clerk).
     static QString Title(const DayFigures &figures);
 
 private:
     void ensureTable() const;
+    // The figures of the orders filter picks with its values (from, to[, clerk]), named by
+    // day; qualified is the same condition on 主体表 named m.
+    DayFigures Read(const QDate &day, const QString &filter, const QString &qualified, const QVariantList &values,
+                    const QString &clerk, const Names &names) const;
+    // The day's tenders: per way, per order (未记收款, differences), per clerk.
+    void ReadPayments(DayFigures &f, const QString &filter, const QString &orders, const QVariantList &values,
+                      const std::set<qint64> &corrected) const;
 
     Database::Handle m_db;
 };

@@ -7,6 +7,7 @@
 #include "DataSource.h"
 #include "Order.h"
 #include "SoldExtras.h"
+#include "Payment.h"
 #include "StoredTime.h"
 
 #include <QSqlError>
@@ -472,6 +473,7 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.first->number});
     if (result.extras.second)
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.second->number});
+    CPayments(m_db).SettledWithin(id, result.table, cashier, QDateTime::currentDateTime());
     tx.Touches(id);
     tx.Commit();
     if (m_events)
@@ -563,6 +565,7 @@ std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
         insertRowAt(kExtras, *settled.extras.first);
     if (settled.extras.second)
         insertRowAt(kExtras, *settled.extras.second);
+    CPayments(m_db).RemoveWithin(id);
     const OpenOrder result = OpenOrderOf(id);
     const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("撤销结账"), kOrders, id, was, now->total, after, amountOf(result.order));
@@ -650,6 +653,7 @@ bool COrderBook::DeleteSettled(qint64 id)
     const QJsonObject before = log.Row(kOrders, kKey, id);
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
     CSoldExtras(m_db).Drop(id);
+    CPayments(m_db).RemoveWithin(id);
     log.Write(QStringLiteral("删除记录"), kOrders, id, before, amountOf(*order), {}, std::nullopt);
     tx.Touches(id);
     tx.Commit();

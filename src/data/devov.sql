@@ -274,6 +274,50 @@ CREATE TABLE 店铺表 (
     支出分类4 TEXT
 );
 
+-- The ways of payment the checkout offers, in the administrator's order; a way that
+-- was used is hidden (隐藏 1), never removed. 现金 is always first.
+CREATE TABLE 收款方式表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    名称 TEXT,
+    次序 INTEGER,
+    隐藏 INTEGER
+);
+
+-- What was paid for a settled order (单号 its 编号), one row per tender: the way, what
+-- of the order it settled (金额), what was handed over (实收) and the change, with the
+-- table the order was settled at, the cashier and the time. The settle leaves a row of
+-- way '-' (the table, no money) until the checkout records the tenders.
+CREATE TABLE 收款表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    单号 INTEGER,
+    桌位 TEXT,
+    方式 TEXT,
+    金额 REAL,
+    实收 REAL,
+    找零 REAL,
+    操作员 TEXT,
+    时间 TEXT
+);
+CREATE INDEX 收款表_单号 ON 收款表 (单号);
+CREATE INDEX 收款表_时间 ON 收款表 (时间);
+
+-- One row per 交班: the clerk whose shift it was, from (开始) and to (时间), the figures
+-- then, and the cash counted.
+CREATE TABLE 交班表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    日期 TEXT,
+    营业员 TEXT,
+    开始 TEXT,
+    时间 TEXT,
+    单数 INTEGER,
+    营业额 REAL,
+    其它收款 REAL,
+    应有现金 REAL,
+    实点现金 REAL,
+    差额 REAL
+);
+CREATE INDEX 交班表_日期 ON 交班表 (日期);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);
@@ -341,5 +385,7 @@ INSERT INTO 单价表 VALUES (NULL,
 INSERT INTO 桌台表 (桌名, 次序) VALUES
     ('1号', 1), ('2号', 2), ('3号', 3), ('4号', 4), ('5号', 5), ('6号', 6), ('7号', 7),
     ('8号', 8), ('9号', 9), ('10号', 10), ('11号', 11), ('12号', 12), ('外卖', 13);
+INSERT INTO 收款方式表 (名称, 次序, 隐藏) VALUES
+    ('现金', 1, 0), ('微信', 2, 0), ('支付宝', 3, 0), ('银行卡', 4, 0);
 
 COMMIT;

@@ -59,6 +59,8 @@ public:
     void ShowOrders(const std::vector<qint64> &orders);
     CTablePanel *TablePanel() const { return m_panel; }
     COrderKitchen *Kitchen() const { return m_kitchen; }
+    // A button of another part of the program in the row of the order buttons.
+    void AddPageButton(QPushButton *button);
 
     // What the page stands at: the state, the order in the form and the order of the books.
     const COrderingState &State() const { return m_state; }
@@ -156,6 +158,7 @@ private:
     QPushButton *m_buttons[COrderingState::kButtons] = {};
     CReportList *m_listOrders = nullptr;   // 1464
     CTablePanel *m_panel = nullptr;        // 桌台一览
+    class QHBoxLayout *m_layoutButtons = nullptr; // the order buttons' row
     QLabel *m_labelTotal = nullptr;
     int m_nBulkWrites = 0;
     // While one lives, the live total waits for the last box of the form; it is then the

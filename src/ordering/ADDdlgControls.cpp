@@ -190,6 +190,7 @@ void CADDdlg::buildControls()
         m_buttons[i] = b;
         this->*kButtons[i].member = b;
     }
+    m_layoutButtons = buttons;
     m_kitchen->AddSummary(buttons);
     m_labelTotal = new QLabel(this);
     m_labelTotal->setObjectName(QStringLiteral("liveTotal"));
@@ -219,4 +220,13 @@ void CADDdlg::buildControls()
     connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });
     connect(this, &CADDdlg::openOrdersChanged, m_panel, &CTablePanel::refreshOrders);
     top->addWidget(CTablePanel::Beside(m_panel, listCaption, m_listOrders, this), 1);
+}
+
+void CADDdlg::AddPageButton(QPushButton *button)
+{
+    // After the order buttons, before the stretch and the live total.
+    button->setParent(this);
+    button->setMinimumWidth(ScreenSize::Scaled(96));
+    ScreenSize::Touch(button);
+    m_layoutButtons->insertWidget(COrderingState::kButtons, button);
 }

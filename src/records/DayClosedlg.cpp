@@ -5,6 +5,7 @@
 #include "DayClosePrint.h"
 #include "FormExchange.h"
 #include "Money.h"
+#include "PaymentShift.h"
 #include "Operator.h"
 #include "Printing.h"
 #include "SalesStats.h"
@@ -153,6 +154,13 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     m_editCounted->setFont(big);
     m_editCounted->setAlignment(Qt::AlignRight);
     m_editCounted->setPlaceholderText(u"点好的现金"_s);
+    // 备用金: the float the drawer started with, part of the cash that should be there.
+    m_editFloat = new QLineEdit(this);
+    m_editFloat->setObjectName(u"3450"_s);
+    m_editFloat->setAlignment(Qt::AlignRight);
+    m_editFloat->setPlaceholderText(u"0"_s);
+    m_editFloat->setToolTip(u"备用金：开门时放在钱箱里的零钱，算入应有现金"_s);
+    m_editFloat->setFixedWidth(ScreenSize::Scaled(80));
     m_labelLastClose = new QLabel(this);
     m_labelLastClose->setObjectName(u"lastClose"_s);
     m_labelLastClose->setWordWrap(true);
@@ -170,6 +178,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
         cash->addSpacing(16);
     };
     pair(u"营业额(元)："_s, m_labelTurnover);
+    pair(u"备用金(元)："_s, m_editFloat);
     pair(u"应有现金(元)："_s, m_labelExpected);
     m_editCounted->setFixedWidth(QFontMetrics(big).horizontalAdvance(m_editCounted->placeholderText()) + ScreenSize::Scaled(20));
     pair(u"实点现金(元)："_s, m_editCounted);
@@ -201,6 +210,7 @@ CDayClosedlg::CDayClosedlg(Database::Handle books, bool everyone, QWidget *paren
     connect(m_dateDay, &QDateEdit::dateChanged, this, guarded(&CDayClosedlg::Refresh));
     connect(m_comboClerk, &QComboBox::activated, this, guarded(&CDayClosedlg::Refresh));
     connect(m_editCounted, &QLineEdit::textChanged, this, [this] { ShowCounted(); });
+    connect(m_editFloat, &QLineEdit::textChanged, this, [this] { ShowCounted(); });
     connect(m_btnRecord, &QPushButton::clicked, this, guarded(&CDayClosedlg::OnRecord));
     connect(m_btnPrint, &QPushButton::clicked, this, guarded(&CDayClosedlg::OnPrint));
     connect(m_btnSave, &QPushButton::clicked, this, guarded(&CDayClosedlg::OnSave));
@@ -223,6 +233,7 @@ void CDayClosedlg::Refresh()
     m_lastClose.reset();
     m_closes = close.Closes(m_figures.day);
     m_bestDishes = SalesStats::BestDishes(m_books, m_figures.day, m_figures.clerk);
+    m_shifts = CShifts(m_books).OfDay(m_figures.day);
     for (const DayCloseRow &r : m_closes) {
         if (r.clerk == m_figures.clerk)
             m_lastClose = r;
@@ -237,7 +248,6 @@ void CDayClosedlg::Refresh()
         m_comboClerk->setEditText(typed);
     }
     m_labelTurnover->setText(Catalogue::formatAmount(m_figures.turnover));
-    m_labelExpected->setText(Catalogue::formatAmount(m_figures.cashExpected));
     m_labelLastClose->setText(m_lastClose ? u"已日结：%1 %2，实点 %3 元，差额 %4 元"_s.arg(
                                                 Catalogue::formatTime(m_lastClose->time), m_lastClose->who,
                                                 Catalogue::formatAmount(m_lastClose->cashCounted),
@@ -255,10 +265,21 @@ std::optional<double> CDayClosedlg::Counted() const
     return Money::shown(value);
 }
 
+double CDayClosedlg::Float() const
+{
+    double value = 0.0;
+    if (m_editFloat->text().trimmed().isEmpty() || !Dx::peekDouble(m_editFloat, value) || value < 0.0)
+        return 0.0;
+    return Money::shown(value);
+}
+
+double CDayClosedlg::Expected() const { return Catalogue::roundToCent(m_figures.cashExpected + Float()); }
+
 void CDayClosedlg::ShowCounted(bool withDetails)
 {
     const std::optional<double> counted = Counted();
-    m_labelDifference->setText(counted ? Catalogue::formatAmount(Catalogue::roundToCent(*counted - m_figures.cashExpected))
+    m_labelExpected->setText(Catalogue::formatAmount(Expected()));
+    m_labelDifference->setText(counted ? Catalogue::formatAmount(Catalogue::roundToCent(*counted - Expected()))
                                        : QString());
     ShowReport(withDetails);
 }
@@ -271,11 +292,19 @@ std::vector<ReportSection> CDayClosedlg::Sections() const
         if (m_everyone || r.clerk == m_figures.clerk)
             closes.push_back(r);
     }
-    std::vector<ReportSection> sections = CDayClose::Report(m_figures, Counted(), m_lastClose, closes);
+    std::vector<ReportSection> sections = CDayClose::Report(m_figures, Counted(), m_lastClose, closes, Float());
     // Among the lists of the day, first.
     const auto lists = std::find_if(sections.begin(), sections.end(),
                                     [](const ReportSection &s) { return s.header.size() > 3; });
     sections.insert(lists, m_bestDishes);
+    // The clerks' 交班 of the day, each as it was counted.
+    std::vector<ShiftRow> shifts;
+    for (const ShiftRow &r : m_shifts) {
+        if (m_everyone || r.clerk == m_figures.clerk)
+            shifts.push_back(r);
+    }
+    if (!shifts.empty())
+        sections.push_back(CShifts::DaySection(shifts));
     return sections;
 }
 
@@ -341,8 +370,15 @@ void CDayClosedlg::OnRecord()
         return;
     }
     counted = Money::shown(counted);
+    double cashFloat = 0.0;
+    if (!m_editFloat->text().trimmed().isEmpty() && !Dx::readDouble(m_editFloat, cashFloat))
+        return;
+    if (cashFloat < 0.0) {
+        Dx::refuse(m_editFloat, u"备用金不能小于0。"_s);
+        return;
+    }
     CDayClose(m_books).Record(m_dateDay->date(), Clerk(), counted, Operator::current(), QDateTime::currentDateTime(),
-                              m_names);
+                              m_names, Money::shown(cashFloat));
     // The figures as they now stand, the new close the last of the day.
     Refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "DayClose.h"
 #include "DayClosePrint.h"
+#include "PaymentShift.h"
 
 #include <QDialog>
 
@@ -47,6 +48,7 @@ private:
     QLabel *m_labelTurnover = nullptr;  // "turnover"
     QLabel *m_labelExpected = nullptr;  // "expected"
     QLineEdit *m_editCounted = nullptr; // "counted"
+    QLineEdit *m_editFloat = nullptr;   // 3450 备用金
     QLabel *m_labelDifference = nullptr; // "difference"
     QLabel *m_labelLastClose = nullptr; // "lastClose"
     QPushButton *m_btnRecord = nullptr; // "record" 记入日结
@@ -62,6 +64,8 @@ private:
     void ShowReport(bool withDetails);
     static void Fill(QTableWidget *table, const std::vector<const ReportSection *> &sections);
     std::optional<double> Counted() const;
+    double Float() const;    // 备用金 typed, 0 without
+    double Expected() const; // the cash expected with the float
     QString Clerk() const;
 
     Database::Handle m_books;
@@ -71,4 +75,5 @@ private:
     std::optional<DayCloseRow> m_lastClose; // of the day and clerk shown
     std::vector<DayCloseRow> m_closes;      // every close of the day
     ReportSection m_bestDishes;             // the day's ten best dishes
+    std::vector<ShiftRow> m_shifts;         // the day's 交班
 };

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "DBException.h"
 #include "DailyTotals.h"
+#include "PaymentStats.h"
 #include "ReportList.h"
 #include "StatsList.h"
 #include "Ui.h"
@@ -51,6 +52,7 @@ constexpr ViewSpec kViews[] = {
     {u"支出统计表", 1478, u"支出统计表："},
     {u"利润统计表", 1480, u"利润统计表："},
     {u"利润图表", 1482, u"利润图表："},
+    {u"收款方式统计表", 3470, u"收款方式统计表："},
 };
 
 // Amounts as the lists show them: rounded to the cent, so that what shows as 0.0 is
@@ -199,6 +201,7 @@ void Ctongji::BuildForm()
     m_btnExpense = button(QString::fromUtf16(kViews[Expense].button), kViews[Expense].id, this);
     m_btnProfit = button(QString::fromUtf16(kViews[Profit].button), kViews[Profit].id, this);
     m_btnChart = button(QString::fromUtf16(kViews[Chart].button), kViews[Chart].id, this);
+    m_btnPayments = button(QString::fromUtf16(kViews[Payments].button), kViews[Payments].id, this);
     m_btnSave = button(u"保存统计表"_s, 1525, this);
 
     auto *range = new QHBoxLayout;
@@ -215,11 +218,11 @@ void Ctongji::BuildForm()
     auto *tables = new QHBoxLayout;
     tables->setSpacing(6);
     tables->addWidget(m_editCaption);
-    for (QPushButton *b : {m_btnTurnover, m_btnExpense, m_btnProfit, m_btnChart})
+    for (QPushButton *b : {m_btnTurnover, m_btnExpense, m_btnProfit, m_btnPayments, m_btnChart})
         tables->addWidget(b);
     tables->addStretch();
     tables->addWidget(m_btnSave);
-    for (QPushButton *b : {m_btnStart, m_btnTurnover, m_btnExpense, m_btnProfit, m_btnChart, m_btnSave})
+    for (QPushButton *b : {m_btnStart, m_btnTurnover, m_btnExpense, m_btnProfit, m_btnPayments, m_btnChart, m_btnSave})
         b->setMinimumSize(std::max(b->sizeHint().width(), 96), 30);
 
     // The three lists and the chart share one place; one of them is shown at a time.
@@ -233,7 +236,9 @@ void Ctongji::BuildForm()
     m_chartView->setObjectName(u"1483"_s);
     m_chartView->setRenderHint(QPainter::Antialiasing);
     auto *place = new QGridLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_listTurnover, m_listExpense, m_listProfit, m_chartView})
+    m_listPayments = new CReportList(this);
+    m_listPayments->setObjectName(u"3471"_s);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_listTurnover, m_listExpense, m_listProfit, m_chartView, m_listPayments})
         place->addWidget(w, 0, 0);
     // The further lists: a button each on a row of their own, their widgets in the same place.
     auto *further = new QHBoxLayout;
@@ -260,14 +265,15 @@ void Ctongji::BuildForm()
     connect(m_btnStart, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnStart(); }, this); });
     connect(m_btnSave, &QPushButton::clicked, this, [this] { Ui::guarded([this] { OnSave(); }, this); });
     const std::pair<QPushButton *, View> views[] = {
-        {m_btnTurnover, Turnover}, {m_btnExpense, Expense}, {m_btnProfit, Profit}, {m_btnChart, Chart}};
+        {m_btnTurnover, Turnover}, {m_btnExpense, Expense}, {m_btnProfit, Profit}, {m_btnChart, Chart},
+        {m_btnPayments, Payments}};
     for (const auto &[b, view] : views)
         connect(b, &QPushButton::clicked, this, [this, view = view] { ShowView(view); });
 }
 
 void Ctongji::OnInitDialog()
 {
-    for (QPushButton *b : {m_btnTurnover, m_btnExpense, m_btnProfit, m_btnChart, m_btnSave})
+    for (QPushButton *b : {m_btnTurnover, m_btnExpense, m_btnProfit, m_btnChart, m_btnPayments, m_btnSave})
         b->setEnabled(false);
 
     // Only the names are read here: the sums are read per day when asked for.
@@ -308,6 +314,7 @@ void Ctongji::OnInitDialog()
         m_listButtons[i]->setEnabled(false);
         m_lists[i]->Widget()->hide();
     }
+    m_listPayments->hide();
 }
 
 void Ctongji::OnStart()
@@ -330,6 +337,7 @@ void Ctongji::OnStart()
     {
         RangeSums sums;
         std::vector<std::function<void()>> shows; // of the further lists
+        PaymentRange payments;
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -340,7 +348,9 @@ void Ctongji::OnStart()
             outcome->error = Database::onReadOnly(path, u"tavo-sums"_s, [&](QSqlDatabase &db) {
                 db.transaction();
                 outcome->sums = CDailyTotals(db).Range(first, last, stop);
-                for (size_t i = 0; i < lists->size() && !outcome->sums.stopped; ++i)
+                if (!outcome->sums.stopped)
+                    outcome->payments = PaymentTotals::Read(db, first, last, stop);
+                for (size_t i = 0; i < lists->size() && !outcome->sums.stopped && !outcome->payments.stopped; ++i)
                     outcome->shows.push_back((*lists)[i]->Read(db, first, last));
                 return QString();
             });
@@ -349,7 +359,7 @@ void Ctongji::OnStart()
             if (!outcome->error.isEmpty())
                 throw CDBException(outcome->error);
             const RangeSums &sums = outcome->sums;
-            if (sums.stopped)
+            if (sums.stopped || outcome->payments.stopped)
                 return;
             const size_t days = sums.turnover.size();
             const auto slotAmounts = [](const DaySums &day) {
@@ -389,6 +399,7 @@ void Ctongji::OnStart()
                 *tables[t].second = table;
                 tables[t].first->SetSource(table);
             }
+            ShowPayments(std::make_shared<PaymentStatRows>(first, std::move(outcome->payments)));
             m_days = std::move(chartDays);
             m_totalTurnover = sums.turnoverTotal[kSlotColumns];
             m_totalExpenses = sums.expenseTotal[kSlotColumns];
@@ -428,12 +439,14 @@ void Ctongji::ShowView(View view)
     m_editCaption->setText(QString::fromUtf16(kViews[view].caption));
     if (view == Chart && m_chartStale)
         FillChart();
-    const std::pair<QWidget *, View> places[] = {
-        {m_listTurnover, Turnover}, {m_listExpense, Expense}, {m_listProfit, Profit}, {m_chartView, Chart}};
+    const std::pair<QWidget *, View> places[] = {{m_listTurnover, Turnover}, {m_listExpense, Expense},
+                                                 {m_listProfit, Profit},     {m_chartView, Chart},
+                                                 {m_listPayments, Payments}};
     for (const auto &[w, v] : places)
         w->setVisible(v == view);
-    const std::pair<QPushButton *, View> buttons[] = {
-        {m_btnTurnover, Turnover}, {m_btnExpense, Expense}, {m_btnProfit, Profit}, {m_btnChart, Chart}};
+    const std::pair<QPushButton *, View> buttons[] = {{m_btnTurnover, Turnover}, {m_btnExpense, Expense},
+                                                      {m_btnProfit, Profit},     {m_btnChart, Chart},
+                                                      {m_btnPayments, Payments}};
     for (const auto &[b, v] : buttons)
         b->setEnabled(v != view);
     for (size_t i = 0; i < m_lists.size(); ++i) {
@@ -538,6 +551,10 @@ void Ctongji::OnSave()
             continue;
         book.AddCells(QString::fromUtf16(name), table->Sheet());
         written << QString::fromUtf16(name);
+    }
+    if (m_payments && m_payments->Count() > 0) {
+        book.AddCells(u"收款方式统计表"_s, m_payments->Sheet());
+        written << u"收款方式统计表"_s;
     }
     for (const std::unique_ptr<CStatsList> &list : m_lists) {
         for (CWorkbook::Sheet &sheet : list->Sheets()) {

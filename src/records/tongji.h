@@ -35,7 +35,7 @@ public:
     ~Ctongji() override;
 
     // What stands in the place of the lists: one of the three tables or the chart.
-    enum View { Turnover, Expense, Profit, Chart };
+    enum View { Turnover, Expense, Profit, Chart, Payments };
     View CurrentView() const { return m_view; }
 
     // "统计报表[YYYYMMDD].xls" for the day.
@@ -69,6 +69,9 @@ private:
     CReportList *m_listExpense = nullptr;  // 1475
     CReportList *m_listProfit = nullptr;   // 1481
     QChartView *m_chartView = nullptr;     // 1483
+    QPushButton *m_btnPayments = nullptr;  // 3470 "收款方式统计表"
+    CReportList *m_listPayments = nullptr; // 3471
+    std::shared_ptr<class PaymentStatRows> m_payments;
 
     void BuildForm();
     void OnInitDialog();
@@ -78,6 +81,8 @@ private:
     // One of the further lists (菜品销售统计 and the others) in the place of the tables.
     void ShowList(size_t list);
     void FillChart();
+    // The list of "收款方式统计表" takes rows, with a column per way they have.
+    void ShowPayments(std::shared_ptr<class PaymentStatRows> rows);
     // Runs work in a thread of its own with the page busy; then, back on this thread, done.
     void RunInThread(std::function<void()> work, std::function<void()> done);
 

@@ -10,6 +10,7 @@
 #include "JIBENdlg1.h"
 #include "Manualdlg.h"
 #include "OrderBook.h"
+#include "PagesShift.h"
 #include "TabSheet.h"
 #include "Ui.h"
 #include "denglu.h"
@@ -80,6 +81,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
         Ui::execModal(&dialog);
         dialog.hide(); // as after a modal run, whatever answered it
     });
+    ShiftButton::Add(ordering);
     QObject::connect(events, &BooksEvents::pricesChanged, ordering,
                      [ordering] { Ui::guarded([ordering] { ordering->ReloadPrices(); }, ordering); });
     QObject::connect(events, &BooksEvents::tablesChanged, ordering->TablePanel(), &CTablePanel::refresh);

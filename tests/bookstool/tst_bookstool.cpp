@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"售出加菜表"_s, u"账户表"_s, u"日结表"_s, u"桌台表"_s, u"点菜备注表"_s, u"口味备注表"_s, u"厨房单表"_s, u"厨房已送表"_s, u"店铺表"_s};
+const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"售出加菜表"_s, u"账户表"_s, u"日结表"_s, u"桌台表"_s, u"点菜备注表"_s, u"口味备注表"_s, u"厨房单表"_s, u"厨房已送表"_s, u"店铺表"_s, u"收款方式表"_s, u"收款表"_s, u"交班表"_s};
 
 // Every row of table in a file, each value with its storage type, doubles to the last bit.
 QStringList fileRows(const QString &path, const QString &table)
@@ -121,6 +121,13 @@ void arrangeBooks(const TestEnv &env)
              "('2025-06-30', '', '2025-06-30 21:00:05', '老板', 2, 30.1, 35.7, 30.1, 30.0, -0.1)"_s);
     env.exec(u"insert into 日结表 (日期, 营业员, 时间, 操作员, 单数, 营业额, 支出, 应有现金, 实点现金, 差额) values "
              "('2025-06-30', '小王''s', '2025-06-30 21:10:00', '小王''s', 1, 0.30000000000000004, 0, 0.3, 1e-9, null)"_s);
+    // What was paid, a way renamed and one hidden, and a 交班.
+    env.exec(u"insert into 收款表 (单号, 桌位, 方式, 金额, 实收, 找零, 操作员, 时间) values "
+             "(2, '3号', '现金', 5.0, 10.0, 5.0, '小王', '2025-06-30 12:01:00'), (2, '3号', '微信', 8.5, 8.5, 0, '小王', "
+             "'2025-06-30 12:01:00'), (3, '外卖', '-', 0, 0, 0, '小李', '2025-06-30 12:30:00')"_s);
+    env.exec(u"update 收款方式表 set 名称 = '刷卡', 隐藏 = 1 where 名称 = '银行卡'"_s);
+    env.exec(u"insert into 交班表 (日期, 营业员, 开始, 时间, 单数, 营业额, 其它收款, 应有现金, 实点现金, 差额) values "
+             "('2025-06-30', '小王', '2025-06-30 00:00:00', '2025-06-30 15:00:00', 1, 13.5, 8.5, 5.0, 5.0, 0)"_s);
     env.exec(u"update 单价表 set 单价5 = 2.675 where 编号 = 1"_s);
     // The shop's details travel too: a detail never set stays unset, an emptied one empty.
     env.exec(u"insert into 店铺表 (店名, 电话, 欢迎语, 菜单分类2) values ('柳塘巷''小馆', '0591-8765', '', '面')"_s);

@@ -560,7 +560,8 @@ void tst_CheckoutDialog::receiptContent()
     QCOMPARE(shown, rows);
     QCOMPARE(content.amounts.size(), content.rows.size());
     QCOMPARE(content.number, QString::number(id));
-    QCOMPARE(content.table, reprint ? QString() : u"7号"_s);
+    // The settle kept the table: a reprint shows it too.
+    QCOMPARE(content.table, u"7号"_s);
     QCOMPARE(content.reprint, reprint);
     QCOMPARE(content.cashier, u"小王"_s);
 }
@@ -972,6 +973,8 @@ void tst_CheckoutDialog::undoSettleRefusedAfterChange()
         QVERIFY(!PageControls::control<QPushButton>(d, "undoSettle")->isEnabled());
         QCOMPARE(booksOf(id), after);
         button(d, 1)->click();
+        // A deleted order takes no tenders, and the cashier is told so.
+        QCOMPARE(f->env.takeMessages().size(), meanwhile == u"corrected"_s ? 0 : 1);
     });
     QCOMPARE(OrderingControls::orderList(f->page)->FindItemData(id), -1);
     QCOMPARE(f->count(u"select count(*) from PASSWORD"_s), 0);

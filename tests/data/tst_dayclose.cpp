@@ -9,6 +9,8 @@
 #include "DataSource.h"
 #include "DayClose.h"
 #include "DayFixture.h"
+#include "Payment.h"
+#include "PaymentTotals.h"
 #include "PgServer.h"
 
 #include <QDir>
@@ -63,6 +65,12 @@ private slots:
     void closeStoredAndFoundAgain();
     void tableMadeWhenMissing_data() { addBackends(); }
     void tableMadeWhenMissing();
+    void paymentsOfTheDay_data() { addBackends(); }
+    void paymentsOfTheDay();
+    void olderBooksReadAsCash_data() { addBackends(); }
+    void olderBooksReadAsCash();
+    void waysKept_data() { addBackends(); }
+    void waysKept();
     void emptyDay_data() { addBackends(); }
     void emptyDay();
     void readsOnlyTheDayThroughIndexes();
@@ -388,6 +396,192 @@ int traced(unsigned, void *context, void *statement, void *)
 
 } // namespace
 
+// A hand-made day of mixed payments: the takings per way, the cash expected, what each
+// clerk holds, the order whose checkout never closed, a correction's difference, and
+// yesterday's open table in today's close.
+//
+//   order  clerk  total  paid
+//   A      小王   16.0   现金 20, change 4
+//   B      小李   20.0   微信 20
+//   C      小王   37.0   现金 20 + 支付宝 17
+//   D      小李   15.0   nothing recorded (未记收款): cash
+//   E      小王   12.0   银行卡 12; corrected to 15.0 afterwards
+//   Y      小李    6.0   opened yesterday, still open
+//
+// By hand: 现金 3 tenders 51.0 (16 + 20 + 15), 微信 20.0, 支付宝 17.0, 银行卡 12.0; cash
+// received 40.0, change 4.0, cash expected 51.0; 小王 cash 36.0 other 29.0, 小李 cash 15.0
+// other 20.0 unrecorded 15.0; E short by 3.0.
+void tst_DayClose::paymentsOfTheDay()
+{
+    QFETCH(QString, backend);
+    DAY(books, backend, u"ways"_s, nullptr);
+    const Database::Handle db = Database::open(books);
+    CChangeLog::SetActor([] { return u"老板"_s; });
+    COrderBook book(db);
+    const CPayments payments(db);
+    const QDate today = QDate::currentDate();
+    const auto settle = [&](const QString &clerk, const QString &table, int hour, double price,
+                            std::vector<Tender> tenders) {
+        const OrderForm form = DayFixture::form({{2, {1, price}}});
+        const qint64 id = book.Open(form, clerk, table, 0, QDateTime(today, QTime(hour, 0))).order.number;
+        const auto settled = book.Settle(id, form, clerk, price);
+        if (!settled)
+            qWarning("not settled");
+        if (!tenders.empty() && !payments.Record({id, table, tenders, clerk, QDateTime::currentDateTime()}))
+            qWarning("tenders refused");
+        return id;
+    };
+    settle(u"小王"_s, u"1号"_s, 9, 16.0, {{u"现金"_s, 16.0, 20.0, 4.0}});
+    settle(u"小李"_s, u"2号"_s, 10, 20.0, {{u"微信"_s, 20.0, 20.0, 0.0}});
+    settle(u"小王"_s, u"3号"_s, 11, 37.0, {{u"现金"_s, 20.0, 20.0, 0.0}, {u"支付宝"_s, 17.0, 17.0, 0.0}});
+    const qint64 d = settle(u"小李"_s, u"4号"_s, 12, 15.0, {});
+    const qint64 e = settle(u"小王"_s, u"5号"_s, 13, 12.0, {{u"银行卡"_s, 12.0, 12.0, 0.0}});
+    QVERIFY(book.Correct(e, DayFixture::form({{2, {1, 15.0}}}), u"小王"_s, 15.0));
+    const qint64 y = book.Open(DayFixture::form({{1, {2, 3.0}}}), u"小李"_s, u"6号"_s, 0,
+                               QDateTime(today.addDays(-1), QTime(21, 0))).order.number;
+    CChangeLog::SetActor({});
+
+    CDayClose close(db);
+    const DayFigures f = close.Read(today, QString(), testNames());
+    QStringList ways;
+    for (const DayFigures::Way &w : f.ways)
+        ways << u"%1 %2 %3"_s.arg(w.way).arg(w.tenders).arg(Catalogue::formatAmount(w.amount));
+    QCOMPARE(ways, (QStringList{u"现金 3 51.0"_s, u"微信 1 20.0"_s, u"支付宝 1 17.0"_s, u"银行卡 1 12.0"_s}));
+    QCOMPARE(f.turnover, 103.0);
+    QCOMPARE(f.cashReceived, 40.0);
+    QCOMPARE(f.changeGiven, 4.0);
+    QCOMPARE(f.cashExpected, 51.0);
+    QCOMPARE(f.unrecorded.size(), size_t(1));
+    QCOMPARE(f.unrecorded.front().number, d);
+    QCOMPARE(f.unrecorded.front().table, u"4号"_s);
+    QCOMPARE(f.unrecordedAmount, 15.0);
+    QCOMPARE(f.differences.size(), size_t(1));
+    QCOMPARE(f.differences.front().number, e);
+    QCOMPARE(f.differences.front().Text(), u"修改后应收与已收差 3.0 元"_s);
+    QStringList clerks;
+    for (const DayFigures::ClerkMoney &c : f.clerkMoney)
+        clerks << u"%1 %2 %3 %4"_s.arg(c.clerk, Catalogue::formatAmount(c.cash), Catalogue::formatAmount(c.other),
+                                       Catalogue::formatAmount(c.unrecorded));
+    clerks.sort();
+    QCOMPARE(clerks, (QStringList{u"小李 15.0 20.0 15.0"_s, u"小王 36.0 29.0 0.0"_s}));
+    // Yesterday's table still open is money not yet in.
+    QCOMPARE(f.open.size(), size_t(1));
+    QCOMPARE(f.open.front().number, y);
+    bool dated = false;
+    for (const ReportSection &s : CDayClose::Report(f, std::nullopt, std::nullopt))
+        if (s.title == u"未结账"_s)
+            dated = s.rows.front()[2].text == QDateTime(today.addDays(-1), QTime(21, 0)).toString(u"MM-dd HH:mm"_s);
+    QVERIFY(dated);
+
+    // One clerk's close: their own orders and money.
+    const DayFigures wang = close.Read(today, u"小王"_s, testNames());
+    QCOMPARE(wang.cashExpected, 36.0);
+    QCOMPARE(wang.ways.front().amount, 36.0);
+    QVERIFY(wang.unrecorded.empty());
+    QVERIFY(wang.open.empty());
+
+    // The statistics' list per way over the day, read on a connection of its own.
+    const PaymentRange range = PaymentTotals::ReadRange(books, today.addDays(-1), today);
+    QCOMPARE(range.ways, (QStringList{u"现金"_s, u"微信"_s, u"支付宝"_s, u"银行卡"_s}));
+    QCOMPARE(range.days.size(), size_t(2));
+    QCOMPARE(range.days[0], (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+    QCOMPARE(range.days[1], (std::vector<double>{51.0, 20.0, 17.0, 15.0 - 3.0}));
+    QCOMPARE(range.totals, range.days[1]);
+
+    // The close keeps the float in what was expected.
+    const DayCloseRow row = close.Record(today, QString(), 150.0, u"老板"_s, QDateTime::currentDateTime(), testNames(), 100.0);
+    QCOMPARE(row.cashExpected, 151.0);
+    QCOMPARE(row.difference, -1.0);
+}
+
+// Books from before the ways of payment: every order paid in cash, nothing 未记收款; the
+// first settle makes the tables, and the ways are the delivered ones.
+void tst_DayClose::olderBooksReadAsCash()
+{
+    QFETCH(QString, backend);
+    DayFixture day;
+    DAY(books, backend, u"older"_s, &day);
+    const Database::Handle db = Database::open(books);
+    Database::run(*db, u"drop table [收款表]"_s);
+    Database::run(*db, u"drop table [收款方式表]"_s);
+    QVERIFY(!db->hasTable(CPayments::TendersTable()));
+    CDayClose close(db);
+    DayFigures f = close.Read(day.day, QString(), testNames());
+    QCOMPARE(f.ways.size(), size_t(1));
+    QCOMPARE(f.ways.front().way, u"现金"_s);
+    QCOMPARE(f.ways.front().amount, 90.0);
+    QCOMPARE(f.cashExpected, 90.0);
+    QVERIFY(f.unrecorded.empty());
+    const PaymentRange range = PaymentTotals::ReadRange(books, day.day, day.day);
+    QCOMPARE(range.ways, CPayments::DefaultWays());
+    QCOMPARE(range.totals, (std::vector<double>{90.0, 0.0, 0.0, 0.0}));
+    QVERIFY(!db->hasTable(CPayments::TendersTable())); // reading made nothing
+
+    // A settle on such books makes the tables in its own transaction.
+    COrderBook book(db);
+    const OrderForm form = DayFixture::form({{2, {1, 10.0}}});
+    const qint64 id = book.Open(form, u"小王"_s, u"9号"_s, 0, QDateTime(day.day, QTime(19, 0))).order.number;
+    QVERIFY(book.Settle(id, form, u"小王"_s, 10.0));
+    QVERIFY(db->hasTable(CPayments::TendersTable()));
+    QCOMPARE(CPayments(db).ShownWays(), CPayments::DefaultWays());
+    f = close.Read(day.day, QString(), testNames());
+    QCOMPARE(f.cashExpected, 100.0);
+    QCOMPARE(f.unrecorded.size(), size_t(1)); // its checkout has not closed yet
+    QCOMPARE(f.unrecorded.front().table, u"9号"_s);
+}
+
+// The ways of payment as the administrator keeps them, on both engines: each change one
+// transaction, cash first and fixed, a way used kept.
+void tst_DayClose::waysKept()
+{
+    QFETCH(QString, backend);
+    DAY(books, backend, u"ways"_s, nullptr);
+    const Database::Handle db = Database::open(books);
+    const CPayments p(db);
+    using O = CPayments::Outcome;
+    const auto names = [&p] {
+        QStringList list;
+        for (const PaymentWay &w : p.Ways())
+            list << w.name + (w.hidden ? u"-"_s : QString());
+        return list;
+    };
+    const auto number = [&p](const QString &name) {
+        for (const PaymentWay &w : p.Ways())
+            if (w.name == name)
+                return w.number;
+        return qint64(0);
+    };
+    qint64 added = 0;
+    QCOMPARE(p.AddWay(u" 美团 "_s, &added), O::Done);
+    QVERIFY(added > 0);
+    QCOMPARE(p.AddWay(u"微信"_s), O::Taken);
+    QCOMPARE(p.RenameWay(number(u"银行卡"_s), u"刷卡"_s), O::Done);
+    QCOMPARE(p.MoveWay(added, -10), O::Done);
+    QCOMPARE(names(), (QStringList{u"现金"_s, u"美团"_s, u"微信"_s, u"支付宝"_s, u"刷卡"_s}));
+    QCOMPARE(p.MoveWay(number(u"现金"_s), 2), O::Cash);
+    QCOMPARE(p.HideWay(number(u"现金"_s), true), O::Cash);
+    QCOMPARE(p.HideWay(number(u"支付宝"_s), true), O::Done);
+    QCOMPARE(p.ShownWays(), (QStringList{u"现金"_s, u"美团"_s, u"微信"_s, u"刷卡"_s}));
+
+    // 美团 took an order's money: it stays; 刷卡 did not: it goes.
+    COrderBook book(db);
+    const OrderForm form = DayFixture::form({{2, {1, 10.0}}});
+    const qint64 id = book.Open(form, u"小王"_s, u"1号"_s, 0, QDateTime::currentDateTime()).order.number;
+    QVERIFY(book.Settle(id, form, u"小王"_s, 10.0));
+    QVERIFY(p.Record({id, u"1号"_s, {{u"美团"_s, 10.0, 10.0, 0.0}}, u"小王"_s, QDateTime::currentDateTime()}));
+    QCOMPARE(p.RemoveWay(added), O::Taken);
+    QCOMPARE(p.RemoveWay(number(u"刷卡"_s)), O::Done);
+    QCOMPARE(p.RemoveWay(number(u"刷卡"_s)), O::Gone);
+    QCOMPARE(names(), (QStringList{u"现金"_s, u"美团"_s, u"微信"_s, u"支付宝-"_s}));
+    // A tender recorded again replaces the one before; an open order takes none.
+    QVERIFY(p.Record({id, u"1号"_s, {{u"现金"_s, 10.0, 20.0, 10.0}}, u"小王"_s, QDateTime::currentDateTime()}));
+    QCOMPARE(p.Of(id)->tenders.size(), size_t(1));
+    QCOMPARE(p.Of(id)->Cash(), 10.0);
+    const qint64 open = book.Open(form, u"小王"_s, u"2号"_s, 0, QDateTime::currentDateTime()).order.number;
+    QVERIFY(!p.Record({open, u"2号"_s, {{u"现金"_s, 10.0, 10.0, 0.0}}, u"小王"_s, QDateTime::currentDateTime()}));
+    QVERIFY(!p.Of(open));
+}
+
 void tst_DayClose::readsOnlyTheDayThroughIndexes()
 {
     DayFixture day;
@@ -409,6 +603,9 @@ void tst_DayClose::readsOnlyTheDayThroughIndexes()
     QSqlQuery plan(db->db());
     for (const QString &sql : std::as_const(statements)) {
         if (!sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) || sql.contains(u"sqlite_master"_s))
+            continue;
+        // The shop's few ways of payment are a list read whole, not a table filtered.
+        if (sql.contains(u"from [收款方式表]"_s))
             continue;
         ++reads;
         QVERIFY2(plan.exec(u"explain query plan "_s + sql), qPrintable(sql));

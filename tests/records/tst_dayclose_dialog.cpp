@@ -510,7 +510,16 @@ void tst_DayCloseDialog::escPosTablesKeepFiguresWhole()
     f.expenseTotal = 1906.0;
     f.profit = 2661.5;
     f.clerks = {{u"小李"_s, 60, 2100.0}, {u"小王"_s, 63, 2467.5}};
-    f.cashExpected = 4567.5;
+    f.cashExpected = 2345.5;
+    // A day of mixed payments: the ways, each clerk's money, a checkout never closed, and a
+    // correction's difference.
+    f.ways = {{u"现金"_s, 80, 2345.5}, {u"微信"_s, 30, 1456.0}, {u"支付宝"_s, 12, 666.0}, {u"银行卡"_s, 1, 100.0}};
+    f.cashReceived = 2890.0;
+    f.changeGiven = 632.5;
+    f.unrecorded = {{1234569, at(13, 20), u"3号"_s, u"小王"_s, 88.0}};
+    f.unrecordedAmount = 88.0;
+    f.differences = {{1234560, u"5号"_s, u"小李"_s, 1450.0, 456.0, true}};
+    f.clerkMoney = {{u"小李"_s, 60, 1000.0, 1100.0, 0.0}, {u"小王"_s, 63, 1345.5, 1122.0, 88.0}};
     DayCloseRow close;
     close.time = at(22, 0);
     close.who = u"老板"_s;
@@ -519,7 +528,10 @@ void tst_DayCloseDialog::escPosTablesKeepFiguresWhole()
     close.difference = -7.5;
     DayClosePrint::Content content;
     content.heading << u"鹿鸣小吃店管理系统"_s << CDayClose::Title(f) << u"打印时间：26-12-31 22:05"_s;
-    content.sections = CDayClose::Report(f, 4560.0, close, {close});
+    content.sections = CDayClose::Report(f, 4560.0, close, {close}, 300.0);
+    for (const char16_t *title : {u"收款方式", u"营业员收款", u"未记收款", u"收款差额"})
+        QVERIFY(std::any_of(content.sections.begin(), content.sections.end(),
+                            [title](const ReportSection &s) { return s.title == QString::fromUtf16(title); }));
 
     const EscPosText::Printed printed =
         EscPosText::read(Printing::escPosJob(DayClosePrint::Document(content), printableMm, false));

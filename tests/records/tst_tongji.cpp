@@ -228,6 +228,8 @@ private slots:
     void exportWorkbook_data();
     void exportWorkbook();
     void exportTwiceReplacesTheFile();
+    void paymentsList_data();
+    void paymentsList();
     void failedExportKeepsTheOldFile_data();
     void failedExportKeepsTheOldFile();
     void cancelledExportWritesNothing();
@@ -631,26 +633,29 @@ void tst_Tongji::exportWorkbook()
     QCOMPARE(m_request.selectedFilter, u"Excel文件(*.xls)"_s);
     QCOMPARE(m_request.defaultSuffix, u"xls"_s);
     QVERIFY(m_request.confirmOverwrite);
-    // One message names the file and its sheets: the three tables, then the further lists'.
+    // One message names the file and its sheets: the three tables, 收款方式统计表, then the
+    // further lists'.
     QCOMPARE(m_env->takeMessages(),
-             QStringList{u"导出营业额统计表、支出统计表、利润统计表、%1,保存于:%2!"_s.arg(kListSheets.join(u"、"_s),
-                                                                                 QDir::toNativeSeparators(path))});
+             QStringList{u"导出营业额统计表、支出统计表、利润统计表、收款方式统计表、%1,保存于:%2!"_s.arg(
+                 kListSheets.join(u"、"_s), QDir::toNativeSeparators(path))});
 
     QCOMPARE(ReadBack::formatOf(path), format);
     ReadBack::Book book;
     const QString error = ReadBack::read(path, format == u"xls"_s ? ReadBack::Reader::Xlrd : ReadBack::Reader::Openpyxl, &book);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(book.sheets.size(), 3 + kListSheets.size());
+    QCOMPARE(book.sheets.size(), 4 + kListSheets.size());
     QCOMPARE(book.sheets[0].name, u"营业额统计表"_s);
     QCOMPARE(book.sheets[1].name, u"支出统计表"_s);
     QCOMPARE(book.sheets[2].name, u"利润统计表"_s);
+    QCOMPARE(book.sheets[3].name, u"收款方式统计表"_s);
     // Each sheet shows what its list shows.
     QCOMPARE(book.sheets[0].shown(), asSheet(control<CReportList>(1474)));
     QCOMPARE(book.sheets[1].shown(), asSheet(control<CReportList>(1475)));
     QCOMPARE(book.sheets[2].shown(), asSheet(control<CReportList>(1481)));
+    QCOMPARE(book.sheets[3].shown(), asSheet(control<CReportList>(3471)));
     // Numbers are number cells: 序号 a whole number, every amount with one decimal; dates,
     // names and 合计 are text; the day rows of each amount column add up to its 合计.
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < 4; ++s) {
         const QList<QList<ReadBack::Cell>> &cells = book.sheets[s].cells;
         const int columns = int(cells[0].size());
         for (const ReadBack::Cell &c : cells[0])
@@ -693,6 +698,81 @@ void tst_Tongji::exportWorkbook()
     QCOMPARE(book.sheets[0].rows[0].value(7), control<CReportList>(1474)->GetColumnHeader(8));
 }
 
+void tst_Tongji::paymentsList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".xls") << u"统计报表.xls"_s;
+    QTest::newRow(".xlsx") << u"统计报表.xlsx"_s;
+}
+
+// "收款方式统计表": per day each way's takings and the day's total, the 合计 row; orders
+// without a recorded tender (never closed, or of books before tenders) in cash; the sheet
+// as the list, number cells adding up.
+void tst_Tongji::paymentsList()
+{
+    QFETCH(QString, name);
+    addBooks();
+    const auto order = [this](const char *time) {
+        return m_env->scalar(u"select 编号 from 主体表 where 时间='%1'"_s.arg(QString::fromLatin1(time))).toInt();
+    };
+    const auto tender = [this](int id, const QString &way, double amount, double received, double change) {
+        m_env->exec(u"insert into 收款表 (单号, 桌位, 方式, 金额, 实收, 找零, 操作员, 时间) values (%1, '1号', '%2', %3, %4, %5, '王', "
+                    "'2024-03-01 13:00:00')"_s.arg(id).arg(way).arg(amount).arg(received).arg(change));
+    };
+    tender(order("2024-03-01 00:00:00"), u"微信"_s, 16.5, 16.5, 0.0);
+    tender(order("2024-03-01 12:30:00"), u"现金"_s, 5.0, 10.0, 5.0);
+    tender(order("2024-03-01 12:30:00"), u"支付宝"_s, 2.5, 2.5, 0.0);
+    tender(order("2024-03-01 23:59:59"), u"-"_s, 0.0, 0.0, 0.0); // its checkout never closed
+    tender(order("2024-03-04 00:00:00"), u"银行卡"_s, 8.0, 8.0, 0.0); // the day after
+    makePage();
+    run(kDay1, kDay3);
+    press(3470);
+    auto *list = control<CReportList>(3471);
+    QVERIFY(list->isVisible());
+    QCOMPARE(control<QLineEdit>(1476)->text(), u"收款方式统计表："_s);
+    const QList<QStringList> expected{
+        {u"序号"_s, u"日期"_s, u"现金"_s, u"微信"_s, u"支付宝"_s, u"银行卡"_s, u"合计"_s},
+        {u"1"_s, u"2024-03-01"_s, u"32.0"_s, u"16.5"_s, u"2.5"_s, u"0.0"_s, u"51.0"_s},
+        {u"2"_s, u"2024-03-02"_s, u"0.0"_s, u"0.0"_s, u"0.0"_s, u"0.0"_s, u"0.0"_s},
+        {u"3"_s, u"2024-03-03"_s, u"0.3"_s, u"0.0"_s, u"0.0"_s, u"0.0"_s, u"0.3"_s},
+        {u"合计"_s, QString(), u"32.3"_s, u"16.5"_s, u"2.5"_s, u"0.0"_s, u"51.3"_s}};
+    QCOMPARE(asSheet(list), expected);
+    // The days' totals are the turnover list's.
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(list->GetItemText(r, 6), control<CReportList>(1474)->GetItemText(r, 2));
+
+    const QString path = QDir(m_env->dir()).filePath(name);
+    answerSave(path, name.endsWith(u"x"_s) ? u"Excel 2007 工作簿(*.xlsx)"_s : u"Excel文件(*.xls)"_s);
+    press(1525);
+    QCOMPARE(m_env->takeMessages().size(), 1);
+    for (ReadBack::Reader reader : {ReadBack::Reader::Xlrd, ReadBack::Reader::Openpyxl}) {
+        if ((reader == ReadBack::Reader::Xlrd) != name.endsWith(u".xls"_s))
+            continue;
+        ReadBack::Book book;
+        const QString error = ReadBack::read(path, reader, &book);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(book.sheets.size(), 4);
+        QCOMPARE(book.sheets[3].name, u"收款方式统计表"_s);
+        QCOMPARE(book.sheets[3].shown(), expected);
+        const QList<QList<ReadBack::Cell>> &cells = book.sheets[3].cells;
+        for (int c = 2; c < 7; ++c) {
+            double sum = 0.0;
+            for (int r = 1; r < 4; ++r) {
+                QCOMPARE(cells[r][c].kind, ReadBack::Cell::Kind::Number);
+                sum += cells[r][c].number;
+            }
+            QCOMPARE(QString::number(sum, 'f', 2), QString::number(cells[4][c].number, 'f', 2));
+        }
+        // Each day's 合计 adds its ways.
+        for (int r = 1; r < 5; ++r) {
+            double ways = 0.0;
+            for (int c = 2; c < 6; ++c)
+                ways += cells[r][c].number;
+            QCOMPARE(QString::number(ways, 'f', 2), QString::number(cells[r][6].number, 'f', 2));
+        }
+    }
+}
+
 void tst_Tongji::exportTwiceReplacesTheFile()
 {
     addBooks();
@@ -713,7 +793,7 @@ void tst_Tongji::exportTwiceReplacesTheFile()
     ReadBack::Book book;
     const QString error = ReadBack::read(path, ReadBack::Reader::Xlrd, &book);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(book.sheets.size(), 3 + kListSheets.size());
+    QCOMPARE(book.sheets.size(), 4 + kListSheets.size());
     QCOMPARE(book.sheets[2].shown(), (QList<QStringList>{{u"序号"_s, u"日期"_s, u"营业额"_s, u"支出金额"_s, u"收益"_s},
                                                        {u"1"_s, u"2024-03-03"_s, u"0.3"_s, u"52.0"_s, u"-51.7"_s},
                                                        {u"合计"_s, QString(), u"0.3"_s, u"52.0"_s, u"-51.7"_s}}));

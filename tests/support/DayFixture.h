@@ -112,5 +112,7 @@ struct DayFixture
         before.amount[2] = 99.0;
         expenses.Add(before);
         CChangeLog::SetActor({});
+        // The orders were kept as books of before tenders keep them: each paid in cash.
+        Database::run(*books, QStringLiteral("delete from [收款表]"));
     }
 };

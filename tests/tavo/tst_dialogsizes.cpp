@@ -5,6 +5,8 @@
 #include "Backupdlg.h"
 #include "ChangeLogdlg.h"
 #include "DayClosedlg.h"
+#include "PaymentWaysdlg.h"
+#include "Shiftdlg.h"
 #include "DayFixture.h"
 #include "DlgPrint.h"
 #include "FINDdlg.h"
@@ -303,7 +305,7 @@ void tst_DialogSizes::dialogs_data()
     for (const char *name : {"其它菜单", "结账", "登录", "初始化", "日结报表", "营业员日结", "查询", "支出查询",
                              "营业员设置", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "营业项目",
                              "单价", "支出项目", "桌台设置", "小票打印机", "备份与恢复", "操作记录", "口味备注设置",
-                             "厨房打印机", "备注"})
+                             "厨房打印机", "备注", "收款方式设置", "交班"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -352,6 +354,8 @@ void tst_DialogSizes::dialogs()
         {u"备注"_s, [](QWidget *p) {
              return new CNoteDialog(u"备注"_s, u"“牛肉面”的备注："_s, CDishNotes::DefaultQuickNotes(), u"不要辣，多放香菜"_s, p);
          }},
+        {u"交班"_s, [books](QWidget *p) { Operator::set(u"小王"_s); return new CShiftdlg(books, p); }},
+        {u"收款方式设置"_s, [books](QWidget *p) { auto *d = new CPaymentWaysdlg(books, p); d->OnInitDialog(); return d; }},
         {u"备份与恢复"_s, [books](QWidget *p) { return new CBackupdlg(books->path(), p); }},
         {u"操作记录"_s, [books](QWidget *p) {
              auto *d = new CChangeLogdlg(books, p);
