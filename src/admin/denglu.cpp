@@ -59,9 +59,9 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1810, u"操作记录", &Cdenglu::OnChanges},
     {1811, u"桌台设置", &Cdenglu::OnTables},
     {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
+    {3460, u"收款方式设置", &Cdenglu::OnPaymentWays},
     {3594, u"口味备注设置", &Cdenglu::OnQuickNotes},
     {3595, u"厨房打印机", &Cdenglu::OnKitchenPrinters},
-    {3460, u"收款方式设置", &Cdenglu::OnPaymentWays},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)

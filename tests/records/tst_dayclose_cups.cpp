@@ -151,7 +151,11 @@ void tst_DayCloseCups::printsThroughDefaultQueue()
     QCOMPARE(printDay(d, Printing::ReceiptPrinter{}, false), QStringList());
 
     QVERIFY(FileQueue::waitPrinted(out, before));
-    const QString text = PdfText::layout(out).simplified();
+    // The report runs over more than one sheet now: every page's text.
+    QString text;
+    for (int p = 1; p <= PdfText::pages(out); ++p)
+        text += PdfText::layout(out, p) + u' ';
+    text = text.simplified();
     const QStringList lines{u"日结报表 "_s + d.fixture.day.toString(u"yyyy-MM-dd"_s), u"营业额(元) 90.0"_s,
                             u"应有现金(元) 90.0"_s, u"实点现金(元) 88.5"_s, u"差额(元) -1.5"_s, u"支出合计 52.0"_s,
                             u"删除点菜（未结账单）"_s, u"修改记录（已结账单）"_s, u"折让: 0.0 → 1.0"_s};

@@ -703,8 +703,8 @@ void tst_SalesStats::sheetsReadBack()
     QStringList names;
     for (const ReadBack::Sheet &s : book.sheets)
         names << s.name;
-    QCOMPARE(names, (QStringList{u"营业额统计表"_s, u"支出统计表"_s, u"利润统计表"_s, u"菜品销售统计"_s, u"时段统计"_s,
-                                 u"星期时段统计"_s, u"营业员统计"_s}));
+    QCOMPARE(names, (QStringList{u"营业额统计表"_s, u"支出统计表"_s, u"利润统计表"_s, u"收款方式统计表"_s, u"菜品销售统计"_s,
+                                 u"时段统计"_s, u"星期时段统计"_s, u"营业员统计"_s}));
     // The existing sheets as before: the turnover table's 合计.
     QCOMPARE(book.sheets[0].shown().last().value(2), f1(expectedFor(kDay1, kDay2).turnover));
 
@@ -714,21 +714,21 @@ void tst_SalesStats::sheetsReadBack()
             rows << ReadBack::trimmed(r);
         return rows;
     };
-    QCOMPARE(book.sheets[3].shown(), asShown(control<CReportList>(3711)));
-    QCOMPARE(book.sheets[4].shown(), asShown(control<CReportList>(3721)));
-    QCOMPARE(book.sheets[6].shown(), asShown(control<CReportList>(3731)));
+    QCOMPARE(book.sheets[4].shown(), asShown(control<CReportList>(3711)));
+    QCOMPARE(book.sheets[5].shown(), asShown(control<CReportList>(3721)));
+    QCOMPARE(book.sheets[7].shown(), asShown(control<CReportList>(3731)));
     QTableWidget *week = control<QTableWidget>(3722);
-    QCOMPARE(book.sheets[5].rows[0].value(0), u"星期"_s);
+    QCOMPARE(book.sheets[6].rows[0].value(0), u"星期"_s);
     for (int r = 0; r < week->rowCount(); ++r) {
         QStringList row{week->verticalHeaderItem(r)->text()};
         for (int c = 0; c < week->columnCount(); ++c)
             row << week->item(r, c)->text();
-        QCOMPARE(book.sheets[5].shown().value(r + 1), row);
+        QCOMPARE(book.sheets[6].shown().value(r + 1), row);
     }
 
     // Number cells: the dish sheet's group subtotals, other dishes, deductions add up to 合计.
     const Expected e = expectedFor(kDay1, kDay2);
-    const QList<QList<ReadBack::Cell>> &dishes = book.sheets[3].cells;
+    const QList<QList<ReadBack::Cell>> &dishes = book.sheets[4].cells;
     double sum = 0.0;
     for (int r = 1; r + 1 < dishes.size(); ++r) {
         const bool line = dishes[r].value(2).text == u"小计"_s || dishes[r].value(1).kind == ReadBack::Cell::Kind::Empty;
@@ -742,7 +742,7 @@ void tst_SalesStats::sheetsReadBack()
     QCOMPARE(dishes[1][0].kind, ReadBack::Cell::Kind::Number);
     QCOMPARE(dishes[1][0].format, u"0"_s);
     // The hours and the clerks add up to their 合计 rows, orders and takings.
-    for (int s : {4, 6}) {
+    for (int s : {5, 7}) {
         const QList<QList<ReadBack::Cell>> &cells = book.sheets[s].cells;
         double orders = 0.0, takings = 0.0;
         for (int r = 1; r + 1 < cells.size(); ++r) {

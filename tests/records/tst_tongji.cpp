@@ -751,7 +751,7 @@ void tst_Tongji::paymentsList()
         ReadBack::Book book;
         const QString error = ReadBack::read(path, reader, &book);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(book.sheets.size(), 4);
+        QCOMPARE(book.sheets.size(), 4 + kListSheets.size());
         QCOMPARE(book.sheets[3].name, u"收款方式统计表"_s);
         QCOMPARE(book.sheets[3].shown(), expected);
         const QList<QList<ReadBack::Cell>> &cells = book.sheets[3].cells;
