@@ -1,6 +1,7 @@
 #include "ADDdlg.h"
 
 #include "Catalogue.h"
+#include "OrderActions.h"
 #include "DBException.h"
 #include "CounterKeys.h"
 #include "ScreenSize.h"
@@ -203,6 +204,8 @@ bool CADDdlg::HasUnsavedChanges() const
 
 COrderBook &CADDdlg::Book()
 {
+    if (COrderBook *offline = m_offlineBook ? m_offlineBook() : nullptr)
+        return *offline;
     if (!m_book)
         m_book = std::make_unique<COrderBook>(COrderBook().Connection(), m_events);
     return *m_book;
@@ -386,10 +389,12 @@ void CADDdlg::OnListClick()
     COrderBook::WithExtraKey loaded;
     try {
         loaded = Book().FindWithExtraKey(id);
-    } catch (const CDBException &) {
+    } catch (const CDBException &e) {
         // Not read: the page stays on the order it shows, so that what it writes next is that
-        // order's, never the clicked one with the shown dishes.
-        keepSelection();
+        // order's, never the clicked one with the shown dishes. A till that goes offline
+        // loads the clicked one from its journal instead.
+        if (!e.unreachable() || !m_offlineBook)
+            keepSelection();
         throw;
     }
     m_nSelected = row;
@@ -489,7 +494,7 @@ void CADDdlg::OnDelete()
     const QString &table = m_state.table;
     const QString question = QStringLiteral("确定删除%1点菜（编号 %2，金额 %3 元）吗？")
                                  .arg(table.isEmpty() ? QStringLiteral("这张") : table + QStringLiteral("的"),
-                                      QString::number(id), Catalogue::formatAmount(ComputeTotal()));
+                                      OrderActions::numberText(id), Catalogue::formatAmount(ComputeTotal()));
     if (!Ui::askNoByDefault(question, this))
         return;
     const bool deleted = Book().Delete(id);

@@ -1,0 +1,395 @@
+// A till on a server that keeps selling when the server is gone: the ordering page as the
+// program wires it, the server stopped under it (scripts/start-postgres.sh pause), the
+// journal handed over when it is back; conflicts listed for the owner; the hand-over killed
+// midway (the till with kill -9, or the server stopped) neither doubles nor drops.
+
+#include "ADDdlg.h"
+#include "BooksEvents.h"
+#include "BooksTool.h"
+#include "Conflictsdlg.h"
+#include "DataSource.h"
+#include "DlgPrint.h"
+#include "HandOver.h"
+#include "JIBENdlg.h"
+#include "Journal.h"
+#include "OfflineTill.h"
+#include "Operator.h"
+#include "OrderActions.h"
+#include "OrderingControls.h"
+#include "Pages.h"
+#include "PgServer.h"
+#include "Profile.h"
+#include "ReportList.h"
+#include "TestEnv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A guard against a hang, not a measure of speed.
+constexpr int kGuardMs = 30000;
+const QString kDb = u"offline"_s;
+
+void removeFile(const QString &path)
+{
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+class tst_Offline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { m_server.stop(); }
+    void init();
+    void cleanup();
+
+    void sellsOfflineAndHandsOver();
+    void conflictsListedAndResolved();
+    void killedHandOverNeitherDoublesNorDrops_data();
+    void killedHandOverNeitherDoublesNorDrops();
+
+private:
+    void build();
+    void click(QWidget *in, int id) const
+    {
+        auto *b = in->findChild<QPushButton *>(QString::number(id));
+        QVERIFY2(b && b->isVisible() && b->isEnabled(), qPrintable(QString::number(id)));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void enterOrder(const QString &table, int qty)
+    {
+        click(m_page, 1711);
+        m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(table);
+        OrderingControls::slotQty(m_page, 1)->setEditText(QString::number(qty));
+        click(m_page, 1030);
+    }
+    // Settles the listed order from the list, as a cashier does; the checkout's number.
+    QString settle(qint64 id)
+    {
+        CReportList *list = OrderingControls::orderList(m_page);
+        const int row = list->FindItemData(id);
+        if (row < 0)
+            return u"not listed"_s;
+        list->SelectRow(row);
+        emit list->rowClicked();
+        QString number;
+        m_env->onModal([&](QDialog *d) {
+            d->show(); // the checkout fills itself as it shows
+            number = d->findChild<QLineEdit *>(u"number"_s)->text();
+            d->hide();
+            return int(QDialog::Rejected);
+        });
+        click(m_page, 1522);
+        return number;
+    }
+    int journalCount(const QString &sql) const
+    {
+        QSqlQuery q = Database::run(*m_till->Journal().Connection(), sql);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    int serverCount(const QString &sql) const { return m_server.scalar(kDb, sql).toInt(); }
+    void shots(const QString &name, QWidget *w)
+    {
+        const QByteArray folder = qgetenv("TAVO_SHOTS");
+        if (folder.isEmpty())
+            return;
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            if (w->isWindow() && w == m_window)
+                w->resize(size);
+            w->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
+        }
+    }
+
+    PgServer m_server;
+    QString m_url;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CJIBENdlg> m_records;
+    QMainWindow *m_window = nullptr;
+    CADDdlg *m_page = nullptr;
+    COfflineTill *m_till = nullptr;
+};
+
+void tst_Offline::init()
+{
+    REQUIRE_PG(m_server);
+    m_env = std::make_unique<TestEnv>();
+    m_url = m_server.createDatabase(kDb);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(m_url, QDir::currentPath()));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    m_server.exec(kDb, u"update \"单价表\" set \"单价1\" = 3.0"_s);
+    DataSource::registerUserDsn(u"rovaze"_s, m_url, m_env->dir());
+    Operator::set(u"小王"_s);
+    QVERIFY(Profile::WriteProfileString(u"离线"_s, u"收银台"_s, u"3"_s));
+    removeFile(COfflineJournal::PathFor(m_url));
+}
+
+void tst_Offline::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_page = nullptr;
+    m_till = nullptr;
+    m_records.reset();
+    m_env.reset();
+    QString failure;
+    m_server.resume(&failure); // a test that failed while it was stopped
+}
+
+void tst_Offline::build()
+{
+    m_window = new QMainWindow;
+    m_window->setStatusBar(new QStatusBar(m_window));
+    m_page = new CADDdlg(m_window);
+    m_window->setCentralWidget(m_page);
+    m_records = std::make_unique<CJIBENdlg>();
+    auto *events = new BooksEvents(m_page);
+    Pages::linkOrdering(m_page, m_records.get(), nullptr, events);
+    m_till = Pages::linkOffline(m_page, m_window, events);
+    QVERIFY(m_till);
+    m_till->SetCheckInterval(500);
+    m_window->resize(1366, 768);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+// The server stops in the middle of the day: the till says so once and goes on taking and
+// settling orders, its own under provisional numbers; once the server is back every action is
+// in the books once, each offline order under a server number with its provisional one beside.
+void tst_Offline::sellsOfflineAndHandsOver()
+{
+    build();
+    QSignalSpy copied(m_till, &COfflineTill::copyTaken);
+    enterOrder(u"1号"_s, 2);
+    CReportList *list = OrderingControls::orderList(m_page);
+    QCOMPARE(list->GetItemCount(), 1);
+    const qint64 online = list->GetItemData(0);
+    QVERIFY(!OrderActions::isLocal(online));
+    // The copy kept for the next time holds the open order.
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表] where [编号]=%1"_s.arg(online)), 1, kGuardMs);
+    auto *status = m_window->findChild<QPushButton *>(u"3801"_s);
+    QVERIFY(status);
+    QVERIFY(!status->isVisible());
+    m_env->takeMessages();
+
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    enterOrder(u"2号"_s, 3);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY(m_till->Offline());
+    QCOMPARE(list->GetItemCount(), 2);
+    const qint64 first = list->GetItemData(1);
+    QVERIFY(OrderActions::isLocal(first));
+    QCOMPARE(list->GetItemText(1, 4), u"离线单 L3-1"_s);
+    enterOrder(u"5号"_s, 1);
+    QCOMPARE(m_env->takeMessages(), QStringList()); // said once
+    QCOMPARE(list->GetItemCount(), 3);
+    const qint64 second = list->GetItemData(2);
+    QCOMPARE(list->GetItemText(2, 4), u"离线单 L3-2"_s);
+    // An order of the server's as last seen, and one of the journal's.
+    QCOMPARE(settle(online), QString::number(online));
+    QCOMPARE(settle(first), u"离线单 L3-1"_s);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(list->GetItemCount(), 1);
+    QVERIFY(status->isVisible());
+    QTRY_COMPARE(status->text(), u"离线（待补交 4 笔）"_s);
+    shots(u"offline-status"_s, m_window);
+    // Nothing of it reached the server.
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 1);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Waiting(), 0);
+    QCOMPARE(m_till->Conflicts(), 0);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 3);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 1);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(online)).toDouble(), 6.0);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 4);
+    const QList<QVariantList> numbers =
+        m_server.rows(kDb, u"select m.\"离线单号\", o.\"扁肉数量\", o.\"合计\" from \"离线单号表\" m join \"主体表\" o "
+                           "on o.\"编号\" = m.\"编号\" order by m.\"离线单号\""_s);
+    QCOMPARE(numbers.size(), 2);
+    QCOMPARE(numbers[0][0].toString(), u"L3-1"_s);
+    QCOMPARE(numbers[0][1].toInt(), 3);
+    QCOMPARE(numbers[0][2].toDouble(), 9.0);
+    QCOMPARE(numbers[1][0].toString(), u"L3-2"_s);
+    QCOMPARE(numbers[1][2].toDouble(), 0.0);
+    // The open order is listed under its server number now.
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 1, kGuardMs);
+    QVERIFY(!OrderActions::isLocal(list->GetItemData(0)));
+    QCOMPARE(list->GetItemText(0, 4).toLongLong(), list->GetItemData(0));
+    QVERIFY(second != list->GetItemData(0));
+    QTRY_VERIFY(!status->isVisible());
+}
+
+// The books changed an order while the till settled it offline: the action is not forced
+// but listed, with what the till did and what the books hold; the owner applies one anyway
+// and drops the other, and both are in the change record.
+void tst_Offline::conflictsListedAndResolved()
+{
+    build();
+    enterOrder(u"1号"_s, 1);
+    enterOrder(u"2号"_s, 2);
+    enterOrder(u"3号"_s, 3);
+    CReportList *list = OrderingControls::orderList(m_page);
+    const qint64 a = list->GetItemData(0), b = list->GetItemData(1), c = list->GetItemData(2);
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表]"_s), 3, kGuardMs);
+    m_till->SetCheckInterval(3600000);
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    QCOMPARE(settle(a), QString::number(a));
+    QCOMPARE(settle(b), QString::number(b));
+    QCOMPARE(settle(c), QString::number(c));
+    QVERIFY(m_till->Offline());
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    // Meanwhile another till settled a and changed b.
+    QVERIFY(m_server.exec(kDb, u"update \"主体表\" set \"合计\" = 4.5, \"桌号\" = '老板' where \"编号\" = %1"_s.arg(a)));
+    QVERIFY(m_server.exec(kDb, u"update \"主体表\" set \"扁肉数量\" = 7 where \"编号\" = %1"_s.arg(b)));
+    m_till->CheckNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Conflicts(), 2);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(c)).toDouble(), 9.0);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(a)).toDouble(), 4.5);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(b)).toDouble(), 0.0);
+    auto *status = m_window->findChild<QPushButton *>(u"3801"_s);
+    QTRY_VERIFY(status->isVisible());
+    QVERIFY2(status->text().contains(u"离线冲突 2 笔"_s), qPrintable(status->text()));
+
+    QStringList listed;
+    m_env->onModal([&](QDialog *d) {
+        auto *dialog = qobject_cast<COfflineConflictsDlg *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        d->show();
+        auto *rows = d->findChild<CReportList *>(u"3811"_s);
+        for (int r = 0; r < rows->GetItemCount(); ++r)
+            listed << rows->GetItemText(r, 1) + u" | "_s + rows->GetItemText(r, 2);
+        shots(u"offline-conflicts"_s, d);
+        // b: as the till did it; a: dropped.
+        rows->SelectRow(rows->FindItemData(rows->GetItemData(1)));
+        click(d, 3812);
+        rows->SelectRow(0);
+        click(d, 3813);
+        listed << QString::number(rows->GetItemCount());
+        click(d, 3814);
+        return d->result();
+    });
+    QTest::mouseClick(status, Qt::LeftButton);
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(listed.size(), 3);
+    QVERIFY2(listed[0].startsWith(u"结账 编号 %1"_s.arg(a)) && listed[0].contains(u"已结账，合计 4.5 元"_s), qPrintable(listed[0]));
+    QVERIFY2(listed[1].startsWith(u"结账 编号 %1"_s.arg(b)) && listed[1].contains(u"已被别的收银台改过"_s), qPrintable(listed[1]));
+    QCOMPARE(listed[2], u"0"_s);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(m_till->Conflicts(), 0);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(b)).toDouble(), 6.0);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(a)).toDouble(), 4.5);
+    QCOMPARE(m_server.rows(kDb, u"select \"操作\", \"记录\" from \"操作记录表\" where \"操作\" like '离线冲突%' order by \"编号\""_s),
+             (QList<QVariantList>{{u"离线冲突：照样应用"_s, b}, {u"离线冲突：放弃"_s, a}}));
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 3);
+    QTRY_VERIFY(!status->isVisible());
+}
+
+void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
+{
+    QTest::addColumn<QString>("killed");
+    QTest::newRow("till killed") << u"till"_s;
+    QTest::newRow("server stopped") << u"server"_s;
+}
+
+// Fifty actions of a till (thirty orders opened offline, twenty of them settled) handed over
+// by a process that is killed with SIGKILL, or whose server is stopped, at moments spread
+// over the hand-over, and started again until it finishes: the books hold each once.
+void tst_Offline::killedHandOverNeitherDoublesNorDrops()
+{
+    QFETCH(QString, killed);
+    const QString path = QDir(m_env->dir()).filePath(u"journal.uvu"_s);
+    {
+        COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+        COrderBook book(journal.Connection());
+        book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+        std::vector<qint64> opened;
+        for (int i = 0; i < 30; ++i) {
+            OrderForm form;
+            form.qty[1] = i + 1;
+            form.price[1] = 3.0;
+            opened.push_back(book.Open(form, u"小王"_s, u"%1号"_s.arg(i % 12 + 1), 0, QDateTime::currentDateTime()).order.number);
+            if (i % 3 != 2) {
+                QVERIFY(book.Settle(opened.back(), form, u"小王"_s, 3.0 * (i + 1)));
+            }
+        }
+        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 50);
+    }
+    int midway = 0; // runs that ended with part of the journal handed over
+    bool finished = false;
+    QRandomGenerator random(killed.size());
+    for (int round = 0; round < 60 && !finished; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + u"/tavo_handoverchild"_s, {m_url, path});
+        QVERIFY(child.waitForStarted(kGuardMs));
+        QTest::qWait(20 + int(random.bounded(200)));
+        if (killed == u"till"_s) {
+            // Only a child still running (a pid of 0 would name this whole group).
+            if (const qint64 pid = child.processId(); pid > 0 && child.state() == QProcess::Running)
+                ::kill(pid_t(pid), SIGKILL);
+        } else {
+            QString failure;
+            QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+        }
+        if (child.state() != QProcess::NotRunning)
+            QVERIFY(child.waitForFinished(kGuardMs));
+        if (killed == u"server"_s) {
+            QString failure;
+            QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+        }
+        finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+        const int waiting = journal.Count(COfflineJournal::kWaiting);
+        if (!finished && waiting > 0 && waiting < 50)
+            ++midway;
+        if (waiting == 0)
+            finished = true;
+    }
+    QVERIFY(finished);
+    QVERIFY2(midway >= 2, qPrintable(QString::number(midway)));
+    // Once more, for good measure: nothing is applied again.
+    QProcess again;
+    again.start(QCoreApplication::applicationDirPath() + u"/tavo_handoverchild"_s, {m_url, path});
+    QVERIFY(again.waitForFinished(kGuardMs));
+    QCOMPARE(again.readAllStandardOutput().trimmed(), QByteArray("done 0 0 0"));
+
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 30);
+    QCOMPARE(serverCount(u"select count(distinct \"扁肉数量\") from \"主体表\""_s), 30);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 3.0 * \"扁肉数量\""_s), 20);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 10);
+    QCOMPARE(serverCount(u"select count(*) from \"PASSWORD\""_s), 10);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 50);
+    QCOMPARE(serverCount(u"select count(distinct \"离线单号\") from \"离线单号表\""_s), 30);
+    COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+    QCOMPARE(journal.Count(COfflineJournal::kDone), 50);
+}
+
+TAVO_TEST_MAIN(tst_Offline)
+#include "tst_offline.moc"
