@@ -4,6 +4,7 @@
 #include "DBException.h"
 #include "DataSource.h"
 #include "KeptCopy.h"
+#include "OfflineStart.h"
 #include "OrderActions.h"
 #include "Ui.h"
 
@@ -101,6 +102,7 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
         // Said once the action's transaction is through.
         QMetaObject::invokeMethod(this, &COfflineTill::statusChanged, Qt::QueuedConnection);
     });
+    m_startedOffline = OfflineStart::Server() == server;
 
     m_thread = new QThread(this);
     m_worker = new COfflineWorker(server, m_journalPath);
@@ -157,6 +159,17 @@ bool COfflineTill::GoOffline()
     StartOffline();
     Ui::messageBox(OfflineText());
     return true;
+}
+
+COrderBook *COfflineTill::Book()
+{
+    if (m_offline)
+        return m_book.get();
+    if (!m_startedOffline)
+        return nullptr;
+    if (!m_serverBook)
+        m_serverBook = std::make_unique<COrderBook>(Database::open(m_server), m_events);
+    return m_serverBook.get();
 }
 
 void COfflineTill::StartOffline()

@@ -34,8 +34,9 @@ public:
     ~COfflineTill() override;
 
     bool Offline() const { return m_offline; }
-    // The store the ordering page writes into offline; null while online.
-    COrderBook *Book() { return m_offline ? m_book.get() : nullptr; }
+    // The store the ordering page writes into offline; null while online (the page's own),
+    // but the server's after a start offline (the page's own was made on the journal).
+    COrderBook *Book();
     COfflineJournal &Journal() { return m_journal; }
     const QString &Server() const { return m_server; }
 
@@ -76,6 +77,8 @@ private:
     QString m_journalPath;
     COfflineJournal m_journal;
     std::unique_ptr<COrderBook> m_book;
+    std::unique_ptr<COrderBook> m_serverBook;
+    bool m_startedOffline = false;
     BooksEvents *m_events = nullptr;
     bool m_offline = false;
     bool m_checking = false;

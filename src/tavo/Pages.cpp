@@ -10,6 +10,7 @@
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
 #include "Manualdlg.h"
+#include "OfflineStart.h"
 #include "OfflineTill.h"
 #include "OrderBook.h"
 #include "TabSheet.h"
@@ -110,7 +111,8 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
 
 COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events)
 {
-    const QString books = ordering->Book().Connection()->path();
+    // A till started offline works on its journal: the books are the server's all the same.
+    const QString books = OfflineStart::Server().isEmpty() ? ordering->Book().Connection()->path() : OfflineStart::Server();
     if (!COfflineTill::Applies(books))
         return nullptr;
     COfflineTill *till = nullptr;
@@ -120,6 +122,8 @@ COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *e
         Ui::messageBox(u"本机的离线账无法建立，服务器连不上时不能离线记账：\n"_s + e.m_strError);
         return nullptr;
     }
+    if (!OfflineStart::Server().isEmpty())
+        till->StartOffline();
     ordering->SetOfflineBook([till] { return till->Book(); });
     Ui::setGoOffline([till] { return till->GoOffline(); });
     QObject::connect(till, &QObject::destroyed, [] { Ui::setGoOffline({}); });
