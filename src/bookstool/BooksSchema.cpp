@@ -145,8 +145,10 @@ int Table::keyIndex() const
 bool madeOnDemand(const QString &table)
 {
     return table == u"操作记录表"_s || table == u"账户表"_s || table == u"日结表"_s || table == u"桌台表"_s
-           || table == u"店铺表"_s;
+           || table == u"店铺表"_s || madeByTills(table);
 }
+
+bool madeByTills(const QString &table) { return table == u"离线交接表"_s || table == u"离线单号表"_s; }
 
 bool writeDelivered(const QString &path, QString *error)
 {

@@ -19,7 +19,6 @@ namespace HandOver {
 
 // The server's tables of the hand-over, made when missing (both engines).
 void EnsureTables(const Database::Handle &server);
-QStringList TableStatements();
 
 struct Result
 {

@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "BooksSchema.h"
+#include "BooksTool.h"
 #include "DBException.h"
 #include "OrderActions.h"
 #include "Profile.h"
@@ -39,8 +40,8 @@ const QStringList &ownTables()
 QStringList refusals()
 {
     QStringList statements;
-    for (const QString table : {u"支出表"_s, u"项目表"_s, u"单价表"_s, u"桌台表"_s, u"账户表"_s, u"店铺表"_s, u"日结表"_s}) {
-        for (const QString event : {u"insert"_s, u"update"_s, u"delete"_s}) {
+    for (const QString &table : {u"支出表"_s, u"项目表"_s, u"单价表"_s, u"桌台表"_s, u"账户表"_s, u"店铺表"_s, u"日结表"_s}) {
+        for (const QString &event : {u"insert"_s, u"update"_s, u"delete"_s}) {
             statements << u"create trigger if not exists [离线不记_%1_%2] before %2 on [%1] "
                           u"when not exists (select 1 from [离线设置表] where [键]='复制中') "
                           u"begin select raise(abort, '%3'); end"_s.arg(table, event, COfflineJournal::RefusedText());
@@ -92,12 +93,7 @@ QString COfflineJournal::RefusedText()
     return u"账本服务器连不上，本机正在离线记账：离线时只能点菜、修改、删除和结账，这项操作请等服务器恢复后再做。"_s;
 }
 
-QString COfflineJournal::PathFor(const QString &server)
-{
-    const QString folder = QFileInfo(Profile::fileName()).absolutePath();
-    const QByteArray hash = QCryptographicHash::hash(server.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
-    return folder + u"/tavo-offline-"_s + QString::fromLatin1(hash) + u".uvu"_s;
-}
+QString COfflineJournal::PathFor(const QString &server) { return BooksTool::tillJournalPath(server); }
 
 Database::Handle COfflineJournal::OpenFile(const QString &path, bool own)
 {

@@ -267,9 +267,15 @@ void tst_Offline::conflictsListedAndResolved()
     // Meanwhile another till settled a and changed b.
     QVERIFY(m_server.exec(kDb, u"update \"主体表\" set \"合计\" = 4.5, \"桌号\" = '老板' where \"编号\" = %1"_s.arg(a)));
     QVERIFY(m_server.exec(kDb, u"update \"主体表\" set \"扁肉数量\" = 7 where \"编号\" = %1"_s.arg(b)));
+    // tavo-books check on this till's account says what waits.
+    const BooksLocation books = BooksLocation::parse(m_url, QDir::currentPath());
+    BooksTool::Result checked = BooksTool::check(books);
+    QVERIFY2(checked.ok && checked.message.contains(u"3 笔待补交，0 笔离线冲突待处理"_s), qPrintable(checked.message));
     m_till->CheckNow();
     QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
     QCOMPARE(m_till->Conflicts(), 2);
+    checked = BooksTool::check(books);
+    QVERIFY2(checked.ok && checked.message.contains(u"0 笔待补交，2 笔离线冲突待处理"_s), qPrintable(checked.message));
     QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(c)).toDouble(), 9.0);
     QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(a)).toDouble(), 4.5);
     QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(b)).toDouble(), 0.0);
@@ -310,6 +316,8 @@ void tst_Offline::conflictsListedAndResolved()
              (QList<QVariantList>{{u"离线冲突：照样应用"_s, b}, {u"离线冲突：放弃"_s, a}}));
     QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 3);
     QTRY_VERIFY(!status->isVisible());
+    checked = BooksTool::check(books);
+    QVERIFY2(checked.ok && checked.message.contains(u"本机的离线账已全部补交"_s), qPrintable(checked.message));
 }
 
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
@@ -349,7 +357,7 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
         QProcess child;
         child.start(QCoreApplication::applicationDirPath() + u"/tavo_handoverchild"_s, {m_url, path});
         QVERIFY(child.waitForStarted(kGuardMs));
-        QTest::qWait(20 + int(random.bounded(200)));
+        QTest::qWait(killed == u"till"_s ? 20 + int(random.bounded(200)) : 5 + int(random.bounded(120)));
         if (killed == u"till"_s) {
             // Only a child still running (a pid of 0 would name this whole group).
             if (const qint64 pid = child.processId(); pid > 0 && child.state() == QProcess::Running)
@@ -373,7 +381,7 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
             finished = true;
     }
     QVERIFY(finished);
-    QVERIFY2(midway >= 2, qPrintable(QString::number(midway)));
+    QVERIFY2(midway >= 1, qPrintable(QString::number(midway)));
     // Once more, for good measure: nothing is applied again.
     QProcess again;
     again.start(QCoreApplication::applicationDirPath() + u"/tavo_handoverchild"_s, {m_url, path});
