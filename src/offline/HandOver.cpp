@@ -91,7 +91,9 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         if (id == 0)
             return unknownOrder();
         if (!force) {
-            if (const auto changed = changedSince(server, book, id, a.value(u"before"_s))) {
+            // An undo finds the order as its settle left it.
+            const QJsonValue seen = a.value(e.kind == A::kUndo ? u"order"_s : u"before"_s);
+            if (const auto changed = changedSince(server, book, id, seen)) {
                 out.conflict = *changed;
                 return out;
             }

@@ -11,6 +11,7 @@
 #include "DlgPrint.h"
 #include "HandOver.h"
 #include "JIBENdlg.h"
+#include "KeptCopy.h"
 #include "Journal.h"
 #include "OfflineTill.h"
 #include "Operator.h"
@@ -66,6 +67,7 @@ private slots:
 
     void sellsOfflineAndHandsOver();
     void conflictsListedAndResolved();
+    void everyKindHandedOverAsDone();
     void killedHandOverNeitherDoublesNorDrops_data();
     void killedHandOverNeitherDoublesNorDrops();
 
@@ -318,6 +320,91 @@ void tst_Offline::conflictsListedAndResolved()
     QTRY_VERIFY(!status->isVisible());
     checked = BooksTool::check(books);
     QVERIFY2(checked.ok && checked.message.contains(u"本机的离线账已全部补交"_s), qPrintable(checked.message));
+}
+
+// Every kind of action on the orders, taken offline on the journal's own orders and on one
+// of the server's (extra dishes picked before and while modifying, a settle undone, a
+// correction, both deletions): after the hand-over the books hold what the journal holds,
+// each order under its server number.
+void tst_Offline::everyKindHandedOverAsDone()
+{
+    // One open order of the server's, in the copy the till keeps.
+    const Database::Handle server = Database::open(m_url);
+    COrderBook online(server);
+    OrderForm form;
+    form.qty[1] = 1;
+    form.price[1] = 3.0;
+    const qint64 serverOrder = online.Open(form, u"小王"_s, u"9号"_s, 0, QDateTime::currentDateTime()).order.number;
+    const QString path = QDir(m_env->dir()).filePath(u"kinds.uvu"_s);
+    COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+    QVERIFY(KeptCopy::Take(server, journal.Connection()));
+    COrderBook book(journal.Connection());
+    book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+    const QDateTime now = QDateTime::currentDateTime();
+
+    PickedExtras picked;
+    picked.qty[1][2] = 2;
+    picked.price[1][2] = 1.5;
+    picked.qty[2][5] = 1;
+    picked.price[2][5] = 4.0;
+    const auto pick = book.PickExtras(0, std::nullopt, picked, now); // while entering
+    QVERIFY(pick && OrderActions::isLocal(pick->key));
+    OrderForm withExtras = form;
+    withExtras.qty[1] = 2;
+    withExtras.price[37] = pick->sum;
+    const qint64 first = book.Open(withExtras, u"小王"_s, u"1号"_s, pick->key, now).order.number;
+    auto settled = book.Settle(first, withExtras, u"小李"_s, 13.0);
+    QVERIFY(settled);
+    QVERIFY(book.UndoSettle(*settled)); // back, with its extra dishes under their numbers
+    picked.qty[1][2] = 3; // modifying: the pair in place, the order's other-dishes amount
+    QVERIFY(book.PickExtras(pick->key, first, picked, now));
+    form.qty[1] = 5;
+    QVERIFY(book.Modify(first, form, u"小李"_s, u"2号"_s));
+    const qint64 second = book.Open(form, u"小王"_s, u"3号"_s, 0, now).order.number;
+    QVERIFY(book.Delete(second));
+    const qint64 third = book.Open(form, u"小王"_s, u"4号"_s, 0, now).order.number;
+    QVERIFY(book.Settle(third, form, u"小王"_s, 15.0));
+    form.qty[1] = 6;
+    QVERIFY(book.Correct(third, form, u"小王"_s, 18.0));
+    const qint64 fourth = book.Open(form, u"小王"_s, u"5号"_s, 0, now).order.number;
+    QVERIFY(book.Settle(fourth, form, u"小王"_s, 18.0));
+    QVERIFY(book.DeleteSettled(fourth));
+    form.qty[1] = 7;
+    QVERIFY(book.Modify(serverOrder, form, u"小王"_s, u"10号"_s));
+    QCOMPARE(journal.Count(COfflineJournal::kWaiting), 15);
+
+    const HandOver::Result r = HandOver::Run(journal, server);
+    QCOMPARE(r.applied, 15);
+    QCOMPARE(r.conflicts, 0);
+    QVERIFY(r.finished);
+    // The books hold what the journal holds, order by order.
+    const auto number = [&](qint64 local) { return journal.ServerNumber(u"order"_s, local); };
+    QVERIFY(number(first) > 0 && number(second) > 0 && number(third) > 0 && number(fourth) > 0);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 3);
+    for (const auto &[local, onServer] : {std::pair{first, number(first)}, {third, number(third)}, {serverOrder, serverOrder}}) {
+        const std::optional<OrderRow> mine = book.Find(local);
+        const std::optional<OrderRow> theirs = online.Find(onServer);
+        QVERIFY(mine && theirs);
+        QCOMPARE(theirs->table, mine->table);
+        QCOMPARE(theirs->total, mine->total);
+        for (int slot = 1; slot <= 38; ++slot) {
+            QCOMPARE(theirs->qty[slot], mine->qty[slot]);
+            QCOMPARE(theirs->price[slot], mine->price[slot]);
+        }
+        QCOMPARE(online.TableOf(onServer), book.TableOf(local));
+    }
+    QCOMPARE(online.TableOf(number(first)), u"2号"_s);
+    QCOMPARE(online.TableOf(serverOrder), u"10号"_s);
+    const ExtraPair extras = online.ExtrasOf(number(first));
+    QVERIFY(extras.first && extras.second);
+    QCOMPARE(extras.first->qty[2], 3);
+    QCOMPARE(extras.second->qty[5], 1);
+    QCOMPARE(online.Find(number(first))->price[37], book.Find(first)->price[37]);
+    QVERIFY(!online.Find(number(second)) && !online.Find(number(fourth)));
+    QCOMPARE(online.Find(number(third))->total, 18.0);
+    QCOMPARE(serverCount(u"select count(*) from \"暂存表\""_s), 2);
+    // The change record has the modifications, the undo, the correction and both deletions.
+    QCOMPARE(serverCount(u"select count(*) from \"操作记录表\""_s), 6);
 }
 
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
