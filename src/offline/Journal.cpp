@@ -30,6 +30,7 @@ const QStringList &ownTables()
         u"create index if not exists [离线日志表_状态] on [离线日志表] ([状态], [序号])"_s,
         u"create table if not exists [离线编号表] ([本地] text primary key, [服务器] integer not null)"_s,
         u"create table if not exists [离线设置表] ([键] text primary key, [值] text)"_s,
+        u"create table if not exists [离线本机单] ([编号] integer primary key)"_s,
     };
     return statements;
 }
@@ -100,6 +101,24 @@ Database::Handle COfflineJournal::OpenFile(const QString &path, bool own)
     if (!QFileInfo::exists(path))
         make(path);
     return own ? std::make_shared<Database::Connection>(path) : Database::open(path);
+}
+
+bool COfflineJournal::IsOwn(qint64 number) const
+{
+    if (OrderActions::isLocal(number))
+        return true;
+    QSqlQuery q = Database::run(*m_db, u"select 1 from [离线本机单] where [编号]=? union all "
+                                       u"select 1 from [离线编号表] where [本地] like 'order:%' and [服务器]=?"_s,
+                                {number, number});
+    return q.next();
+}
+
+void COfflineJournal::NoteOwn(const QList<qint64> &numbers)
+{
+    CTransaction tx(m_db);
+    for (const qint64 number : numbers)
+        Database::run(*m_db, u"insert or ignore into [离线本机单] ([编号]) values (?)"_s, {number});
+    tx.Commit();
 }
 
 COfflineJournal::COfflineJournal(Database::Handle db)

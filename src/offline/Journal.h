@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -68,6 +69,11 @@ public:
     void MarkDropped(qint64 seq);
     // The server's number for one of the journal's own (0: not handed over yet).
     qint64 ServerNumber(const QString &what, qint64 local) const;
+
+    // Orders this till opened (online, or offline and handed over since): the ones it may
+    // change offline. Another till's order is shown then, not changed.
+    bool IsOwn(qint64 number) const;
+    void NoteOwn(const QList<qint64> &numbers);
 
     QString Setting(const QString &key) const;
     void SetSetting(const QString &key, const QString &value);

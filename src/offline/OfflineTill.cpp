@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 // The server's side of the till, in a thread of its own: each call opens its own
@@ -42,9 +44,14 @@ public:
         }
     }
 
-    void copy()
+    void copy(const QList<qint64> &own)
     {
         bool ok = false;
+        try {
+            if (!own.isEmpty())
+                COfflineJournal(journalConnection()).NoteOwn(own);
+        } catch (const CDBException &) {
+        }
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 ok = KeptCopy::Take(connect(), journalConnection());
@@ -83,6 +90,19 @@ private:
 
 bool COfflineTill::Applies(const QString &books) { return Database::isServerPath(books); }
 
+QString COfflineTill::OtherTillText()
+{
+    return u"这张单是别的收银台开的。离线时只能修改、删除和结账本机开的单，请等账本服务器恢复后再做。"_s;
+}
+
+void COfflineTill::NoteOwn(qint64 order)
+{
+    if (m_offline || OrderActions::isLocal(order) || m_own.contains(order))
+        return;
+    m_own.insert(order);
+    m_ownToKeep << order;
+}
+
 QString COfflineTill::OfflineText() { return u"账本服务器连不上，本机先离线记账，恢复后自动补交"_s; }
 
 COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *parent)
@@ -98,6 +118,10 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
     OrderActions::setLocalTill(m_journal.Till());
     m_book = std::make_unique<COrderBook>(m_journal.Connection(), events);
     m_book->SetJournal([this](const QString &kind, const QJsonObject &action) {
+        // Another till's order is not changed offline: its till may change it meanwhile.
+        const qint64 order = action.value(kind == OrderActions::kExtras ? u"order"_s : u"id"_s).toInteger();
+        if (kind != OrderActions::kOpen && order > 0 && !m_own.contains(order) && !m_journal.IsOwn(order))
+            throw CDBException(OtherTillText());
         m_journal.Append(kind, action);
         // Said once the action's transaction is through.
         QMetaObject::invokeMethod(this, &COfflineTill::statusChanged, Qt::QueuedConnection);
@@ -119,8 +143,10 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
     m_copy->setSingleShot(true);
     m_copy->setInterval(1500);
     connect(m_copy, &QTimer::timeout, this, [this] {
-        if (!m_offline)
-            QMetaObject::invokeMethod(m_worker, &COfflineWorker::copy, Qt::QueuedConnection);
+        if (!m_offline) {
+            const QList<qint64> own = std::exchange(m_ownToKeep, {});
+            QMetaObject::invokeMethod(m_worker, [worker = m_worker, own] { worker->copy(own); }, Qt::QueuedConnection);
+        }
     });
     // What waits from an earlier run (a till ended offline, or killed in a hand-over) goes
     // over as soon as the server answers; till then this till works offline.

@@ -5,6 +5,7 @@
 #include "OrderBook.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     void CheckNow();
 
     static QString OfflineText();
+    static QString OtherTillText();
+    // An order this till opened online: one it may change offline.
+    void NoteOwn(qint64 order);
 
 signals:
     void statusChanged();
@@ -87,4 +91,6 @@ private:
     QTimer *m_check = nullptr;
     QTimer *m_copy = nullptr;
     std::function<bool()> m_mayComeBack;
+    QSet<qint64> m_own;
+    QList<qint64> m_ownToKeep; // kept in the journal with the next copy
 };

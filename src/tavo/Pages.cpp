@@ -153,6 +153,8 @@ COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *e
         window->statusBar()->addPermanentWidget(status);
     show();
 
+    // What this till opens it may change offline too.
+    QObject::connect(events, &BooksEvents::orderOpened, till, [till](const OrderRow &order) { till->NoteOwn(order.number); });
     // Whatever changed, here or on another till, goes into the copy kept for the next time.
     const auto copy = [till] { till->TakeCopySoon(); };
     for (auto signal : {&BooksEvents::pricesChanged, &BooksEvents::namesChanged, &BooksEvents::tablesChanged,

@@ -189,6 +189,16 @@ void tst_Offline::sellsOfflineAndHandsOver()
     QVERIFY(!OrderActions::isLocal(online));
     // The copy kept for the next time holds the open order.
     QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表] where [编号]=%1"_s.arg(online)), 1, kGuardMs);
+    // Another till's order, as this till's list shows it.
+    QProcess other;
+    other.start(QCoreApplication::applicationDirPath() + u"/tavo_tillchild"_s, {m_url, u"open"_s, u"1"_s});
+    QVERIFY(other.waitForFinished(kGuardMs));
+    const QStringList said = QString::fromUtf8(other.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(said.value(1).startsWith(u"opened "_s), qPrintable(said.join(u" / "_s)));
+    const qint64 others = said.value(1).mid(7).toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(list->FindItemData(others) >= 0, kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表] where [编号]=%1"_s.arg(others)), 1, kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [离线本机单] where [编号]=%1"_s.arg(online)), 1, kGuardMs);
     auto *status = m_window->findChild<QPushButton *>(u"3801"_s);
     QVERIFY(status);
     QVERIFY(!status->isVisible());
@@ -199,33 +209,37 @@ void tst_Offline::sellsOfflineAndHandsOver()
     enterOrder(u"2号"_s, 3);
     QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
     QVERIFY(m_till->Offline());
-    QCOMPARE(list->GetItemCount(), 2);
-    const qint64 first = list->GetItemData(1);
+    QCOMPARE(list->GetItemCount(), 3);
+    const qint64 first = list->GetItemData(2);
     QVERIFY(OrderActions::isLocal(first));
-    QCOMPARE(list->GetItemText(1, 4), u"离线单 L3-1"_s);
+    QCOMPARE(list->GetItemText(2, 4), u"离线单 L3-1"_s);
     enterOrder(u"5号"_s, 1);
     QCOMPARE(m_env->takeMessages(), QStringList()); // said once
-    QCOMPARE(list->GetItemCount(), 3);
-    const qint64 second = list->GetItemData(2);
-    QCOMPARE(list->GetItemText(2, 4), u"离线单 L3-2"_s);
-    // An order of the server's as last seen, and one of the journal's.
+    QCOMPARE(list->GetItemCount(), 4);
+    const qint64 second = list->GetItemData(3);
+    QCOMPARE(list->GetItemText(3, 4), u"离线单 L3-2"_s);
+    // Another till's order is shown, not changed.
+    QCOMPARE(settle(others), QString());
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OtherTillText()});
+    QVERIFY(list->FindItemData(others) >= 0);
+    // An order of the server's this till opened, as last seen, and one of the journal's.
     QCOMPARE(settle(online), QString::number(online));
     QCOMPARE(settle(first), u"离线单 L3-1"_s);
     QCOMPARE(m_env->takeMessages(), QStringList());
-    QCOMPARE(list->GetItemCount(), 1);
+    QCOMPARE(list->GetItemCount(), 2);
     QVERIFY(status->isVisible());
     QTRY_COMPARE(status->text(), u"离线（待补交 4 笔）"_s);
     shots(u"offline-status"_s, m_window);
     // Nothing of it reached the server.
     QVERIFY2(m_server.resume(&failure), qPrintable(failure));
-    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 1);
-    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 1);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 2);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 2);
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
     QCOMPARE(m_till->Waiting(), 0);
     QCOMPARE(m_till->Conflicts(), 0);
-    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 3);
-    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 1);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 4);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 2);
     QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(online)).toDouble(), 6.0);
     QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 4);
     const QList<QVariantList> numbers =
@@ -237,11 +251,13 @@ void tst_Offline::sellsOfflineAndHandsOver()
     QCOMPARE(numbers[0][2].toDouble(), 9.0);
     QCOMPARE(numbers[1][0].toString(), u"L3-2"_s);
     QCOMPARE(numbers[1][2].toDouble(), 0.0);
-    // The open order is listed under its server number now.
-    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 1, kGuardMs);
-    QVERIFY(!OrderActions::isLocal(list->GetItemData(0)));
-    QCOMPARE(list->GetItemText(0, 4).toLongLong(), list->GetItemData(0));
-    QVERIFY(second != list->GetItemData(0));
+    // The open orders are listed under their server numbers now.
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 2, kGuardMs);
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY(!OrderActions::isLocal(list->GetItemData(row)));
+        QCOMPARE(list->GetItemText(row, 4).toLongLong(), list->GetItemData(row));
+        QVERIFY(second != list->GetItemData(row));
+    }
     QTRY_VERIFY(!status->isVisible());
 }
 
