@@ -39,14 +39,24 @@ QString &localTill()
     return till;
 }
 
+std::map<qint64, QString> &provisional()
+{
+    static std::map<qint64, QString> numbers;
+    return numbers;
+}
+
 } // namespace
 
 void setLocalTill(const QString &till) { localTill() = till; }
+void setProvisionalNumbers(std::map<qint64, QString> numbers) { provisional() = std::move(numbers); }
 
 QString numberText(qint64 number)
 {
-    if (!isLocal(number))
-        return QString::number(number);
+    if (!isLocal(number)) {
+        const auto it = provisional().find(number);
+        return it == provisional().end() ? QString::number(number)
+                                         : QStringLiteral("%1（离线单 %2）").arg(number).arg(it->second);
+    }
     return QStringLiteral("离线单 L%1-%2").arg(localTill()).arg(number - kLocalBase + 1);
 }
 

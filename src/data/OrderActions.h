@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 struct PickedExtras;
@@ -34,8 +35,13 @@ constexpr qint64 kLocalBase = 1000000000000LL;
 inline bool isLocal(qint64 number) { return number >= kLocalBase; }
 // The till whose provisional numbers this program shows (set once its journal is open).
 void setLocalTill(const QString &till);
-// An order's number as the shop sees it: "离线单 L3-12" for one numbered offline.
+// An order's number as the shop sees it: "离线单 L3-12" for one numbered offline, and an
+// order handed over from a till's journal with its provisional number beside its own
+// ("17（离线单 L3-12）").
 QString numberText(qint64 number);
+// The provisional numbers of handed-over orders this program shows (server number ->
+// "L3-12"), as last read from the books.
+void setProvisionalNumbers(std::map<qint64, QString> numbers);
 
 // The kinds the order book writes.
 inline const QString kOpen = QStringLiteral("open");

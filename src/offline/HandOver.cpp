@@ -364,4 +364,18 @@ QString ProvisionalNumber(const Database::Handle &server, qint64 number)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+std::map<qint64, QString> ProvisionalNumbersSince(const Database::Handle &server, const QDate &first)
+{
+    std::map<qint64, QString> numbers;
+    if (!server->hasTable(u"离线单号表"_s))
+        return numbers;
+    // Through the order's time: the few of the days asked, not the whole table.
+    QSqlQuery q = Database::run(*server, u"select m.[编号], m.[离线单号] from [主体表] o join [离线单号表] m on m.[编号] = o.[编号] "
+                                         u"where o.[时间] >= ?"_s,
+                                {StoredTime::format(first.startOfDay())});
+    while (q.next())
+        numbers[q.value(0).toLongLong()] = q.value(1).toString();
+    return numbers;
+}
+
 } // namespace HandOver

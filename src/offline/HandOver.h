@@ -6,7 +6,10 @@
 #include <QMetaType>
 #include <QString>
 
+#include <QDate>
+
 #include <functional>
+#include <map>
 #include <optional>
 
 // The hand-over of a till's journal to the books on the server, entry by entry in order.
@@ -41,8 +44,10 @@ void Drop(COfflineJournal &journal, const Database::Handle &server, qint64 seq);
 // In the shop's words: what the till did ("完成点菜 6号 ..."), for the conflict list.
 QString Describe(const COfflineJournal::Entry &entry);
 
-// The provisional number an order settled by the server was opened offline under ("" none).
+// The provisional number an order was opened offline under ("" none).
 QString ProvisionalNumber(const Database::Handle &server, qint64 number);
+// Those of the orders of today and later, by the server's number.
+std::map<qint64, QString> ProvisionalNumbersSince(const Database::Handle &server, const QDate &first);
 
 } // namespace HandOver
 

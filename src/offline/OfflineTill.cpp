@@ -37,6 +37,7 @@ public:
             const Database::Handle server = connect();
             COfflineJournal journal(journalConnection());
             result = HandOver::Run(journal, server);
+            emit numbersRead(HandOver::ProvisionalNumbersSince(server, QDate::currentDate()));
             emit checked(true, result, QString());
         } catch (const CDBException &e) {
             m_server.reset(); // made again at the next check
@@ -54,7 +55,9 @@ public:
         }
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
-                ok = KeptCopy::Take(connect(), journalConnection());
+                const Database::Handle server = connect();
+                ok = KeptCopy::Take(server, journalConnection());
+                emit numbersRead(HandOver::ProvisionalNumbersSince(server, QDate::currentDate()));
                 break;
             } catch (const CDBException &) {
                 m_server.reset(); // and once more on a new connection
@@ -66,6 +69,7 @@ public:
 signals:
     void checked(bool reachable, const HandOver::Result &result, const QString &error);
     void copied(bool ok);
+    void numbersRead(const std::map<qint64, QString> &numbers);
 
 private:
     Database::Handle connect()
@@ -113,6 +117,7 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
     , m_events(events)
 {
     qRegisterMetaType<HandOver::Result>();
+    qRegisterMetaType<std::map<qint64, QString>>();
     if (m_journal.Server().isEmpty())
         m_journal.SetServer(server);
     OrderActions::setLocalTill(m_journal.Till());
@@ -134,6 +139,9 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &COfflineWorker::checked, this, &COfflineTill::onChecked);
     connect(m_worker, &COfflineWorker::copied, this, &COfflineTill::copyTaken);
+    // Shown beside the server's numbers in the lists, as they are next read.
+    connect(m_worker, &COfflineWorker::numbersRead, this,
+            [](const std::map<qint64, QString> &numbers) { OrderActions::setProvisionalNumbers(numbers); });
     m_thread->start();
 
     m_check = new QTimer(this);

@@ -20,6 +20,7 @@
 #include "Pages.h"
 #include "PgServer.h"
 #include "Profile.h"
+#include "RecordsControls.h"
 #include "ReportList.h"
 #include "TestEnv.h"
 
@@ -251,13 +252,22 @@ void tst_Offline::sellsOfflineAndHandsOver()
     QCOMPARE(numbers[0][2].toDouble(), 9.0);
     QCOMPARE(numbers[1][0].toString(), u"L3-2"_s);
     QCOMPARE(numbers[1][2].toDouble(), 0.0);
-    // The open orders are listed under their server numbers now.
+    // The open orders are listed under their server numbers now, the one opened offline with
+    // its provisional number beside; so are today's orders on the records page.
+    const auto serverNumber = [&](const QString &provisional) {
+        return m_server.scalar(kDb, u"select \"编号\" from \"离线单号表\" where \"离线单号\" = '%1'"_s.arg(provisional)).toLongLong();
+    };
+    const qint64 secondOnServer = serverNumber(u"L3-2"_s);
     QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 2, kGuardMs);
-    for (int row = 0; row < 2; ++row) {
-        QVERIFY(!OrderActions::isLocal(list->GetItemData(row)));
-        QCOMPARE(list->GetItemText(row, 4).toLongLong(), list->GetItemData(row));
-        QVERIFY(second != list->GetItemData(row));
-    }
+    QCOMPARE(list->GetItemData(0), others);
+    QCOMPARE(list->GetItemText(0, 4), QString::number(others));
+    QCOMPARE(list->GetItemData(1), secondOnServer);
+    QCOMPARE(list->GetItemText(1, 4), u"%1（离线单 L3-2）"_s.arg(secondOnServer));
+    QVERIFY(second != secondOnServer);
+    CReportList *today = RecordsControls::todayList(m_records.get());
+    QTRY_VERIFY_WITH_TIMEOUT(today->FindItemData(serverNumber(u"L3-1"_s)) >= 0, kGuardMs);
+    QCOMPARE(today->GetItemText(today->FindItemData(serverNumber(u"L3-1"_s)), 0),
+             u"%1（离线单 L3-1）"_s.arg(serverNumber(u"L3-1"_s)));
     QTRY_VERIFY(!status->isVisible());
 }
 
