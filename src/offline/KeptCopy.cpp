@@ -5,6 +5,7 @@
 #include "Journal.h"
 #include "StoredTime.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -25,7 +26,7 @@ const QList<Part> &parts()
 {
     static const QList<Part> list{
         {u"项目表"_s, {}}, {u"单价表"_s, {}}, {u"桌台表"_s, {}}, {u"账户表"_s, {}}, {u"店铺表"_s, {}},
-        {u"主体表"_s, u"ifnull([合计],0)=0"_s}, {u"PASSWORD"_s, {}}, {u"暂存表"_s, {}},
+        {u"主体表"_s, u"[合计]=0 or [合计] is null"_s}, {u"PASSWORD"_s, {}}, {u"暂存表"_s, {}},
     };
     return list;
 }
@@ -98,8 +99,16 @@ bool Take(const Database::Handle &server, const Database::Handle &journal)
         Database::run(*journal, u"delete from [%1]"_s.arg(r.part->table));
         const QString insert = u"insert into [%1] (%2) values (%3)"_s.arg(
             r.part->table, quoted.join(u','), QStringList(quoted.size(), u"?"_s).join(u','));
-        for (const QVariantList &values : r.rows)
-            Database::run(*journal, insert, values);
+        // Prepared once per table: the extra-dish rows of a busy day are many.
+        QSqlQuery q(journal->db());
+        if (!q.prepare(insert))
+            throw CDBException(Database::errorText(q.lastError()));
+        for (const QVariantList &values : r.rows) {
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values.at(i));
+            if (!q.exec())
+                throw CDBException(Database::errorText(q.lastError()));
+        }
     }
     Database::run(*journal, u"insert or replace into [离线设置表] ([键],[值]) values ('上次复制', ?)"_s,
                   {StoredTime::format(QDateTime::currentDateTime())});
