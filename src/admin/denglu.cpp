@@ -56,6 +56,7 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {1810, u"操作记录", &Cdenglu::OnChanges},
     {1811, u"桌台设置", &Cdenglu::OnTables},
     {1812, u"小票打印机", &Cdenglu::OnReceiptPrinter},
+    {3820, u"离线冲突", &Cdenglu::OnOfflineConflicts},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -314,6 +315,14 @@ void Cdenglu::OnChanges()
     CChangeLogdlg dialog(COrderBook().Connection(), this);
     dialog.OnQuery();
     Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnOfflineConflicts()
+{
+    if (m_fnOfflineConflicts)
+        m_fnOfflineConflicts();
+    else
+        Ui::messageBox(u"账本在本机的文件里，不会离线记账，没有离线冲突。"_s, QMessageBox::Ok, this);
 }
 
 void Cdenglu::OnTables()

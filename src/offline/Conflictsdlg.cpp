@@ -27,7 +27,7 @@ COfflineConflictsDlg::COfflineConflictsDlg(COfflineJournal &journal, Database::H
     m_label->setWordWrap(true);
     m_list = new CReportList(this);
     m_list->setObjectName(u"3811"_s);
-    m_list->InsertColumn(0, u"离线时间"_s, ScreenSize::Scaled(130));
+    m_list->InsertColumn(0, u"离线时间"_s, ScreenSize::Scaled(150));
     m_list->InsertColumn(1, u"本机离线所做"_s, ScreenSize::Scaled(300));
     m_list->InsertColumn(2, u"账本现有"_s, ScreenSize::Scaled(320));
     m_list->SetStretchColumn(2);

@@ -208,7 +208,7 @@ CTavoView::PageFactory factory()
         // The program's one hub of what changed in the books.
         auto *events = new BooksEvents(view);
         linkOrdering(ordering, records, view->tabSheet(), events);
-        linkOffline(ordering, qobject_cast<QMainWindow *>(view->window()), events);
+        COfflineTill *offline = linkOffline(ordering, qobject_cast<QMainWindow *>(view->window()), events);
         // "修改记录" on the records page: the ordering page loads the selected settled order
         // and comes to the front in its correcting state.
         records->SetCorrectOrder([view, ordering, records] {
@@ -233,6 +233,12 @@ CTavoView::PageFactory factory()
         settings->SetLoginSteps([view](bool admin) { view->setAdminMode(admin); },
                                 [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); });
         settings->SetEvents(events);
+        if (offline)
+            settings->SetOfflineConflicts([offline, settings] {
+                COfflineConflictsDlg dialog(offline->Journal(), Database::open(offline->Server()), settings);
+                Ui::execModal(&dialog);
+                emit offline->statusChanged();
+            });
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));

@@ -22,11 +22,11 @@ namespace {
 
 const QStringList kAdminIds = {u"1522"_s, u"1801"_s, u"1711"_s, u"1802"_s, u"1803"_s,
                                u"1804"_s, u"1805"_s, u"1806"_s, u"1807"_s, u"1808"_s,
-                               u"1809"_s, u"1810"_s, u"1811"_s, u"1812"_s};
+                               u"1809"_s, u"1810"_s, u"1811"_s, u"1812"_s, u"3820"_s};
 const QStringList kAdminCaptions = {u"管理员密码"_s, u"店铺名称"_s, u"电话设置"_s, u"营业员设置"_s, u"营业员密码"_s,
                                     u"菜单分类"_s,   u"支出分类"_s, u"品种设置"_s, u"单价设置"_s,   u"支出设置"_s,
                                     u"备份与恢复"_s, u"操作记录"_s, u"桌台设置"_s,
-                                    u"小票打印机"_s};
+                                    u"小票打印机"_s, u"离线冲突"_s};
 
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "update.h"
 #include "updateDoc.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -29,7 +30,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -465,7 +468,29 @@ void tst_StartupServer::startsOfflineWhenServerDown()
     QString failure;
     QVERIFY2(m_server.pause(&failure), qPrintable(failure));
     QList<Asked> asked;
-    answerMessages(asked, [&](int n) { return n == 0 ? QMessageBox::Yes : QMessageBox::Ok; });
+    // The offer is the real message box: its text and buttons read, "离线开始" clicked.
+    Ui::setMessageHandler({});
+    QString offer;
+    QStringList captions;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        offer = box->text();
+        for (const QMessageBox::StandardButton which : {QMessageBox::Retry, QMessageBox::Yes, QMessageBox::Abort})
+            captions << (box->button(which) ? box->button(which)->text() : QString());
+        QAbstractButton *start = box->button(QMessageBox::Yes);
+        if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+            box->grab().save(QString::fromLocal8Bit(shots) + u"/offline-start-offer.png"_s);
+        answerMessages(asked, [](int) { return QMessageBox::Ok; });
+        if (start)
+            start->click();
+        else
+            box->reject();
+    });
+    poll.start(50);
     m_env->onModal([](QDialog *dlg) {
         if (dlg->objectName() != u"134"_s)
             return int(QDialog::Rejected);
@@ -473,9 +498,8 @@ void tst_StartupServer::startsOfflineWhenServerDown()
     });
     CTavoApp app(Pages::factory(), m_env->dir());
     QVERIFY(app.InitInstance());
-    QVERIFY(asked.size() >= 1);
-    QVERIFY2(asked.at(0).text.contains(u"服务器无法连接"_s) && asked.at(0).text.contains(u"离线开始"_s), qPrintable(asked.at(0).text));
-    QVERIFY(asked.at(0).buttons.testFlag(QMessageBox::Yes));
+    QVERIFY2(offer.contains(u"服务器无法连接"_s) && offer.contains(u"离线开始"_s), qPrintable(offer));
+    QCOMPARE(captions, (QStringList{u"重试"_s, u"离线开始"_s, u"退出"_s}));
     QWidget *page = app.mainFrame()->findChild<QWidget *>(u"131"_s);
     auto *list = page->findChild<CReportList *>(u"1464"_s);
     QCOMPARE(list->GetItemCount(), 1); // the shop's open order as last seen
