@@ -81,7 +81,8 @@ void CADDdlg::OnInitDialog()
     m_listOrders->InsertColumn(1, QStringLiteral("日期"), ScreenSize::Scaled(110));
     m_listOrders->InsertColumn(2, QStringLiteral("营业员"), ScreenSize::Scaled(60));
     m_listOrders->InsertColumn(3, QStringLiteral("点菜情况<无单位的数字表示数量>"), 1200);
-    m_listOrders->InsertColumn(4, QStringLiteral("编号"), ScreenSize::Scaled(60));
+    // Wide enough for a provisional number ("离线单 L3-12").
+    m_listOrders->InsertColumn(4, QStringLiteral("编号"), ScreenSize::Scaled(110));
     // What the order comes to now, shown beside its table; 编号 stays column 4.
     m_listOrders->InsertColumn(5, QStringLiteral("金额(元)"), ScreenSize::Scaled(70));
     m_listOrders->MoveColumnInView(5, 1);
