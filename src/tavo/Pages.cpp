@@ -122,8 +122,18 @@ COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *e
         Ui::messageBox(u"本机的离线账无法建立，服务器连不上时不能离线记账：\n"_s + e.m_strError);
         return nullptr;
     }
-    if (!OfflineStart::Server().isEmpty())
+    if (!OfflineStart::Server().isEmpty()) {
         till->StartOffline();
+        // The watch of other tills began on the journal: once back, it watches the server.
+        QObject::connect(till, &COfflineTill::cameBack, ordering, [till, ordering, events] {
+            if (ordering->findChild<CBooksChanges *>(u"server-watch"_s))
+                return;
+            auto *changes = new CBooksChanges(till->Server(), ordering);
+            changes->setObjectName(u"server-watch"_s);
+            QObject::connect(changes, &CBooksChanges::booksChanged, events, &BooksEvents::booksChangedElsewhere);
+            QObject::connect(changes, &CBooksChanges::ordersChanged, events, &BooksEvents::ordersChangedElsewhere);
+        });
+    }
     ordering->SetOfflineBook([till] { return till->Book(); });
     Ui::setGoOffline([till] { return till->GoOffline(); });
     QObject::connect(till, &QObject::destroyed, [] { Ui::setGoOffline({}); });

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QSqlQuery>
@@ -522,12 +523,18 @@ void tst_StartupServer::startsOfflineWhenServerDown()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.scalar(u"offstart"_s, u"select count(*) from \"主体表\""_s).toInt(), 2, 30000);
     QCOMPARE(m_server.scalar(u"offstart"_s, u"select count(*) from \"离线单号表\""_s).toInt(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 30000);
-    // Back on the server: the next order is the server's.
+    // Back on the server: other tills' orders show again, and the next order is the server's.
+    QProcess other;
+    other.start(QCoreApplication::applicationDirPath() + u"/tavo_tillchild"_s, {url, u"open"_s, u"1"_s});
+    QVERIFY(other.waitForFinished(30000));
+    const int listed = list->GetItemCount();
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 3, 30000);
+    QCOMPARE(listed, 2);
     QTest::mouseClick(page->findChild<QPushButton *>(u"1711"_s), Qt::LeftButton);
     page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"7号"_s);
     page->findChild<QComboBox *>(u"1484"_s)->setEditText(u"6"_s);
     QTest::mouseClick(page->findChild<QPushButton *>(u"1030"_s), Qt::LeftButton);
-    QCOMPARE(m_server.scalar(u"offstart"_s, u"select count(*) from \"主体表\""_s).toInt(), 3);
+    QCOMPARE(m_server.scalar(u"offstart"_s, u"select count(*) from \"主体表\""_s).toInt(), 4);
 }
 
 TAVO_TEST_MAIN(tst_StartupServer)
