@@ -109,7 +109,7 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     return changes;
 }
 
-COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events)
+COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events, std::function<bool()> isOwner)
 {
     // A till started offline works on its journal: the books are the server's all the same.
     const QString books = OfflineStart::Server().isEmpty() ? ordering->Book().Connection()->path() : OfflineStart::Server();
@@ -152,7 +152,12 @@ COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *e
         status->setStyleSheet(till->Offline() ? u"color: rgb(200, 0, 0); font-weight: bold;"_s : QString());
     };
     QObject::connect(till, &COfflineTill::statusChanged, status, show);
-    QObject::connect(status, &QPushButton::clicked, status, [till, window] {
+    QObject::connect(status, &QPushButton::clicked, status, [till, window, isOwner] {
+        if (isOwner && !isOwner()) {
+            if (till->Conflicts() > 0)
+                Ui::messageBox(u"离线冲突请管理员登录后在“系统设置”→“离线冲突”里处理。"_s, QMessageBox::Ok, window);
+            return;
+        }
         Ui::guarded([till, window] {
             COfflineConflictsDlg dialog(till->Journal(), Database::open(till->Server()), window);
             Ui::execModal(&dialog);
@@ -218,7 +223,8 @@ CTavoView::PageFactory factory()
         // The program's one hub of what changed in the books.
         auto *events = new BooksEvents(view);
         linkOrdering(ordering, records, view->tabSheet(), events);
-        COfflineTill *offline = linkOffline(ordering, qobject_cast<QMainWindow *>(view->window()), events);
+        COfflineTill *offline = linkOffline(ordering, qobject_cast<QMainWindow *>(view->window()), events,
+                                            [view] { return view->adminMode(); });
         // "修改记录" on the records page: the ordering page loads the selected settled order
         // and comes to the front in its correcting state.
         records->SetCorrectOrder([view, ordering, records] {

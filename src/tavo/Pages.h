@@ -2,6 +2,8 @@
 
 #include "tavoView.h"
 
+#include <functional>
+
 class BooksEvents;
 class CADDdlg;
 class CBooksChanges;
@@ -33,6 +35,8 @@ void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events);
 // while offline, window's status bar says so and opens the list of conflicts, and every
 // change takes a new copy of the books for the next time. Null for books on a file (or a
 // journal that cannot be made, said once).
-COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events);
+// The list of conflicts opens from the status bar for the owner (isOwner; none: anyone).
+COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events,
+                          std::function<bool()> isOwner = {});
 
 } // namespace Pages
