@@ -62,6 +62,7 @@ const Cdenglu::AdminButton Cdenglu::kButtons[Cdenglu::kAdminButtons] = {
     {3460, u"收款方式设置", &Cdenglu::OnPaymentWays},
     {3594, u"口味备注设置", &Cdenglu::OnQuickNotes},
     {3595, u"厨房打印机", &Cdenglu::OnKitchenPrinters},
+    {3820, u"离线冲突", &Cdenglu::OnOfflineConflicts},
 };
 
 Cdenglu::Cdenglu(QWidget *parent)
@@ -335,6 +336,14 @@ void Cdenglu::OnPaymentWays()
     CPaymentWaysdlg dialog(COrderBook().Connection(), this);
     dialog.OnInitDialog();
     Ui::execModal(&dialog);
+}
+
+void Cdenglu::OnOfflineConflicts()
+{
+    if (m_fnOfflineConflicts)
+        m_fnOfflineConflicts();
+    else
+        Ui::messageBox(u"账本在本机的文件里，不会离线记账，没有离线冲突。"_s, QMessageBox::Ok, this);
 }
 
 void Cdenglu::OnTables()

@@ -18,7 +18,7 @@ class Cdenglu : public QWidget
 public:
     // The ten of the administration dialogs, the safety net of the books, the shop's tables,
     // then the receipt printer.
-    static constexpr int kAdminButtons = 17;
+    static constexpr int kAdminButtons = 18;
 
     explicit Cdenglu(QWidget *parent = nullptr);
 
@@ -32,10 +32,13 @@ public:
     }
     // Where the dialogs' changes to the books are told (set by the program).
     void SetEvents(BooksEvents *events) { m_events = events; }
+    // "离线冲突": the list of a till that works offline (set by the program for books on a server).
+    void SetOfflineConflicts(std::function<void()> show) { m_fnOfflineConflicts = std::move(show); }
 
 private:
     std::function<void(bool admin)> m_fnSetAdminMode;
     std::function<void()> m_fnShowLastTab;
+    std::function<void()> m_fnOfflineConflicts;
 
     struct AdminButton
     {
@@ -47,6 +50,7 @@ private:
 
     // The launchers of the administration buttons: each runs its dialog modally.
     void OnAdminPassword();
+    void OnOfflineConflicts();
     void OnShopName();
     void OnShopPhone();
     void OnClerk();

@@ -18,6 +18,7 @@
 #include "ExitSignals.h"
 #include "Login.h"
 #include "MainFrm.h"
+#include "OfflineStart.h"
 #include "Operator.h"
 #include "Profile.h"
 #include "Ui.h"
@@ -369,9 +370,21 @@ bool CTavoApp::CheckServerAndProfile(const QString &database)
         } catch (const CDBException &e) {
             if (!e.unreachable())
                 return Refuse(e.m_strError, e.m_strDetails);
-            // The server computer may just be starting: the cashier tries again when it is up.
-            const auto answer = Ui::messageBox(e.m_strError, e.m_strDetails, QMessageBox::Retry | QMessageBox::Abort,
-                                               {{QMessageBox::Retry, u"重试"_s}, {QMessageBox::Abort, u"退出"_s}});
+            // The server computer may just be starting: the cashier tries again when it is up,
+            // or starts offline on the copy this till kept at its last start.
+            const QString copy = OfflineStart::CopyTaken(database);
+            const auto answer = Ui::messageBox(
+                copy.isEmpty() ? e.m_strError : e.m_strError + OfflineStart::OfferText(copy), e.m_strDetails,
+                QMessageBox::Retry | QMessageBox::Abort | (copy.isEmpty() ? QMessageBox::NoButton : QMessageBox::Yes),
+                {{QMessageBox::Retry, u"重试"_s}, {QMessageBox::Yes, u"离线开始"_s}, {QMessageBox::Abort, u"退出"_s}});
+            if (answer == QMessageBox::Yes) {
+                try {
+                    m_books = OfflineStart::Begin(database);
+                    return true; // the copy came from books that passed their checks
+                } catch (const CDBException &again) {
+                    return Refuse(again.m_strError);
+                }
+            }
             if (answer != QMessageBox::Retry) {
                 m_nExitCode = ExitSignals::received() ? 0 : kUnusable;
                 return false;
@@ -437,6 +450,9 @@ bool CTavoApp::InitInstance()
         });
     }
     DataSource::registerUserDsn(kDsn, database, m_strProgramDir);
+    // Started offline: the pages read the till's kept copy until the server is back.
+    if (!OfflineStart::Server().isEmpty())
+        DataSource::useInThisProcess(kDsn, m_books->path());
 
     // Text and touch sizes follow the screen the window is made for, the login's already.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -2,7 +2,13 @@
 
 #include "BooksConnection.h"
 #include "BooksSchema.h"
+#include "Profile.h"
 #include "RowLayout.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include <QSqlQuery>
 
@@ -92,13 +98,49 @@ QString layoutProblem(const Books &books)
 
 } // namespace
 
+// What the journal of this account's till holds for these books, read only; empty without one.
+QString tillJournalText(const BooksLocation &location)
+{
+    if (!location.isServer())
+        return QString();
+    const QString path = tillJournalPath(location.uri());
+    if (!QFileInfo::exists(path))
+        return QString();
+    static std::atomic<int> counter{0};
+    const QString name = u"tavo-books-journal-%1"_s.arg(++counter);
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(u"select [状态], count(*) from [离线日志表] group by [状态]"_s)) {
+            text = u"\n本机的离线账 %1 无法读取。"_s.arg(path);
+        } else {
+            int waiting = 0, conflicts = 0;
+            while (q.next()) {
+                if (q.value(0).toString() == u"待交"_s)
+                    waiting = q.value(1).toInt();
+                else if (q.value(0).toString() == u"冲突"_s)
+                    conflicts = q.value(1).toInt();
+            }
+            text = waiting == 0 && conflicts == 0
+                       ? u"\n本机的离线账已全部补交。"_s
+                       : u"\n本机的离线账（%1）：%2 笔待补交，%3 笔离线冲突待处理。"_s.arg(path).arg(waiting).arg(conflicts);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return text;
+}
+
 QStringList structureProblems(const Books &books)
 {
     QStringList problems;
     const QStringList present = books.tableNames();
     for (const Table &table : BooksSchema::tables()) {
         if (!present.contains(table.name)) {
-            if (!(BooksSchema::madeOnDemand(table.name) && !books.isServer()))
+            if (!(BooksSchema::madeOnDemand(table.name) && !books.isServer()) && !BooksSchema::madeByTills(table.name))
                 problems << u"缺少表 %1。"_s.arg(table.name);
             continue;
         }
@@ -161,8 +203,15 @@ Result check(const BooksLocation &location)
             if (present.contains(table.name))
                 counts << u"%1 %2 行"_s.arg(table.name).arg(books.scalar(u"select count(*) from %1"_s.arg(quoted(table.name))).toLongLong());
         }
-        return Result{true, u"%1 正常：%2。"_s.arg(books.what(), counts.join(u"，"_s))};
+        return Result{true, u"%1 正常：%2。"_s.arg(books.what(), counts.join(u"，"_s)) + tillJournalText(location)};
     });
+}
+
+QString tillJournalPath(const QString &server)
+{
+    const QString folder = QFileInfo(Profile::fileName()).absolutePath();
+    const QByteArray hash = QCryptographicHash::hash(server.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return folder + u"/tavo-offline-"_s + QString::fromLatin1(hash) + u".uvu"_s;
 }
 
 } // namespace BooksTool

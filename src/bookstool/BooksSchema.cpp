@@ -150,8 +150,10 @@ bool madeOnDemand(const QString &table)
     return table == u"操作记录表"_s || table == u"账户表"_s || table == u"日结表"_s || table == u"桌台表"_s
            || table == u"店铺表"_s || table == u"售出加菜表"_s || table == u"点菜备注表"_s || table == u"口味备注表"_s
            || table == u"厨房单表"_s || table == u"厨房已送表"_s || table == u"收款方式表"_s || table == u"收款表"_s
-           || table == u"交班表"_s;
+           || table == u"交班表"_s || madeByTills(table);
 }
+
+bool madeByTills(const QString &table) { return table == u"离线交接表"_s || table == u"离线单号表"_s; }
 
 bool writeDelivered(const QString &path, QString *error)
 {

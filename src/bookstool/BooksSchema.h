@@ -42,6 +42,9 @@ struct Table
 
 // Tables the program may find missing in an older file and makes itself.
 bool madeOnDemand(const QString &table);
+// Tables a till makes on a server at its first hand-over after working offline: books made
+// before them lack them, on a server too.
+bool madeByTills(const QString &table);
 
 // The tables of the books. Throws std::runtime_error when the built-in database cannot be
 // read (a broken build).

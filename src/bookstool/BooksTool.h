@@ -31,7 +31,12 @@ Result init(const BooksLocation &target, const Progress &progress = {});
 // nothing then.
 Result copy(const BooksLocation &from, const BooksLocation &to, const Progress &progress = {});
 
+// The journal a till keeps for the books at server (its URI) while the server is away: an
+// SQLite file beside this account's profile.
+QString tillJournalPath(const QString &server);
+
 // What is wrong with the books' tables, columns, keys, indexes and row layout; ok when nothing.
+// For a server it also says what this account's till has waiting to hand over, if anything.
 Result check(const BooksLocation &books);
 
 // The command line: init URL | copy FROM TO | check URL. Returns the exit code (0 done,

@@ -5,6 +5,7 @@
 #include "Money.h"
 #include "Operator.h"
 #include "Order.h"
+#include "OrderActions.h"
 #include "PrintFrame.h"
 #include "PrintView.h"
 #include "DishNotes.h"
@@ -288,7 +289,7 @@ void CDlgPrint::OnInitDialog()
     m_dDue = Money::shown(order.total);
     Dx::showText(m_editDue, m_strDue);
     Dx::showText(m_editTable, m_settled.table);
-    Dx::showText(m_editNumber, QString::number(order.number));
+    Dx::showText(m_editNumber, OrderActions::numberText(order.number));
     m_btnUndo->setVisible(m_fnUndoSettle && !m_bReprint);
     m_btnUndo->setEnabled(true);
 
@@ -401,7 +402,7 @@ Receipt::Content CDlgPrint::ReceiptContent() const
     c.cashier = Operator::current();
     c.time = m_strTime;
     c.table = m_settled.table;
-    c.number = QString::number(m_settled.order.number);
+    c.number = OrderActions::numberText(m_settled.order.number);
     c.reprint = m_bReprint;
     c.amounts = m_amounts;
     // Column 序号 is not printed; header texts as the list shows them, at most 100 characters.

@@ -67,6 +67,8 @@ void registerUserDsn(const QString &dsn, const QString &dbPath, const QString &d
     SQLSetConfigMode(oldMode);
 }
 
+void useInThisProcess(const QString &dsn, const QString &dbPath) { registry().insert(key(dsn), dbPath); }
+
 QString databasePath(const QString &dsn)
 {
     const auto it = registry().constFind(key(dsn));

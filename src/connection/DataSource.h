@@ -17,6 +17,10 @@ QByteArray attributeList(const QString &dsn, const QString &dbPath, const QStrin
 // recordset opens.
 void registerUserDsn(const QString &dsn, const QString &dbPath, const QString &dir);
 
+// Points the data source at other books for this process only (nothing is registered): a
+// till working offline reads its kept copy through it.
+void useInThisProcess(const QString &dsn, const QString &dbPath);
+
 // Database file of a data source: this process's registrations first, then the
 // user's ODBC configuration. Empty when nothing is known under that name.
 QString databasePath(const QString &dsn);

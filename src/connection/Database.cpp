@@ -249,6 +249,10 @@ void Connection::openServer()
     // An unreachable server is said within seconds, not after the system's long wait.
     if (!db.connectOptions().contains(QLatin1String("connect_timeout")))
         appendConnectOptions(db, QStringLiteral("connect_timeout=5"));
+    // A server gone under an open connection (its cable pulled) fails the statement within
+    // seconds too, and the till goes offline, instead of the system's long wait.
+    if (!db.connectOptions().contains(QLatin1String("tcp_user_timeout")))
+        appendConnectOptions(db, QStringLiteral("tcp_user_timeout=5000;keepalives_idle=10;keepalives_interval=3;keepalives_count=3"));
     if (!db.open()) {
         const QString text = driverWords(db.lastError());
         const QString cause = serverCause(text);

@@ -1,5 +1,7 @@
 #include "Order.h"
 
+#include "OrderActions.h"
+
 #include "Catalogue.h"
 #include "XMset.h"
 
@@ -142,7 +144,7 @@ QString COrder::Description(const MenuNames &names, const ExtraPair &extras) con
 
 QStringList COrder::OpenListRow(const QString &table, const MenuNames &names, const ExtraPair &extras) const
 {
-    return {table, Catalogue::formatTime(m_time), m_clerk, Description(names, extras), QString::number(m_id)};
+    return {table, Catalogue::formatTime(m_time), m_clerk, Description(names, extras), OrderActions::numberText(m_id)};
 }
 
 std::vector<COrder::Line> COrder::CheckoutLines(const OrderRow &order, const ExtraPair &extras, const MenuNames &names)

@@ -8,6 +8,7 @@
 #include "Order.h"
 #include "SoldExtras.h"
 #include "Payment.h"
+#include "OrderActions.h"
 #include "StoredTime.h"
 
 #include <QSqlError>
@@ -363,6 +364,9 @@ OpenOrder COrderBook::Open(const OrderForm &form, const QString &clerk, const QS
     result.table = table;
     result.extras = PairAt(extraKey);
     tx.Touches(id);
+    journal(OrderActions::kOpen, {{QStringLiteral("id"), id}, {QStringLiteral("form"), OrderActions::form(form)},
+                                  {QStringLiteral("clerk"), clerk}, {QStringLiteral("table"), table},
+                                  {QStringLiteral("extraKey"), extraKey}, {QStringLiteral("time"), StoredTime::format(now)}});
     tx.Commit();
     if (m_events)
         emit m_events->orderOpened(result.order);
@@ -386,6 +390,9 @@ std::optional<OpenOrder> COrderBook::Modify(qint64 id, const OrderForm &form, co
     const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("完成修改"), kOrders, id, before, amountOf(*old), after, amountOf(result.order));
     tx.Touches(id);
+    journal(OrderActions::kModify, {{QStringLiteral("id"), id}, {QStringLiteral("before"), OrderActions::row(*old)},
+                                    {QStringLiteral("form"), OrderActions::form(form)}, {QStringLiteral("clerk"), clerk},
+                                    {QStringLiteral("table"), table}});
     tx.Commit();
     if (m_events)
         emit m_events->orderModified(result.order);
@@ -410,6 +417,7 @@ bool COrderBook::Delete(qint64 id)
     exec(QStringLiteral("delete from [主体表] where [编号]=?"), {id});
     log.Write(QStringLiteral("删除点菜"), kOrders, id, before, amountOf(*old), {}, std::nullopt);
     tx.Touches(id);
+    journal(OrderActions::kDelete, {{QStringLiteral("id"), id}, {QStringLiteral("before"), OrderActions::row(*old)}});
     tx.Commit();
     if (m_events)
         emit m_events->orderDeleted(id);
@@ -475,6 +483,9 @@ std::optional<COrderBook::Settled> COrderBook::Settle(qint64 id, const OrderForm
         exec(QStringLiteral("delete from [暂存表] where [编号]=?"), {result.extras.second->number});
     CPayments(m_db).SettledWithin(id, result.table, cashier, QDateTime::currentDateTime());
     tx.Touches(id);
+    journal(OrderActions::kSettle, {{QStringLiteral("id"), id}, {QStringLiteral("before"), OrderActions::row(*before)},
+                                    {QStringLiteral("form"), OrderActions::form(form)}, {QStringLiteral("cashier"), cashier},
+                                    {QStringLiteral("total"), total}});
     tx.Commit();
     if (m_events)
         emit m_events->orderSettled(result.order);
@@ -570,6 +581,11 @@ std::optional<OpenOrder> COrderBook::UndoSettle(const Settled &settled)
     const QJsonObject after = rowWithTable(log, id, result.table);
     log.Write(QStringLiteral("撤销结账"), kOrders, id, was, now->total, after, amountOf(result.order));
     tx.Touches(id);
+    journal(OrderActions::kUndo, {{QStringLiteral("id"), id}, {QStringLiteral("order"), OrderActions::row(settled.order)},
+                                  {QStringLiteral("before"), OrderActions::row(settled.before)},
+                                  {QStringLiteral("table"), settled.table}, {QStringLiteral("hadMarker"), settled.hadMarker},
+                                  {QStringLiteral("extra1"), OrderActions::optionalRow(settled.extras.first)},
+                                  {QStringLiteral("extra2"), OrderActions::optionalRow(settled.extras.second)}});
     tx.Commit();
     if (m_events)
         emit m_events->orderUndone(result.order);
@@ -582,6 +598,7 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
     CTransaction tx(m_db);
     Pick result;
     result.sum = picked.Sum();
+    std::optional<OrderRow> orderBefore;
     const ExtraPair old = PairAt(key);
     if (key > 0 && !old.first)
         return std::nullopt; // the pair is gone: the pick is dropped
@@ -589,6 +606,7 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
         const auto order = FindLocked(*orderId);
         if (!order || order->total != 0.0)
             return std::nullopt;
+        orderBefore = order;
         exec(QStringLiteral("update [主体表] set [%1]=? where [编号]=?").arg(Catalogue::priceColumn(37)),
              {COrder::OtherDishesAmount(result.sum), *orderId}); // as the form shows and charges it
         result.order = Find(*orderId);
@@ -616,6 +634,12 @@ std::optional<COrderBook::Pick> COrderBook::PickExtras(qint64 key, std::optional
     result.extras = PairAt(result.key);
     if (orderId)
         tx.Touches(*orderId);
+    journal(OrderActions::kExtras,
+            {{QStringLiteral("key"), key}, {QStringLiteral("order"), orderId ? QJsonValue(*orderId) : QJsonValue()},
+             {QStringLiteral("before"), OrderActions::optionalRow(orderBefore)},
+             {QStringLiteral("picked"), OrderActions::picked(picked)}, {QStringLiteral("time"), StoredTime::format(now)},
+             {QStringLiteral("first"), OrderActions::optionalRow(result.extras.first)},
+             {QStringLiteral("second"), OrderActions::optionalRow(result.extras.second)}});
     tx.Commit();
     if (m_events && result.order)
         emit m_events->orderModified(*result.order);
@@ -637,6 +661,9 @@ std::optional<OrderRow> COrderBook::Correct(qint64 id, const OrderForm &form, co
     log.Write(QStringLiteral("完成修改>>"), kOrders, id, before, amountOf(*order), log.Row(kOrders, kKey, id),
               amountOf(*result));
     tx.Touches(id);
+    journal(OrderActions::kCorrect, {{QStringLiteral("id"), id}, {QStringLiteral("before"), OrderActions::row(*order)},
+                                     {QStringLiteral("form"), OrderActions::form(form)}, {QStringLiteral("clerk"), clerk},
+                                     {QStringLiteral("total"), total}});
     tx.Commit();
     if (m_events && result)
         emit m_events->orderCorrected(*result);
@@ -656,6 +683,7 @@ bool COrderBook::DeleteSettled(qint64 id)
     CPayments(m_db).RemoveWithin(id);
     log.Write(QStringLiteral("删除记录"), kOrders, id, before, amountOf(*order), {}, std::nullopt);
     tx.Touches(id);
+    journal(OrderActions::kDeleteSettled, {{QStringLiteral("id"), id}, {QStringLiteral("before"), OrderActions::row(*order)}});
     tx.Commit();
     if (m_events)
         emit m_events->orderDeleted(id);

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -53,6 +54,11 @@ public:
     Database::Handle Connection() const { return m_db; }
     void SetEvents(BooksEvents *events) { m_events = events; }
     void SetCompanion(OrderCompanion *companion) { m_companion = companion; }
+    // A till whose server is away keeps its actions in a journal of its own: each write then
+    // also hands its action (a kind of OrderActions and what it did) to journal, inside its
+    // transaction, so that the action and its entry are kept or lost together.
+    using Journal = std::function<void(const QString &kind, const QJsonObject &action)>;
+    void SetJournal(Journal journal) { m_journal = std::move(journal); }
 
     std::optional<OrderRow> Find(qint64 id) const;
     // The order and the key of its extra-dish pair (0: none), read together as the ordering
@@ -145,6 +151,12 @@ private:
     Database::Statement &run(const QString &sql, const QVariantList &values) const;
     int execCount(const QString &sql, const QVariantList &values) const;
 
+    void journal(const QString &kind, const QJsonObject &action) const
+    {
+        if (m_journal)
+            m_journal(kind, action);
+    }
+
     Database::Handle m_db;
     BooksEvents *m_events = nullptr;
     OrderCompanion *m_companion = nullptr;
@@ -153,6 +165,7 @@ private:
         if (m_companion)
             m_companion->Within(action, *this, id);
     }
+    Journal m_journal;
     mutable std::map<QString, std::unique_ptr<Database::Statement>> m_statements;
     mutable int m_generation = 0; // the connection's, when the statements were prepared
 };

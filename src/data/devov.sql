@@ -318,6 +318,27 @@ CREATE TABLE 交班表 (
 );
 CREATE INDEX 交班表_日期 ON 交班表 (日期);
 
+-- What tills handed over after working offline (books on a server): one row per action of
+-- a till's journal, named by the till and its sequence ("3:17"), written in the transaction
+-- that applied it, so that no action is applied twice; 订单 the order it ended on, 结果 the
+-- server's numbers for the journal's own, 方式 补交, 照样应用 or 放弃. Made when missing.
+CREATE TABLE 离线交接表 (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    交接号 TEXT NOT NULL,
+    订单 INTEGER,
+    结果 TEXT,
+    方式 TEXT,
+    时间 TEXT
+);
+CREATE INDEX 离线交接表_交接号 ON 离线交接表 (交接号);
+
+-- The provisional number ("L3-12") of each order a till opened offline, by the order's
+-- number on the server. Made when missing.
+CREATE TABLE 离线单号表 (
+    编号 INTEGER PRIMARY KEY,
+    离线单号 TEXT NOT NULL
+);
+
 -- The pages filter orders by day and by open state, extra-dish rows by their
 -- owner, expenses by day, and table labels by order number.
 CREATE INDEX 主体表_时间 ON 主体表 (时间);

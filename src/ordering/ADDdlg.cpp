@@ -1,6 +1,7 @@
 #include "ADDdlg.h"
 
 #include "Catalogue.h"
+#include "OrderActions.h"
 #include "DBException.h"
 #include "CounterKeys.h"
 #include "ScreenSize.h"
@@ -81,7 +82,8 @@ void CADDdlg::OnInitDialog()
     m_listOrders->InsertColumn(1, QStringLiteral("日期"), ScreenSize::Scaled(110));
     m_listOrders->InsertColumn(2, QStringLiteral("营业员"), ScreenSize::Scaled(60));
     m_listOrders->InsertColumn(3, QStringLiteral("点菜情况<无单位的数字表示数量>"), 1200);
-    m_listOrders->InsertColumn(4, QStringLiteral("编号"), ScreenSize::Scaled(60));
+    // Wide enough for a provisional number ("离线单 L3-12").
+    m_listOrders->InsertColumn(4, QStringLiteral("编号"), ScreenSize::Scaled(110));
     // What the order comes to now, shown beside its table; 编号 stays column 4.
     m_listOrders->InsertColumn(5, QStringLiteral("金额(元)"), ScreenSize::Scaled(70));
     m_listOrders->MoveColumnInView(5, 1);
@@ -206,6 +208,8 @@ bool CADDdlg::HasUnsavedChanges() const
 
 COrderBook &CADDdlg::Book()
 {
+    if (COrderBook *offline = m_offlineBook ? m_offlineBook() : nullptr)
+        return *offline;
     if (!m_book)
     {
         m_book = std::make_unique<COrderBook>(COrderBook().Connection(), m_events);
@@ -394,10 +398,12 @@ void CADDdlg::OnListClick()
     COrderBook::WithExtraKey loaded;
     try {
         loaded = Book().FindWithExtraKey(id);
-    } catch (const CDBException &) {
+    } catch (const CDBException &e) {
         // Not read: the page stays on the order it shows, so that what it writes next is that
-        // order's, never the clicked one with the shown dishes.
-        keepSelection();
+        // order's, never the clicked one with the shown dishes. A till that goes offline
+        // loads the clicked one from its journal instead.
+        if (!e.unreachable() || !m_offlineBook)
+            keepSelection();
         throw;
     }
     m_nSelected = row;
@@ -499,7 +505,7 @@ void CADDdlg::OnDelete()
     const QString &table = m_state.table;
     const QString question = QStringLiteral("确定删除%1点菜（编号 %2，金额 %3 元）吗？")
                                  .arg(table.isEmpty() ? QStringLiteral("这张") : table + QStringLiteral("的"),
-                                      QString::number(id), Catalogue::formatAmount(ComputeTotal()));
+                                      OrderActions::numberText(id), Catalogue::formatAmount(ComputeTotal()));
     if (!Ui::askNoByDefault(question, this))
         return;
     const COrderKitchen::Armed notes(m_kitchen);

@@ -76,6 +76,8 @@ public:
 
     // How orders are kept in the books.
     COrderBook &Book();
+    // The store the page works on while the till is offline (null: the books'); set by the program.
+    void SetOfflineBook(std::function<COrderBook *()> book) { m_offlineBook = std::move(book); }
     // Where the page's changes to the books are told, after each commit (set by the program).
     void SetEvents(BooksEvents *events);
     BooksEvents *Events() const { return m_events; }
@@ -217,5 +219,6 @@ private:
     std::map<qint64, QString> m_listedTables;
 
     std::unique_ptr<COrderBook> m_book;
+    std::function<COrderBook *()> m_offlineBook;
     BooksEvents *m_events = nullptr;
 };

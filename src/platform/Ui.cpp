@@ -316,6 +316,16 @@ void setMessageHandler(MessageHandler handler) { messageHandler() = std::move(ha
 void setModalHandler(ModalHandler handler) { modalHandler() = std::move(handler); }
 void setSaveFileHandler(SaveFileHandler handler) { saveFileHandler() = std::move(handler); }
 
+namespace {
+std::function<bool()> &goOfflineHandler()
+{
+    static std::function<bool()> h;
+    return h;
+}
+} // namespace
+
+void setGoOffline(std::function<bool()> goOffline) { goOfflineHandler() = std::move(goOffline); }
+
 bool guarded(const std::function<void()> &body, QWidget *parent)
 {
     for (;;) {
@@ -337,6 +347,8 @@ bool guarded(const std::function<void()> &body, QWidget *parent)
             }
             details = e.m_strDetails;
         }
+        if (goOfflineHandler() && goOfflineHandler()())
+            continue; // done again, offline
         for (;;) {
             if (messageBox(Database::lostText(), details, QMessageBox::Retry | QMessageBox::Abort,
                            {{QMessageBox::Retry, QStringLiteral("重试")}, {QMessageBox::Abort, QStringLiteral("取消")}}, parent)

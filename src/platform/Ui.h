@@ -132,6 +132,9 @@ private:
 // A server that went away is said in the shop's words, and "重试" runs the body again.
 // Returns false when the body was abandoned.
 bool guarded(const std::function<void()> &body, QWidget *parent = nullptr);
+// A till that goes on without its server: asked when an action finds the server gone (and
+// nothing of it was kept); true when the till went offline, and the action runs again there.
+void setGoOffline(std::function<bool()> goOffline);
 // The text for an action whose connection went after a part of it was kept.
 QString partlyDoneText();
 

@@ -1,6 +1,7 @@
 #include "JIBENdlg.h"
 
 #include "Catalogue.h"
+#include "OrderActions.h"
 #include "DBException.h"
 #include "Database.h"
 #include "DayClosedlg.h"
@@ -82,7 +83,7 @@ QStringList CJIBENdlg::FormatRecordRow(const OrderRow &order)
 {
     QStringList row;
     row.reserve(kColumns);
-    row << QString::number(order.number) << Catalogue::formatTime(order.time) << order.table;
+    row << OrderActions::numberText(order.number) << Catalogue::formatTime(order.time) << order.table;
     for (int slot = 1; slot <= kQtyColumns; ++slot)
         row << Catalogue::formatQty(order.qty[slot]);
     row << Catalogue::formatAmount(order.price[37]) << Catalogue::formatAmount(order.price[38])

@@ -4,11 +4,14 @@
 #include "ADDdlg1.h"
 #include "BooksChanges.h"
 #include "BooksEvents.h"
+#include "Conflictsdlg.h"
 #include "DBException.h"
 #include "DlgPrint.h"
 #include "JIBENdlg.h"
 #include "JIBENdlg1.h"
 #include "Manualdlg.h"
+#include "OfflineStart.h"
+#include "OfflineTill.h"
 #include "OrderBook.h"
 #include "PagesShift.h"
 #include "TabSheet.h"
@@ -18,6 +21,9 @@
 #include "tongji.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
 
 #include <functional>
 #include <memory>
@@ -105,6 +111,81 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
     return changes;
 }
 
+COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events, std::function<bool()> isOwner)
+{
+    // A till started offline works on its journal: the books are the server's all the same.
+    const QString books = OfflineStart::Server().isEmpty() ? ordering->Book().Connection()->path() : OfflineStart::Server();
+    if (!COfflineTill::Applies(books))
+        return nullptr;
+    COfflineTill *till = nullptr;
+    try {
+        till = new COfflineTill(books, events, ordering);
+    } catch (const CDBException &e) {
+        Ui::messageBox(u"本机的离线账无法建立，服务器连不上时不能离线记账：\n"_s + e.m_strError);
+        return nullptr;
+    }
+    if (!OfflineStart::Server().isEmpty()) {
+        till->StartOffline();
+        // The watch of other tills began on the journal: once back, it watches the server.
+        QObject::connect(till, &COfflineTill::cameBack, ordering, [till, ordering, events] {
+            if (ordering->findChild<CBooksChanges *>(u"server-watch"_s))
+                return;
+            auto *changes = new CBooksChanges(till->Server(), ordering);
+            changes->setObjectName(u"server-watch"_s);
+            QObject::connect(changes, &CBooksChanges::booksChanged, events, &BooksEvents::booksChangedElsewhere);
+            QObject::connect(changes, &CBooksChanges::ordersChanged, events, &BooksEvents::ordersChangedElsewhere);
+        });
+    }
+    ordering->SetOfflineBook([till] { return till->Book(); });
+    Ui::setGoOffline([till] { return till->GoOffline(); });
+    QObject::connect(till, &QObject::destroyed, [] { Ui::setGoOffline({}); });
+    // The journal's orders are given their numbers while the page holds none of them.
+    till->SetMayComeBack([ordering] { return ordering->State().Idle(); });
+    QObject::connect(till, &COfflineTill::cameBack, ordering, [ordering] { readQuietly(ordering->Book().Connection(), [ordering] { ordering->RefreshOpenOrders(); }); });
+
+    auto *status = new QPushButton(window);
+    status->setObjectName(u"3801"_s);
+    status->setFlat(true);
+    status->setToolTip(u"离线冲突：点这里查看并处理"_s);
+    const auto show = [till, status] {
+        const QString text = till->StatusText();
+        status->setText(text);
+        status->setVisible(!text.isEmpty());
+        status->setStyleSheet(till->Offline() ? u"color: rgb(200, 0, 0); font-weight: bold;"_s : QString());
+    };
+    QObject::connect(till, &COfflineTill::statusChanged, status, show);
+    QObject::connect(status, &QPushButton::clicked, status, [till, window, isOwner] {
+        if (isOwner && !isOwner()) {
+            if (till->Conflicts() > 0)
+                Ui::messageBox(u"离线冲突请管理员登录后在“系统设置”→“离线冲突”里处理。"_s, QMessageBox::Ok, window);
+            return;
+        }
+        Ui::guarded([till, window] {
+            COfflineConflictsDlg dialog(till->Journal(), Database::open(till->Server()), window);
+            Ui::execModal(&dialog);
+        }, window);
+        emit till->statusChanged();
+    });
+    if (window && window->statusBar())
+        window->statusBar()->addPermanentWidget(status);
+    show();
+
+    // What this till opens it may change offline too.
+    QObject::connect(events, &BooksEvents::orderOpened, till, [till](const OrderRow &order) { till->NoteOwn(order.number); });
+    // Whatever changed, here or on another till, goes into the copy kept for the next time.
+    const auto copy = [till] { till->TakeCopySoon(); };
+    for (auto signal : {&BooksEvents::pricesChanged, &BooksEvents::namesChanged, &BooksEvents::tablesChanged,
+                        &BooksEvents::shopChanged, &BooksEvents::booksChangedElsewhere})
+        QObject::connect(events, signal, till, copy);
+    for (auto signal : {&BooksEvents::orderOpened, &BooksEvents::orderModified, &BooksEvents::orderSettled,
+                        &BooksEvents::orderUndone, &BooksEvents::orderCorrected})
+        QObject::connect(events, signal, till, copy);
+    QObject::connect(events, &BooksEvents::orderDeleted, till, copy);
+    QObject::connect(events, &BooksEvents::ordersChangedElsewhere, till, copy);
+    till->TakeCopySoon();
+    return till;
+}
+
 void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events)
 {
     // Another till's orders alone leave the expenses as they are.
@@ -144,6 +225,8 @@ CTavoView::PageFactory factory()
         // The program's one hub of what changed in the books.
         auto *events = new BooksEvents(view);
         linkOrdering(ordering, records, view->tabSheet(), events);
+        COfflineTill *offline = linkOffline(ordering, qobject_cast<QMainWindow *>(view->window()), events,
+                                            [view] { return view->adminMode(); });
         // "修改记录" on the records page: the ordering page loads the selected settled order
         // and comes to the front in its correcting state.
         records->SetCorrectOrder([view, ordering, records] {
@@ -168,6 +251,12 @@ CTavoView::PageFactory factory()
         settings->SetLoginSteps([view](bool admin) { view->setAdminMode(admin); },
                                 [view] { view->tabSheet()->SelectPage(view->lastSelectedTab()); });
         settings->SetEvents(events);
+        if (offline)
+            settings->SetOfflineConflicts([offline, settings] {
+                COfflineConflictsDlg dialog(offline->Journal(), Database::open(offline->Server()), settings);
+                Ui::execModal(&dialog);
+                emit offline->statusChanged();
+            });
 
         auto *expenseEntry = static_cast<CADDdlg1 *>(view->page(CTavoView::ExpenseEntry));
         auto *expenses = static_cast<CJIBENdlg1 *>(view->page(CTavoView::ExpenseRecords));

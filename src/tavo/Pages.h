@@ -2,12 +2,16 @@
 
 #include "tavoView.h"
 
+#include <functional>
+
 class BooksEvents;
 class CADDdlg;
 class CBooksChanges;
 class CJIBENdlg;
 class CJIBENdlg1;
 class CTabSheet;
+class COfflineTill;
+class QMainWindow;
 
 // The program's assembly: which page stands under each tab of the main view, and how the
 // pages tell one another what changed.
@@ -26,5 +30,13 @@ CBooksChanges *linkOrdering(CADDdlg *ordering, CJIBENdlg *records, CTabSheet *ta
 
 // The expense records page follows other tills' changes to the books that name no orders.
 void linkExpenses(CJIBENdlg1 *expenses, BooksEvents *events);
+
+// A till on a server goes on without it: the ordering page writes into the till's journal
+// while offline, window's status bar says so and opens the list of conflicts, and every
+// change takes a new copy of the books for the next time. Null for books on a file (or a
+// journal that cannot be made, said once).
+// The list of conflicts opens from the status bar for the owner (isOwner; none: anyone).
+COfflineTill *linkOffline(CADDdlg *ordering, QMainWindow *window, BooksEvents *events,
+                          std::function<bool()> isOwner = {});
 
 } // namespace Pages

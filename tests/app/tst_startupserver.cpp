@@ -9,7 +9,10 @@
 #include "Database.h"
 #include "Digest.h"
 #include "MainFrm.h"
+#include "Journal.h"
 #include "MainWindowSeen.h"
+#include "OfflineStart.h"
+#include "ReportList.h"
 #include "Operator.h"
 #include "Pages.h"
 #include "PgServer.h"
@@ -19,6 +22,7 @@
 #include "update.h"
 #include "updateDoc.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -26,7 +30,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -92,8 +100,8 @@ private slots:
     void updateFollowsTheBooks();
     void serverDownAtStart_data();
     void serverDownAtStart();
-    void serverGoneWhileRunning_data();
     void serverGoneWhileRunning();
+    void startsOfflineWhenServerDown();
 
 private:
     // A message box as the seam is asked it: its text, the text behind "详细信息", its buttons.
@@ -370,19 +378,10 @@ void tst_StartupServer::serverDownAtStart()
     }
 }
 
-void tst_StartupServer::serverGoneWhileRunning_data()
-{
-    QTest::addColumn<bool>("retry");
-    QTest::newRow("重试 once the server is up") << true;
-    QTest::newRow("取消, then the action again") << false;
-}
-
-// The server goes away while the till runs and the cashier finishes an order: the message is
-// the shop's words with "重试", the order typed stays on the form; once the server is back,
-// "重试" (or the button again after "取消") stores it, once.
+// The server goes while the till runs: the next action says once that the till keeps its
+// books offline, and is done; it reaches the books when the server is back.
 void tst_StartupServer::serverGoneWhileRunning()
 {
-    QFETCH(bool, retry);
     REQUIRE_PG(m_server);
     const QString url = makeBooks(u"gonebooks"_s);
     QVERIFY(!url.isEmpty());
@@ -417,38 +416,125 @@ void tst_StartupServer::serverGoneWhileRunning()
     QString failure;
     QVERIFY2(m_server.pause(&failure), qPrintable(failure));
     QList<Asked> asked;
-    QString typedWhenAsked;
-    bool resumed = false;
-    answerMessages(asked, [&](int) {
-        typedWhenAsked = table->currentText() + u' ' + qty->currentText();
-        if (!retry)
-            return QMessageBox::Abort;
-        resumed = m_server.resume(&failure);
-        return QMessageBox::Retry;
-    });
+    answerMessages(asked, [&](int) { return QMessageBox::Ok; });
     QTest::mouseClick(button(1030), Qt::LeftButton);
     QCOMPARE(asked.size(), 1);
-    inShopWords(asked.at(0));
-    QVERIFY2(asked.at(0).text.contains(u"连接断开"_s), qPrintable(asked.at(0).text));
-    QCOMPARE(typedWhenAsked, u"5号 2"_s);
-    if (!retry) {
-        // Still on the form, and nothing stored.
-        QCOMPARE(table->currentText(), u"5号"_s);
-        QCOMPARE(qty->currentText(), u"2"_s);
-        QVERIFY(button(1030)->isVisible());
-        QVERIFY2(m_server.resume(&failure), qPrintable(failure));
-        QCOMPARE(onServer(), 0);
-        QTest::mouseClick(button(1030), Qt::LeftButton);
-        QCOMPARE(asked.size(), 1); // the next action connects again by itself
-    } else {
-        QVERIFY2(resumed, qPrintable(failure));
-    }
-    QCOMPARE(onServer(), 1);
-    QCOMPARE(m_server.scalar(u"gonebooks"_s, u"select count(*) from \"PASSWORD\" where \"USER\" = '5号'"_s).toInt(), 1);
-    // Stored: the form is idle again.
+    QCOMPARE(asked.at(0).text, u"账本服务器连不上，本机先离线记账，恢复后自动补交"_s);
+    // Stored in the till's journal: the form is idle again.
     QVERIFY(button(1711)->isVisible());
     QVERIFY(!button(1030)->isVisible());
+    auto *status = app.mainFrame()->findChild<QPushButton *>(u"3801"_s);
+    QVERIFY(status);
+    QTRY_COMPARE(status->text(), u"离线（待补交 1 笔）"_s);
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QCOMPARE(onServer(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(onServer(), 1, 30000);
+    QCOMPARE(m_server.scalar(u"gonebooks"_s, u"select count(*) from \"PASSWORD\" where \"USER\" = '5号'"_s).toInt(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 30000);
     QCOMPARE(asked.size(), 1);
+}
+
+// A till that starts while the server is gone offers to start offline on the copy it kept
+// at its last start: the login takes the accounts of that copy, the open orders of the shop
+// are listed, and what the till does reaches the books once the server is back.
+void tst_StartupServer::startsOfflineWhenServerDown()
+{
+    REQUIRE_PG(m_server);
+    const QString url = makeBooks(u"offstart"_s);
+    QVERIFY(!url.isEmpty());
+    qputenv("TAVO_BOOKS", url.toUtf8());
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"138"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"Admin"_s, u"pw"_s);
+    });
+    {
+        CTavoApp app(Pages::factory(), m_env->dir());
+        QVERIFY(app.InitInstance());
+        QWidget *page = app.mainFrame()->findChild<QWidget *>(u"131"_s);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"1711"_s), Qt::LeftButton);
+        page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"3号"_s);
+        page->findChild<QComboBox *>(u"1484"_s)->setEditText(u"4"_s);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"1030"_s), Qt::LeftButton);
+        // The copy kept for the next time holds the order.
+        const auto kept = [&url] {
+            QSqlQuery q = Database::run(*Database::open(COfflineJournal::PathFor(url)), u"select count(*) from [主体表]"_s);
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(kept(), 1, 30000);
+        QVERIFY(!OfflineStart::CopyTaken(url).isEmpty());
+    }
+    m_env->dropModals();
+    m_env->takeMessages();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    QList<Asked> asked;
+    // The offer is the real message box: its text and buttons read, "离线开始" clicked.
+    Ui::setMessageHandler({});
+    QString offer;
+    QStringList captions;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        offer = box->text();
+        for (const QMessageBox::StandardButton which : {QMessageBox::Retry, QMessageBox::Yes, QMessageBox::Abort})
+            captions << (box->button(which) ? box->button(which)->text() : QString());
+        QAbstractButton *start = box->button(QMessageBox::Yes);
+        if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty())
+            box->grab().save(QString::fromLocal8Bit(shots) + u"/offline-start-offer.png"_s);
+        answerMessages(asked, [](int) { return QMessageBox::Ok; });
+        if (start)
+            start->click();
+        else
+            box->reject();
+    });
+    poll.start(50);
+    m_env->onModal([](QDialog *dlg) {
+        if (dlg->objectName() != u"134"_s)
+            return int(QDialog::Rejected);
+        return answer(dlg, u"Admin"_s, u"pw"_s);
+    });
+    CTavoApp app(Pages::factory(), m_env->dir());
+    QVERIFY(app.InitInstance());
+    QVERIFY2(offer.contains(u"服务器无法连接"_s) && offer.contains(u"离线开始"_s), qPrintable(offer));
+    QCOMPARE(captions, (QStringList{u"重试"_s, u"离线开始"_s, u"退出"_s}));
+    QWidget *page = app.mainFrame()->findChild<QWidget *>(u"131"_s);
+    auto *list = page->findChild<CReportList *>(u"1464"_s);
+    QCOMPARE(list->GetItemCount(), 1); // the shop's open order as last seen
+    auto *status = app.mainFrame()->findChild<QPushButton *>(u"3801"_s);
+    QTRY_COMPARE(status->text(), u"离线（待补交 0 笔）"_s);
+    QTest::mouseClick(page->findChild<QPushButton *>(u"1711"_s), Qt::LeftButton);
+    page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"6号"_s);
+    page->findChild<QComboBox *>(u"1484"_s)->setEditText(u"5"_s);
+    QTest::mouseClick(page->findChild<QPushButton *>(u"1030"_s), Qt::LeftButton);
+    QCOMPARE(list->GetItemCount(), 2);
+    QVERIFY2(list->GetItemText(1, 4).startsWith(u"离线单 L"_s), qPrintable(list->GetItemText(1, 4)));
+    QTRY_COMPARE(status->text(), u"离线（待补交 1 笔）"_s);
+    if (const QByteArray shots = qgetenv("TAVO_SHOTS"); !shots.isEmpty()) {
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            app.mainFrame()->resize(size);
+            app.mainFrame()->grab().save(QString::fromLocal8Bit(shots) + u"/offline-start-%1x%2.png"_s.arg(size.width()).arg(size.height()));
+        }
+    }
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.scalar(u"offstart"_s, u"select count(*) from \"主体表\""_s).toInt(), 2, 30000);
+    QCOMPARE(m_server.scalar(u"offstart"_s, u"select count(*) from \"离线单号表\""_s).toInt(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), 30000);
+    // Back on the server: other tills' orders show again, and the next order is the server's.
+    QProcess other;
+    other.start(QCoreApplication::applicationDirPath() + u"/tavo_tillchild"_s, {url, u"open"_s, u"1"_s});
+    QVERIFY(other.waitForFinished(30000));
+    const int listed = list->GetItemCount();
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 3, 30000);
+    QCOMPARE(listed, 2);
+    QTest::mouseClick(page->findChild<QPushButton *>(u"1711"_s), Qt::LeftButton);
+    page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"7号"_s);
+    page->findChild<QComboBox *>(u"1484"_s)->setEditText(u"6"_s);
+    QTest::mouseClick(page->findChild<QPushButton *>(u"1030"_s), Qt::LeftButton);
+    QCOMPARE(m_server.scalar(u"offstart"_s, u"select count(*) from \"主体表\""_s).toInt(), 4);
 }
 
 TAVO_TEST_MAIN(tst_StartupServer)

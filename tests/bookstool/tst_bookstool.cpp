@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"售出加菜表"_s, u"账户表"_s, u"日结表"_s, u"桌台表"_s, u"点菜备注表"_s, u"口味备注表"_s, u"厨房单表"_s, u"厨房已送表"_s, u"店铺表"_s, u"收款方式表"_s, u"收款表"_s, u"交班表"_s};
+const QStringList kTables{u"主体表"_s, u"暂存表"_s, u"支出表"_s, u"单价表"_s, u"项目表"_s, u"PASSWORD"_s, u"操作记录表"_s, u"售出加菜表"_s, u"账户表"_s, u"日结表"_s, u"桌台表"_s, u"点菜备注表"_s, u"口味备注表"_s, u"厨房单表"_s, u"厨房已送表"_s, u"店铺表"_s, u"收款方式表"_s, u"收款表"_s, u"交班表"_s, u"离线交接表"_s, u"离线单号表"_s};
 
 // Every row of table in a file, each value with its storage type, doubles to the last bit.
 QStringList fileRows(const QString &path, const QString &table)

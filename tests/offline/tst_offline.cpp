@@ -1,0 +1,516 @@
+// A till on a server that keeps selling when the server is gone: the ordering page as the
+// program wires it, the server stopped under it (scripts/start-postgres.sh pause), the
+// journal handed over when it is back; conflicts listed for the owner; the hand-over killed
+// midway (the till with kill -9, or the server stopped) neither doubles nor drops.
+
+#include "ADDdlg.h"
+#include "BooksEvents.h"
+#include "BooksTool.h"
+#include "Conflictsdlg.h"
+#include "DataSource.h"
+#include "DlgPrint.h"
+#include "HandOver.h"
+#include "JIBENdlg.h"
+#include "KeptCopy.h"
+#include "Journal.h"
+#include "OfflineTill.h"
+#include "Operator.h"
+#include "OrderActions.h"
+#include "OrderingControls.h"
+#include "Pages.h"
+#include "PgServer.h"
+#include "Profile.h"
+#include "RecordsControls.h"
+#include "ReportList.h"
+#include "TestEnv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A guard against a hang, not a measure of speed.
+constexpr int kGuardMs = 30000;
+const QString kDb = u"offline"_s;
+
+void removeFile(const QString &path)
+{
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+class tst_Offline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { m_server.stop(); }
+    void init();
+    void cleanup();
+
+    void sellsOfflineAndHandsOver();
+    void conflictsListedAndResolved();
+    void everyKindHandedOverAsDone();
+    void killedHandOverNeitherDoublesNorDrops_data();
+    void killedHandOverNeitherDoublesNorDrops();
+
+private:
+    void build();
+    void click(QWidget *in, int id) const
+    {
+        auto *b = in->findChild<QPushButton *>(QString::number(id));
+        QVERIFY2(b && b->isVisible() && b->isEnabled(), qPrintable(QString::number(id)));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void enterOrder(const QString &table, int qty)
+    {
+        click(m_page, 1711);
+        m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(table);
+        OrderingControls::slotQty(m_page, 1)->setEditText(QString::number(qty));
+        click(m_page, 1030);
+    }
+    // Settles the listed order from the list, as a cashier does; the checkout's number.
+    QString settle(qint64 id)
+    {
+        CReportList *list = OrderingControls::orderList(m_page);
+        const int row = list->FindItemData(id);
+        if (row < 0)
+            return u"not listed"_s;
+        list->SelectRow(row);
+        emit list->rowClicked();
+        QString number;
+        m_env->onModal([&](QDialog *d) {
+            d->show(); // the checkout fills itself as it shows
+            number = d->findChild<QLineEdit *>(u"number"_s)->text();
+            d->hide();
+            return int(QDialog::Rejected);
+        });
+        click(m_page, 1522);
+        return number;
+    }
+    int journalCount(const QString &sql) const
+    {
+        QSqlQuery q = Database::run(*m_till->Journal().Connection(), sql);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    int serverCount(const QString &sql) const { return m_server.scalar(kDb, sql).toInt(); }
+    void shots(const QString &name, QWidget *w)
+    {
+        const QByteArray folder = qgetenv("TAVO_SHOTS");
+        if (folder.isEmpty())
+            return;
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            if (w->isWindow() && w == m_window)
+                w->resize(size);
+            w->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
+        }
+    }
+
+    PgServer m_server;
+    QString m_url;
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<CJIBENdlg> m_records;
+    QMainWindow *m_window = nullptr;
+    CADDdlg *m_page = nullptr;
+    COfflineTill *m_till = nullptr;
+};
+
+void tst_Offline::init()
+{
+    REQUIRE_PG(m_server);
+    m_env = std::make_unique<TestEnv>();
+    m_url = m_server.createDatabase(kDb);
+    const BooksTool::Result made = BooksTool::init(BooksLocation::parse(m_url, QDir::currentPath()));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    m_server.exec(kDb, u"update \"单价表\" set \"单价1\" = 3.0"_s);
+    DataSource::registerUserDsn(u"rovaze"_s, m_url, m_env->dir());
+    Operator::set(u"小王"_s);
+    QVERIFY(Profile::WriteProfileString(u"离线"_s, u"收银台"_s, u"3"_s));
+    removeFile(COfflineJournal::PathFor(m_url));
+}
+
+void tst_Offline::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_page = nullptr;
+    m_till = nullptr;
+    m_records.reset();
+    m_env.reset();
+    QString failure;
+    m_server.resume(&failure); // a test that failed while it was stopped
+}
+
+void tst_Offline::build()
+{
+    m_window = new QMainWindow;
+    m_window->setStatusBar(new QStatusBar(m_window));
+    m_page = new CADDdlg(m_window);
+    m_window->setCentralWidget(m_page);
+    m_records = std::make_unique<CJIBENdlg>();
+    auto *events = new BooksEvents(m_page);
+    Pages::linkOrdering(m_page, m_records.get(), nullptr, events);
+    m_till = Pages::linkOffline(m_page, m_window, events);
+    QVERIFY(m_till);
+    m_till->SetCheckInterval(500);
+    m_window->resize(1366, 768);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+// The server stops in the middle of the day: the till says so once and goes on taking and
+// settling orders, its own under provisional numbers; once the server is back every action is
+// in the books once, each offline order under a server number with its provisional one beside.
+void tst_Offline::sellsOfflineAndHandsOver()
+{
+    build();
+    QSignalSpy copied(m_till, &COfflineTill::copyTaken);
+    enterOrder(u"1号"_s, 2);
+    CReportList *list = OrderingControls::orderList(m_page);
+    QCOMPARE(list->GetItemCount(), 1);
+    const qint64 online = list->GetItemData(0);
+    QVERIFY(!OrderActions::isLocal(online));
+    // The copy kept for the next time holds the open order.
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表] where [编号]=%1"_s.arg(online)), 1, kGuardMs);
+    // Another till's order, as this till's list shows it.
+    QProcess other;
+    other.start(QCoreApplication::applicationDirPath() + u"/tavo_tillchild"_s, {m_url, u"open"_s, u"1"_s});
+    QVERIFY(other.waitForFinished(kGuardMs));
+    const QStringList said = QString::fromUtf8(other.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(said.value(1).startsWith(u"opened "_s), qPrintable(said.join(u" / "_s)));
+    const qint64 others = said.value(1).mid(7).toLongLong();
+    QTRY_VERIFY_WITH_TIMEOUT(list->FindItemData(others) >= 0, kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表] where [编号]=%1"_s.arg(others)), 1, kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [离线本机单] where [编号]=%1"_s.arg(online)), 1, kGuardMs);
+    auto *status = m_window->findChild<QPushButton *>(u"3801"_s);
+    QVERIFY(status);
+    QVERIFY(!status->isVisible());
+    m_env->takeMessages();
+
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    enterOrder(u"2号"_s, 3);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY(m_till->Offline());
+    QCOMPARE(list->GetItemCount(), 3);
+    const qint64 first = list->GetItemData(2);
+    QVERIFY(OrderActions::isLocal(first));
+    QCOMPARE(list->GetItemText(2, 4), u"离线单 L3-1"_s);
+    enterOrder(u"5号"_s, 1);
+    QCOMPARE(m_env->takeMessages(), QStringList()); // said once
+    QCOMPARE(list->GetItemCount(), 4);
+    const qint64 second = list->GetItemData(3);
+    QCOMPARE(list->GetItemText(3, 4), u"离线单 L3-2"_s);
+    // Another till's order is shown, not changed.
+    QCOMPARE(settle(others), QString());
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OtherTillText()});
+    QVERIFY(list->FindItemData(others) >= 0);
+    // An order of the server's this till opened, as last seen, and one of the journal's.
+    QCOMPARE(settle(online), QString::number(online));
+    QCOMPARE(settle(first), u"离线单 L3-1"_s);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(list->GetItemCount(), 2);
+    QVERIFY(status->isVisible());
+    QTRY_COMPARE(status->text(), u"离线（待补交 4 笔）"_s);
+    shots(u"offline-status"_s, m_window);
+    // Nothing of it reached the server.
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 2);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 2);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Waiting(), 0);
+    QCOMPARE(m_till->Conflicts(), 0);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 4);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 2);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(online)).toDouble(), 6.0);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 4);
+    const QList<QVariantList> numbers =
+        m_server.rows(kDb, u"select m.\"离线单号\", o.\"扁肉数量\", o.\"合计\" from \"离线单号表\" m join \"主体表\" o "
+                           "on o.\"编号\" = m.\"编号\" order by m.\"离线单号\""_s);
+    QCOMPARE(numbers.size(), 2);
+    QCOMPARE(numbers[0][0].toString(), u"L3-1"_s);
+    QCOMPARE(numbers[0][1].toInt(), 3);
+    QCOMPARE(numbers[0][2].toDouble(), 9.0);
+    QCOMPARE(numbers[1][0].toString(), u"L3-2"_s);
+    QCOMPARE(numbers[1][2].toDouble(), 0.0);
+    // The open orders are listed under their server numbers now, the one opened offline with
+    // its provisional number beside; so are today's orders on the records page.
+    const auto serverNumber = [&](const QString &provisional) {
+        return m_server.scalar(kDb, u"select \"编号\" from \"离线单号表\" where \"离线单号\" = '%1'"_s.arg(provisional)).toLongLong();
+    };
+    const qint64 secondOnServer = serverNumber(u"L3-2"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemCount(), 2, kGuardMs);
+    QCOMPARE(list->GetItemData(0), others);
+    QCOMPARE(list->GetItemText(0, 4), QString::number(others));
+    QCOMPARE(list->GetItemData(1), secondOnServer);
+    QCOMPARE(list->GetItemText(1, 4), u"%1（离线单 L3-2）"_s.arg(secondOnServer));
+    QVERIFY(second != secondOnServer);
+    CReportList *today = RecordsControls::todayList(m_records.get());
+    QTRY_VERIFY_WITH_TIMEOUT(today->FindItemData(serverNumber(u"L3-1"_s)) >= 0, kGuardMs);
+    QCOMPARE(today->GetItemText(today->FindItemData(serverNumber(u"L3-1"_s)), 0),
+             u"%1（离线单 L3-1）"_s.arg(serverNumber(u"L3-1"_s)));
+    QTRY_VERIFY(!status->isVisible());
+}
+
+// The books changed an order while the till settled it offline: the action is not forced
+// but listed, with what the till did and what the books hold; the owner applies one anyway
+// and drops the other, and both are in the change record.
+void tst_Offline::conflictsListedAndResolved()
+{
+    build();
+    enterOrder(u"1号"_s, 1);
+    enterOrder(u"2号"_s, 2);
+    enterOrder(u"3号"_s, 3);
+    CReportList *list = OrderingControls::orderList(m_page);
+    const qint64 a = list->GetItemData(0), b = list->GetItemData(1), c = list->GetItemData(2);
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [主体表]"_s), 3, kGuardMs);
+    m_till->SetCheckInterval(3600000);
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    QCOMPARE(settle(a), QString::number(a));
+    QCOMPARE(settle(b), QString::number(b));
+    QCOMPARE(settle(c), QString::number(c));
+    QVERIFY(m_till->Offline());
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    // Meanwhile another till settled a and changed b.
+    QVERIFY(m_server.exec(kDb, u"update \"主体表\" set \"合计\" = 4.5, \"桌号\" = '老板' where \"编号\" = %1"_s.arg(a)));
+    QVERIFY(m_server.exec(kDb, u"update \"主体表\" set \"扁肉数量\" = 7 where \"编号\" = %1"_s.arg(b)));
+    // tavo-books check on this till's account says what waits.
+    const BooksLocation books = BooksLocation::parse(m_url, QDir::currentPath());
+    BooksTool::Result checked = BooksTool::check(books);
+    QVERIFY2(checked.ok && checked.message.contains(u"3 笔待补交，0 笔离线冲突待处理"_s), qPrintable(checked.message));
+    m_till->CheckNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Conflicts(), 2);
+    checked = BooksTool::check(books);
+    QVERIFY2(checked.ok && checked.message.contains(u"0 笔待补交，2 笔离线冲突待处理"_s), qPrintable(checked.message));
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(c)).toDouble(), 9.0);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(a)).toDouble(), 4.5);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(b)).toDouble(), 0.0);
+    auto *status = m_window->findChild<QPushButton *>(u"3801"_s);
+    QTRY_VERIFY(status->isVisible());
+    QVERIFY2(status->text().contains(u"离线冲突 2 笔"_s), qPrintable(status->text()));
+
+    QStringList listed;
+    m_env->onModal([&](QDialog *d) {
+        auto *dialog = qobject_cast<COfflineConflictsDlg *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        d->show();
+        auto *rows = d->findChild<CReportList *>(u"3811"_s);
+        for (int r = 0; r < rows->GetItemCount(); ++r)
+            listed << rows->GetItemText(r, 1) + u" | "_s + rows->GetItemText(r, 2);
+        shots(u"offline-conflicts"_s, d);
+        // b: as the till did it; a: dropped.
+        rows->SelectRow(rows->FindItemData(rows->GetItemData(1)));
+        click(d, 3812);
+        rows->SelectRow(0);
+        click(d, 3813);
+        listed << QString::number(rows->GetItemCount());
+        click(d, 3814);
+        return d->result();
+    });
+    QTest::mouseClick(status, Qt::LeftButton);
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(listed.size(), 3);
+    QVERIFY2(listed[0].startsWith(u"结账 编号 %1"_s.arg(a)) && listed[0].contains(u"已结账，合计 4.5 元"_s), qPrintable(listed[0]));
+    QVERIFY2(listed[1].startsWith(u"结账 编号 %1"_s.arg(b)) && listed[1].contains(u"已被别的收银台改过"_s), qPrintable(listed[1]));
+    QCOMPARE(listed[2], u"0"_s);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(m_till->Conflicts(), 0);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(b)).toDouble(), 6.0);
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(a)).toDouble(), 4.5);
+    QCOMPARE(m_server.rows(kDb, u"select \"操作\", \"记录\" from \"操作记录表\" where \"操作\" like '离线冲突%' order by \"编号\""_s),
+             (QList<QVariantList>{{u"离线冲突：照样应用"_s, b}, {u"离线冲突：放弃"_s, a}}));
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 3);
+    QTRY_VERIFY(!status->isVisible());
+    checked = BooksTool::check(books);
+    QVERIFY2(checked.ok && checked.message.contains(u"本机的离线账已全部补交"_s), qPrintable(checked.message));
+}
+
+// Every kind of action on the orders, taken offline on the journal's own orders and on one
+// of the server's (extra dishes picked before and while modifying, a settle undone, a
+// correction, both deletions): after the hand-over the books hold what the journal holds,
+// each order under its server number.
+void tst_Offline::everyKindHandedOverAsDone()
+{
+    // One open order of the server's, in the copy the till keeps.
+    const Database::Handle server = Database::open(m_url);
+    COrderBook online(server);
+    OrderForm form;
+    form.qty[1] = 1;
+    form.price[1] = 3.0;
+    const qint64 serverOrder = online.Open(form, u"小王"_s, u"9号"_s, 0, QDateTime::currentDateTime()).order.number;
+    const QString path = QDir(m_env->dir()).filePath(u"kinds.uvu"_s);
+    COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+    QVERIFY(KeptCopy::Take(server, journal.Connection()));
+    COrderBook book(journal.Connection());
+    book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+    const QDateTime now = QDateTime::currentDateTime();
+
+    PickedExtras picked;
+    picked.qty[1][2] = 2;
+    picked.price[1][2] = 1.5;
+    picked.qty[2][5] = 1;
+    picked.price[2][5] = 4.0;
+    const auto pick = book.PickExtras(0, std::nullopt, picked, now); // while entering
+    QVERIFY(pick && OrderActions::isLocal(pick->key));
+    OrderForm withExtras = form;
+    withExtras.qty[1] = 2;
+    withExtras.price[37] = pick->sum;
+    const qint64 first = book.Open(withExtras, u"小王"_s, u"1号"_s, pick->key, now).order.number;
+    auto settled = book.Settle(first, withExtras, u"小李"_s, 13.0);
+    QVERIFY(settled);
+    QVERIFY(book.UndoSettle(*settled)); // back, with its extra dishes under their numbers
+    picked.qty[1][2] = 3; // modifying: the pair in place, the order's other-dishes amount
+    QVERIFY(book.PickExtras(pick->key, first, picked, now));
+    form.qty[1] = 5;
+    QVERIFY(book.Modify(first, form, u"小李"_s, u"2号"_s));
+    const qint64 second = book.Open(form, u"小王"_s, u"3号"_s, 0, now).order.number;
+    QVERIFY(book.Delete(second));
+    const qint64 third = book.Open(form, u"小王"_s, u"4号"_s, 0, now).order.number;
+    QVERIFY(book.Settle(third, form, u"小王"_s, 15.0));
+    form.qty[1] = 6;
+    QVERIFY(book.Correct(third, form, u"小王"_s, 18.0));
+    const qint64 fourth = book.Open(form, u"小王"_s, u"5号"_s, 0, now).order.number;
+    QVERIFY(book.Settle(fourth, form, u"小王"_s, 18.0));
+    QVERIFY(book.DeleteSettled(fourth));
+    form.qty[1] = 7;
+    QVERIFY(book.Modify(serverOrder, form, u"小王"_s, u"10号"_s));
+    QCOMPARE(journal.Count(COfflineJournal::kWaiting), 15);
+
+    const HandOver::Result r = HandOver::Run(journal, server);
+    QCOMPARE(r.applied, 15);
+    QCOMPARE(r.conflicts, 0);
+    QVERIFY(r.finished);
+    // The books hold what the journal holds, order by order.
+    const auto number = [&](qint64 local) { return journal.ServerNumber(u"order"_s, local); };
+    QVERIFY(number(first) > 0 && number(second) > 0 && number(third) > 0 && number(fourth) > 0);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 3);
+    for (const auto &[local, onServer] : {std::pair{first, number(first)}, {third, number(third)}, {serverOrder, serverOrder}}) {
+        const std::optional<OrderRow> mine = book.Find(local);
+        const std::optional<OrderRow> theirs = online.Find(onServer);
+        QVERIFY(mine && theirs);
+        QCOMPARE(theirs->table, mine->table);
+        QCOMPARE(theirs->total, mine->total);
+        for (int slot = 1; slot <= 38; ++slot) {
+            QCOMPARE(theirs->qty[slot], mine->qty[slot]);
+            QCOMPARE(theirs->price[slot], mine->price[slot]);
+        }
+        QCOMPARE(online.TableOf(onServer), book.TableOf(local));
+    }
+    QCOMPARE(online.TableOf(number(first)), u"2号"_s);
+    QCOMPARE(online.TableOf(serverOrder), u"10号"_s);
+    const ExtraPair extras = online.ExtrasOf(number(first));
+    QVERIFY(extras.first && extras.second);
+    QCOMPARE(extras.first->qty[2], 3);
+    QCOMPARE(extras.second->qty[5], 1);
+    QCOMPARE(online.Find(number(first))->price[37], book.Find(first)->price[37]);
+    QVERIFY(!online.Find(number(second)) && !online.Find(number(fourth)));
+    QCOMPARE(online.Find(number(third))->total, 18.0);
+    QCOMPARE(serverCount(u"select count(*) from \"暂存表\""_s), 2);
+    // The change record has the modifications, the undo, the correction and both deletions.
+    QCOMPARE(serverCount(u"select count(*) from \"操作记录表\""_s), 6);
+}
+
+void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
+{
+    QTest::addColumn<QString>("killed");
+    QTest::newRow("till killed") << u"till"_s;
+    QTest::newRow("server stopped") << u"server"_s;
+}
+
+// Fifty actions of a till (thirty orders opened offline, twenty of them settled) handed over
+// by a process that is killed with SIGKILL, or whose server is stopped, at moments spread
+// over the hand-over, and started again until it finishes: the books hold each once.
+void tst_Offline::killedHandOverNeitherDoublesNorDrops()
+{
+    QFETCH(QString, killed);
+    const QString path = QDir(m_env->dir()).filePath(u"journal.uvu"_s);
+    {
+        COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+        COrderBook book(journal.Connection());
+        book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+        std::vector<qint64> opened;
+        for (int i = 0; i < 30; ++i) {
+            OrderForm form;
+            form.qty[1] = i + 1;
+            form.price[1] = 3.0;
+            opened.push_back(book.Open(form, u"小王"_s, u"%1号"_s.arg(i % 12 + 1), 0, QDateTime::currentDateTime()).order.number);
+            if (i % 3 != 2) {
+                QVERIFY(book.Settle(opened.back(), form, u"小王"_s, 3.0 * (i + 1)));
+            }
+        }
+        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 50);
+    }
+    int midway = 0; // runs that ended with part of the journal handed over
+    bool finished = false;
+    QRandomGenerator random(killed.size());
+    for (int round = 0; round < 60 && !finished; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + u"/tavo_handoverchild"_s, {m_url, path});
+        QVERIFY(child.waitForStarted(kGuardMs));
+        QTest::qWait(killed == u"till"_s ? 20 + int(random.bounded(200)) : 5 + int(random.bounded(120)));
+        if (killed == u"till"_s) {
+            // Only a child still running (a pid of 0 would name this whole group).
+            if (const qint64 pid = child.processId(); pid > 0 && child.state() == QProcess::Running)
+                ::kill(pid_t(pid), SIGKILL);
+        } else {
+            QString failure;
+            QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+        }
+        if (child.state() != QProcess::NotRunning)
+            QVERIFY(child.waitForFinished(kGuardMs));
+        if (killed == u"server"_s) {
+            QString failure;
+            QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+        }
+        finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+        const int waiting = journal.Count(COfflineJournal::kWaiting);
+        if (!finished && waiting > 0 && waiting < 50)
+            ++midway;
+        if (waiting == 0)
+            finished = true;
+    }
+    QVERIFY(finished);
+    QVERIFY2(midway >= 1, qPrintable(QString::number(midway)));
+    // Once more, for good measure: nothing is applied again.
+    QProcess again;
+    again.start(QCoreApplication::applicationDirPath() + u"/tavo_handoverchild"_s, {m_url, path});
+    QVERIFY(again.waitForFinished(kGuardMs));
+    QCOMPARE(again.readAllStandardOutput().trimmed(), QByteArray("done 0 0 0"));
+
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\""_s), 30);
+    QCOMPARE(serverCount(u"select count(distinct \"扁肉数量\") from \"主体表\""_s), 30);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 3.0 * \"扁肉数量\""_s), 20);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 10);
+    QCOMPARE(serverCount(u"select count(*) from \"PASSWORD\""_s), 10);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 50);
+    QCOMPARE(serverCount(u"select count(distinct \"离线单号\") from \"离线单号表\""_s), 30);
+    COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+    QCOMPARE(journal.Count(COfflineJournal::kDone), 50);
+}
+
+TAVO_TEST_MAIN(tst_Offline)
+#include "tst_offline.moc"
