@@ -183,9 +183,15 @@ COrderMoves::COrderMoves(COrderBook &book)
 {
 }
 
-MoveOutcome::Refusal COrderMoves::lockLoaded(const LoadedOrder &loaded, OrderRow &now) const
+MoveOutcome::Refusal COrderMoves::Check(const LoadedOrder &loaded) const
 {
-    const std::optional<OrderRow> row = m_book.FindLocked(loaded.id);
+    OrderRow now;
+    return lockLoaded(loaded, now, false);
+}
+
+MoveOutcome::Refusal COrderMoves::lockLoaded(const LoadedOrder &loaded, OrderRow &now, bool lock) const
+{
+    const std::optional<OrderRow> row = lock ? m_book.FindLocked(loaded.id) : m_book.Find(loaded.id);
     if (!row || row->total != 0.0)
         return MoveOutcome::Refusal::Gone;
     // As "撤销结账" does: only the order exactly as the cashier saw it is moved.

@@ -80,12 +80,16 @@ public:
     // the cashier saw it when picking.
     MoveOutcome Split(const LoadedOrder &loaded, const ExtraPair &extras, const SplitPick &pick, const QString &table);
 
+    // Whether the loaded order is still as it was loaded (read without a lock), before the
+    // cashier picks what to split off it.
+    MoveOutcome::Refusal Check(const LoadedOrder &loaded) const;
+
     // A move's change in the shop's words ("换桌 5号 → 8号"), none for any other action.
     static std::optional<QString> Words(const ChangeEntry &entry, const SlotNames &menu);
 
 private:
     // The loaded order locked as it stands, or why it is not to be moved.
-    MoveOutcome::Refusal lockLoaded(const LoadedOrder &loaded, OrderRow &now) const;
+    MoveOutcome::Refusal lockLoaded(const LoadedOrder &loaded, OrderRow &now, bool lock = true) const;
 
     COrderBook &m_book;
 };

@@ -199,6 +199,11 @@ void CADDdlg::OnSplit()
     if (!MovesOffered())
         return;
     const LoadedOrder loaded = Loaded();
+    // Changed or gone already: said before the cashier picks anything.
+    MoveOutcome checked;
+    checked.refusal = COrderMoves(Book()).Check(loaded);
+    if (!Moved(checked))
+        return;
     // The extra dishes as they stand now; the split is refused should they change meanwhile.
     const ExtraPair extras = Book().PairAt(loaded.extraKey);
     CSplitdlg dialog(loaded, extras, m_names, m_panel->Names(), this);
