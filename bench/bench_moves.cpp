@@ -128,6 +128,11 @@ int main(int argc, char **argv)
         started = clock.nsecsElapsed();
     };
     const auto framed = [&](Timing &t) {
+        // A move from the overview acts once its menu has let go of the click; each move
+        // leaves the page idle.
+        while (page.State().mode != COrderingState::Mode::Idle)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        watch.frames = 0;
         page.update();
         while (watch.frames == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

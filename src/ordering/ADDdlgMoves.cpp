@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -224,11 +225,14 @@ void CADDdlg::TableMenu(const QString &table, const std::vector<qint64> &orders,
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(u"3650"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu goes once it has let go of the click that chose its item.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     const auto add = [this, menu](int id, const QString &text, const std::function<void()> &act) {
         QAction *a = menu->addAction(text);
         a->setObjectName(QString::number(id));
-        connect(a, &QAction::triggered, this, [this, act] { Ui::guarded(act, this); });
+        // After the menu's own handling of the click: a dialog the item opens must not
+        // close the menu under it.
+        connect(a, &QAction::triggered, this, [this, act] { QTimer::singleShot(0, this, [this, act] { Ui::guarded(act, this); }); });
         return a;
     };
     const qint64 loaded = MovesOffered() ? m_state.LoadedId() : 0;
@@ -236,9 +240,9 @@ void CADDdlg::TableMenu(const QString &table, const std::vector<qint64> &orders,
     if (loaded != 0 && !mine) {
         // The order loaded on the form goes to this table, or into its order.
         const QString from = m_state.table.isEmpty() ? u"编号 %1"_s.arg(loaded) : m_state.table;
-        add(3651, u"把%1的点菜换到这里 (%2)"_s.arg(from, table), [this, table] { MoveTableTo(table); });
+        add(3651, u"把%1的点菜换到%2"_s.arg(from, table), [this, table] { MoveTableTo(table); });
         if (orders.size() == 1)
-            add(3652, u"把%1的点菜并入这里的点菜"_s.arg(from), [this, into = orders.front()] { JoinInto(into); });
+            add(3652, u"把%1的点菜并入%2的点菜"_s.arg(from, table), [this, into = orders.front()] { JoinInto(into); });
         menu->addSeparator();
     }
     if (orders.size() == 1) {
@@ -252,9 +256,9 @@ void CADDdlg::TableMenu(const QString &table, const std::vector<qint64> &orders,
                     (this->*action)();
             };
         };
-        add(3653, u"换桌…"_s, onThis(&CADDdlg::OnMoveTable));
-        add(3654, u"并单…"_s, onThis(&CADDdlg::OnJoin));
-        add(3655, u"分单…"_s, onThis(&CADDdlg::OnSplit));
+        add(3653, u"%1的点菜：换桌…"_s.arg(table), onThis(&CADDdlg::OnMoveTable));
+        add(3654, u"%1的点菜：并单…"_s.arg(table), onThis(&CADDdlg::OnJoin));
+        add(3655, u"%1的点菜：分单…"_s.arg(table), onThis(&CADDdlg::OnSplit));
     } else if (orders.size() > 1) {
         QAction *hint = menu->addAction(u"本桌有%1张点菜：请在点菜记录表中选一张"_s.arg(orders.size()));
         hint->setEnabled(false);

@@ -26,6 +26,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -264,8 +265,11 @@ void tst_Moves::tableMenu(const QString &table, int item, bool byKey)
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     QAction *action = menu->findChild<QAction *>(QString::number(item));
     QVERIFY2(action, qPrintable(QString::number(item)));
+    const QPointer<QMenu> shownMenu(menu);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The item acts once the menu has let go of the click, and the menu goes.
+    QTRY_VERIFY(!QApplication::activePopupWidget() && !shownMenu);
+    QCoreApplication::processEvents();
 }
 
 QList<Row> tst_Moves::rows(const QString &table, const QString &where) const
@@ -374,6 +378,10 @@ void tst_Moves::movesAreWhole_data()
             t->load(t->m_a);
             t->f->env.onModal(splitHandler());
             t->press(3603);
+        });
+        QTest::addRow("%s: 分单 from its table's menu", b) << backend << u"split"_s << MovesStep([](tst_Moves *t) {
+            t->f->env.onModal(splitHandler());
+            t->tableMenu(u"5号"_s, 3655, false);
         });
     }
 }
