@@ -4,6 +4,7 @@
 #include "DBException.h"
 #include "DishNotes.h"
 #include "Order.h"
+#include "OrderMoves.h"
 #include "StoredTime.h"
 
 #include <QJsonDocument>
@@ -234,6 +235,9 @@ QString ChangeEntry::ValueWords(const QString &table, const QString &column, con
 
 QString ChangeEntry::Differences(const SlotNames &menu, const SlotNames &expenseItems) const
 {
+    // A table changed, orders joined or split say so in their own words.
+    if (const std::optional<QString> moved = COrderMoves::Words(*this, menu))
+        return *moved;
     const QStringList order = readingOrder(table);
     if (after.isEmpty()) {
         // What went: the dishes and amounts the row held.

@@ -126,6 +126,9 @@ public:
     bool DeleteSettled(qint64 id);
 
 private:
+    // The moves of open orders ("换桌", "并单", "分单") write through the same statements.
+    friend class COrderMoves;
+
     std::optional<OrderRow> readOne(const QString &table, const QString &where, const QVariantList &values,
                                     bool lock = false) const;
     // The order, its row locked until the action's transaction ends: another till's action

@@ -258,6 +258,7 @@ void CADDdlg::ApplyState()
     EnableInputs(offer.slotInputs, offer.tableTyped, offer.other, offer.discount);
     if (!offer.buttonsFirst)
         showOffered();
+    ApplyMoveButtons();
 }
 
 void CADDdlg::HideOrderButtons()
@@ -423,6 +424,7 @@ void CADDdlg::OnListClick()
     COrder shown = COrder::FromBooks(*order);
     shown.SetOtherDishes(shown.Price(kOther));
     m_state.Load(id, ListedTable(id), key, shown);
+    m_state.row = *order;
     m_editTableShown->setText(m_state.table);
     m_comboTable->setEditText(m_state.table);
     ShowOrder(order->table, shown);

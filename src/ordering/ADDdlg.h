@@ -2,6 +2,7 @@
 
 #include "Order.h"
 #include "OrderBook.h"
+#include "OrderMoves.h"
 #include "OrderRow.h"
 #include "OrderingState.h"
 
@@ -102,6 +103,13 @@ public:
     // "撤销结账" of the checkout: the order settled goes back into the books and the list as
     // it was; false when it changed meanwhile.
     bool UndoSettle(const COrderBook::Settled &settled);
+    // "换桌", "并单" and "分单" of the loaded order (ADDdlgMoves.cpp); from the overview of
+    // the tables the order moves to a table, or joins the order there, at once.
+    void OnMoveTable();
+    void OnJoin();
+    void OnSplit();
+    void MoveTableTo(const QString &table);
+    void JoinInto(qint64 id);
 
 signals:
     // This page wrote or found changed open orders without knowing them as the books hold
@@ -213,6 +221,18 @@ private:
     bool ConfirmTable(const QString &loaded);
     QStringList FormTexts() const;
     void MarkFormClean();
+
+    // The moves: their buttons beside the order buttons, the overview's menu of a table.
+    void buildMoveControls(class QHBoxLayout *buttons);
+    void ApplyMoveButtons();
+    bool MovesOffered() const;
+    LoadedOrder Loaded() const;
+    // False, with the cashier told why, for a refused move.
+    bool Moved(const MoveOutcome &out);
+    void ShowStored(const OpenOrder &o);
+    bool ConfirmOtherTable(const QString &table, const QStringList &tables);
+    void TableMenu(const QString &table, const std::vector<qint64> &orders, const QPoint &global);
+    QPushButton *m_btnMoves[3] = {};
 
     QStringList m_formAtStart;
     // The table label each listed order shows, by 编号.

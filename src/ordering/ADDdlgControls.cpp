@@ -220,6 +220,7 @@ void CADDdlg::buildControls()
     connect(m_panel, &CTablePanel::occupiedTableChosen, this, [this](const std::vector<qint64> &orders) { Ui::guarded([this, orders] { ShowOrders(orders); }, this); });
     connect(this, &CADDdlg::openOrdersChanged, m_panel, &CTablePanel::refreshOrders);
     top->addWidget(CTablePanel::Beside(m_panel, listCaption, m_listOrders, this), 1);
+    buildMoveControls(buttons);
 }
 
 void CADDdlg::AddPageButton(QPushButton *button)

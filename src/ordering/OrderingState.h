@@ -37,6 +37,7 @@ struct COrderingState
     // The open order loaded (loaded, modifying) or the settled order corrected (correcting),
     // by its 编号; 0: none. Whatever is clicked meanwhile, only this one is written.
     qint64 id = 0;
+    OrderRow row;         // the loaded order as the books held it when it was loaded
     QString table;        // the loaded order's table label
     qint64 extraKey = 0;  // 编号 of the first extra-dish group row of the form's order; 0: none
     // The order in the form is gone from the books: its buttons go, and "开始点菜" is

@@ -44,6 +44,10 @@ void CTableButton::keyPressEvent(QKeyEvent *event)
         click();
         return;
     }
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        emit customContextMenuRequested(rect().center());
+        return;
+    }
     QPushButton::keyPressEvent(event);
 }
 
@@ -225,6 +229,11 @@ void CTablePanel::build(std::vector<Table> tables)
         if (m_placedSize.isValid())
             b->setFixedSize(m_placedSize);
         connect(b, &QPushButton::clicked, this, [this, index] { chosen(index); });
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this, [this, index, b](const QPoint &at) {
+            if (index < int(m_tables.size()))
+                emit tableMenuAsked(m_tables[index].name, m_tables[index].orders, b->mapToGlobal(at));
+        });
         m_buttons.push_back(b);
     }
     // A button no table needs now waits, hidden, for the next one; place() takes it out of the grid.

@@ -136,6 +136,9 @@ signals:
     void freeTableChosen(const QString &name);
     // A table with open orders was chosen: one to load, or several to choose from.
     void occupiedTableChosen(const std::vector<qint64> &orders);
+    // The menu of a table was asked for (right button, the menu key or Shift+F10), to be
+    // shown at global.
+    void tableMenuAsked(const QString &name, const std::vector<qint64> &orders, const QPoint &global);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,8 @@
 //   tavo_tillchild <books> open <count>    "opened <id>" per new order
 //   tavo_tillchild <books> settle <id>     "settled <id>" or "gone <id>"
 //   tavo_tillchild <books> delete <id>     "deleted <id>" or "gone <id>"
+//   tavo_tillchild <books> modify <id>     its first dish raised to 5: "modified <id>" or "gone <id>"
+//   tavo_tillchild <books> move <id>       "换桌" to 9号: "moved <id>" or "refused <id>"
 //   tavo_tillchild <books> spend <yuan>    an expense of now, item 1: "spent <名称A>"
 //   tavo_tillchild <books> unspend <名称A>  "unspent <名称A>" or "gone <名称A>"
 //
@@ -15,6 +17,7 @@
 #include "ExpenseBook.h"
 #include "Database.h"
 #include "OrderBook.h"
+#include "OrderMoves.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +71,20 @@ int main(int argc, char **argv)
             say(QStringLiteral("%1 %2").arg(s ? QStringLiteral("settled") : QStringLiteral("gone")).arg(n));
         } else if (verb == QLatin1String("delete")) {
             say(QStringLiteral("%1 %2").arg(book.Delete(n) ? QStringLiteral("deleted") : QStringLiteral("gone")).arg(n));
+        } else if (verb == QLatin1String("modify")) {
+            const auto o = book.Modify(n, form(5), QStringLiteral("乙"), book.TableOf(n));
+            say(QStringLiteral("%1 %2").arg(o ? QStringLiteral("modified") : QStringLiteral("gone")).arg(n));
+        } else if (verb == QLatin1String("move")) {
+            const auto row = book.Find(n);
+            LoadedOrder loaded;
+            loaded.id = n;
+            if (row)
+                loaded.row = *row;
+            loaded.table = book.TableOf(n);
+            const ExtraPair pair = book.ExtrasOf(n);
+            loaded.extraKey = pair.first ? pair.first->number : 0;
+            const bool moved = row && COrderMoves(book).MoveTable(loaded, QStringLiteral("9号")).Done();
+            say(QStringLiteral("%1 %2").arg(moved ? QStringLiteral("moved") : QStringLiteral("refused")).arg(n));
         } else if (verb == QLatin1String("spend") || verb == QLatin1String("unspend")) {
             // The expense set reaches the books through the data source, as on the pages.
             DataSource::registerUserDsn(QStringLiteral("rovaze"), QString::fromLocal8Bit(argv[1]), QDir::currentPath());

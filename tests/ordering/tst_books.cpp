@@ -14,6 +14,7 @@
 #include "addcd2.h"
 
 #include <QDateEdit>
+#include <QTableWidget>
 #include <QDir>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -195,6 +196,13 @@ private:
         RecordsControls::button(f->records, 1205)->click();
         RecordsControls::todayList(f->records)->SelectRow(0);
         emit RecordsControls::todayList(f->records)->rowClicked();
+    }
+    // Two open orders with extra dishes, the first loaded.
+    void twoOrdersFirstLoaded()
+    {
+        enterWithExtras(u"2号"_s);
+        enterWithExtras(u"3号"_s);
+        f->clickOrder(0);
     }
     // An open order loaded and changed on the form: another table, slot 2 raised.
     void modifyingAnOrder()
@@ -381,6 +389,41 @@ void tst_Books::everyActionIsAllOrNothing_data()
         QTest::addRow("%s: 完成修改>>", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) { t->correctingASettledOrder(); })
             << Step([](tst_Books *t) { t->f->click(1021); });
+        // The moves of an open order with extra dishes: 换桌, 并单 into another with extra
+        // dishes, 分单 of a dish and an extra dish.
+        QTest::addRow("%s: 换桌", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->twoOrdersFirstLoaded(); })
+            << Step([](tst_Books *t) {
+                   t->f->env.onModal([](QDialog *d) {
+                       d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"9号"_s);
+                       d->findChild<QPushButton *>(u"1"_s)->click();
+                       return d->result();
+                   });
+                   t->f->click(3601);
+               });
+        QTest::addRow("%s: 并单", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->twoOrdersFirstLoaded(); })
+            << Step([](tst_Books *t) {
+                   t->f->env.onModal([](QDialog *d) {
+                       auto *list = d->findChild<CReportList *>(u"3621"_s);
+                       list->SelectRow(0);
+                       d->findChild<QPushButton *>(u"1"_s)->click();
+                       return d->result();
+                   });
+                   t->f->click(3602);
+               });
+        QTest::addRow("%s: 分单", b) << QString::fromLatin1(b)
+            << Step([](tst_Books *t) { t->twoOrdersFirstLoaded(); })
+            << Step([](tst_Books *t) {
+                   t->f->env.onModal([](QDialog *d) {
+                       auto *lines = d->findChild<QTableWidget *>(u"3631"_s);
+                       emit lines->cellClicked(0, 0);                  // one 扁肉
+                       emit lines->cellClicked(lines->rowCount() - 1, 0); // and an extra dish
+                       d->findChild<QPushButton *>(u"1"_s)->click();
+                       return d->result();
+                   });
+                   t->f->click(3603);
+               });
         QTest::addRow("%s: 删除记录", b) << QString::fromLatin1(b)
             << Step([](tst_Books *t) { t->settledAndLoadedOnRecordsPage(); })
             << Step([](tst_Books *t) {

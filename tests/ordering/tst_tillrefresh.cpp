@@ -56,6 +56,8 @@ private slots:
     void todaysListKeepsTheLoadedOrder();
     void otherTillsSettleReadsThatRowOnly();
     void expenseRecordsFollowOtherTills();
+    void otherTillsMoveFollows();
+    void moveRefusedAfterOtherTillsChange();
     void cutConnectionsComeBack_data();
     void cutConnectionsComeBack();
 
@@ -391,6 +393,57 @@ void tst_TillRefresh::expenseRecordsFollowOtherTills()
     QVERIFY(changed.wait(kGuardMs));
     QCOMPARE(list->GetItemCount(), 0);
     QCOMPARE(ExpenseControls::countBox(expenses)->text(), u"0条记录"_s);
+}
+
+// Another till's "换桌" reaches this till's list and overview by its notice.
+void tst_TillRefresh::otherTillsMoveFollows()
+{
+    build();
+    enterOrder(u"1号"_s, 2);
+    CReportList *list = OrderingControls::orderList(m_page);
+    const qint64 mine = list->GetItemData(0);
+    QCOMPARE(panelOrders(u"1号"_s), std::vector<qint64>{mine});
+    QCOMPARE(otherTill({u"move"_s, QString::number(mine)}).value(1), u"moved %1"_s.arg(mine));
+    QTRY_COMPARE_WITH_TIMEOUT(list->GetItemText(list->FindItemData(mine), 0), u"9号"_s, kGuardMs);
+    QCOMPARE(panelOrders(u"9号"_s), std::vector<qint64>{mine});
+    QVERIFY(panelOrders(u"1号"_s).empty());
+    QCOMPARE(m_env->takeMessages(), QStringList());
+}
+
+// The order loaded here is changed by another till: its notice comes, the form stays as
+// loaded, and "换桌" here writes nothing and says why.
+void tst_TillRefresh::moveRefusedAfterOtherTillsChange()
+{
+    build();
+    enterOrder(u"1号"_s, 2);
+    CReportList *list = OrderingControls::orderList(m_page);
+    const qint64 mine = list->GetItemData(0);
+    list->SelectRow(0);
+    emit list->rowClicked();
+    QCOMPARE(m_page->State().LoadedId(), mine);
+    QSignalSpy named(m_page->Events(), &BooksEvents::ordersChangedElsewhere);
+    QCOMPARE(otherTill({u"modify"_s, QString::number(mine)}).value(1), u"modified %1"_s.arg(mine));
+    QVERIFY(named.wait(kGuardMs));
+    QCOMPARE(OrderingControls::slotQty(m_page, 1)->currentText(), u"2"_s);
+    const auto toTable3 = [](QDialog *d) {
+        d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"3号"_s);
+        d->findChild<QPushButton *>(u"1"_s)->click();
+        return d->result();
+    };
+    m_env->onModal(toTable3);
+    click(3601);
+    QCOMPARE(m_env->takeMessages(), QStringList{u"这张点菜刚在别处改过，请重新选择后再操作。"_s});
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select \"USER\" from \"PASSWORD\" where \"PASSWORD\" = '%1'"_s.arg(mine)).toString(),
+             u"1号"_s);
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select \"扁肉数量\" from \"主体表\" where \"编号\" = %1"_s.arg(mine)).toInt(), 5);
+    // Read again, it moves.
+    list->SelectRow(list->FindItemData(mine));
+    emit list->rowClicked();
+    m_env->onModal(toTable3);
+    click(3601);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(m_server.scalar(u"tills"_s, u"select \"USER\" from \"PASSWORD\" where \"PASSWORD\" = '%1'"_s.arg(mine)).toString(),
+             u"3号"_s);
 }
 
 void tst_TillRefresh::cutConnectionsComeBack_data()

@@ -10,6 +10,7 @@
 #include "DayFixture.h"
 #include "DlgPrint.h"
 #include "FINDdlg.h"
+#include "MoveDialogs.h"
 #include "Fenleidlg.h"
 #include "Login.h"
 #include "Operator.h"
@@ -305,7 +306,7 @@ void tst_DialogSizes::dialogs_data()
     for (const char *name : {"其它菜单", "结账", "登录", "初始化", "日结报表", "营业员日结", "查询", "支出查询",
                              "营业员设置", "修改口令", "修改密码", "店名", "电话", "分类", "支出分类", "营业项目",
                              "单价", "支出项目", "桌台设置", "小票打印机", "备份与恢复", "操作记录", "口味备注设置",
-                             "厨房打印机", "备注", "收款方式设置", "交班"})
+                             "厨房打印机", "备注", "收款方式设置", "交班", "换桌", "并单", "分单"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
@@ -357,6 +358,22 @@ void tst_DialogSizes::dialogs()
         {u"交班"_s, [books](QWidget *p) { Operator::set(u"小王"_s); return new CShiftdlg(books, p); }},
         {u"收款方式设置"_s, [books](QWidget *p) { auto *d = new CPaymentWaysdlg(books, p); d->OnInitDialog(); return d; }},
         {u"备份与恢复"_s, [books](QWidget *p) { return new CBackupdlg(books->path(), p); }},
+        // The moves of an open order, on the day's order of three dishes.
+        {u"换桌"_s, [this](QWidget *p) { return new CMoveTabledlg(u"5号"_s, m_day.c, {u"1号"_s, u"5号"_s, u"12号"_s}, p); }},
+        {u"并单"_s, [this](QWidget *p) {
+             std::vector<OpenOrder> orders;
+             for (const qint64 id : {m_day.a, m_day.b, m_day.c})
+                 if (const std::optional<OrderRow> o = COrderBook().Find(id))
+                     orders.push_back({*o, u"8号"_s, ExtraPair()});
+             return new CJoindlg(u"5号"_s, m_day.c, orders, MenuNames::Read(), p);
+         }},
+        {u"分单"_s, [this](QWidget *p) {
+             LoadedOrder loaded;
+             loaded.id = m_day.c;
+             loaded.row = *COrderBook().Find(m_day.c);
+             loaded.table = u"5号"_s;
+             return new CSplitdlg(loaded, ExtraPair(), MenuNames::Read(), {u"1号"_s, u"5号"_s}, p);
+         }},
         {u"操作记录"_s, [books](QWidget *p) {
              auto *d = new CChangeLogdlg(books, p);
              d->findChild<QPushButton *>(u"2013"_s)->click(); // the day's changes
