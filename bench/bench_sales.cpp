@@ -6,6 +6,8 @@
 
 #include "BenchBooks.h"
 #include "DailyTotals.h"
+#include "Payment.h"
+#include "PaymentTotals.h"
 #include "Database.h"
 #include "ReportList.h"
 #include "SalesStats.h"
@@ -85,6 +87,20 @@ std::vector<Sql> clerks(const QDate &first, const QDate &last)
 {
     return {{CSalesTotals::ClerkStatement(), {day(first), day(last.addDays(1))}},
             {CSalesTotals::ChangeStatement(), {day(first), day(last.addDays(1))}}};
+}
+
+std::vector<Sql> payments(const QDate &first, const QDate &last, bool server)
+{
+    const QString pending = CPayments::PendingWay();
+    if (server)
+        return {{PaymentTotals::TenderByDayStatement(), {pending, day(first), day(last.addDays(1))}},
+                {PaymentTotals::UntenderedByDayStatement(), {day(first), day(last.addDays(1)), pending}}};
+    std::vector<Sql> out;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        out.push_back({PaymentTotals::TenderStatement(), {pending, day(d), day(d.addDays(1))}});
+        out.push_back({PaymentTotals::UntenderedStatement(), {day(d), day(d.addDays(1)), pending}});
+    }
+    return out;
 }
 
 // The bare SQL on the file: SQLite's own calls on a read-only connection kept open (warm,
@@ -269,7 +285,7 @@ int main(int argc, char **argv)
 
     const auto allSql = [&](bool server) {
         std::vector<Sql> all = server ? dayTablesGrouped(first, last, true) : dayTables(first, last);
-        for (auto part : {dishes(first, last), hours(first, last, server), clerks(first, last)})
+        for (auto part : {payments(first, last, server), dishes(first, last), hours(first, last, server), clerks(first, last)})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     };
@@ -282,6 +298,9 @@ int main(int argc, char **argv)
             Figure tables{u"开始统计 (day tables) sums"_s, {}, {}};
             pair(tables, runs, [&] { return timed(db, [&](const QSqlDatabase &d) { CDailyTotals(d).Range(first, last); }); },
                  [&] { return bare(server ? dayTablesGrouped(first, last, true) : dayTables(first, last)); });
+            Figure pay{u"收款方式统计表 sums"_s, {}, {}};
+            pair(pay, runs, [&] { return timed(db, [&](const QSqlDatabase &d) { PaymentTotals::Read(d, first, last); }); },
+                 [&] { return bare(payments(first, last, server)); });
             Figure dish{u"菜品销售统计 sums"_s, {}, {}};
             pair(dish, runs, [&] { return timed(db, [&](const QSqlDatabase &d) { CSalesTotals(d).Dishes(first, last); }); },
                  [&] { return bare(dishes(first, last)); });
@@ -291,7 +310,7 @@ int main(int argc, char **argv)
             Figure clerk{u"营业员统计 sums"_s, {}, {}};
             pair(clerk, runs, [&] { return timed(db, [&](const QSqlDatabase &d) { CSalesTotals(d).Clerks(first, last); }); },
                  [&] { return bare(clerks(first, last)); });
-            figures.insert(figures.end(), {tables, dish, hour, clerk});
+            figures.insert(figures.end(), {tables, pay, dish, hour, clerk});
             return QString();
         });
     };

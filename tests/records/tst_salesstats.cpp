@@ -762,11 +762,30 @@ void tst_SalesStats::sheetsReadBack()
 void tst_SalesStats::sameListsOnServer()
 {
     REQUIRE_PG(m_server);
+    // Tenders of three settled orders: one by WeChat, one cash and Alipay, one whose
+    // checkout never closed (cash).
+    QList<qint64> settled;
+    for (int r = 0; r < 3; ++r)
+        settled << m_env->scalar(u"select 编号 from 主体表 where 合计<>0 order by 编号 limit 1 offset %1"_s.arg(r)).toLongLong();
+    const auto totalOf = [this](qint64 id) { return m_env->scalar(u"select 合计 from 主体表 where 编号=%1"_s.arg(id)).toDouble(); };
+    const auto tender = [this](qint64 id, const QString &way, double amount) {
+        m_env->exec(u"insert into 收款表 (单号, 桌位, 方式, 金额, 实收, 找零, 操作员, 时间) values (%1, '1号', '%2', %3, %3, 0, '王', "
+                    "'2024-03-01 13:00:00')"_s.arg(id).arg(way).arg(amount));
+    };
+    tender(settled[0], u"微信"_s, totalOf(settled[0]));
+    tender(settled[1], u"现金"_s, 1.0);
+    tender(settled[1], u"支付宝"_s, totalOf(settled[1]) - 1.0);
+    tender(settled[2], u"-"_s, 0.0);
     makePage();
     run(kDay1, kDay2);
+    click(3470);
+    const QStringList payTotals = rowsOf(control<CReportList>(3471)).last();
+    QCOMPARE(payTotals.value(3), f1(totalOf(settled[0])));
+    QCOMPARE(payTotals.value(4), f1(totalOf(settled[1]) - 1.0));
+    QCOMPARE(payTotals.last(), rowsOf(control<CReportList>(1474)).last().value(2));
     const auto everything = [this] {
         QList<QStringList> all;
-        for (int id : {1474, 1475, 1481, 3711, 3721, 3731})
+        for (int id : {1474, 1475, 1481, 3471, 3711, 3721, 3731})
             all << rowsOf(control<CReportList>(id));
         QTableWidget *week = control<QTableWidget>(3722);
         for (int r = 0; r < week->rowCount(); ++r) {
