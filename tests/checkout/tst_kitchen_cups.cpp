@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -53,10 +54,15 @@ bool cups(const QString &tool, const QString &queue)
     return QProcess::execute(tool, {queue}) == 0;
 }
 
-int completedJobs(const QString &queue)
+// The ids of the queue's completed jobs CUPS still lists: a count alone stays the same when
+// CUPS drops the oldest of its history for a new one.
+QSet<QString> completedJobs(const QString &queue)
 {
-    const QString out = FileQueue::tool(u"lpstat"_s, {u"-W"_s, u"completed"_s, u"-o"_s, queue}).trimmed();
-    return out.isEmpty() ? 0 : int(out.split(u'\n').size());
+    QSet<QString> ids;
+    const QString out = FileQueue::tool(u"lpstat"_s, {u"-W"_s, u"completed"_s, u"-o"_s, queue});
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        ids.insert(line.section(u' ', 0, 0, QString::SectionSkipEmpty));
+    return ids;
 }
 
 } // namespace
@@ -261,7 +267,7 @@ void tst_KitchenCups::stoppedStationKeepsItsSlipWaiting()
     f->page->RefreshOpenOrders(); // as another till's order is listed
     QVERIFY(ReceiptQueues::clear(kNoodleFile) && ReceiptQueues::clear(kSoupFile));
     QVERIFY(cups(u"cupsdisable"_s, kSoup));
-    const int before = completedJobs(kSoup);
+    const QSet<QString> before = completedJobs(kSoup);
     f->click(1711);
     f->combo(1543)->setEditText(u"2号"_s);
     f->setQty(kSoupSlot, u"1"_s);
@@ -293,7 +299,7 @@ void tst_KitchenCups::stoppedStationKeepsItsSlipWaiting()
     QVERIFY2(!PdfText::missingInOrder(s, {u"厨房单【补打】"_s, u"桌号：2号"_s, soup, u"×1"_s}).size(), qPrintable(s));
     QTest::qWait(4000); // past the next look at the queues
     waitIdle();
-    QCOMPARE(completedJobs(kSoup) - before, 1);
+    QCOMPARE((completedJobs(kSoup) - before).size(), 1);
     QCOMPARE(f->count(u"select count(*) from 厨房单表 where 状态=0"_s), 0);
     QCOMPARE(f->count(u"select count(*) from 厨房单表"_s), 2);
     QCOMPARE(f->env.takeMessages(), QStringList());
