@@ -233,6 +233,14 @@ bool peekDouble(const QWidget *control, double &value)
     return parseDouble(controlText(control), value);
 }
 
+std::optional<double> peekCash(const QWidget *control)
+{
+    double value = 0.0;
+    if (controlText(control).trimmed().isEmpty() || !peekDouble(control, value) || value < 0.0)
+        return std::nullopt;
+    return Money::shown(value);
+}
+
 bool readText(QWidget *control, QString &value, int maxBytes)
 {
     const QString text = controlText(control);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class QWidget;
 
@@ -37,6 +39,9 @@ void showValue(QWidget *control, const QString &text, double value);
 // while the text does not parse (a live display then shows nothing).
 bool peekInt(const QWidget *control, qint32 &value);
 bool peekDouble(const QWidget *control, double &value);
+// Cash typed into a box (counted at a close, a float): as the report shows it, or nothing
+// while the box is empty, does not parse or holds less than nothing.
+std::optional<double> peekCash(const QWidget *control);
 
 // For a box that shows numbers: its text is drawn without shaping, which looks the same
 // for digits and a point and is most of the cost of each text a form sets.

@@ -256,22 +256,9 @@ void CDayClosedlg::Refresh()
     ShowCounted(true);
 }
 
-std::optional<double> CDayClosedlg::Counted() const
-{
-    // Cash is never below nothing; what is stored and worked out is what the report shows.
-    double value = 0.0;
-    if (m_editCounted->text().trimmed().isEmpty() || !Dx::peekDouble(m_editCounted, value) || value < 0.0)
-        return std::nullopt;
-    return Money::shown(value);
-}
+std::optional<double> CDayClosedlg::Counted() const { return Dx::peekCash(m_editCounted); }
 
-double CDayClosedlg::Float() const
-{
-    double value = 0.0;
-    if (m_editFloat->text().trimmed().isEmpty() || !Dx::peekDouble(m_editFloat, value) || value < 0.0)
-        return 0.0;
-    return Money::shown(value);
-}
+double CDayClosedlg::Float() const { return Dx::peekCash(m_editFloat).value_or(0.0); }
 
 double CDayClosedlg::Expected() const { return Catalogue::roundToCent(m_figures.cashExpected + Float()); }
 

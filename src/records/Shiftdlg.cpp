@@ -106,21 +106,9 @@ void CShiftdlg::Refresh()
     ShowCounted();
 }
 
-std::optional<double> CShiftdlg::Counted() const
-{
-    double value = 0.0;
-    if (m_editCounted->text().trimmed().isEmpty() || !Dx::peekDouble(m_editCounted, value) || value < 0.0)
-        return std::nullopt;
-    return Money::shown(value);
-}
+std::optional<double> CShiftdlg::Counted() const { return Dx::peekCash(m_editCounted); }
 
-double CShiftdlg::Float() const
-{
-    double value = 0.0;
-    if (m_editFloat->text().trimmed().isEmpty() || !Dx::peekDouble(m_editFloat, value) || value < 0.0)
-        return 0.0;
-    return Money::shown(value);
-}
+double CShiftdlg::Float() const { return Dx::peekCash(m_editFloat).value_or(0.0); }
 
 std::vector<ReportSection> CShiftdlg::Sections() const
 {
