@@ -409,7 +409,15 @@ KitchenPrint::Slip COrderKitchen::Printed(const KitchenSlip &slip)
     for (const KitchenLine &l : slip.lines) {
         KitchenPrint::Slip::Line line;
         if (l.place == 0) {
-            line = {l.name, QString(), QString()}; // a move in words
+            // A move in words; the two orders of a join or a split on a line each, in the
+            // large type of a roll.
+            const qsizetype arrow = l.name.indexOf(u" → "_s);
+            if (slip.kind != SlipKind::Moved && arrow > 0) {
+                s.lines << KitchenPrint::Slip::Line{l.name.left(arrow), QString(), QString()};
+                line = {l.name.mid(arrow + 1), QString(), QString()};
+            } else {
+                line = {l.name, QString(), QString()};
+            }
         } else if (slip.kind == SlipKind::Split) {
             line = {u"分出 "_s + l.name, u"×"_s + QString::number(l.qty), l.note};
         } else if (slip.kind == SlipKind::Change) {
