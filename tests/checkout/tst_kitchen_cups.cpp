@@ -6,6 +6,7 @@
 
 #include "BooksLocation.h"
 #include "BooksTool.h"
+#include "Catalogue.h"
 #include "DataSource.h"
 #include "EscPos.h"
 #include "EscPosText.h"
@@ -217,7 +218,7 @@ void tst_KitchenCups::movesTellTheStationsConcerned_data()
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("kind");
     for (const char *b : {"file", "server"}) {
-        for (const char *k : {"move", "join", "split"})
+        for (const char *k : {"move", "join", "split", "split here"})
             QTest::addRow("%s: %s", b, k) << QString::fromLatin1(b) << QString::fromLatin1(k);
     }
 }
@@ -237,6 +238,13 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
     const QString noodle = names.main[kNoodleSlot], soup = names.main[kSoupSlot];
     auto sql = [this](const QString &s) { return scalarOf(m_server, m_database, *f, s); };
     CReportList *list = OrderingControls::orderList(f->page.get());
+    // The slip of the move, kept where TAVO_SHOT_DIR names a folder.
+    const auto keep = [&kind](const QString &file) {
+        if (const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR"); !dir.isEmpty()) {
+            QFile::remove(QDir(dir).filePath(u"kitchen-%1.pdf"_s.arg(kind)));
+            QFile::copy(file, QDir(dir).filePath(u"kitchen-%1.pdf"_s.arg(kind)));
+        }
+    };
 
     if (kind == u"move"_s) {
         const qint64 id = enter(u"5号"_s, {{kNoodleSlot, 2}, {kUnroutedSlot, 1}}, u"不要辣"_s);
@@ -252,11 +260,33 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
         QCOMPARE(f->env.takeMessages(), QStringList());
         QVERIFY(ReceiptQueues::waitForJob(kNoodle, kNoodleFile));
         const QString n = printed(kNoodleFile);
+        keep(kNoodleFile);
         QVERIFY2(!PdfText::missingInOrder(n, {u"转台"_s, u"桌号：8号"_s, u"单号：%1"_s.arg(id), u"转台 5号 → 8号"_s, u"面档"_s}).size(),
                  qPrintable(n));
         QVERIFY2(!n.contains(u"×"_s), qPrintable(n));
         QVERIFY(untouched(kSoup, kSoupFile));
         QCOMPARE(sql(u"select count(*) from 厨房单表 where 种类='转台'"_s).toInt(), 1);
+        // An order taken before kitchen printing was set up: its kitchen hears nothing.
+        const QString insert = u"insert into 主体表 (时间, 桌号, %1, %2, 合计) values ('2026-12-31 12:00:00', '小王', 1, 8, 0)"_s.arg(
+            Catalogue::qtyColumn(kNoodleSlot), Catalogue::priceColumn(kNoodleSlot));
+        if (m_database.isEmpty())
+            f->env.exec(insert);
+        else
+            QVERIFY(m_server.exec(m_database, Database::serverSql(insert)));
+        f->page->RefreshOpenOrders();
+        const qint64 old = sql(u"select max(编号) from 主体表"_s).toLongLong();
+        QVERIFY(ReceiptQueues::clear(kNoodleFile));
+        f->clickOrder(list->FindItemData(old));
+        f->env.onModal([](QDialog *d) {
+            d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"6号"_s);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+            return d->result();
+        });
+        f->click(3601);
+        waitIdle();
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QCOMPARE(sql(u"select count(*) from 厨房单表 where 单号=%1"_s.arg(old)).toInt(), 0);
+        QVERIFY(untouched(kNoodle, kNoodleFile));
     } else if (kind == u"join"_s) {
         const qint64 a = enter(u"5号"_s, {{kNoodleSlot, 1}}, u"不要辣"_s);
         const qint64 b = enter(u"8号"_s, {{kNoodleSlot, 1}, {kUnroutedSlot, 1}}, u"少盐"_s);
@@ -274,6 +304,7 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
         QCOMPARE(f->env.takeMessages(), QStringList());
         QVERIFY(ReceiptQueues::waitForJob(kNoodle, kNoodleFile));
         QString n = printed(kNoodleFile);
+        keep(kNoodleFile);
         QVERIFY2(!PdfText::missingInOrder(n, {u"并单"_s, u"桌号：8号"_s, u"单号：%1"_s.arg(b),
                                               u"并单 5号(单号 %1)"_s.arg(a), u"→ 8号(单号 %1)"_s.arg(b)})
                       .size(),
@@ -294,7 +325,9 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
         QCOMPARE(f->env.takeMessages(), QStringList());
         QVERIFY(ReceiptQueues::clear(kNoodleFile) && ReceiptQueues::clear(kSoupFile));
         f->clickOrder(list->FindItemData(a));
-        f->env.onModal([](QDialog *d) {
+        // To 9号, or staying at 5号: then the slip names only the orders.
+        const QString to = kind == u"split"_s ? u"9号"_s : u"5号"_s;
+        f->env.onModal([to](QDialog *d) {
             auto *dialog = qobject_cast<CSplitdlg *>(d);
             auto *table = d->findChild<QTableWidget *>(u"3631"_s);
             for (size_t i = 0; i < dialog->Lines().size(); ++i) {
@@ -303,7 +336,7 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
                     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
                 }
             }
-            d->findChild<QComboBox *>(u"3635"_s)->setEditText(u"9号"_s);
+            d->findChild<QComboBox *>(u"3635"_s)->setEditText(to);
             QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
             return d->result();
         });
@@ -314,8 +347,12 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
         QVERIFY(made > a);
         QVERIFY(ReceiptQueues::waitForJob(kSoup, kSoupFile));
         QString s = printed(kSoupFile);
-        QVERIFY2(!PdfText::missingInOrder(s, {u"分单"_s, u"桌号：9号"_s, u"单号：%1"_s.arg(made),
-                                              u"分单 5号(单号 %1)"_s.arg(a), u"→ 9号(单号 %1)"_s.arg(made), u"分出 "_s + soup, u"×1"_s})
+        keep(kSoupFile);
+        const QStringList words = to == u"9号"_s
+                                      ? QStringList{u"分单 5号(单号 %1)"_s.arg(a), u"→ 9号(单号 %1)"_s.arg(made)}
+                                      : QStringList{u"分单 单号 %1"_s.arg(a), u"→ 单号 %1"_s.arg(made)};
+        QVERIFY2(!PdfText::missingInOrder(s, QStringList{u"分单"_s, u"桌号："_s + to, u"单号：%1"_s.arg(made)} + words
+                                                 + QStringList{u"分出 "_s + soup, u"×1"_s})
                       .size(),
                  qPrintable(s));
         QVERIFY(untouched(kNoodle, kNoodleFile));
@@ -328,7 +365,7 @@ void tst_KitchenCups::movesTellTheStationsConcerned()
         modify(made, kSoupSlot, 2);
         QVERIFY(ReceiptQueues::waitForJob(kSoup, kSoupFile));
         s = printed(kSoupFile);
-        QVERIFY2(!PdfText::missingInOrder(s, {u"厨房单（改单）"_s, u"桌号：9号"_s, u"加菜 "_s + soup, u"+1"_s}).size(), qPrintable(s));
+        QVERIFY2(!PdfText::missingInOrder(s, {u"厨房单（改单）"_s, u"桌号："_s + to, u"加菜 "_s + soup, u"+1"_s}).size(), qPrintable(s));
         QVERIFY(untouched(kNoodle, kNoodleFile));
     }
     QCOMPARE(sql(u"select count(*) from 厨房单表 where 状态=0"_s).toInt(), 0);
