@@ -1,5 +1,6 @@
 #include "KitchenSlips.h"
 
+#include "Catalogue.h"
 #include "DishNotes.h"
 #include "StoredTime.h"
 
@@ -43,11 +44,11 @@ std::vector<KitchenLine> linesOf(const QString &json)
 }
 
 // The kinds as the books keep them.
-const char16_t *const kKinds[] = {u"点菜", u"加菜", u"退单", u"补打"};
+const char16_t *const kKinds[] = {u"点菜", u"加菜", u"退单", u"补打", u"转台", u"并单", u"分单"};
 
 SlipKind kindOf(const QString &text)
 {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < int(std::size(kKinds)); ++k) {
         if (text == QString::fromUtf16(kKinds[k]))
             return SlipKind(k);
     }
@@ -173,6 +174,45 @@ void CKitchenSlips::SetSent(qint64 order, const std::vector<KitchenLine> &lines,
             run(*m_db, insert, {order, l.place, l.name, l.qty, l.note});
     }
     tx.Commit();
+}
+
+void CKitchenSlips::Forget(qint64 order) const
+{
+    if (!HasKitchenTable(m_db, SentTableName()))
+        return;
+    CTransaction tx(m_db);
+    tx.Touches(order);
+    run(*m_db, u"delete from [%1] where [单号]=?"_s.arg(SentTableName()), {order});
+    tx.Commit();
+}
+
+std::vector<KitchenLine> CKitchenSlips::LinesOf(const OrderRow &row, const ExtraPair &extras, const OrderNotes &notes,
+                                                const MenuNames &names)
+{
+    std::vector<KitchenLine> lines;
+    for (int s = 1; s <= COrder::kLastDish; ++s) {
+        if (row.qty[s] > 0)
+            lines.push_back({s, names.main.Named(s), row.qty[s], 0, notes.slot[s], false});
+    }
+    if (extras.first) {
+        for (int s = 1; s <= COrder::kSlots; ++s) {
+            if (extras.first->qty[s] > 0)
+                lines.push_back({100 + s, names.first.Named(s), extras.first->qty[s], 0, QString(), false});
+        }
+    }
+    if (extras.second) {
+        for (int s = 1; s <= COrder::kSlots; ++s) {
+            if (COrder::IsAmountLine(2, s)) {
+                const double amount = extras.second->price[s];
+                if (Catalogue::formatAmount(amount) != u"0.0"_s)
+                    lines.push_back({200 + s, names.second.Named(s) + u' ' + Catalogue::formatAmount(amount) + u"元"_s, 1, 0,
+                                     QString(), false});
+            } else if (extras.second->qty[s] > 0) {
+                lines.push_back({200 + s, names.second.Named(s), extras.second->qty[s], 0, QString(), false});
+            }
+        }
+    }
+    return lines;
 }
 
 std::vector<KitchenSlip> CKitchenSlips::route(const KitchenSlip &slip, const std::vector<KitchenLine> &changed,

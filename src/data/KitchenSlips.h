@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "Order.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -36,8 +37,11 @@ struct KitchenRoute
 };
 
 // What a slip is: the dishes of a new order, what a change added or took off, the order
-// withdrawn, or a slip printed again.
-enum class SlipKind { Order, Change, Withdrawn, Again };
+// withdrawn, a slip printed again, or an order moved to another table, joined into another
+// or split (the move in words in a line at place 0).
+enum class SlipKind { Order, Change, Withdrawn, Again, Moved, Joined, Split };
+
+struct OrderNotes;
 
 struct KitchenSlip
 {
@@ -96,6 +100,12 @@ public:
     // For an action that moves dishes between orders: what the kitchen now holds of an
     // order, in the caller's transaction.
     void SetSent(qint64 order, const std::vector<KitchenLine> &lines, const QString &note) const;
+    // The order is gone into another: its kitchen holds nothing of it any more.
+    void Forget(qint64 order) const;
+    // An order's dishes as its slips name them: the main menu's with their notes, the extra
+    // pages', the typed amounts of the second page as one line each.
+    static std::vector<KitchenLine> LinesOf(const OrderRow &row, const ExtraPair &extras, const OrderNotes &notes,
+                                            const MenuNames &names);
 
     // A slip of given lines for an order (a move between tables, a whole slip again),
     // waiting for its till; its number of the day and its number come from the insert.

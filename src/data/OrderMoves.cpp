@@ -5,6 +5,8 @@
 #include "ChangeLog.h"
 #include "Database.h"
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,6 +21,29 @@ const QString kSplitFrom = u"分自"_s;
 const QString kTableLabel = u"桌位"_s;
 
 QString idText(qint64 id) { return QString::number(id); }
+
+// Bytes of the double-byte code page, as the note dialog counts a note (a Chinese character two).
+int noteBytes(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() < 0x80 ? 1 : (c.isLowSurrogate() ? 0 : 2);
+    return n;
+}
+
+// A table as a move names it.
+QString tableWords(const QString &table)
+{
+    const QString t = table.trimmed();
+    return t.isEmpty() ? u"无桌号"_s : t;
+}
+
+// An order as a slip of a move names it: "5号(单号 12)", "单号 12" at no table.
+QString orderWords(const QString &table, qint64 id)
+{
+    const QString t = table.trimmed();
+    return t.isEmpty() ? u"单号 %1"_s.arg(id) : u"%1(单号 %2)"_s.arg(t).arg(id);
+}
 
 bool sameRow(const OrderRow &a, const OrderRow &b)
 {
@@ -226,7 +251,14 @@ MoveOutcome COrderMoves::MoveTable(const LoadedOrder &loaded, const QString &tab
                     {label, idText(loaded.id)});
     else
         m_book.exec(u"insert into [PASSWORD] ([USER],[PASSWORD],[ID]) values (?,?,'')"_s, {label, idText(loaded.id)});
+    // The notes stay with the order's number; the kitchen hears where its dishes now go.
     out.stored.push_back(m_book.OpenOrderOf(loaded.id));
+    out.notes.push_back(CDishNotes(m_book.m_db).Read(loaded.id));
+    bool known = false;
+    const std::vector<KitchenLine> sent = CKitchenSlips(m_book.m_db).Sent(loaded.id, nullptr, &known);
+    if (known)
+        tellKitchen(SlipKind::Moved, loaded.id, label, now.table,
+                    u"转台 %1 → %2"_s.arg(tableWords(loaded.table), label), sent, false);
     const double amount = amountOf(now);
     log.Write(u"换桌"_s, kOrders, loaded.id, before, amount, m_book.rowWithTable(log, loaded.id, label), amount);
     tx.Touches(loaded.id);
@@ -317,7 +349,63 @@ MoveOutcome COrderMoves::Join(const LoadedOrder &loaded, qint64 into, const Menu
     m_book.exec(u"delete from [主体表] where [编号]=?"_s, {loaded.id});
     m_book.writeSlots(kOrders, into, joined.qty, joined.price, 0.0, nullptr, nullptr);
 
+    // The notes of both, slot by slot, go with the order that stays.
+    const CDishNotes notes(m_book.m_db);
+    const OrderNotes theirNotes = notes.Read(into);
+    const OrderNotes myNotes = notes.Read(loaded.id);
+    OrderNotes joinedNotes;
+    joinedNotes.order = JoinedNote(theirNotes.order, myNotes.order);
+    for (int slot = 1; slot <= OrderNotes::kLastSlot; ++slot)
+        joinedNotes.slot[slot] = JoinedNote(theirNotes.slot[slot], myNotes.slot[slot]);
+    notes.Write(into, joinedNotes);
+    notes.Remove(loaded.id);
+
     out.stored.push_back(m_book.OpenOrderOf(into));
+    out.notes.push_back(joinedNotes);
+
+    // What the kitchen holds of both is what it holds of the order that stays: a later change
+    // of it prints only what differs from that. An order the kitchen was never sent counts as
+    // sent as it stands, as a change of it would only remember it.
+    const CKitchenSlips kitchen(m_book.m_db);
+    QString theirSentNote, mySentNote;
+    bool theyKnown = false, iKnown = false;
+    std::vector<KitchenLine> theirSent = kitchen.Sent(into, &theirSentNote, &theyKnown);
+    std::vector<KitchenLine> mySent = kitchen.Sent(loaded.id, &mySentNote, &iKnown);
+    if (theyKnown || iKnown) {
+        if (!theyKnown) {
+            theirSent = CKitchenSlips::LinesOf(*target, theirs, theirNotes, names);
+            theirSentNote = theirNotes.order;
+        }
+        if (!iKnown) {
+            mySent = CKitchenSlips::LinesOf(now, mine, myNotes, names);
+            mySentNote = myNotes.order;
+        }
+        std::map<int, KitchenLine> merged;
+        for (const KitchenLine &l : theirSent)
+            merged[l.place] = l;
+        for (const KitchenLine &l : mySent) {
+            const auto it = merged.find(l.place);
+            if (it == merged.end()) {
+                merged[l.place] = l;
+                continue;
+            }
+            it->second.qty += l.qty;
+            it->second.note = JoinedNote(it->second.note, l.note);
+        }
+        // A typed amount is one line of the amounts added, as the order now names it.
+        const OpenOrder &stored = out.stored.front();
+        for (const KitchenLine &l : CKitchenSlips::LinesOf(stored.order, stored.extras, joinedNotes, names)) {
+            if (l.place > 200 && COrder::IsAmountLine(2, l.place - 200) && merged.count(l.place))
+                merged[l.place] = l;
+        }
+        std::vector<KitchenLine> lines;
+        for (const auto &[place, l] : merged)
+            lines.push_back(l);
+        kitchen.SetSent(into, lines, JoinedNote(theirSentNote, mySentNote));
+        kitchen.Forget(loaded.id);
+        tellKitchen(SlipKind::Joined, into, targetTable, target->table,
+                    u"并单 %1 → %2"_s.arg(orderWords(loaded.table, loaded.id), orderWords(targetTable, into)), lines, false);
+    }
     out.gone = loaded.id;
     log.Write(u"并单"_s, kOrders, loaded.id, loadedBefore, amountOf(now), QJsonObject{{kJoinedInto, into}}, std::nullopt);
     QJsonObject targetAfter = m_book.rowWithTable(log, into, targetTable);
@@ -415,8 +503,59 @@ MoveOutcome COrderMoves::Split(const LoadedOrder &loaded, const ExtraPair &extra
     }
     m_book.writeSlots(kOrders, loaded.id, rest.qty, rest.price, 0.0, nullptr, nullptr);
 
+    // A dish's note goes with what is taken of it, and stays with what is left; the order's
+    // note is for both.
+    const CDishNotes notes(m_book.m_db);
+    const OrderNotes was = notes.Read(loaded.id);
+    OrderNotes restNotes = was, takenNotes;
+    takenNotes.order = was.order;
+    for (int slot = 1; slot <= OrderNotes::kLastSlot; ++slot) {
+        if (pick.qty[slot] <= 0 || was.slot[slot].isEmpty())
+            continue;
+        takenNotes.slot[slot] = was.slot[slot];
+        if (rest.qty[slot] == 0)
+            restNotes.slot[slot].clear();
+    }
+    notes.Write(loaded.id, restNotes);
+    notes.Write(id, takenNotes);
+
+    // The kitchen holds what it held, now of two orders: what was taken is the new one's.
+    const CKitchenSlips kitchen(m_book.m_db);
+    QString sentNote;
+    bool known = false;
+    const std::vector<KitchenLine> sent = kitchen.Sent(loaded.id, &sentNote, &known);
+    if (known) {
+        const auto takenAt = [&pick](int place) {
+            if (place >= 200)
+                return pick.extra[2][place - 200];
+            if (place >= 100)
+                return pick.extra[1][place - 100];
+            return place <= COrder::kLastDish ? pick.qty[place] : 0;
+        };
+        std::vector<KitchenLine> kept, moved;
+        for (KitchenLine l : sent) {
+            const qint32 n = std::min(std::max<qint32>(0, takenAt(l.place)), l.qty);
+            if (n > 0) {
+                KitchenLine t = l;
+                t.qty = n;
+                moved.push_back(t);
+            }
+            l.qty -= n;
+            if (l.qty > 0)
+                kept.push_back(l);
+        }
+        kitchen.SetSent(loaded.id, kept, sentNote);
+        kitchen.SetSent(id, moved, sentNote);
+        const QString words = label == loaded.table.trimmed()
+                                  ? u"分单 单号 %1 → 单号 %2"_s.arg(loaded.id).arg(id)
+                                  : u"分单 %1 → %2"_s.arg(orderWords(loaded.table, loaded.id), orderWords(label, id));
+        tellKitchen(SlipKind::Split, id, label, now.table, words, moved, true);
+    }
+
     out.stored.push_back(m_book.OpenOrderOf(loaded.id));
     out.stored.push_back(m_book.OpenOrderOf(id));
+    out.notes.push_back(restNotes);
+    out.notes.push_back(takenNotes);
     QJsonObject after = m_book.rowWithTable(log, loaded.id, loaded.table);
     after.insert(kSplitTo, id);
     log.Write(u"分单"_s, kOrders, loaded.id, before, amountOf(now), after, amountOf(out.stored[0].order));
@@ -431,6 +570,61 @@ MoveOutcome COrderMoves::Split(const LoadedOrder &loaded, const ExtraPair &extra
         emit m_book.m_events->orderOpened(out.stored[1].order);
     }
     return out;
+}
+
+void COrderMoves::SetKitchen(std::vector<KitchenRoute> routes, const QString &till)
+{
+    m_routes = std::move(routes);
+    m_till = till;
+}
+
+QString COrderMoves::JoinedNote(const QString &into, const QString &from)
+{
+    // Parts as the note dialog joins its ticks and its typed text; one said twice is said once.
+    const QString join = u"，"_s;
+    QStringList parts = into.split(join, Qt::SkipEmptyParts);
+    for (const QString &part : from.split(join, Qt::SkipEmptyParts)) {
+        if (!parts.contains(part))
+            parts << part;
+    }
+    QString note = parts.join(join);
+    while (noteBytes(note) > OrderNotes::kMaxBytes) {
+        note.chop(1);
+        if (!note.isEmpty() && note.back().isHighSurrogate())
+            note.chop(1);
+    }
+    while (note.endsWith(join))
+        note.chop(join.size());
+    return note;
+}
+
+void COrderMoves::tellKitchen(SlipKind kind, qint64 order, const QString &table, const QString &clerk,
+                              const QString &words, const std::vector<KitchenLine> &lines, bool listLines) const
+{
+    const CKitchenSlips kitchen(m_book.m_db);
+    const QDateTime time = QDateTime::currentDateTime();
+    for (const KitchenRoute &r : m_routes) {
+        KitchenSlip slip;
+        slip.order = order;
+        slip.till = m_till;
+        slip.printer = r.name;
+        slip.kind = kind;
+        slip.table = table;
+        slip.clerk = clerk;
+        slip.time = time;
+        slip.lines.push_back({0, words, 0, 0, QString(), false});
+        bool takes = false;
+        for (const KitchenLine &l : lines) {
+            if (!r.Takes(l.place))
+                continue;
+            takes = true;
+            if (listLines)
+                slip.lines.push_back(l);
+        }
+        // Only the stations that cook for the order hear of it.
+        if (takes)
+            kitchen.Queue(slip);
+    }
 }
 
 std::optional<QString> COrderMoves::Words(const ChangeEntry &entry, const SlotNames &menu)
@@ -452,11 +646,23 @@ std::optional<QString> COrderMoves::Words(const ChangeEntry &entry, const SlotNa
         return plain.Differences(menu, SlotNames());
     };
     // What a row holds, as a deletion lists it.
-    const auto held = [&changes](const QJsonObject &row) {
+    // What a row holds, as a deletion lists it, and its notes as a change names them.
+    const auto held = [&changes, &entry, &menu](const QJsonObject &row) {
         QString text = changes(row, QJsonObject());
         if (text.startsWith(u"删除："_s))
-            return text.mid(3);
-        return text == u"整条删除"_s ? QString() : text;
+            text = text.mid(3);
+        else if (text == u"整条删除"_s)
+            text.clear();
+        QStringList parts;
+        if (!text.isEmpty())
+            parts << text;
+        for (int at = 1; at <= OrderNotes::kLastSlot + 1; ++at) {
+            const QString column = CDishNotes::NoteColumn(at % (OrderNotes::kLastSlot + 1)); // the order's last
+            const QString note = row.value(column).toString();
+            if (!note.isEmpty())
+                parts << u"%1: %2"_s.arg(ChangeEntry::FieldWords(entry.table, column, menu, SlotNames()), note);
+        }
+        return parts.join(u"，"_s);
     };
     const QString other = [&entry] {
         for (const QString &mark : {kJoinedInto, kJoinedFrom, kSplitTo, kSplitFrom}) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DishNotes.h"
+#include "KitchenSlips.h"
 #include "Order.h"
 #include "OrderBook.h"
 #include "OrderRow.h"
@@ -54,7 +56,8 @@ struct MoveOutcome
     double prices[2] = {};  // its price in the loaded order and in the other
     // Moved: the order. Joined: the order joined into. Split: the original, then the new one.
     std::vector<OpenOrder> stored;
-    qint64 gone = 0; // the order joined into another
+    std::vector<OrderNotes> notes; // the notes of stored, in its order
+    qint64 gone = 0;               // the order joined into another
 
     bool Done() const { return refusal == Refusal::None; }
     // What the cashier is told of a refusal.
@@ -62,8 +65,9 @@ struct MoveOutcome
 };
 
 // "换桌", "并单" and "分单" of an open order: each one transaction over 主体表, PASSWORD,
-// 暂存表 and the change record, told to the events of the book after the commit.
-// Driver errors throw CDBException.
+// 暂存表, the order's notes, what its kitchen was sent, the kitchen's slips of the move and
+// the change record, told to the events of the book after the commit. Driver errors throw
+// CDBException.
 class COrderMoves
 {
 public:
@@ -84,6 +88,14 @@ public:
     // cashier picks what to split off it.
     MoveOutcome::Refusal Check(const LoadedOrder &loaded) const;
 
+    // The till's kitchen printers and its name: a move the kitchen knows of queues its slip
+    // for each of them that took dishes of the orders moved (none: no slip).
+    void SetKitchen(std::vector<KitchenRoute> routes, const QString &till);
+
+    // Two notes of one slot in one: the parts of both, "，" between them, cut to what a note
+    // may hold.
+    static QString JoinedNote(const QString &into, const QString &from);
+
     // A move's change in the shop's words ("换桌 5号 → 8号"), none for any other action.
     static std::optional<QString> Words(const ChangeEntry &entry, const SlotNames &menu);
 
@@ -91,5 +103,12 @@ private:
     // The loaded order locked as it stands, or why it is not to be moved.
     MoveOutcome::Refusal lockLoaded(const LoadedOrder &loaded, OrderRow &now, bool lock = true) const;
 
+    // Queues a slip of kind, the move in words, for each route that takes one of lines (with
+    // those lines when listLines).
+    void tellKitchen(SlipKind kind, qint64 order, const QString &table, const QString &clerk, const QString &words,
+                     const std::vector<KitchenLine> &lines, bool listLines) const;
+
     COrderBook &m_book;
+    std::vector<KitchenRoute> m_routes;
+    QString m_till;
 };

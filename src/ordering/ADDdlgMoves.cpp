@@ -4,7 +4,9 @@
 #include "ADDdlg.h"
 
 #include "CounterKeys.h"
+#include "KitchenPrint.h"
 #include "MoveDialogs.h"
+#include "OrderKitchen.h"
 #include "ReportList.h"
 #include "ScreenSize.h"
 #include "TablePanel.h"
@@ -34,6 +36,14 @@ const MoveButton kMoveButtons[3] = {
     {3602, u"并单", u"Ctrl+B", &CADDdlg::OnJoin},
     {3603, u"分单", u"Ctrl+F", &CADDdlg::OnSplit},
 };
+
+// The moves of the book, telling this till's kitchen printers.
+COrderMoves movesOf(COrderBook &book)
+{
+    COrderMoves moves(book);
+    moves.SetKitchen(COrderKitchen::Routes(KitchenPrint::load()), KitchenPrint::till());
+    return moves;
+}
 
 } // namespace
 
@@ -93,8 +103,14 @@ LoadedOrder CADDdlg::Loaded() const
 
 bool CADDdlg::Moved(const MoveOutcome &out)
 {
-    if (out.Done())
+    if (out.Done()) {
+        // The notes as the move left them, for the list and the overview.
+        for (size_t i = 0; i < out.stored.size() && i < out.notes.size(); ++i)
+            m_kitchen->Remember(out.stored[i].order.number, out.notes[i]);
+        if (out.gone != 0)
+            m_kitchen->Remember(out.gone, OrderNotes());
         return true;
+    }
     using R = MoveOutcome::Refusal;
     switch (out.refusal) {
     case R::Gone:
@@ -156,11 +172,12 @@ void CADDdlg::MoveTableTo(const QString &table)
 {
     if (!MovesOffered())
         return;
-    const MoveOutcome out = COrderMoves(Book()).MoveTable(Loaded(), table);
+    const MoveOutcome out = movesOf(Book()).MoveTable(Loaded(), table);
     if (!Moved(out))
         return;
     ResetToIdle();
     ShowStored(out.stored.front());
+    m_kitchen->PrintWaiting();
 }
 
 void CADDdlg::OnJoin()
@@ -186,13 +203,14 @@ void CADDdlg::JoinInto(qint64 id)
 {
     if (!MovesOffered())
         return;
-    const MoveOutcome out = COrderMoves(Book()).Join(Loaded(), id, m_names);
+    const MoveOutcome out = movesOf(Book()).Join(Loaded(), id, m_names);
     if (!Moved(out))
         return;
     DropListRow(out.gone);
     m_panel->OrderClosed(out.gone);
     ResetToIdle();
     ShowStored(out.stored.front());
+    m_kitchen->PrintWaiting();
 }
 
 void CADDdlg::OnSplit()
@@ -213,12 +231,13 @@ void CADDdlg::OnSplit()
     const QString table = dialog.Table();
     if (!ConfirmOtherTable(table, m_panel->Names()))
         return;
-    const MoveOutcome out = COrderMoves(Book()).Split(loaded, extras, dialog.Pick(), table);
+    const MoveOutcome out = movesOf(Book()).Split(loaded, extras, dialog.Pick(), table);
     if (!Moved(out))
         return;
     ResetToIdle();
     for (const OpenOrder &o : out.stored)
         ShowStored(o);
+    m_kitchen->PrintWaiting();
 }
 
 void CADDdlg::TableMenu(const QString &table, const std::vector<qint64> &orders, const QPoint &global)

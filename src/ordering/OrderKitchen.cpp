@@ -187,6 +187,14 @@ void COrderKitchen::Load(qint64 order)
     showNotes();
 }
 
+void COrderKitchen::Remember(qint64 order, const OrderNotes &notes)
+{
+    if (notes.Empty())
+        m_openNotes.erase(order);
+    else
+        m_openNotes[order] = notes;
+}
+
 QString COrderKitchen::NotesText() const
 {
     QStringList texts{m_notes.order};
@@ -330,30 +338,7 @@ CKitchenSlips::Order COrderKitchen::KitchenOrder(const COrderBook &book, qint64 
     o.clerk = row->table;
     o.table = book.TableOf(id);
     o.note = notes.order;
-    const MenuNames &names = m_page->m_names;
-    for (int s = 1; s <= COrder::kLastDish; ++s) {
-        if (row->qty[s] > 0)
-            o.lines.push_back({s, names.main.Named(s), row->qty[s], 0, notes.slot[s], false});
-    }
-    const ExtraPair extras = book.ExtrasOf(id);
-    if (extras.first) {
-        for (int s = 1; s <= COrder::kSlots; ++s) {
-            if (extras.first->qty[s] > 0)
-                o.lines.push_back({100 + s, names.first.Named(s), extras.first->qty[s], 0, QString(), false});
-        }
-    }
-    if (extras.second) {
-        for (int s = 1; s <= COrder::kSlots; ++s) {
-            if (COrder::IsAmountLine(2, s)) {
-                const double amount = extras.second->price[s];
-                if (Catalogue::formatAmount(amount) != u"0.0"_s)
-                    o.lines.push_back({200 + s, names.second.Named(s) + u' ' + Catalogue::formatAmount(amount) + u"元"_s, 1, 0,
-                                       QString(), false});
-            } else if (extras.second->qty[s] > 0) {
-                o.lines.push_back({200 + s, names.second.Named(s), extras.second->qty[s], 0, QString(), false});
-            }
-        }
-    }
+    o.lines = CKitchenSlips::LinesOf(*row, book.ExtrasOf(id), notes, m_page->m_names);
     return o;
 }
 
@@ -408,6 +393,11 @@ KitchenPrint::Slip COrderKitchen::Printed(const KitchenSlip &slip)
     case SlipKind::Withdrawn:
         s.heading = u"退单"_s;
         break;
+    case SlipKind::Moved:
+    case SlipKind::Joined:
+    case SlipKind::Split:
+        s.heading = KitchenSlip::KindWords(slip.kind);
+        break;
     }
     s.again = slip.again;
     s.table = slip.table;
@@ -418,7 +408,19 @@ KitchenPrint::Slip COrderKitchen::Printed(const KitchenSlip &slip)
     s.printer = slip.printer;
     for (const KitchenLine &l : slip.lines) {
         KitchenPrint::Slip::Line line;
-        if (slip.kind == SlipKind::Change) {
+        if (l.place == 0) {
+            // A move in words; the two orders of a join or a split on a line each, in the
+            // large type of a roll.
+            const qsizetype arrow = l.name.indexOf(u" → "_s);
+            if (slip.kind != SlipKind::Moved && arrow > 0) {
+                s.lines << KitchenPrint::Slip::Line{l.name.left(arrow), QString(), QString()};
+                line = {l.name.mid(arrow + 1), QString(), QString()};
+            } else {
+                line = {l.name, QString(), QString()};
+            }
+        } else if (slip.kind == SlipKind::Split) {
+            line = {u"分出 "_s + l.name, u"×"_s + QString::number(l.qty), l.note};
+        } else if (slip.kind == SlipKind::Change) {
             if (l.change > 0)
                 line = {u"加菜 "_s + l.name, qtyWords(l.change), l.note};
             else if (l.change < 0)

@@ -49,6 +49,8 @@ public:
     QString NotesText() const;
     // An order's notes for the open-order list: from the list's last read, else the books.
     OrderNotes NotesOf(qint64 order);
+    // A move wrote the order's notes (none: it is gone).
+    void Remember(qint64 order, const OrderNotes &notes);
     void ReadOpenNotes();
 
     // While one lives, the page's next write of an order takes the form's notes.

@@ -6,12 +6,14 @@
 
 #include "BooksLocation.h"
 #include "BooksTool.h"
+#include "Catalogue.h"
 #include "DataSource.h"
 #include "EscPos.h"
 #include "EscPosText.h"
 #include "FileQueue.h"
 #include "KitchenPrint.h"
 #include "KitchenSlips.h"
+#include "MoveDialogs.h"
 #include "OrderKitchen.h"
 #include "PdfText.h"
 #include "PgServer.h"
@@ -22,7 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
-#include <QSet>
+#include <QTableWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -54,15 +56,22 @@ bool cups(const QString &tool, const QString &queue)
     return QProcess::execute(tool, {queue}) == 0;
 }
 
-// The ids of the queue's completed jobs CUPS still lists: a count alone stays the same when
-// CUPS drops the oldest of its history for a new one.
-QSet<QString> completedJobs(const QString &queue)
+// The numbers of the queue's completed jobs: CUPS keeps only the latest few hundred of all
+// queues, so jobs are told apart by number, not counted.
+QList<int> completedJobs(const QString &queue)
 {
-    QSet<QString> ids;
-    const QString out = FileQueue::tool(u"lpstat"_s, {u"-W"_s, u"completed"_s, u"-o"_s, queue});
+    QList<int> numbers;
+    const QString out = FileQueue::tool(u"lpstat"_s, {u"-W"_s, u"completed"_s, u"-o"_s, queue}).trimmed();
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
-        ids.insert(line.section(u' ', 0, 0, QString::SectionSkipEmpty));
-    return ids;
+        numbers << line.section(u' ', 0, 0).section(u'-', -1).toInt();
+    return numbers;
+}
+
+int completedSince(const QString &queue, const QList<int> &before)
+{
+    const int last = before.isEmpty() ? 0 : *std::max_element(before.begin(), before.end());
+    const QList<int> now = completedJobs(queue);
+    return int(std::count_if(now.begin(), now.end(), [last](int n) { return n > last; }));
 }
 
 } // namespace
@@ -82,6 +91,8 @@ private slots:
     void failuresAreSaidAtOnce_data();
     void failuresAreSaidAtOnce();
     void dayNumbersOfTwoTillsDiffer();
+    void movesTellTheStationsConcerned_data();
+    void movesTellTheStationsConcerned();
 
 private:
     void books(const QString &backend);
@@ -91,6 +102,10 @@ private:
     QString printed(const QString &file) const;
     // Nothing went to the queue since it was cleared.
     bool untouched(const QString &queue, const QString &file) const;
+    // Takes an order at table with the quantities of slots, waits for its slips.
+    qint64 enter(const QString &table, std::initializer_list<std::pair<int, int>> quantities,
+                 const QString &noodleNote = {});
+    void modify(qint64 id, int slot, int qty) const;
 
     bool m_queues = false;
     std::unique_ptr<OrderingFixture> f;
@@ -172,6 +187,189 @@ bool tst_KitchenCups::untouched(const QString &queue, const QString &file) const
     if (!jobs.isEmpty() || QFileInfo(file).size() != 0)
         qWarning("%s: jobs %s, %lld bytes", qPrintable(queue), qPrintable(jobs), QFileInfo(file).size());
     return jobs.isEmpty() && QFileInfo(file).size() == 0;
+}
+
+qint64 tst_KitchenCups::enter(const QString &table, std::initializer_list<std::pair<int, int>> quantities,
+                              const QString &noodleNote)
+{
+    f->click(1711);
+    f->combo(1543)->setEditText(table);
+    for (const auto &[slot, qty] : quantities)
+        f->setQty(slot, QString::number(qty));
+    if (!noodleNote.isEmpty())
+        noteSlot(kNoodleSlot, noodleNote);
+    f->click(1030);
+    waitIdle();
+    return scalarOf(m_server, m_database, *f, u"select max(编号) from 主体表"_s).toLongLong();
+}
+
+void tst_KitchenCups::modify(qint64 id, int slot, int qty) const
+{
+    f->clickOrder(OrderingControls::orderList(f->page.get())->FindItemData(id));
+    f->click(1800);
+    if (slot > 0)
+        f->setQty(slot, QString::number(qty));
+    f->click(1472);
+    waitIdle();
+}
+
+void tst_KitchenCups::movesTellTheStationsConcerned_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("kind");
+    for (const char *b : {"file", "server"}) {
+        for (const char *k : {"move", "join", "split", "split here"})
+            QTest::addRow("%s: %s", b, k) << QString::fromLatin1(b) << QString::fromLatin1(k);
+    }
+}
+
+// "换桌", "并单" and "分单" tell the stations that cook for the orders, in their own words,
+// and send no dish again; what the kitchen holds follows the dishes, so that a later
+// "完成修改" prints only what it changes.
+void tst_KitchenCups::movesTellTheStationsConcerned()
+{
+    REQUIRE_RECEIPT_QUEUES(m_queues);
+    QFETCH(QString, backend);
+    QFETCH(QString, kind);
+    books(backend);
+    if (QTest::currentTestFailed())
+        return;
+    const MenuNames &names = f->page->Names();
+    const QString noodle = names.main[kNoodleSlot], soup = names.main[kSoupSlot];
+    auto sql = [this](const QString &s) { return scalarOf(m_server, m_database, *f, s); };
+    CReportList *list = OrderingControls::orderList(f->page.get());
+    // The slip of the move, kept where TAVO_SHOT_DIR names a folder.
+    const auto keep = [&kind](const QString &file) {
+        if (const QString dir = qEnvironmentVariable("TAVO_SHOT_DIR"); !dir.isEmpty()) {
+            QFile::remove(QDir(dir).filePath(u"kitchen-%1.pdf"_s.arg(kind)));
+            QFile::copy(file, QDir(dir).filePath(u"kitchen-%1.pdf"_s.arg(kind)));
+        }
+    };
+
+    if (kind == u"move"_s) {
+        const qint64 id = enter(u"5号"_s, {{kNoodleSlot, 2}, {kUnroutedSlot, 1}}, u"不要辣"_s);
+        QVERIFY(ReceiptQueues::clear(kNoodleFile) && ReceiptQueues::clear(kSoupFile));
+        f->clickOrder(list->FindItemData(id));
+        f->env.onModal([](QDialog *d) {
+            d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"8号"_s);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+            return d->result();
+        });
+        f->click(3601);
+        waitIdle();
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QVERIFY(ReceiptQueues::waitForJob(kNoodle, kNoodleFile));
+        const QString n = printed(kNoodleFile);
+        keep(kNoodleFile);
+        QVERIFY2(!PdfText::missingInOrder(n, {u"转台"_s, u"桌号：8号"_s, u"单号：%1"_s.arg(id), u"转台 5号 → 8号"_s, u"面档"_s}).size(),
+                 qPrintable(n));
+        QVERIFY2(!n.contains(u"×"_s), qPrintable(n));
+        QVERIFY(untouched(kSoup, kSoupFile));
+        QCOMPARE(sql(u"select count(*) from 厨房单表 where 种类='转台'"_s).toInt(), 1);
+        // An order taken before kitchen printing was set up: its kitchen hears nothing.
+        const QString insert = u"insert into 主体表 (时间, 桌号, %1, %2, 合计) values ('2026-12-31 12:00:00', '小王', 1, 8, 0)"_s.arg(
+            Catalogue::qtyColumn(kNoodleSlot), Catalogue::priceColumn(kNoodleSlot));
+        if (m_database.isEmpty())
+            f->env.exec(insert);
+        else
+            QVERIFY(m_server.exec(m_database, Database::serverSql(insert)));
+        f->page->RefreshOpenOrders();
+        const qint64 old = sql(u"select max(编号) from 主体表"_s).toLongLong();
+        QVERIFY(ReceiptQueues::clear(kNoodleFile));
+        f->clickOrder(list->FindItemData(old));
+        f->env.onModal([](QDialog *d) {
+            d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"6号"_s);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+            return d->result();
+        });
+        f->click(3601);
+        waitIdle();
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QCOMPARE(sql(u"select count(*) from 厨房单表 where 单号=%1"_s.arg(old)).toInt(), 0);
+        QVERIFY(untouched(kNoodle, kNoodleFile));
+    } else if (kind == u"join"_s) {
+        const qint64 a = enter(u"5号"_s, {{kNoodleSlot, 1}}, u"不要辣"_s);
+        const qint64 b = enter(u"8号"_s, {{kNoodleSlot, 1}, {kUnroutedSlot, 1}}, u"少盐"_s);
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QVERIFY(ReceiptQueues::clear(kNoodleFile) && ReceiptQueues::clear(kSoupFile));
+        f->clickOrder(list->FindItemData(a));
+        f->env.onModal([b](QDialog *d) {
+            auto *orders = d->findChild<CReportList *>(u"3621"_s);
+            orders->SelectRow(orders->FindItemData(b));
+            QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+            return d->result();
+        });
+        f->click(3602);
+        waitIdle();
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QVERIFY(ReceiptQueues::waitForJob(kNoodle, kNoodleFile));
+        QString n = printed(kNoodleFile);
+        keep(kNoodleFile);
+        QVERIFY2(!PdfText::missingInOrder(n, {u"并单"_s, u"桌号：8号"_s, u"单号：%1"_s.arg(b),
+                                              u"并单 5号(单号 %1)"_s.arg(a), u"→ 8号(单号 %1)"_s.arg(b)})
+                      .size(),
+                 qPrintable(n));
+        QVERIFY2(!n.contains(u"×"_s) && !n.contains(noodle), qPrintable(n));
+        QVERIFY(untouched(kSoup, kSoupFile));
+        // One more bowl: only that bowl; the joined notes are what the kitchen was told.
+        QVERIFY(ReceiptQueues::clear(kNoodleFile));
+        modify(b, kNoodleSlot, 3);
+        QVERIFY(ReceiptQueues::waitForJob(kNoodle, kNoodleFile));
+        n = printed(kNoodleFile);
+        QVERIFY2(!PdfText::missingInOrder(n, {u"厨房单（改单）"_s, u"加菜 "_s + noodle, u"+1"_s, u"(少盐，不要辣)"_s}).size(),
+                 qPrintable(n));
+        QVERIFY2(!n.contains(u"改备注"_s) && !n.contains(u"×"_s), qPrintable(n));
+        QVERIFY(untouched(kSoup, kSoupFile));
+    } else {
+        const qint64 a = enter(u"5号"_s, {{kNoodleSlot, 2}, {kSoupSlot, 1}});
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QVERIFY(ReceiptQueues::clear(kNoodleFile) && ReceiptQueues::clear(kSoupFile));
+        f->clickOrder(list->FindItemData(a));
+        // To 9号, or staying at 5号: then the slip names only the orders.
+        const QString to = kind == u"split"_s ? u"9号"_s : u"5号"_s;
+        f->env.onModal([to](QDialog *d) {
+            auto *dialog = qobject_cast<CSplitdlg *>(d);
+            auto *table = d->findChild<QTableWidget *>(u"3631"_s);
+            for (size_t i = 0; i < dialog->Lines().size(); ++i) {
+                if (dialog->Lines()[i].group == 0 && dialog->Lines()[i].slot == kSoupSlot) {
+                    const QRect cell = table->visualItemRect(table->item(int(i), 0));
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+                }
+            }
+            d->findChild<QComboBox *>(u"3635"_s)->setEditText(to);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+            return d->result();
+        });
+        f->click(3603);
+        waitIdle();
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        const qint64 made = sql(u"select max(编号) from 主体表"_s).toLongLong();
+        QVERIFY(made > a);
+        QVERIFY(ReceiptQueues::waitForJob(kSoup, kSoupFile));
+        QString s = printed(kSoupFile);
+        keep(kSoupFile);
+        const QStringList words = to == u"9号"_s
+                                      ? QStringList{u"分单 5号(单号 %1)"_s.arg(a), u"→ 9号(单号 %1)"_s.arg(made)}
+                                      : QStringList{u"分单 单号 %1"_s.arg(a), u"→ 单号 %1"_s.arg(made)};
+        QVERIFY2(!PdfText::missingInOrder(s, QStringList{u"分单"_s, u"桌号："_s + to, u"单号：%1"_s.arg(made)} + words
+                                                 + QStringList{u"分出 "_s + soup, u"×1"_s})
+                      .size(),
+                 qPrintable(s));
+        QVERIFY(untouched(kNoodle, kNoodleFile));
+        // Neither order has anything new for the kitchen; a second soup at 9号 is one soup.
+        const int slips = sql(u"select count(*) from 厨房单表"_s).toInt();
+        QVERIFY(ReceiptQueues::clear(kSoupFile));
+        modify(a, 0, 0);
+        modify(made, 0, 0);
+        QCOMPARE(sql(u"select count(*) from 厨房单表"_s).toInt(), slips);
+        modify(made, kSoupSlot, 2);
+        QVERIFY(ReceiptQueues::waitForJob(kSoup, kSoupFile));
+        s = printed(kSoupFile);
+        QVERIFY2(!PdfText::missingInOrder(s, {u"厨房单（改单）"_s, u"桌号："_s + to, u"加菜 "_s + soup, u"+1"_s}).size(), qPrintable(s));
+        QVERIFY(untouched(kNoodle, kNoodleFile));
+    }
+    QCOMPARE(sql(u"select count(*) from 厨房单表 where 状态=0"_s).toInt(), 0);
+    QCOMPARE(f->env.takeMessages(), QStringList());
 }
 
 void tst_KitchenCups::stationsGetOnlyTheirDishesAndChanges_data()
@@ -267,7 +465,7 @@ void tst_KitchenCups::stoppedStationKeepsItsSlipWaiting()
     f->page->RefreshOpenOrders(); // as another till's order is listed
     QVERIFY(ReceiptQueues::clear(kNoodleFile) && ReceiptQueues::clear(kSoupFile));
     QVERIFY(cups(u"cupsdisable"_s, kSoup));
-    const QSet<QString> before = completedJobs(kSoup);
+    const QList<int> before = completedJobs(kSoup);
     f->click(1711);
     f->combo(1543)->setEditText(u"2号"_s);
     f->setQty(kSoupSlot, u"1"_s);
@@ -299,7 +497,7 @@ void tst_KitchenCups::stoppedStationKeepsItsSlipWaiting()
     QVERIFY2(!PdfText::missingInOrder(s, {u"厨房单【补打】"_s, u"桌号：2号"_s, soup, u"×1"_s}).size(), qPrintable(s));
     QTest::qWait(4000); // past the next look at the queues
     waitIdle();
-    QCOMPARE((completedJobs(kSoup) - before).size(), 1);
+    QCOMPARE(completedSince(kSoup, before), 1);
     QCOMPARE(f->count(u"select count(*) from 厨房单表 where 状态=0"_s), 0);
     QCOMPARE(f->count(u"select count(*) from 厨房单表"_s), 2);
     QCOMPARE(f->env.takeMessages(), QStringList());

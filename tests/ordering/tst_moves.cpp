@@ -22,9 +22,11 @@
 #include "addcd2.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPainter>
@@ -77,6 +79,9 @@ private slots:
     void refusedWhenChangedElsewhere();
     void joinRefusesADishAtTwoPrices();
     void undoSettleAfterSplitRestoresIt();
+    void notesAndKitchenFollowTheMove_data();
+    void notesAndKitchenFollowTheMove();
+    void joinedNotesAreCutAsTheNoteDialogCounts();
     void pictures_data();
     void pictures();
 
@@ -89,6 +94,12 @@ public:
     void enterA();
     void enterB();
     void pick(std::initializer_list<std::tuple<int, int, QString>> quantities);
+    // "备注" of slot (0: "整单备注") typed through the note dialog.
+    void note(int slot, const QString &text);
+    // What the books keep of an order's notes and of what its kitchen was sent, "位置:备注"
+    // and "位置:数量:备注" by place.
+    QStringList notesOf(qint64 id) const;
+    QStringList sentOf(qint64 id) const;
     // A person's click on a row of a list, and on a button.
     static void clickRow(QAbstractItemView *list, int row, int column = 0);
     void press(int id) const;
@@ -123,6 +134,7 @@ public:
     bool m_template = false;
     int m_runs = 0;
     qint64 m_a = 0, m_b = 0;
+    bool m_notes = false; // enterA and enterB type notes
 };
 
 void tst_Moves::cleanup()
@@ -192,6 +204,11 @@ void tst_Moves::enterA()
     f->setQty(2, u"1"_s);
     pick({{1, 1, u"2"_s}, {2, 2, u"1"_s}});
     f->price(38)->setText(u"1.5"_s);
+    if (m_notes) {
+        note(1, u"不要辣"_s);
+        note(2, u"少盐"_s);
+        note(0, u"打包"_s);
+    }
     f->click(1030);
     m_a = idAt(u"5号"_s);
 }
@@ -204,8 +221,47 @@ void tst_Moves::enterB()
     f->setQty(3, u"2"_s);
     pick({{1, 1, u"1"_s}});
     f->price(38)->setText(u"0.5"_s);
+    if (m_notes) {
+        note(1, u"少盐"_s);
+        note(3, u"加蛋"_s);
+    }
     f->click(1030);
     m_b = idAt(u"8号"_s);
+}
+
+void tst_Moves::note(int slot, const QString &text)
+{
+    if (slot > 0)
+        QTest::mouseClick(f->qty(slot)->lineEdit(), Qt::LeftButton);
+    f->env.onModal([text](QDialog *d) {
+        for (QCheckBox *box : d->findChildren<QCheckBox *>())
+            box->setChecked(false);
+        d->findChild<QLineEdit *>(u"3506"_s)->setText(text);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3507"_s), Qt::LeftButton);
+        return d->result();
+    });
+    QTest::mouseClick(f->button(slot > 0 ? 3501 : 3502), Qt::LeftButton);
+    QCOMPARE(f->env.pendingModals(), 0);
+}
+
+QStringList tst_Moves::notesOf(qint64 id) const
+{
+    QStringList out;
+    for (const Row &r : rows(u"点菜备注表"_s, u"\"单号\"=%1"_s.arg(id)))
+        out << u"%1:%2"_s.arg(r.value(u"位置"_s).toInt(), 2, 10, QChar(u'0')).arg(r.value(u"备注"_s).toString());
+    out.sort();
+    return out;
+}
+
+QStringList tst_Moves::sentOf(qint64 id) const
+{
+    QStringList out;
+    for (const Row &r : rows(u"厨房已送表"_s, u"\"单号\"=%1"_s.arg(id)))
+        out << u"%1:%2:%3"_s.arg(r.value(u"位置"_s).toInt(), 3, 10, QChar(u'0'))
+                   .arg(r.value(u"数量"_s).toInt())
+                   .arg(r.value(u"备注"_s).toString());
+    out.sort();
+    return out;
 }
 
 void tst_Moves::enterBoth()
@@ -692,6 +748,163 @@ void tst_Moves::undoSettleAfterSplitRestoresIt()
     QVERIFY(list->FindItemData(made) >= 0);
     QCOMPARE(list->GetItemText(list->FindItemData(made), 0), u"9号"_s);
     QCOMPARE(changes().front().action, u"撤销结账"_s);
+}
+
+void tst_Moves::notesAndKitchenFollowTheMove_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("kind");
+    for (const char *b : {"file", "server"}) {
+        for (const char *k : {"move", "join", "split"})
+            QTest::addRow("%s: %s", b, k) << QString::fromLatin1(b) << QString::fromLatin1(k);
+    }
+}
+
+// A's notes (扁肉 不要辣, 蒸饺 少盐, the order 打包) and B's (扁肉 少盐, 水饺 加蛋) after each
+// move: in 点菜备注表, on the list and the form, in the change record; what the kitchen was
+// sent follows the dishes, so that a 完成修改 of each order left finds nothing new to send.
+void tst_Moves::notesAndKitchenFollowTheMove()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, kind);
+    if (backend == u"server"_s)
+        REQUIRE_PG(m_server);
+    freshBooks(backend);
+    if (QTest::currentTestFailed())
+        return;
+    m_notes = true;
+    enterBoth();
+    m_notes = false;
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList notesA{u"00:打包"_s, u"01:不要辣"_s, u"02:少盐"_s};
+    QCOMPARE(notesOf(m_a), notesA);
+    QCOMPARE(notesOf(m_b), (QStringList{u"01:少盐"_s, u"03:加蛋"_s}));
+    const QStringList sentA{u"000:0:打包"_s, u"001:3:不要辣"_s, u"002:1:少盐"_s, u"101:2:"_s, u"202:1:"_s};
+    QCOMPARE(sentOf(m_a), sentA);
+    QCOMPARE(sentOf(m_b), (QStringList{u"000:0:"_s, u"001:1:少盐"_s, u"003:2:加蛋"_s, u"101:1:"_s}));
+    const MenuNames &names = f->page->Names();
+    const QString dish1 = names.main.Named(1), dish2 = names.main.Named(2), dish3 = names.main.Named(3);
+    CReportList *list = OrderingControls::orderList(f->page);
+    const auto described = [list](qint64 id) { return list->GetItemText(list->FindItemData(id), 3); };
+    const auto noteShown = [this](int slot) {
+        auto *label = f->page->findChild<QLabel *>(QString::number(3509 + slot));
+        return label && label->isVisibleTo(f->page.get()) ? label->toolTip() : QString();
+    };
+
+    load(m_a);
+    qint64 made = 0;
+    if (kind == u"move"_s) {
+        tableMenu(u"7号"_s, 3651, false);
+    } else if (kind == u"join"_s) {
+        tableMenu(u"8号"_s, 3652, false);
+    } else {
+        // All of 蒸饺 and two of the three 扁肉 to 9号.
+        f->env.onModal([](QDialog *d) {
+            shown(d);
+            auto *dialog = qobject_cast<CSplitdlg *>(d);
+            auto *table = d->findChild<QTableWidget *>(u"3631"_s);
+            for (auto [slot, times] : {std::pair{1, 2}, std::pair{2, 1}}) {
+                for (size_t i = 0; i < dialog->Lines().size(); ++i) {
+                    if (dialog->Lines()[i].group == 0 && dialog->Lines()[i].slot == slot) {
+                        for (int n = 0; n < times; ++n)
+                            clickRow(table, int(i), 0);
+                    }
+                }
+            }
+            auto *box = d->findChild<QComboBox *>(u"3635"_s);
+            box->setEditText(u"9号"_s);
+            QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+            return d->result();
+        });
+        press(3603);
+        made = idAt(u"9号"_s);
+        QVERIFY(made > m_b);
+    }
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    const std::vector<ChangeEntry> log = changes();
+    const auto words = [&log, &names](size_t i) { return log.at(i).Differences(names.main, SlotNames()); };
+    std::vector<qint64> left;
+
+    if (kind == u"move"_s) {
+        // Kept by the order's number: nothing of the notes or the kitchen's state changes.
+        QCOMPARE(notesOf(m_a), notesA);
+        QCOMPARE(sentOf(m_a), sentA);
+        QVERIFY2(described(m_a).startsWith(dish1 + u"<3>(不要辣) "_s + dish2 + u"<1>(少盐) "_s), qPrintable(described(m_a)));
+        QVERIFY(described(m_a).endsWith(u"整单备注(打包) "_s));
+        QCOMPARE(words(0), u"换桌 5号 → 7号"_s);
+        left = {m_a, m_b};
+    } else if (kind == u"join"_s) {
+        // Same slot on both: the texts joined; A's rows are gone.
+        QCOMPARE(notesOf(m_b), (QStringList{u"00:打包"_s, u"01:少盐，不要辣"_s, u"02:少盐"_s, u"03:加蛋"_s}));
+        QCOMPARE(notesOf(m_a), QStringList());
+        QCOMPARE(sentOf(m_b), (QStringList{u"000:0:打包"_s, u"001:4:少盐，不要辣"_s, u"002:1:少盐"_s, u"003:2:加蛋"_s,
+                                          u"101:3:"_s, u"202:1:"_s}));
+        QCOMPARE(sentOf(m_a), QStringList());
+        QVERIFY2(described(m_b).startsWith(dish1 + u"<4>(少盐，不要辣) "_s + dish2 + u"<1>(少盐) "_s + dish3 + u"<2>(加蛋) "_s),
+                 qPrintable(described(m_b)));
+        QVERIFY(described(m_b).endsWith(u"整单备注(打包) "_s));
+        QVERIFY2(words(0).contains(u"%1备注: 少盐 → 少盐，不要辣"_s.arg(dish1)) && words(0).contains(u"%1备注: 无 → 少盐"_s.arg(dish2))
+                     && words(0).contains(u"整单备注: 无 → 打包"_s),
+                 qPrintable(words(0)));
+        QVERIFY2(words(1).contains(u"%1备注: 不要辣"_s.arg(dish1)) && words(1).contains(u"%1备注: 少盐"_s.arg(dish2))
+                     && words(1).endsWith(u"整单备注: 打包"_s),
+                 qPrintable(words(1)));
+        load(m_b);
+        QCOMPARE(noteShown(1), u"少盐，不要辣"_s);
+        QCOMPARE(noteShown(3), u"加蛋"_s);
+        QCOMPARE(f->page->findChild<QLabel *>(u"3505"_s)->text(), u"整单：打包"_s);
+        left = {m_b};
+    } else {
+        // 扁肉 split between the two keeps its note on both; 蒸饺 takes its note along.
+        QCOMPARE(notesOf(m_a), (QStringList{u"00:打包"_s, u"01:不要辣"_s}));
+        QCOMPARE(notesOf(made), (QStringList{u"00:打包"_s, u"01:不要辣"_s, u"02:少盐"_s}));
+        QCOMPARE(sentOf(m_a), (QStringList{u"000:0:打包"_s, u"001:1:不要辣"_s, u"101:2:"_s, u"202:1:"_s}));
+        QCOMPARE(sentOf(made), (QStringList{u"000:0:打包"_s, u"001:2:不要辣"_s, u"002:1:少盐"_s}));
+        QVERIFY2(described(m_a).startsWith(dish1 + u"<1>(不要辣) "_s), qPrintable(described(m_a)));
+        QVERIFY(!described(m_a).contains(u"少盐"_s));
+        QVERIFY2(described(made).startsWith(dish1 + u"<2>(不要辣) "_s + dish2 + u"<1>(少盐) "_s), qPrintable(described(made)));
+        QVERIFY2(words(0).contains(u"%1备注: 不要辣"_s.arg(dish1)) && words(0).contains(u"%1备注: 少盐"_s.arg(dish2)),
+                 qPrintable(words(0)));
+        QVERIFY2(words(1).contains(u"%1备注: 少盐 → 无"_s.arg(dish2)) && !words(1).contains(u"%1备注"_s.arg(dish1)),
+                 qPrintable(words(1)));
+        load(made);
+        QCOMPARE(noteShown(1), u"不要辣"_s);
+        QCOMPARE(noteShown(2), u"少盐"_s);
+        left = {m_a, made, m_b};
+    }
+
+    // Each order left, modified as it stands: what its kitchen holds is already the order.
+    for (qint64 id : left) {
+        const QStringList sent = sentOf(id);
+        load(id);
+        press(1800);
+        press(1472);
+        QCOMPARE(f->env.takeMessages(), QStringList());
+        QCOMPARE(sentOf(id), sent);
+    }
+}
+
+// Two notes of one slot joined are cut to the twenty of a note, a Chinese character counted
+// two; a part said in both is said once.
+void tst_Moves::joinedNotesAreCutAsTheNoteDialogCounts()
+{
+    freshBooks(u"file"_s);
+    for (const auto &[table, dishNote] : {std::pair{u"5号"_s, u"少盐少油多醋"_s}, std::pair{u"8号"_s, u"不要辣不要葱"_s}}) {
+        f->click(1711);
+        f->combo(1543)->setEditText(table);
+        f->setQty(1, u"1"_s);
+        note(1, dishNote);
+        note(0, u"打包"_s);
+        f->click(1030);
+    }
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    const qint64 a = idAt(u"5号"_s), b = idAt(u"8号"_s);
+    load(a);
+    tableMenu(u"8号"_s, 3652, false);
+    QCOMPARE(f->env.takeMessages(), QStringList());
+    QCOMPARE(notesOf(b), (QStringList{u"00:打包"_s, u"01:不要辣不要葱，少盐少"_s}));
+    QCOMPARE(notesOf(a), QStringList());
 }
 
 void tst_Moves::pictures_data()
