@@ -6,6 +6,7 @@
 #include "DBException.h"
 #include "OrderActions.h"
 #include "OrderBook.h"
+#include "Payment.h"
 #include "StoredTime.h"
 
 #include <QJsonArray>
@@ -104,6 +105,11 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         out.conflict = heldText(book.Find(id));
         return out;
     };
+    // The dish notes the action carries, written with it in its transaction.
+    const auto writeNotes = [&](qint64 order) {
+        if (a.contains(u"notes"_s))
+            CDishNotes(server).Write(order, NotesFrom(a.value(u"notes"_s).toObject()));
+    };
     if (e.kind == A::kOpen) {
         const qint64 extraKey = number(u"extra"_s, u"extraKey"_s);
         const OpenOrder o = book.Open(A::formFrom(a.value(u"form"_s).toObject()), a.value(u"clerk"_s).toString(),
@@ -111,12 +117,29 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
                                       StoredTime::parse(a.value(u"time"_s).toString()));
         out.maps[key(u"order"_s, a.value(u"id"_s).toInteger())] = o.order.number;
         out.number = o.order.number;
+        writeNotes(o.order.number);
     } else if (e.kind == A::kModify) {
         if (!book.Modify(id, A::formFrom(a.value(u"form"_s).toObject()), a.value(u"clerk"_s).toString(),
                          a.value(u"table"_s).toString()))
             return notApplied();
+        writeNotes(id);
     } else if (e.kind == A::kDelete) {
         if (!book.Delete(id))
+            return notApplied();
+        CDishNotes(server).Remove(id);
+    } else if (e.kind == A::kTenders) {
+        OrderPayment p;
+        p.order = id;
+        p.table = a.value(u"table"_s).toString();
+        p.who = a.value(u"who"_s).toString();
+        p.time = StoredTime::parse(a.value(u"time"_s).toString());
+        for (const QJsonValue &v : a.value(u"tenders"_s).toArray()) {
+            const QJsonObject t = v.toObject();
+            p.tenders.push_back({t.value(u"way"_s).toString(), t.value(u"amount"_s).toDouble(),
+                                 t.value(u"received"_s).toDouble(), t.value(u"change"_s).toDouble()});
+        }
+        // Only a settled order takes them: one undone or deleted elsewhere is a conflict.
+        if (!CPayments(server).Record(p))
             return notApplied();
     } else if (e.kind == A::kSettle) {
         if (!book.Settle(id, A::formFrom(a.value(u"form"_s).toObject()), a.value(u"cashier"_s).toString(),
@@ -175,6 +198,7 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         if (!book.Correct(id, A::formFrom(a.value(u"form"_s).toObject()), a.value(u"clerk"_s).toString(),
                           a.value(u"total"_s).toDouble()))
             return notApplied();
+        writeNotes(id);
     } else if (e.kind == A::kDeleteSettled) {
         if (!book.DeleteSettled(id))
             return notApplied();
@@ -338,7 +362,7 @@ QString Describe(const COfflineJournal::Entry &e)
     static const std::map<QString, QString> names{
         {A::kOpen, u"完成点菜"_s},   {A::kModify, u"完成修改"_s}, {A::kDelete, u"删除点菜"_s},
         {A::kSettle, u"结账"_s},     {A::kUndo, u"撤销结账"_s},  {A::kExtras, u"其它"_s},
-        {A::kCorrect, u"完成修改>>"_s}, {A::kDeleteSettled, u"删除记录"_s}};
+        {A::kCorrect, u"完成修改>>"_s}, {A::kDeleteSettled, u"删除记录"_s}, {A::kTenders, u"收款"_s}};
     const auto it = names.find(e.kind);
     const QJsonObject &a = e.action;
     const qint64 id = a.value(e.kind == A::kExtras ? u"order"_s : u"id"_s).toInteger();
@@ -351,9 +375,38 @@ QString Describe(const COfflineJournal::Entry &e)
         text += u"，%1 元"_s.arg(Catalogue::formatAmount(a.contains(u"total"_s) ? a.value(u"total"_s).toDouble()
                                                                               : COrder::FromBooks(row).Total()));
     }
+    if (e.kind == A::kTenders) {
+        QStringList parts;
+        for (const QJsonValue &v : a.value(u"tenders"_s).toArray())
+            parts << v.toObject().value(u"way"_s).toString() + u" "_s
+                         + Catalogue::formatAmount(v.toObject().value(u"amount"_s).toDouble()) + u" 元"_s;
+        text += u"，"_s + parts.join(u"、"_s);
+    }
     if (a.contains(u"table"_s) && !a.value(u"table"_s).toString().isEmpty())
         text += u"，桌号 "_s + a.value(u"table"_s).toString();
     return text;
+}
+
+QJsonObject NotesJson(const OrderNotes &notes)
+{
+    QJsonObject bySlot;
+    for (int slot = 1; slot <= OrderNotes::kLastSlot; ++slot)
+        if (!notes.slot[slot].isEmpty())
+            bySlot.insert(QString::number(slot), notes.slot[slot]);
+    return {{u"order"_s, notes.order}, {u"slots"_s, bySlot}};
+}
+
+OrderNotes NotesFrom(const QJsonObject &json)
+{
+    OrderNotes notes;
+    notes.order = json.value(u"order"_s).toString();
+    const QJsonObject bySlot = json.value(u"slots"_s).toObject();
+    for (auto it = bySlot.begin(); it != bySlot.end(); ++it) {
+        const int slot = it.key().toInt();
+        if (slot >= 1 && slot <= OrderNotes::kLastSlot)
+            notes.slot[slot] = it.value().toString();
+    }
+    return notes;
 }
 
 QString ProvisionalNumber(const Database::Handle &server, qint64 number)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Database.h"
+#include "DishNotes.h"
 #include "Journal.h"
 
+#include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 
@@ -43,6 +45,10 @@ void Drop(COfflineJournal &journal, const Database::Handle &server, qint64 seq);
 
 // In the shop's words: what the till did ("完成点菜 6号 ..."), for the conflict list.
 QString Describe(const COfflineJournal::Entry &entry);
+
+// An order's dish notes as an action carries them, and back.
+QJsonObject NotesJson(const OrderNotes &notes);
+OrderNotes NotesFrom(const QJsonObject &json);
 
 // The provisional number an order was opened offline under ("" none).
 QString ProvisionalNumber(const Database::Handle &server, qint64 number);

@@ -8,6 +8,8 @@
 #include "BooksTool.h"
 #include "Conflictsdlg.h"
 #include "DataSource.h"
+#include "DBException.h"
+#include "DishNotes.h"
 #include "DlgPrint.h"
 #include "HandOver.h"
 #include "JIBENdlg.h"
@@ -17,6 +19,7 @@
 #include "Operator.h"
 #include "OrderActions.h"
 #include "OrderingControls.h"
+#include "Payment.h"
 #include "Pages.h"
 #include "PgServer.h"
 #include "Profile.h"
@@ -24,6 +27,7 @@
 #include "ReportList.h"
 #include "TestEnv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -69,6 +73,7 @@ private slots:
     void sellsOfflineAndHandsOver();
     void conflictsListedAndResolved();
     void everyKindHandedOverAsDone();
+    void tendersAndNotesHandedOverMovesRefused();
     void killedHandOverNeitherDoublesNorDrops_data();
     void killedHandOverNeitherDoublesNorDrops();
 
@@ -431,6 +436,104 @@ void tst_Offline::everyKindHandedOverAsDone()
     QCOMPARE(serverCount(u"select count(*) from \"暂存表\""_s), 2);
     // The change record has the modifications, the undo, the correction and both deletions.
     QCOMPARE(serverCount(u"select count(*) from \"操作记录表\""_s), 6);
+}
+
+// Offline the checkout takes cash 20 and the rest by 微信, a dish is noted, and a move of an
+// order is refused with its reason (never kept in the journal alone), as is an expense; once
+// the server is back the tenders and the note are in the books once, under the server's
+// number, and nothing is left behind as "未记收款".
+void tst_Offline::tendersAndNotesHandedOverMovesRefused()
+{
+    build();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    // 2号 with a note on its first dish.
+    click(m_page, 1711);
+    m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"2号"_s);
+    OrderingControls::slotQty(m_page, 1)->setEditText(u"3"_s);
+    QTest::mouseClick(OrderingControls::slotQty(m_page, 1)->lineEdit(), Qt::LeftButton);
+    m_env->onModal([](QDialog *d) {
+        for (QCheckBox *box : d->findChildren<QCheckBox *>())
+            box->setChecked(box->text() == u"不要辣"_s);
+        d->findChild<QLineEdit *>(u"3506"_s)->setText(u"少盐"_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3507"_s), Qt::LeftButton);
+        return d->result();
+    });
+    click(m_page, 3501);
+    QCOMPARE(m_env->pendingModals(), 0);
+    click(m_page, 1030);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY(m_till->Offline());
+    enterOrder(u"5号"_s, 10); // 30 元
+    CReportList *list = OrderingControls::orderList(m_page);
+    QCOMPARE(list->GetItemCount(), 2);
+    const qint64 noted = list->GetItemData(0), paid = list->GetItemData(1);
+    QVERIFY(OrderActions::isLocal(noted) && OrderActions::isLocal(paid));
+    QCOMPARE(CDishNotes(m_till->Journal().Connection()).Read(noted).slot[1], u"不要辣，少盐"_s);
+
+    // A move of the noted order: refused, the books of the journal as they were.
+    list->SelectRow(list->FindItemData(noted));
+    emit list->rowClicked();
+    m_env->onModal([](QDialog *d) {
+        d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"7号"_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+        return d->result();
+    });
+    click(m_page, 3601);
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::MoveRefusedText()});
+    QCOMPARE(journalCount(u"select count(*) from [PASSWORD] where [USER]='7号'"_s), 0);
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='move'"_s), 0);
+    click(m_page, 1711); // leave the loaded order
+
+    // An expense: refused, with the reason.
+    try {
+        Database::run(*m_till->Journal().Connection(), u"insert into [支出表] ([名称B]) values ('2027-01-04')"_s);
+        QFAIL("an expense was kept offline");
+    } catch (const CDBException &e) {
+        QVERIFY2(e.m_strError.contains(COfflineJournal::RefusedText()), qPrintable(e.m_strError));
+    }
+
+    // The checkout: 20 in cash, the rest by 微信.
+    list->SelectRow(list->FindItemData(paid));
+    emit list->rowClicked();
+    bool ran = false;
+    m_env->onModal([&](QDialog *dialog) {
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        ran = true;
+        d->show();
+        QTest::keyClicks(d->findChild<QLineEdit *>(u"1278"_s), u"20"_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3401"_s), Qt::LeftButton); // 现金
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3402"_s), Qt::LeftButton); // 微信
+        QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);    // 关闭
+        return d->result();
+    });
+    click(m_page, 1522);
+    QVERIFY(ran);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='tenders' and [状态]='待交'"_s), 1);
+    QCOMPARE(m_till->Waiting(), 4);
+
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Waiting(), 0);
+    QCOMPARE(m_till->Conflicts(), 0);
+    const qint64 paidOnServer = m_till->Journal().ServerNumber(u"order"_s, paid);
+    const qint64 notedOnServer = m_till->Journal().ServerNumber(u"order"_s, noted);
+    QVERIFY(paidOnServer > 0 && notedOnServer > 0 && !OrderActions::isLocal(paidOnServer));
+    QCOMPARE(m_server.rows(kDb, u"select \"单号\", \"方式\", \"金额\", \"实收\", \"找零\", \"桌位\" from \"收款表\" order by \"编号\""_s),
+             (QList<QVariantList>{{paidOnServer, u"现金"_s, 20.0, 20.0, 0.0, u"5号"_s},
+                                  {paidOnServer, u"微信"_s, 10.0, 10.0, 0.0, u"5号"_s}}));
+    QCOMPARE(m_server.rows(kDb, u"select \"单号\", \"位置\", \"备注\" from \"点菜备注表\" order by \"位置\""_s),
+             (QList<QVariantList>{{notedOnServer, 1, u"不要辣，少盐"_s}}));
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(paidOnServer)).toDouble(), 30.0);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 4);
+    // Read back as the checkout's record: paid in full.
+    const auto record = CPayments(Database::open(m_url)).Of(paidOnServer);
+    QVERIFY(record);
+    QCOMPARE(record->Paid(), 30.0);
 }
 
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
