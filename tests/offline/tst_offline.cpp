@@ -554,6 +554,24 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
         COfflineJournal journal(COfflineJournal::OpenFile(path, true));
         COrderBook book(journal.Connection());
         book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+        // Each order with a note of its own, as the ordering page's companion writes it.
+        struct Noting : OrderCompanion
+        {
+            void Within(Action action, const COrderBook &on, qint64 id) override
+            {
+                if (action != Action::Opened)
+                    return;
+                OrderNotes notes;
+                notes.slot[1] = u"份%1"_s.arg(on.Find(id)->qty[1]);
+                CDishNotes(on.Connection()).Write(id, notes);
+            }
+        } noting;
+        book.SetCompanion(&noting);
+        const Database::Connection *journalDb = journal.Connection().get();
+        OrderActions::setJournalHook([&](const Database::Connection &db, const QString &kind, const QJsonObject &action) {
+            if (&db == journalDb)
+                journal.Append(kind, action);
+        });
         std::vector<qint64> opened;
         for (int i = 0; i < 30; ++i) {
             OrderForm form;
@@ -562,9 +580,18 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
             opened.push_back(book.Open(form, u"小王"_s, u"%1号"_s.arg(i % 12 + 1), 0, QDateTime::currentDateTime()).order.number);
             if (i % 3 != 2) {
                 QVERIFY(book.Settle(opened.back(), form, u"小王"_s, 3.0 * (i + 1)));
+                // Two tenders: 2 in cash, the rest by 微信.
+                OrderPayment paid;
+                paid.order = opened.back();
+                paid.table = u"%1号"_s.arg(i % 12 + 1);
+                paid.who = u"小王"_s;
+                paid.time = QDateTime::currentDateTime();
+                paid.tenders = {{u"现金"_s, 2.0, 2.0, 0.0}, {u"微信"_s, 3.0 * (i + 1) - 2.0, 3.0 * (i + 1) - 2.0, 0.0}};
+                QVERIFY(CPayments(journal.Connection()).Record(paid));
             }
         }
-        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 50);
+        OrderActions::setJournalHook({});
+        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 70);
     }
     int midway = 0; // runs that ended with part of the journal handed over
     bool finished = false;
@@ -591,7 +618,7 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
         finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         COfflineJournal journal(COfflineJournal::OpenFile(path, true));
         const int waiting = journal.Count(COfflineJournal::kWaiting);
-        if (!finished && waiting > 0 && waiting < 50)
+        if (!finished && waiting > 0 && waiting < 70)
             ++midway;
         if (waiting == 0)
             finished = true;
@@ -609,10 +636,21 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 3.0 * \"扁肉数量\""_s), 20);
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 10);
     QCOMPARE(serverCount(u"select count(*) from \"PASSWORD\""_s), 10);
-    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 50);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 70);
     QCOMPARE(serverCount(u"select count(distinct \"离线单号\") from \"离线单号表\""_s), 30);
+    // Each settled order's two tenders once, against its server number; no settle left unpaid.
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 40);
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\" where \"方式\" = '现金' and \"金额\" = 2"_s), 20);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" o where o.\"合计\" > 0 and o.\"合计\" = "
+                         "(select sum(t.\"金额\") from \"收款表\" t where t.\"单号\" = o.\"编号\")"_s),
+             20);
+    // Each order's note once, against its server number.
+    QCOMPARE(serverCount(u"select count(*) from \"点菜备注表\""_s), 30);
+    QCOMPARE(serverCount(u"select count(*) from \"点菜备注表\" n join \"主体表\" o on o.\"编号\" = n.\"单号\" "
+                         "where n.\"位置\" = 1 and n.\"备注\" = '份' || o.\"扁肉数量\""_s),
+             30);
     COfflineJournal journal(COfflineJournal::OpenFile(path, true));
-    QCOMPARE(journal.Count(COfflineJournal::kDone), 50);
+    QCOMPARE(journal.Count(COfflineJournal::kDone), 70);
 }
 
 TAVO_TEST_MAIN(tst_Offline)
