@@ -5,6 +5,7 @@
 #include "ChangeLog.h"
 #include "DBException.h"
 #include "OrderActions.h"
+#include "KitchenSlips.h"
 #include "OrderBook.h"
 #include "Payment.h"
 #include "StoredTime.h"
@@ -105,10 +106,25 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         out.conflict = heldText(book.Find(id));
         return out;
     };
-    // The dish notes the action carries, written with it in its transaction.
+    // The dish notes the action carries and what its kitchen was sent, written with it in
+    // its transaction.
     const auto writeNotes = [&](qint64 order) {
         if (a.contains(u"notes"_s))
             CDishNotes(server).Write(order, NotesFrom(a.value(u"notes"_s).toObject()));
+        if (a.value(u"kitchen"_s).isObject()) {
+            const QJsonObject k = a.value(u"kitchen"_s).toObject();
+            std::vector<KitchenLine> lines;
+            for (const QJsonValue &v : k.value(u"lines"_s).toArray()) {
+                const QJsonObject l = v.toObject();
+                KitchenLine line;
+                line.place = l.value(u"place"_s).toInt();
+                line.name = l.value(u"name"_s).toString();
+                line.qty = qint32(l.value(u"qty"_s).toInteger());
+                line.note = l.value(u"note"_s).toString();
+                lines.push_back(line);
+            }
+            CKitchenSlips(server).SetSent(order, lines, k.value(u"note"_s).toString());
+        }
     };
     if (e.kind == A::kOpen) {
         const qint64 extraKey = number(u"extra"_s, u"extraKey"_s);
@@ -248,7 +264,59 @@ void record(const Database::Handle &server, const COfflineJournal &journal, cons
                                        .arg(e.action.value(u"id"_s).toInteger() - A::kLocalBase + 1)});
 }
 
+// The journal's unprinted kitchen slips of orders handed over, each in one server
+// transaction recorded under its name; only after that commit is it done in the journal.
+void handOverSlips(COfflineJournal &journal, const Database::Handle &server, const std::function<bool()> &stop)
+{
+    const Database::Handle local = journal.Connection();
+    if (!HasKitchenTable(local, CKitchenSlips::TableName()))
+        return;
+    const CKitchenSlips mine(local);
+    std::vector<qint64> orders;
+    {
+        QSqlQuery q = Database::run(*local, u"select distinct [单号] from [%1] where [状态]=0"_s.arg(CKitchenSlips::TableName()));
+        while (q.next())
+            orders.push_back(q.value(0).toLongLong());
+    }
+    for (const qint64 order : orders) {
+        const qint64 onServer = serverNumber(journal, {}, u"order"_s, order);
+        if (onServer == 0)
+            continue; // its order never reached the books (dropped): nothing to cook
+        for (KitchenSlip slip : mine.OfOrder(order)) {
+            if (!slip.waiting)
+                continue;
+            if (stop && stop())
+                return;
+            const QString name = journal.Till() + u":厨房单:"_s + QString::number(slip.number);
+            const qint64 localNumber = slip.number;
+            if (!recorded(server, name)) {
+                CTransaction tx(server);
+                slip.order = onServer;
+                CKitchenSlips(server).Queue(slip);
+                Database::run(*server, u"insert into [离线交接表] ([交接号],[订单],[结果],[方式],[时间]) values (?,?,?,?,?)"_s,
+                              {name, onServer, u"{}"_s, u"补交"_s, StoredTime::format(QDateTime::currentDateTime())});
+                tx.Commit();
+            }
+            mine.MarkPrinted(localNumber);
+        }
+    }
+}
+
 } // namespace
+
+QJsonValue SentJson(const Database::Handle &db, qint64 order)
+{
+    bool known = false;
+    QString note;
+    const std::vector<KitchenLine> lines = CKitchenSlips(db).Sent(order, &note, &known);
+    if (!known)
+        return QJsonValue();
+    QJsonArray a;
+    for (const KitchenLine &l : lines)
+        if (l.place != 0)
+            a.append(QJsonObject{{u"place"_s, l.place}, {u"name"_s, l.name}, {u"qty"_s, l.qty}, {u"note"_s, l.note}});
+    return QJsonObject{{u"note"_s, note}, {u"lines"_s, a}};
+}
 
 void EnsureTables(const Database::Handle &server)
 {
@@ -305,6 +373,8 @@ Result Run(COfflineJournal &journal, const Database::Handle &server, const std::
         }
     }
     result.finished = journal.Count(COfflineJournal::kWaiting) == 0;
+    if (result.finished)
+        handOverSlips(journal, server, stop);
     return result;
 }
 
