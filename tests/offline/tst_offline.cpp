@@ -14,6 +14,7 @@
 #include "HandOver.h"
 #include "JIBENdlg.h"
 #include "KeptCopy.h"
+#include "KitchenSlips.h"
 #include "Journal.h"
 #include "OfflineTill.h"
 #include "Operator.h"
@@ -561,9 +562,23 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
             {
                 if (action != Action::Opened)
                     return;
+                const qint32 qty = on.Find(id)->qty[1];
                 OrderNotes notes;
-                notes.slot[1] = u"份%1"_s.arg(on.Find(id)->qty[1]);
+                notes.slot[1] = u"份%1"_s.arg(qty);
                 CDishNotes(on.Connection()).Write(id, notes);
+                // What the kitchen was sent, and a slip the printer has not taken yet.
+                KitchenLine line;
+                line.place = 1;
+                line.name = u"扁肉"_s;
+                line.qty = line.change = qty;
+                const CKitchenSlips kitchen(on.Connection());
+                kitchen.SetSent(id, {line}, QString());
+                KitchenSlip slip;
+                slip.order = id;
+                slip.till = u"3"_s;
+                slip.printer = u"厨房"_s;
+                slip.lines = {line};
+                kitchen.Queue(slip);
             }
         } noting;
         book.SetCompanion(&noting);
@@ -636,7 +651,7 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 3.0 * \"扁肉数量\""_s), 20);
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 10);
     QCOMPARE(serverCount(u"select count(*) from \"PASSWORD\""_s), 10);
-    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 70);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 100); // and the 30 slips
     QCOMPARE(serverCount(u"select count(distinct \"离线单号\") from \"离线单号表\""_s), 30);
     // Each settled order's two tenders once, against its server number; no settle left unpaid.
     QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 40);
@@ -649,8 +664,16 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
     QCOMPARE(serverCount(u"select count(*) from \"点菜备注表\" n join \"主体表\" o on o.\"编号\" = n.\"单号\" "
                          "where n.\"位置\" = 1 and n.\"备注\" = '份' || o.\"扁肉数量\""_s),
              30);
+    // Each unprinted slip once, for this till, against the server number; what the kitchen
+    // was sent likewise.
+    QCOMPARE(serverCount(u"select count(*) from \"厨房单表\" where \"终端\" = '3' and \"状态\" = 0"_s), 30);
+    QCOMPARE(serverCount(u"select count(distinct k.\"单号\") from \"厨房单表\" k join \"主体表\" o on o.\"编号\" = k.\"单号\""_s), 30);
+    QCOMPARE(serverCount(u"select count(*) from \"厨房已送表\" k join \"主体表\" o on o.\"编号\" = k.\"单号\" "
+                         "where k.\"位置\" = 1 and k.\"数量\" = o.\"扁肉数量\""_s),
+             30);
     COfflineJournal journal(COfflineJournal::OpenFile(path, true));
     QCOMPARE(journal.Count(COfflineJournal::kDone), 70);
+    QCOMPARE(CKitchenSlips(journal.Connection()).WaitingCount(u"3"_s), 0);
 }
 
 TAVO_TEST_MAIN(tst_Offline)
