@@ -9,6 +9,7 @@
 #include "Conflictsdlg.h"
 #include "DataSource.h"
 #include "DBException.h"
+#include "DayClose.h"
 #include "DishNotes.h"
 #include "DlgPrint.h"
 #include "HandOver.h"
@@ -275,6 +276,15 @@ void tst_Offline::sellsOfflineAndHandsOver()
     QCOMPARE(today->GetItemText(today->FindItemData(serverNumber(u"L3-1"_s)), 0),
              u"%1（离线单 L3-1）"_s.arg(serverNumber(u"L3-1"_s)));
     QTRY_VERIFY(!status->isVisible());
+    // The day close too: the open order handed over with its provisional number beside.
+    const DayFigures day = CDayClose(Database::open(m_url)).Read(QDate::currentDate(), QString(), CDayClose::ReadNames());
+    QStringList openNumbers;
+    for (const ReportSection &section : CDayClose::Report(day, std::nullopt, std::nullopt))
+        if (section.title == u"未结账"_s)
+            for (const auto &row : section.rows)
+                openNumbers << row.at(1).text;
+    QVERIFY2(openNumbers.contains(u"%1（离线单 L3-2）"_s.arg(secondOnServer)), qPrintable(openNumbers.join(u" / "_s)));
+    QVERIFY2(openNumbers.contains(QString::number(others)), qPrintable(openNumbers.join(u" / "_s)));
 }
 
 // The books changed an order while the till settled it offline: the action is not forced
