@@ -22,6 +22,7 @@
 #include "OrderActions.h"
 #include "OrderingControls.h"
 #include "Payment.h"
+#include "PaymentShift.h"
 #include "Pages.h"
 #include "PgServer.h"
 #include "Profile.h"
@@ -76,6 +77,7 @@ private slots:
     void conflictsListedAndResolved();
     void everyKindHandedOverAsDone();
     void tendersAndNotesHandedOverMovesRefused();
+    void tendersOfAChangedOrderAreAConflict();
     void killedHandOverNeitherDoublesNorDrops_data();
     void killedHandOverNeitherDoublesNorDrops();
 
@@ -545,6 +547,79 @@ void tst_Offline::tendersAndNotesHandedOverMovesRefused()
     const auto record = CPayments(Database::open(m_url)).Of(paidOnServer);
     QVERIFY(record);
     QCOMPARE(record->Paid(), 30.0);
+}
+
+// The books changed an order the till settled and took tenders for offline: neither the
+// settle nor its tenders is forced; both are listed, and applied when the owner says so, the
+// tenders against the server's order. A 交班 offline is refused with its reason.
+void tst_Offline::tendersOfAChangedOrderAreAConflict()
+{
+    const Database::Handle server = Database::open(m_url);
+    COrderBook online(server);
+    OrderForm form;
+    form.qty[1] = 4;
+    form.price[1] = 3.0;
+    const qint64 order = online.Open(form, u"小王"_s, u"6号"_s, 0, QDateTime::currentDateTime()).order.number;
+    const QString path = QDir(m_env->dir()).filePath(u"tenders.uvu"_s);
+    COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+    QVERIFY(KeptCopy::Take(server, journal.Connection()));
+    COrderBook book(journal.Connection());
+    book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+    const Database::Connection *journalDb = journal.Connection().get();
+    OrderActions::setJournalHook([&](const Database::Connection &db, const QString &kind, const QJsonObject &action) {
+        if (&db == journalDb)
+            journal.Append(kind, action);
+    });
+    QVERIFY(book.Settle(order, form, u"小李"_s, 12.0));
+    OrderPayment paid;
+    paid.order = order;
+    paid.table = u"6号"_s;
+    paid.who = u"小李"_s;
+    paid.time = QDateTime::currentDateTime();
+    paid.tenders = {{u"现金"_s, 5.0, 10.0, 5.0}, {u"微信"_s, 7.0, 7.0, 0.0}};
+    QVERIFY(CPayments(journal.Connection()).Record(paid));
+    OrderActions::setJournalHook({});
+    QCOMPARE(journal.Count(COfflineJournal::kWaiting), 2);
+    // Meanwhile another till added a dish.
+    form.qty[1] = 5;
+    QVERIFY(online.Modify(order, form, u"小王"_s, u"6号"_s));
+
+    const HandOver::Result r = HandOver::Run(journal, server);
+    QCOMPARE(r.applied, 0);
+    QCOMPARE(r.conflicts, 2);
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 0);
+    const std::vector<COfflineJournal::Entry> conflicts = journal.Entries(COfflineJournal::kConflict);
+    QCOMPARE(conflicts.size(), size_t(2));
+    QCOMPARE(conflicts[1].kind, OrderActions::kTenders);
+    const QString described = HandOver::Describe(conflicts[1]);
+    QVERIFY2(described.startsWith(u"收款 编号 %1"_s.arg(order)) && described.contains(u"现金 5.0 元、微信 7.0 元"_s),
+             qPrintable(described));
+    QVERIFY2(conflicts[1].note.contains(u"已被别的收银台改过"_s), qPrintable(conflicts[1].note));
+    // The tenders before their settle: still nothing to pay.
+    QString why;
+    QVERIFY(!HandOver::ApplyAnyway(journal, server, conflicts[1].seq, &why));
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 0);
+    QVERIFY(HandOver::ApplyAnyway(journal, server, conflicts[0].seq, &why));
+    QVERIFY2(HandOver::ApplyAnyway(journal, server, conflicts[1].seq, &why), qPrintable(why));
+    QCOMPARE(m_server.rows(kDb, u"select \"单号\", \"方式\", \"金额\", \"实收\", \"找零\" from \"收款表\" order by \"编号\""_s),
+             (QList<QVariantList>{{order, u"现金"_s, 5.0, 10.0, 5.0}, {order, u"微信"_s, 7.0, 7.0, 0.0}}));
+    QCOMPARE(journal.Count(COfflineJournal::kConflict), 0);
+
+    // A shift handed over offline never stays in the journal alone.
+    build();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    enterOrder(u"1号"_s, 1);
+    QVERIFY(m_till->Offline());
+    try {
+        CShifts(m_till->Journal().Connection()).Record(u"小王"_s, 0.0, 0.0, QDateTime::currentDateTime(), CDayClose::Names());
+        QFAIL("a shift was kept offline");
+    } catch (const CDBException &e) {
+        QCOMPARE(e.m_strError, COfflineTill::ShiftRefusedText());
+    }
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='shift'"_s), 0);
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
 }
 
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
