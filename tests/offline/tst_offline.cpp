@@ -154,6 +154,8 @@ void tst_Offline::init()
     Operator::set(u"小王"_s);
     QVERIFY(Profile::WriteProfileString(u"离线"_s, u"收银台"_s, u"3"_s));
     removeFile(COfflineJournal::PathFor(m_url));
+    // The numbers an earlier test's books gave are none of these books'.
+    OrderActions::setProvisionalNumbers({});
 }
 
 void tst_Offline::cleanup()
