@@ -128,8 +128,13 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
     const QString journalPath = m_journal.Connection()->path();
     OrderActions::setJournalHook([this, journalDb, journalPath](const Database::Connection &db, const QString &kind,
                                                                 const QJsonObject &action) {
-        if (&db == journalDb || db.path() == journalPath)
-            take(kind, action);
+        if (&db != journalDb && db.path() != journalPath)
+            return;
+        // Only the window's thread writes the journal's actions; a write from elsewhere is
+        // refused rather than kept where the hand-over would not see it.
+        if (QThread::currentThread() != thread())
+            throw CDBException(COfflineJournal::RefusedText());
+        take(kind, action);
     });
     m_startedOffline = OfflineStart::Server() == server;
 
