@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "DBException.h"
 #include "DailyTotals.h"
+#include "OrderActions.h"
 #include "OrderBook.h"
 #include "Payment.h"
 #include "StoredTime.h"
@@ -46,12 +47,14 @@ DayFigures::Change changeOf(const ChangeEntry &e, const CDayClose::Names &names)
     c.time = e.time;
     c.who = e.who;
     c.action = e.action;
-    const QString number = Catalogue::formatQty(qint32(e.row));
     const QString label = e.before.value(u"桌位"_s).toString();
-    if (e.table == u"支出表"_s)
-        c.target = u"序号 "_s + number;
-    else
+    if (e.table == u"支出表"_s) {
+        c.target = u"序号 "_s + Catalogue::formatQty(qint32(e.row));
+    } else {
+        // An order handed over from a till's journal with its provisional number beside.
+        const QString number = OrderActions::numberText(e.row);
         c.target = label.isEmpty() ? u"单号 "_s + number : u"%1（单号 %2）"_s.arg(label, number);
+    }
     c.before = e.amountBefore;
     c.after = e.amountAfter;
     c.details = e.Differences(names.menu, names.expenseItems);
@@ -86,6 +89,14 @@ QString timeOnDay(const QDateTime &t, const QDate &day)
     if (t.isValid() && t.date() != day)
         return t.toString(u"MM-dd HH:mm"_s);
     return timeText(t);
+}
+
+// An order's number, its provisional one beside when it was handed over from a till's journal.
+ReportCell orderCell(qint64 number)
+{
+    ReportCell c = ReportCell::count(number);
+    c.text = OrderActions::numberText(number);
+    return c;
 }
 
 } // namespace
@@ -490,7 +501,7 @@ std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<
 
     ReportSection open{u"未结账"_s, {u"桌号"_s, u"单号"_s, u"时间"_s, u"营业员"_s, u"金额(元)"_s}, {}};
     for (const DayFigures::Open &o : f.open) {
-        open.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), C::count(o.number), C(timeOnDay(o.time, f.day)),
+        open.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), orderCell(o.number), C(timeOnDay(o.time, f.day)),
                              C(o.clerk), C::amount(o.amount)});
     }
     open.rows.push_back({C(u"合计"_s), C::count(qint64(f.open.size())), C(), C(), C::amount(f.openAmount)});
@@ -499,7 +510,7 @@ std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<
     if (!f.unrecorded.empty()) {
         ReportSection unrecorded{u"未记收款"_s, {u"桌号"_s, u"单号"_s, u"时间"_s, u"营业员"_s, u"金额(元)"_s}, {}};
         for (const DayFigures::Open &o : f.unrecorded) {
-            unrecorded.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), C::count(o.number), C(timeText(o.time)),
+            unrecorded.rows.push_back({C(o.table.isEmpty() ? u"—"_s : o.table), orderCell(o.number), C(timeText(o.time)),
                                        C(o.clerk), C::amount(o.amount)});
         }
         unrecorded.rows.push_back({C(u"合计"_s), C::count(qint64(f.unrecorded.size())), C(), C(), C::amount(f.unrecordedAmount)});
@@ -509,7 +520,7 @@ std::vector<ReportSection> CDayClose::Report(const DayFigures &f, std::optional<
     if (!f.differences.empty()) {
         ReportSection diff{u"收款差额"_s, {u"单号"_s, u"桌号"_s, u"营业员"_s, u"应收(元)"_s, u"已收(元)"_s, u"说明"_s}, {}};
         for (const DayFigures::Difference &d : f.differences) {
-            diff.rows.push_back({C::count(d.number), C(d.table.isEmpty() ? u"—"_s : d.table), C(d.clerk),
+            diff.rows.push_back({orderCell(d.number), C(d.table.isEmpty() ? u"—"_s : d.table), C(d.clerk),
                                  C::amount(d.total), C::amount(d.paid), C(d.Text())});
         }
         report.push_back(std::move(diff));

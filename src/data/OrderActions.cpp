@@ -45,7 +45,21 @@ std::map<qint64, QString> &provisional()
     return numbers;
 }
 
+Hook &hook()
+{
+    static Hook h;
+    return h;
+}
+
 } // namespace
+
+void setJournalHook(Hook h) { hook() = std::move(h); }
+
+void journal(const Database::Connection &db, const QString &kind, const QJsonObject &action)
+{
+    if (hook())
+        hook()(db, kind, action);
+}
 
 void setLocalTill(const QString &till) { localTill() = till; }
 void setProvisionalNumbers(std::map<qint64, QString> numbers) { provisional() = std::move(numbers); }

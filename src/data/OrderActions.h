@@ -3,10 +3,13 @@
 #include "Order.h"
 #include "OrderRow.h"
 
+#include "Database.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -52,5 +55,17 @@ inline const QString kUndo = QStringLiteral("undo");
 inline const QString kExtras = QStringLiteral("extras");
 inline const QString kCorrect = QStringLiteral("correct");
 inline const QString kDeleteSettled = QStringLiteral("deleteSettled");
+// Kinds written beside the order book: the checkout's tenders, a shift handed over, a move
+// of an open order (换桌, 并单, 分单).
+inline const QString kTenders = QStringLiteral("tenders");
+inline const QString kShift = QStringLiteral("shift");
+inline const QString kMove = QStringLiteral("move");
+
+// Writes outside the order book hand their action here, inside their transaction, with the
+// connection they write on: a till keeping a journal on that connection takes the entry
+// (or throws, refusing the action); on any other connection nothing happens.
+using Hook = std::function<void(const Database::Connection &db, const QString &kind, const QJsonObject &action)>;
+void setJournalHook(Hook hook);
+void journal(const Database::Connection &db, const QString &kind, const QJsonObject &action);
 
 } // namespace OrderActions

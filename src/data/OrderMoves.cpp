@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "Database.h"
+#include "OrderActions.h"
 
 #include <map>
 
@@ -216,6 +217,9 @@ MoveOutcome::Refusal COrderMoves::Check(const LoadedOrder &loaded) const
 
 MoveOutcome::Refusal COrderMoves::lockLoaded(const LoadedOrder &loaded, OrderRow &now, bool lock) const
 {
+    // Each move locks first, in its transaction: a till keeping a journal is told of it here.
+    if (lock)
+        m_book.journal(OrderActions::kMove, {{u"id"_s, loaded.id}});
     const std::optional<OrderRow> row = lock ? m_book.FindLocked(loaded.id) : m_book.Find(loaded.id);
     if (!row || row->total != 0.0)
         return MoveOutcome::Refusal::Gone;

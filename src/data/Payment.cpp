@@ -2,8 +2,11 @@
 
 #include "Catalogue.h"
 #include "DBException.h"
+#include "OrderActions.h"
 #include "StoredTime.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -275,6 +278,13 @@ bool CPayments::Record(const OrderPayment &p) const
             throw CDBException(u"收款没有记入账本。"_s);
         in.finish();
     }
+    QJsonArray tenders;
+    for (const Tender &t : p.tenders)
+        tenders.append(QJsonObject{{u"way"_s, t.way}, {u"amount"_s, cent(t.amount)}, {u"received"_s, cent(t.received)},
+                                   {u"change"_s, cent(t.change)}});
+    OrderActions::journal(*m_db, OrderActions::kTenders,
+                          {{u"id"_s, p.order}, {u"table"_s, p.table}, {u"who"_s, p.who}, {u"time"_s, when},
+                           {u"tenders"_s, tenders}});
     tx.Touches(p.order);
     tx.Commit();
     return true;

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "DBException.h"
+#include "OrderActions.h"
 #include "Payment.h"
 #include "StoredTime.h"
 
@@ -88,6 +89,7 @@ ShiftRow CShifts::Record(const QString &clerk, double counted, double cashFloat,
         throw CDBException(u"交班没有记入账本。"_s);
     r.number = q.value(0).toLongLong();
     q.finish();
+    OrderActions::journal(*m_db, OrderActions::kShift, {{u"clerk"_s, clerk}, {u"time"_s, StoredTime::format(now)}});
     tx.Commit();
     return r;
 }

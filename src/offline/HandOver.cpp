@@ -5,7 +5,9 @@
 #include "ChangeLog.h"
 #include "DBException.h"
 #include "OrderActions.h"
+#include "KitchenSlips.h"
 #include "OrderBook.h"
+#include "Payment.h"
 #include "StoredTime.h"
 
 #include <QJsonArray>
@@ -104,6 +106,26 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         out.conflict = heldText(book.Find(id));
         return out;
     };
+    // The dish notes the action carries and what its kitchen was sent, written with it in
+    // its transaction.
+    const auto writeNotes = [&](qint64 order) {
+        if (a.contains(u"notes"_s))
+            CDishNotes(server).Write(order, NotesFrom(a.value(u"notes"_s).toObject()));
+        if (a.value(u"kitchen"_s).isObject()) {
+            const QJsonObject k = a.value(u"kitchen"_s).toObject();
+            std::vector<KitchenLine> lines;
+            for (const QJsonValue &v : k.value(u"lines"_s).toArray()) {
+                const QJsonObject l = v.toObject();
+                KitchenLine line;
+                line.place = l.value(u"place"_s).toInt();
+                line.name = l.value(u"name"_s).toString();
+                line.qty = qint32(l.value(u"qty"_s).toInteger());
+                line.note = l.value(u"note"_s).toString();
+                lines.push_back(line);
+            }
+            CKitchenSlips(server).SetSent(order, lines, k.value(u"note"_s).toString());
+        }
+    };
     if (e.kind == A::kOpen) {
         const qint64 extraKey = number(u"extra"_s, u"extraKey"_s);
         const OpenOrder o = book.Open(A::formFrom(a.value(u"form"_s).toObject()), a.value(u"clerk"_s).toString(),
@@ -111,12 +133,29 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
                                       StoredTime::parse(a.value(u"time"_s).toString()));
         out.maps[key(u"order"_s, a.value(u"id"_s).toInteger())] = o.order.number;
         out.number = o.order.number;
+        writeNotes(o.order.number);
     } else if (e.kind == A::kModify) {
         if (!book.Modify(id, A::formFrom(a.value(u"form"_s).toObject()), a.value(u"clerk"_s).toString(),
                          a.value(u"table"_s).toString()))
             return notApplied();
+        writeNotes(id);
     } else if (e.kind == A::kDelete) {
         if (!book.Delete(id))
+            return notApplied();
+        CDishNotes(server).Remove(id);
+    } else if (e.kind == A::kTenders) {
+        OrderPayment p;
+        p.order = id;
+        p.table = a.value(u"table"_s).toString();
+        p.who = a.value(u"who"_s).toString();
+        p.time = StoredTime::parse(a.value(u"time"_s).toString());
+        for (const QJsonValue &v : a.value(u"tenders"_s).toArray()) {
+            const QJsonObject t = v.toObject();
+            p.tenders.push_back({t.value(u"way"_s).toString(), t.value(u"amount"_s).toDouble(),
+                                 t.value(u"received"_s).toDouble(), t.value(u"change"_s).toDouble()});
+        }
+        // Only a settled order takes them: one undone or deleted elsewhere is a conflict.
+        if (!CPayments(server).Record(p))
             return notApplied();
     } else if (e.kind == A::kSettle) {
         if (!book.Settle(id, A::formFrom(a.value(u"form"_s).toObject()), a.value(u"cashier"_s).toString(),
@@ -175,6 +214,7 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         if (!book.Correct(id, A::formFrom(a.value(u"form"_s).toObject()), a.value(u"clerk"_s).toString(),
                           a.value(u"total"_s).toDouble()))
             return notApplied();
+        writeNotes(id);
     } else if (e.kind == A::kDeleteSettled) {
         if (!book.DeleteSettled(id))
             return notApplied();
@@ -224,7 +264,59 @@ void record(const Database::Handle &server, const COfflineJournal &journal, cons
                                        .arg(e.action.value(u"id"_s).toInteger() - A::kLocalBase + 1)});
 }
 
+// The journal's unprinted kitchen slips of orders handed over, each in one server
+// transaction recorded under its name; only after that commit is it done in the journal.
+void handOverSlips(COfflineJournal &journal, const Database::Handle &server, const std::function<bool()> &stop)
+{
+    const Database::Handle local = journal.Connection();
+    if (!HasKitchenTable(local, CKitchenSlips::TableName()))
+        return;
+    const CKitchenSlips mine(local);
+    std::vector<qint64> orders;
+    {
+        QSqlQuery q = Database::run(*local, u"select distinct [单号] from [%1] where [状态]=0"_s.arg(CKitchenSlips::TableName()));
+        while (q.next())
+            orders.push_back(q.value(0).toLongLong());
+    }
+    for (const qint64 order : orders) {
+        const qint64 onServer = serverNumber(journal, {}, u"order"_s, order);
+        if (onServer == 0)
+            continue; // its order never reached the books (dropped): nothing to cook
+        for (KitchenSlip slip : mine.OfOrder(order)) {
+            if (!slip.waiting)
+                continue;
+            if (stop && stop())
+                return;
+            const QString name = journal.Till() + u":厨房单:"_s + QString::number(slip.number);
+            const qint64 localNumber = slip.number;
+            if (!recorded(server, name)) {
+                CTransaction tx(server);
+                slip.order = onServer;
+                CKitchenSlips(server).Queue(slip);
+                Database::run(*server, u"insert into [离线交接表] ([交接号],[订单],[结果],[方式],[时间]) values (?,?,?,?,?)"_s,
+                              {name, onServer, u"{}"_s, u"补交"_s, StoredTime::format(QDateTime::currentDateTime())});
+                tx.Commit();
+            }
+            mine.MarkPrinted(localNumber);
+        }
+    }
+}
+
 } // namespace
+
+QJsonValue SentJson(const Database::Handle &db, qint64 order)
+{
+    bool known = false;
+    QString note;
+    const std::vector<KitchenLine> lines = CKitchenSlips(db).Sent(order, &note, &known);
+    if (!known)
+        return QJsonValue();
+    QJsonArray a;
+    for (const KitchenLine &l : lines)
+        if (l.place != 0)
+            a.append(QJsonObject{{u"place"_s, l.place}, {u"name"_s, l.name}, {u"qty"_s, l.qty}, {u"note"_s, l.note}});
+    return QJsonObject{{u"note"_s, note}, {u"lines"_s, a}};
+}
 
 void EnsureTables(const Database::Handle &server)
 {
@@ -281,6 +373,8 @@ Result Run(COfflineJournal &journal, const Database::Handle &server, const std::
         }
     }
     result.finished = journal.Count(COfflineJournal::kWaiting) == 0;
+    if (result.finished)
+        handOverSlips(journal, server, stop);
     return result;
 }
 
@@ -338,7 +432,7 @@ QString Describe(const COfflineJournal::Entry &e)
     static const std::map<QString, QString> names{
         {A::kOpen, u"完成点菜"_s},   {A::kModify, u"完成修改"_s}, {A::kDelete, u"删除点菜"_s},
         {A::kSettle, u"结账"_s},     {A::kUndo, u"撤销结账"_s},  {A::kExtras, u"其它"_s},
-        {A::kCorrect, u"完成修改>>"_s}, {A::kDeleteSettled, u"删除记录"_s}};
+        {A::kCorrect, u"完成修改>>"_s}, {A::kDeleteSettled, u"删除记录"_s}, {A::kTenders, u"收款"_s}};
     const auto it = names.find(e.kind);
     const QJsonObject &a = e.action;
     const qint64 id = a.value(e.kind == A::kExtras ? u"order"_s : u"id"_s).toInteger();
@@ -351,9 +445,38 @@ QString Describe(const COfflineJournal::Entry &e)
         text += u"，%1 元"_s.arg(Catalogue::formatAmount(a.contains(u"total"_s) ? a.value(u"total"_s).toDouble()
                                                                               : COrder::FromBooks(row).Total()));
     }
+    if (e.kind == A::kTenders) {
+        QStringList parts;
+        for (const QJsonValue &v : a.value(u"tenders"_s).toArray())
+            parts << v.toObject().value(u"way"_s).toString() + u" "_s
+                         + Catalogue::formatAmount(v.toObject().value(u"amount"_s).toDouble()) + u" 元"_s;
+        text += u"，"_s + parts.join(u"、"_s);
+    }
     if (a.contains(u"table"_s) && !a.value(u"table"_s).toString().isEmpty())
         text += u"，桌号 "_s + a.value(u"table"_s).toString();
     return text;
+}
+
+QJsonObject NotesJson(const OrderNotes &notes)
+{
+    QJsonObject bySlot;
+    for (int slot = 1; slot <= OrderNotes::kLastSlot; ++slot)
+        if (!notes.slot[slot].isEmpty())
+            bySlot.insert(QString::number(slot), notes.slot[slot]);
+    return {{u"order"_s, notes.order}, {u"slots"_s, bySlot}};
+}
+
+OrderNotes NotesFrom(const QJsonObject &json)
+{
+    OrderNotes notes;
+    notes.order = json.value(u"order"_s).toString();
+    const QJsonObject bySlot = json.value(u"slots"_s).toObject();
+    for (auto it = bySlot.begin(); it != bySlot.end(); ++it) {
+        const int slot = it.key().toInt();
+        if (slot >= 1 && slot <= OrderNotes::kLastSlot)
+            notes.slot[slot] = it.value().toString();
+    }
+    return notes;
 }
 
 QString ProvisionalNumber(const Database::Handle &server, qint64 number)

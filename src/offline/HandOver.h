@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Database.h"
+#include "DishNotes.h"
 #include "Journal.h"
 
+#include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 
@@ -33,6 +35,8 @@ struct Result
 
 // Hands over what waits; a lost server throws CDBException (what was handed over stays so).
 // stop, asked between entries, ends it early.
+// Once nothing else waits, the kitchen slips the journal still holds unprinted go to the
+// server's for this till to print, each once.
 Result Run(COfflineJournal &journal, const Database::Handle &server, const std::function<bool()> &stop = {});
 
 // The owner's word on a conflict: applied as the till did it, without comparing with what
@@ -43,6 +47,13 @@ void Drop(COfflineJournal &journal, const Database::Handle &server, qint64 seq);
 
 // In the shop's words: what the till did ("完成点菜 6号 ..."), for the conflict list.
 QString Describe(const COfflineJournal::Entry &entry);
+
+// An order's dish notes as an action carries them, and back.
+QJsonObject NotesJson(const OrderNotes &notes);
+OrderNotes NotesFrom(const QJsonObject &json);
+
+// What the kitchen of an order was sent, as an action carries it (null: never sent).
+QJsonValue SentJson(const Database::Handle &db, qint64 order);
 
 // The provisional number an order was opened offline under ("" none).
 QString ProvisionalNumber(const Database::Handle &server, qint64 number);

@@ -3,6 +3,8 @@
 #include "BooksSchema.h"
 #include "BooksTool.h"
 #include "DBException.h"
+#include "DishNotes.h"
+#include "HandOver.h"
 #include "OrderActions.h"
 #include "Profile.h"
 #include "StoredTime.h"
@@ -154,9 +156,17 @@ QString COfflineJournal::Till() const
 QString COfflineJournal::Server() const { return Setting(u"账本"_s); }
 void COfflineJournal::SetServer(const QString &server) { SetSetting(u"账本"_s, server); }
 
-qint64 COfflineJournal::Append(const QString &kind, const QJsonObject &action)
+qint64 COfflineJournal::Append(const QString &kind, const QJsonObject &given)
 {
     CTransaction tx(m_db);
+    QJsonObject action = given;
+    // The dish notes the order's companion wrote in this transaction go with the action.
+    if (kind == OrderActions::kOpen || kind == OrderActions::kModify || kind == OrderActions::kCorrect)
+        action.insert(u"notes"_s, HandOver::NotesJson(CDishNotes(m_db).Read(action.value(u"id"_s).toInteger())));
+    // And what its kitchen was sent (printed from here at once), so that the server's books
+    // know it: a later change prints only what changed.
+    if (kind == OrderActions::kOpen || kind == OrderActions::kModify)
+        action.insert(u"kitchen"_s, HandOver::SentJson(m_db, action.value(u"id"_s).toInteger()));
     QSqlQuery q = Database::run(*m_db, u"insert into [离线日志表] ([种类],[内容],[状态],[时间]) values (?,?,?,?) returning [序号]"_s,
                                 {kind, QString::fromUtf8(QJsonDocument(action).toJson(QJsonDocument::Compact)), kWaiting,
                                  StoredTime::format(QDateTime::currentDateTime())});

@@ -53,7 +53,8 @@ public:
     QString Server() const;
     void SetServer(const QString &server);
 
-    // Appends an entry in the caller's transaction on the journal (one of its own without).
+    // Appends an entry in the caller's transaction on the journal (one of its own without);
+    // an order's action takes the order's dish notes as they now stand.
     qint64 Append(const QString &kind, const QJsonObject &action);
     // The name an entry has on the server.
     QString EntryId(qint64 seq) const;

@@ -2,6 +2,8 @@
 
 #include "BooksSchema.h"
 #include "DBException.h"
+#include "DishNotes.h"
+#include "KitchenSlips.h"
 #include "Journal.h"
 #include "StoredTime.h"
 
@@ -51,6 +53,15 @@ bool Take(const Database::Handle &server, const Database::Handle &journal)
         QList<QVariantList> rows;
     };
     QList<Rows> read;
+    std::map<qint64, OrderNotes> notes;
+    struct Sent
+    {
+        qint64 order = 0;
+        std::vector<KitchenLine> lines;
+        QString note;
+        bool known = false;
+    };
+    std::vector<Sent> sent;
     {
         // One snapshot, and no notice to the other tills: it only reads.
         Database::run(*server, server->isServer() ? u"begin isolation level repeatable read read only"_s : u"begin"_s);
@@ -84,6 +95,24 @@ bool Take(const Database::Handle &server, const Database::Handle &journal)
             }
             read << r;
         }
+        // The open orders' notes and what their kitchen was sent, so that an order changed
+        // offline keeps its notes and its slip says only what changed.
+        notes = CDishNotes(server).ReadOpen();
+        if (HasKitchenTable(server, CKitchenSlips::SentTableName())) {
+            const CKitchenSlips kitchen(server);
+            for (const Rows &r : std::as_const(read)) {
+                if (r.part->table != u"主体表"_s)
+                    continue;
+                const int key = r.columns.indexOf(u"编号"_s);
+                for (const QVariantList &values : r.rows) {
+                    Sent s;
+                    s.order = values.value(key).toLongLong();
+                    s.lines = kitchen.Sent(s.order, &s.note, &s.known);
+                    if (s.known)
+                        sent.push_back(std::move(s));
+                }
+            }
+        }
     }
     CTransaction tx(journal);
     // Actions taken offline meanwhile stand: their rows are the journal's until handed over.
@@ -109,6 +138,21 @@ bool Take(const Database::Handle &server, const Database::Handle &journal)
             if (!q.exec())
                 throw CDBException(Database::errorText(q.lastError()));
         }
+    }
+    const CDishNotes journalNotes(journal);
+    if (HasKitchenTable(journal, CDishNotes::TableName()))
+        Database::run(*journal, u"delete from [%1]"_s.arg(CDishNotes::TableName()));
+    for (const auto &[order, n] : notes)
+        journalNotes.Write(order, n);
+    const CKitchenSlips journalKitchen(journal);
+    if (HasKitchenTable(journal, CKitchenSlips::SentTableName()))
+        Database::run(*journal, u"delete from [%1]"_s.arg(CKitchenSlips::SentTableName()));
+    for (const Sent &s : sent) {
+        std::vector<KitchenLine> lines;
+        for (const KitchenLine &l : s.lines)
+            if (l.place != 0)
+                lines.push_back(l);
+        journalKitchen.SetSent(s.order, lines, s.note);
     }
     Database::run(*journal, u"insert or replace into [离线设置表] ([键],[值]) values ('上次复制', ?)"_s,
                   {StoredTime::format(QDateTime::currentDateTime())});

@@ -122,14 +122,19 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
         m_journal.SetServer(server);
     OrderActions::setLocalTill(m_journal.Till());
     m_book = std::make_unique<COrderBook>(m_journal.Connection(), events);
-    m_book->SetJournal([this](const QString &kind, const QJsonObject &action) {
-        // Another till's order is not changed offline: its till may change it meanwhile.
-        const qint64 order = action.value(kind == OrderActions::kExtras ? u"order"_s : u"id"_s).toInteger();
-        if (kind != OrderActions::kOpen && order > 0 && !m_own.contains(order) && !m_journal.IsOwn(order))
-            throw CDBException(OtherTillText());
-        m_journal.Append(kind, action);
-        // Said once the action's transaction is through.
-        QMetaObject::invokeMethod(this, &COfflineTill::statusChanged, Qt::QueuedConnection);
+    m_book->SetJournal([this](const QString &kind, const QJsonObject &action) { take(kind, action); });
+    // The writes beside the order book on the journal come in here too.
+    const Database::Connection *journalDb = m_journal.Connection().get();
+    const QString journalPath = m_journal.Connection()->path();
+    OrderActions::setJournalHook([this, journalDb, journalPath](const Database::Connection &db, const QString &kind,
+                                                                const QJsonObject &action) {
+        if (&db != journalDb && db.path() != journalPath)
+            return;
+        // Only the window's thread writes the journal's actions; a write from elsewhere is
+        // refused rather than kept where the hand-over would not see it.
+        if (QThread::currentThread() != thread())
+            throw CDBException(COfflineJournal::RefusedText());
+        take(kind, action);
     });
     m_startedOffline = OfflineStart::Server() == server;
 
@@ -164,8 +169,35 @@ COfflineTill::COfflineTill(const QString &server, BooksEvents *events, QObject *
     }
 }
 
+void COfflineTill::take(const QString &kind, const QJsonObject &action)
+{
+    // What the hand-over cannot give the books yet is refused, never kept here alone.
+    if (kind == OrderActions::kMove)
+        throw CDBException(MoveRefusedText());
+    if (kind == OrderActions::kShift)
+        throw CDBException(ShiftRefusedText());
+    // Another till's order is not changed offline: its till may change it meanwhile.
+    const qint64 order = action.value(kind == OrderActions::kExtras ? u"order"_s : u"id"_s).toInteger();
+    if (kind != OrderActions::kOpen && order > 0 && !m_own.contains(order) && !m_journal.IsOwn(order))
+        throw CDBException(OtherTillText());
+    m_journal.Append(kind, action);
+    // Said once the action's transaction is through.
+    QMetaObject::invokeMethod(this, &COfflineTill::statusChanged, Qt::QueuedConnection);
+}
+
+QString COfflineTill::MoveRefusedText()
+{
+    return u"账本服务器连不上，本机正在离线记账：离线时不能换桌、并单和分单，请等服务器恢复后再做。"_s;
+}
+
+QString COfflineTill::ShiftRefusedText()
+{
+    return u"账本服务器连不上，本机正在离线记账：离线时不能交班，请等服务器恢复后再交班。"_s;
+}
+
 COfflineTill::~COfflineTill()
 {
+    OrderActions::setJournalHook({});
     m_thread->quit();
     m_thread->wait();
 }

@@ -4,6 +4,7 @@
 #include "Journal.h"
 #include "OrderBook.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -62,6 +63,9 @@ public:
 
     static QString OfflineText();
     static QString OtherTillText();
+    // What a cashier is told of a move or a shift handed over while offline.
+    static QString MoveRefusedText();
+    static QString ShiftRefusedText();
     // An order this till opened online: one it may change offline.
     void NoteOwn(qint64 order);
 
@@ -74,6 +78,8 @@ signals:
     void handedOver(const HandOver::Result &result);
 
 private:
+    // An action written on the journal: its entry, or refused (throws CDBException).
+    void take(const QString &kind, const QJsonObject &action);
     void onChecked(bool reachable, const HandOver::Result &result, const QString &error);
     void comeBack();
 

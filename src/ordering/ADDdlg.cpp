@@ -208,8 +208,11 @@ bool CADDdlg::HasUnsavedChanges() const
 
 COrderBook &CADDdlg::Book()
 {
-    if (COrderBook *offline = m_offlineBook ? m_offlineBook() : nullptr)
+    if (COrderBook *offline = m_offlineBook ? m_offlineBook() : nullptr) {
+        // The journal's orders keep their notes and tell the kitchen as the server's do.
+        offline->SetCompanion(m_kitchen);
         return *offline;
+    }
     if (!m_book)
     {
         m_book = std::make_unique<COrderBook>(COrderBook().Connection(), m_events);

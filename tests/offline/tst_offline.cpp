@@ -8,15 +8,21 @@
 #include "BooksTool.h"
 #include "Conflictsdlg.h"
 #include "DataSource.h"
+#include "DBException.h"
+#include "DayClose.h"
+#include "DishNotes.h"
 #include "DlgPrint.h"
 #include "HandOver.h"
 #include "JIBENdlg.h"
 #include "KeptCopy.h"
+#include "KitchenSlips.h"
 #include "Journal.h"
 #include "OfflineTill.h"
 #include "Operator.h"
 #include "OrderActions.h"
 #include "OrderingControls.h"
+#include "Payment.h"
+#include "PaymentShift.h"
 #include "Pages.h"
 #include "PgServer.h"
 #include "Profile.h"
@@ -24,6 +30,7 @@
 #include "ReportList.h"
 #include "TestEnv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -69,6 +76,8 @@ private slots:
     void sellsOfflineAndHandsOver();
     void conflictsListedAndResolved();
     void everyKindHandedOverAsDone();
+    void tendersAndNotesHandedOverMovesRefused();
+    void tendersOfAChangedOrderAreAConflict();
     void killedHandOverNeitherDoublesNorDrops_data();
     void killedHandOverNeitherDoublesNorDrops();
 
@@ -145,6 +154,8 @@ void tst_Offline::init()
     Operator::set(u"小王"_s);
     QVERIFY(Profile::WriteProfileString(u"离线"_s, u"收银台"_s, u"3"_s));
     removeFile(COfflineJournal::PathFor(m_url));
+    // The numbers an earlier test's books gave are none of these books'.
+    OrderActions::setProvisionalNumbers({});
 }
 
 void tst_Offline::cleanup()
@@ -269,6 +280,15 @@ void tst_Offline::sellsOfflineAndHandsOver()
     QCOMPARE(today->GetItemText(today->FindItemData(serverNumber(u"L3-1"_s)), 0),
              u"%1（离线单 L3-1）"_s.arg(serverNumber(u"L3-1"_s)));
     QTRY_VERIFY(!status->isVisible());
+    // The day close too: the open order handed over with its provisional number beside.
+    const DayFigures day = CDayClose(Database::open(m_url)).Read(QDate::currentDate(), QString(), CDayClose::ReadNames());
+    QStringList openNumbers;
+    for (const ReportSection &section : CDayClose::Report(day, std::nullopt, std::nullopt))
+        if (section.title == u"未结账"_s)
+            for (const auto &row : section.rows)
+                openNumbers << row.at(1).text;
+    QVERIFY2(openNumbers.contains(u"%1（离线单 L3-2）"_s.arg(secondOnServer)), qPrintable(openNumbers.join(u" / "_s)));
+    QVERIFY2(openNumbers.contains(QString::number(others)), qPrintable(openNumbers.join(u" / "_s)));
 }
 
 // The books changed an order while the till settled it offline: the action is not forced
@@ -433,6 +453,177 @@ void tst_Offline::everyKindHandedOverAsDone()
     QCOMPARE(serverCount(u"select count(*) from \"操作记录表\""_s), 6);
 }
 
+// Offline the checkout takes cash 20 and the rest by 微信, a dish is noted, and a move of an
+// order is refused with its reason (never kept in the journal alone), as is an expense; once
+// the server is back the tenders and the note are in the books once, under the server's
+// number, and nothing is left behind as "未记收款".
+void tst_Offline::tendersAndNotesHandedOverMovesRefused()
+{
+    build();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    // 2号 with a note on its first dish.
+    click(m_page, 1711);
+    m_page->findChild<QComboBox *>(u"1543"_s)->setEditText(u"2号"_s);
+    OrderingControls::slotQty(m_page, 1)->setEditText(u"3"_s);
+    QTest::mouseClick(OrderingControls::slotQty(m_page, 1)->lineEdit(), Qt::LeftButton);
+    m_env->onModal([](QDialog *d) {
+        for (QCheckBox *box : d->findChildren<QCheckBox *>())
+            box->setChecked(box->text() == u"不要辣"_s);
+        d->findChild<QLineEdit *>(u"3506"_s)->setText(u"少盐"_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3507"_s), Qt::LeftButton);
+        return d->result();
+    });
+    click(m_page, 3501);
+    QCOMPARE(m_env->pendingModals(), 0);
+    click(m_page, 1030);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY(m_till->Offline());
+    enterOrder(u"5号"_s, 10); // 30 元
+    CReportList *list = OrderingControls::orderList(m_page);
+    QCOMPARE(list->GetItemCount(), 2);
+    const qint64 noted = list->GetItemData(0), paid = list->GetItemData(1);
+    QVERIFY(OrderActions::isLocal(noted) && OrderActions::isLocal(paid));
+    QCOMPARE(CDishNotes(m_till->Journal().Connection()).Read(noted).slot[1], u"不要辣，少盐"_s);
+
+    // A move of the noted order: refused, the books of the journal as they were.
+    list->SelectRow(list->FindItemData(noted));
+    emit list->rowClicked();
+    m_env->onModal([](QDialog *d) {
+        d->findChild<QComboBox *>(u"3611"_s)->setEditText(u"7号"_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);
+        return d->result();
+    });
+    click(m_page, 3601);
+    QCOMPARE(m_env->pendingModals(), 0);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::MoveRefusedText()});
+    QCOMPARE(journalCount(u"select count(*) from [PASSWORD] where [USER]='7号'"_s), 0);
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='move'"_s), 0);
+    click(m_page, 1711); // leave the loaded order
+
+    // An expense: refused, with the reason.
+    try {
+        Database::run(*m_till->Journal().Connection(), u"insert into [支出表] ([名称B]) values ('2027-01-04')"_s);
+        QFAIL("an expense was kept offline");
+    } catch (const CDBException &e) {
+        QVERIFY2(e.m_strError.contains(COfflineJournal::RefusedText()), qPrintable(e.m_strError));
+    }
+
+    // The checkout: 20 in cash, the rest by 微信.
+    list->SelectRow(list->FindItemData(paid));
+    emit list->rowClicked();
+    bool ran = false;
+    m_env->onModal([&](QDialog *dialog) {
+        auto *d = qobject_cast<CDlgPrint *>(dialog);
+        if (!d)
+            return int(QDialog::Rejected);
+        ran = true;
+        d->show();
+        QTest::keyClicks(d->findChild<QLineEdit *>(u"1278"_s), u"20"_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3401"_s), Qt::LeftButton); // 现金
+        QTest::mouseClick(d->findChild<QPushButton *>(u"3402"_s), Qt::LeftButton); // 微信
+        QTest::mouseClick(d->findChild<QPushButton *>(u"1"_s), Qt::LeftButton);    // 关闭
+        return d->result();
+    });
+    click(m_page, 1522);
+    QVERIFY(ran);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='tenders' and [状态]='待交'"_s), 1);
+    QCOMPARE(m_till->Waiting(), 4);
+
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Waiting(), 0);
+    QCOMPARE(m_till->Conflicts(), 0);
+    const qint64 paidOnServer = m_till->Journal().ServerNumber(u"order"_s, paid);
+    const qint64 notedOnServer = m_till->Journal().ServerNumber(u"order"_s, noted);
+    QVERIFY(paidOnServer > 0 && notedOnServer > 0 && !OrderActions::isLocal(paidOnServer));
+    QCOMPARE(m_server.rows(kDb, u"select \"单号\", \"方式\", \"金额\", \"实收\", \"找零\", \"桌位\" from \"收款表\" order by \"编号\""_s),
+             (QList<QVariantList>{{paidOnServer, u"现金"_s, 20.0, 20.0, 0.0, u"5号"_s},
+                                  {paidOnServer, u"微信"_s, 10.0, 10.0, 0.0, u"5号"_s}}));
+    QCOMPARE(m_server.rows(kDb, u"select \"单号\", \"位置\", \"备注\" from \"点菜备注表\" order by \"位置\""_s),
+             (QList<QVariantList>{{notedOnServer, 1, u"不要辣，少盐"_s}}));
+    QCOMPARE(m_server.scalar(kDb, u"select \"合计\" from \"主体表\" where \"编号\" = %1"_s.arg(paidOnServer)).toDouble(), 30.0);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 4);
+    // Read back as the checkout's record: paid in full.
+    const auto record = CPayments(Database::open(m_url)).Of(paidOnServer);
+    QVERIFY(record);
+    QCOMPARE(record->Paid(), 30.0);
+}
+
+// The books changed an order the till settled and took tenders for offline: neither the
+// settle nor its tenders is forced; both are listed, and applied when the owner says so, the
+// tenders against the server's order. A 交班 offline is refused with its reason.
+void tst_Offline::tendersOfAChangedOrderAreAConflict()
+{
+    const Database::Handle server = Database::open(m_url);
+    COrderBook online(server);
+    OrderForm form;
+    form.qty[1] = 4;
+    form.price[1] = 3.0;
+    const qint64 order = online.Open(form, u"小王"_s, u"6号"_s, 0, QDateTime::currentDateTime()).order.number;
+    const QString path = QDir(m_env->dir()).filePath(u"tenders.uvu"_s);
+    COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+    QVERIFY(KeptCopy::Take(server, journal.Connection()));
+    COrderBook book(journal.Connection());
+    book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+    const Database::Connection *journalDb = journal.Connection().get();
+    OrderActions::setJournalHook([&](const Database::Connection &db, const QString &kind, const QJsonObject &action) {
+        if (&db == journalDb)
+            journal.Append(kind, action);
+    });
+    QVERIFY(book.Settle(order, form, u"小李"_s, 12.0));
+    OrderPayment paid;
+    paid.order = order;
+    paid.table = u"6号"_s;
+    paid.who = u"小李"_s;
+    paid.time = QDateTime::currentDateTime();
+    paid.tenders = {{u"现金"_s, 5.0, 10.0, 5.0}, {u"微信"_s, 7.0, 7.0, 0.0}};
+    QVERIFY(CPayments(journal.Connection()).Record(paid));
+    OrderActions::setJournalHook({});
+    QCOMPARE(journal.Count(COfflineJournal::kWaiting), 2);
+    // Meanwhile another till added a dish.
+    form.qty[1] = 5;
+    QVERIFY(online.Modify(order, form, u"小王"_s, u"6号"_s));
+
+    const HandOver::Result r = HandOver::Run(journal, server);
+    QCOMPARE(r.applied, 0);
+    QCOMPARE(r.conflicts, 2);
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 0);
+    const std::vector<COfflineJournal::Entry> conflicts = journal.Entries(COfflineJournal::kConflict);
+    QCOMPARE(conflicts.size(), size_t(2));
+    QCOMPARE(conflicts[1].kind, OrderActions::kTenders);
+    const QString described = HandOver::Describe(conflicts[1]);
+    QVERIFY2(described.startsWith(u"收款 编号 %1"_s.arg(order)) && described.contains(u"现金 5.0 元、微信 7.0 元"_s),
+             qPrintable(described));
+    QVERIFY2(conflicts[1].note.contains(u"已被别的收银台改过"_s), qPrintable(conflicts[1].note));
+    // The tenders before their settle: still nothing to pay.
+    QString why;
+    QVERIFY(!HandOver::ApplyAnyway(journal, server, conflicts[1].seq, &why));
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 0);
+    QVERIFY(HandOver::ApplyAnyway(journal, server, conflicts[0].seq, &why));
+    QVERIFY2(HandOver::ApplyAnyway(journal, server, conflicts[1].seq, &why), qPrintable(why));
+    QCOMPARE(m_server.rows(kDb, u"select \"单号\", \"方式\", \"金额\", \"实收\", \"找零\" from \"收款表\" order by \"编号\""_s),
+             (QList<QVariantList>{{order, u"现金"_s, 5.0, 10.0, 5.0}, {order, u"微信"_s, 7.0, 7.0, 0.0}}));
+    QCOMPARE(journal.Count(COfflineJournal::kConflict), 0);
+
+    // A shift handed over offline never stays in the journal alone.
+    build();
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    enterOrder(u"1号"_s, 1);
+    QVERIFY(m_till->Offline());
+    try {
+        CShifts(m_till->Journal().Connection()).Record(u"小王"_s, 0.0, 0.0, QDateTime::currentDateTime(), CDayClose::Names());
+        QFAIL("a shift was kept offline");
+    } catch (const CDBException &e) {
+        QCOMPARE(e.m_strError, COfflineTill::ShiftRefusedText());
+    }
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='shift'"_s), 0);
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+}
+
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
 {
     QTest::addColumn<QString>("killed");
@@ -451,6 +642,38 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
         COfflineJournal journal(COfflineJournal::OpenFile(path, true));
         COrderBook book(journal.Connection());
         book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
+        // Each order with a note of its own, as the ordering page's companion writes it.
+        struct Noting : OrderCompanion
+        {
+            void Within(Action action, const COrderBook &on, qint64 id) override
+            {
+                if (action != Action::Opened)
+                    return;
+                const qint32 qty = on.Find(id)->qty[1];
+                OrderNotes notes;
+                notes.slot[1] = u"份%1"_s.arg(qty);
+                CDishNotes(on.Connection()).Write(id, notes);
+                // What the kitchen was sent, and a slip the printer has not taken yet.
+                KitchenLine line;
+                line.place = 1;
+                line.name = u"扁肉"_s;
+                line.qty = line.change = qty;
+                const CKitchenSlips kitchen(on.Connection());
+                kitchen.SetSent(id, {line}, QString());
+                KitchenSlip slip;
+                slip.order = id;
+                slip.till = u"3"_s;
+                slip.printer = u"厨房"_s;
+                slip.lines = {line};
+                kitchen.Queue(slip);
+            }
+        } noting;
+        book.SetCompanion(&noting);
+        const Database::Connection *journalDb = journal.Connection().get();
+        OrderActions::setJournalHook([&](const Database::Connection &db, const QString &kind, const QJsonObject &action) {
+            if (&db == journalDb)
+                journal.Append(kind, action);
+        });
         std::vector<qint64> opened;
         for (int i = 0; i < 30; ++i) {
             OrderForm form;
@@ -459,9 +682,18 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
             opened.push_back(book.Open(form, u"小王"_s, u"%1号"_s.arg(i % 12 + 1), 0, QDateTime::currentDateTime()).order.number);
             if (i % 3 != 2) {
                 QVERIFY(book.Settle(opened.back(), form, u"小王"_s, 3.0 * (i + 1)));
+                // Two tenders: 2 in cash, the rest by 微信.
+                OrderPayment paid;
+                paid.order = opened.back();
+                paid.table = u"%1号"_s.arg(i % 12 + 1);
+                paid.who = u"小王"_s;
+                paid.time = QDateTime::currentDateTime();
+                paid.tenders = {{u"现金"_s, 2.0, 2.0, 0.0}, {u"微信"_s, 3.0 * (i + 1) - 2.0, 3.0 * (i + 1) - 2.0, 0.0}};
+                QVERIFY(CPayments(journal.Connection()).Record(paid));
             }
         }
-        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 50);
+        OrderActions::setJournalHook({});
+        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 70);
     }
     int midway = 0; // runs that ended with part of the journal handed over
     bool finished = false;
@@ -488,7 +720,7 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
         finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         COfflineJournal journal(COfflineJournal::OpenFile(path, true));
         const int waiting = journal.Count(COfflineJournal::kWaiting);
-        if (!finished && waiting > 0 && waiting < 50)
+        if (!finished && waiting > 0 && waiting < 70)
             ++midway;
         if (waiting == 0)
             finished = true;
@@ -506,10 +738,29 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 3.0 * \"扁肉数量\""_s), 20);
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 10);
     QCOMPARE(serverCount(u"select count(*) from \"PASSWORD\""_s), 10);
-    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 50);
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 100); // and the 30 slips
     QCOMPARE(serverCount(u"select count(distinct \"离线单号\") from \"离线单号表\""_s), 30);
+    // Each settled order's two tenders once, against its server number; no settle left unpaid.
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 40);
+    QCOMPARE(serverCount(u"select count(*) from \"收款表\" where \"方式\" = '现金' and \"金额\" = 2"_s), 20);
+    QCOMPARE(serverCount(u"select count(*) from \"主体表\" o where o.\"合计\" > 0 and o.\"合计\" = "
+                         "(select sum(t.\"金额\") from \"收款表\" t where t.\"单号\" = o.\"编号\")"_s),
+             20);
+    // Each order's note once, against its server number.
+    QCOMPARE(serverCount(u"select count(*) from \"点菜备注表\""_s), 30);
+    QCOMPARE(serverCount(u"select count(*) from \"点菜备注表\" n join \"主体表\" o on o.\"编号\" = n.\"单号\" "
+                         "where n.\"位置\" = 1 and n.\"备注\" = '份' || o.\"扁肉数量\""_s),
+             30);
+    // Each unprinted slip once, for this till, against the server number; what the kitchen
+    // was sent likewise.
+    QCOMPARE(serverCount(u"select count(*) from \"厨房单表\" where \"终端\" = '3' and \"状态\" = 0"_s), 30);
+    QCOMPARE(serverCount(u"select count(distinct k.\"单号\") from \"厨房单表\" k join \"主体表\" o on o.\"编号\" = k.\"单号\""_s), 30);
+    QCOMPARE(serverCount(u"select count(*) from \"厨房已送表\" k join \"主体表\" o on o.\"编号\" = k.\"单号\" "
+                         "where k.\"位置\" = 1 and k.\"数量\" = o.\"扁肉数量\""_s),
+             30);
     COfflineJournal journal(COfflineJournal::OpenFile(path, true));
-    QCOMPARE(journal.Count(COfflineJournal::kDone), 50);
+    QCOMPARE(journal.Count(COfflineJournal::kDone), 70);
+    QCOMPARE(CKitchenSlips(journal.Connection()).WaitingCount(u"3"_s), 0);
 }
 
 TAVO_TEST_MAIN(tst_Offline)
