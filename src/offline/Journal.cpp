@@ -38,12 +38,14 @@ const QStringList &ownTables()
 }
 
 // Offline only the orders are written, each with its entry; what else a page would write
-// (expenses, prices, names, tables, accounts, the shop, a day close) would never reach the
-// books, so the journal refuses it. The kept copy writes them while it holds the mark.
+// (expenses, prices, names, tables, accounts, the shop, ways of payment, quick notes, a day
+// close) would never reach the books, so the journal refuses it. The kept copy writes them
+// while it holds the mark.
 QStringList refusals()
 {
     QStringList statements;
-    for (const QString &table : {u"支出表"_s, u"项目表"_s, u"单价表"_s, u"桌台表"_s, u"账户表"_s, u"店铺表"_s, u"日结表"_s}) {
+    for (const QString &table : {u"支出表"_s, u"项目表"_s, u"单价表"_s, u"桌台表"_s, u"账户表"_s, u"店铺表"_s, u"日结表"_s,
+                                 u"收款方式表"_s, u"口味备注表"_s}) {
         for (const QString &event : {u"insert"_s, u"update"_s, u"delete"_s}) {
             statements << u"create trigger if not exists [离线不记_%1_%2] before %2 on [%1] "
                           u"when not exists (select 1 from [离线设置表] where [键]='复制中') "

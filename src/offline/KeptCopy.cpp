@@ -28,6 +28,7 @@ const QList<Part> &parts()
 {
     static const QList<Part> list{
         {u"项目表"_s, {}}, {u"单价表"_s, {}}, {u"桌台表"_s, {}}, {u"账户表"_s, {}}, {u"店铺表"_s, {}},
+        {u"收款方式表"_s, {}}, {u"口味备注表"_s, {}},
         {u"主体表"_s, u"[合计]=0 or [合计] is null"_s}, {u"PASSWORD"_s, {}}, {u"暂存表"_s, {}},
     };
     return list;

@@ -31,6 +31,7 @@
 #include "TestEnv.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -508,6 +509,21 @@ void tst_Offline::tendersAndNotesHandedOverMovesRefused()
     } catch (const CDBException &e) {
         QVERIFY2(e.m_strError.contains(COfflineJournal::RefusedText()), qPrintable(e.m_strError));
     }
+    // The administrator's lists of the books, kept as the server last showed them: a way of
+    // payment or a quick note changed here would never reach the books, so it is refused too.
+    const Database::Handle journal = m_till->Journal().Connection();
+    for (const auto &change : std::vector<std::function<void()>>{
+             [&] { CPayments(journal).AddWay(u"美团"_s); },
+             [&] { CDishNotes(journal).SetQuickNotes({u"少冰"_s}); }}) {
+        try {
+            change();
+            QFAIL("a list of the books was changed offline");
+        } catch (const CDBException &e) {
+            QVERIFY2(e.m_strError.contains(COfflineJournal::RefusedText()), qPrintable(e.m_strError));
+        }
+    }
+    QCOMPARE(journalCount(u"select count(*) from [收款方式表] where [名称]='美团'"_s), 0);
+    QCOMPARE(journalCount(u"select count(*) from [口味备注表] where [备注]='少冰'"_s), 0);
 
     // The checkout: 20 in cash, the rest by 微信.
     list->SelectRow(list->FindItemData(paid));
