@@ -3,6 +3,10 @@
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "DBException.h"
+#include "OrderActions.h"
+#include "StoredTime.h"
+
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
@@ -70,11 +74,35 @@ void CExpenseBook::assign(CtavoSet1 &set, const ExpenseForm &form)
 bool CExpenseBook::openOne(qint64 number)
 {
     m_one.m_strFilter = u"[名称A] = %1"_s.arg(number);
-    if (m_one.IsOpen())
-        m_one.Requery();
-    else
-        m_one.Open();
+    // Opened each time: it reads where the data source now points.
+    m_one.Open();
     return !m_one.IsEmpty();
+}
+
+QJsonObject CExpenseBook::RowJson(const ExpenseRow &row)
+{
+    QJsonArray counts, amounts;
+    for (int item = 1; item <= Catalogue::kSlots; ++item) {
+        counts.append(row.count[item]);
+        amounts.append(row.amount[item]);
+    }
+    return {{u"id"_s, row.number}, {u"time"_s, StoredTime::format(row.time)}, {u"note"_s, row.note},
+            {u"count"_s, counts}, {u"amount"_s, amounts}, {u"total"_s, row.total}};
+}
+
+ExpenseRow CExpenseBook::RowFrom(const QJsonObject &json)
+{
+    ExpenseRow row;
+    row.number = json.value(u"id"_s).toInteger();
+    row.time = StoredTime::parse(json.value(u"time"_s).toString());
+    row.note = json.value(u"note"_s).toString();
+    const QJsonArray counts = json.value(u"count"_s).toArray(), amounts = json.value(u"amount"_s).toArray();
+    for (int item = 1; item <= Catalogue::kSlots; ++item) {
+        row.count[item] = qint32(counts.at(item - 1).toInteger());
+        row.amount[item] = amounts.at(item - 1).toDouble();
+    }
+    row.total = json.value(u"total"_s).toDouble();
+    return row;
 }
 
 std::optional<ExpenseRow> CExpenseBook::Find(qint64 number)
@@ -86,6 +114,11 @@ std::optional<ExpenseRow> CExpenseBook::Find(qint64 number)
 
 qint64 CExpenseBook::Add(const ExpenseForm &form)
 {
+    // Opened on no rows, so that the new row goes where the data source now points (a
+    // till's journal while its server is away).
+    m_set.m_strFilter.clear();
+    m_set.m_strSort.clear();
+    m_set.Open(CRecordset::snapshot, u"select * from [支出表] where [名称A] is null"_s);
     CTransaction tx(m_set.Connection());
     m_set.AddNew();
     assign(m_set, form);
@@ -94,13 +127,20 @@ qint64 CExpenseBook::Add(const ExpenseForm &form)
     const qint64 number = m_set.GetInsertedKey();
     if (number <= 0)
         throw CDBException(u"新记录没有编号。"_s);
+    // A till keeping a journal takes the row as written, in this transaction.
+    ExpenseRow row;
+    static_cast<ExpenseForm &>(row) = form;
+    row.time = m_set.m_time;
+    row.number = number;
+    row.total = m_set.m_dTotal;
+    OrderActions::journal(*m_set.Connection(), OrderActions::kExpense, RowJson(row));
     tx.Commit();
     return number;
 }
 
 std::optional<ExpenseRow> CExpenseBook::Modify(qint64 number, const ExpenseForm &form)
 {
-    CTransaction tx(m_one.Connection());
+    CTransaction tx(m_one.FollowSource());
     if (number <= 0 || !openOne(number))
         return std::nullopt;
     const CChangeLog log(m_one.Connection());
@@ -117,7 +157,7 @@ std::optional<ExpenseRow> CExpenseBook::Modify(qint64 number, const ExpenseForm 
 
 bool CExpenseBook::Delete(qint64 number)
 {
-    CTransaction tx(m_one.Connection());
+    CTransaction tx(m_one.FollowSource());
     if (number <= 0 || !openOne(number))
         return false;
     const CChangeLog log(m_one.Connection());

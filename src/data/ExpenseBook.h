@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -53,6 +54,10 @@ public:
 
     // The current record of a set.
     static ExpenseRow RowOf(CtavoSet1 &set);
+
+    // A record as an action carries it (a till's journal, OrderActions::kExpense), and back.
+    static QJsonObject RowJson(const ExpenseRow &row);
+    static ExpenseRow RowFrom(const QJsonObject &json);
 
 private:
     static void assign(CtavoSet1 &set, const ExpenseForm &form);

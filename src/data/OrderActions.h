@@ -56,10 +56,11 @@ inline const QString kExtras = QStringLiteral("extras");
 inline const QString kCorrect = QStringLiteral("correct");
 inline const QString kDeleteSettled = QStringLiteral("deleteSettled");
 // Kinds written beside the order book: the checkout's tenders, a shift handed over, a move
-// of an open order (换桌, 并单, 分单).
+// of an open order (换桌, 并单, 分单), a new expense ("记入数据").
 inline const QString kTenders = QStringLiteral("tenders");
 inline const QString kShift = QStringLiteral("shift");
 inline const QString kMove = QStringLiteral("move");
+inline const QString kExpense = QStringLiteral("expense");
 
 // Writes outside the order book hand their action here, inside their transaction, with the
 // connection they write on: a till keeping a journal on that connection takes the entry

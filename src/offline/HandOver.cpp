@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "ChangeLog.h"
 #include "DBException.h"
+#include "ExpenseBook.h"
 #include "OrderActions.h"
 #include "KitchenSlips.h"
 #include "OrderBook.h"
@@ -77,6 +78,28 @@ std::optional<QString> changedSince(const Database::Handle &server, COrderBook &
     return heldText(now);
 }
 
+// A new expense as the till wrote it, numbered by the server's insert.
+qint64 insertExpense(const Database::Handle &server, const ExpenseRow &row)
+{
+    QStringList columns{u"[名称B]"_s, u"[名称C]"_s, u"[其它13]"_s};
+    QVariantList values{StoredTime::format(row.time), row.note, row.total};
+    for (int item = 1; item <= Catalogue::kSlots; ++item) {
+        columns << (item <= 32 ? u"[名称%1]"_s.arg(item) : u"[其它%1]"_s.arg(item - 32));
+        values << row.count[item];
+        columns << (item <= 32 ? u"[名称%1]"_s.arg(item + 32) : u"[其它%1]"_s.arg(item - 26));
+        values << row.amount[item];
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << u"?"_s;
+    QSqlQuery q = Database::run(*server, u"insert into [支出表] (%1) values (%2) returning [名称A]"_s
+                                             .arg(columns.join(u','), marks.join(u',')), values);
+    const qint64 number = q.next() ? q.value(0).toLongLong() : 0;
+    if (number <= 0)
+        throw CDBException(u"新记录没有编号。"_s);
+    return number;
+}
+
 Outcome apply(const COfflineJournal &journal, const Database::Handle &server, const COfflineJournal::Entry &e, bool force)
 {
     COrderBook book(server);
@@ -86,6 +109,13 @@ Outcome apply(const COfflineJournal &journal, const Database::Handle &server, co
         return serverNumber(journal, out.maps, what, a.value(field).toInteger());
     };
     const auto unknownOrder = [&] { out.conflict = u"这张单在账本里找不到（它的开单没有交上）"_s; return out; };
+    // A new expense touches no order: nothing on the server can have changed it.
+    if (e.kind == A::kExpense) {
+        const ExpenseRow row = CExpenseBook::RowFrom(a);
+        out.maps[key(u"expense"_s, row.number)] = insertExpense(server, row);
+        out.applied = true;
+        return out;
+    }
     // Every kind but the opening acts on an order that must be as the till saw it.
     qint64 id = 0;
     if (e.kind != A::kOpen && e.kind != A::kExtras) {
@@ -432,9 +462,18 @@ QString Describe(const COfflineJournal::Entry &e)
     static const std::map<QString, QString> names{
         {A::kOpen, u"完成点菜"_s},   {A::kModify, u"完成修改"_s}, {A::kDelete, u"删除点菜"_s},
         {A::kSettle, u"结账"_s},     {A::kUndo, u"撤销结账"_s},  {A::kExtras, u"其它"_s},
-        {A::kCorrect, u"完成修改>>"_s}, {A::kDeleteSettled, u"删除记录"_s}, {A::kTenders, u"收款"_s}};
+        {A::kCorrect, u"完成修改>>"_s}, {A::kDeleteSettled, u"删除记录"_s}, {A::kTenders, u"收款"_s},
+        {A::kExpense, u"记入支出"_s}};
     const auto it = names.find(e.kind);
     const QJsonObject &a = e.action;
+    if (e.kind == A::kExpense) {
+        const ExpenseRow row = CExpenseBook::RowFrom(a);
+        QString text = it->second + u" "_s + row.time.toString(u"yyyy-MM-dd HH:mm"_s) + u"，"_s
+                       + Catalogue::formatAmount(row.total) + u" 元"_s;
+        if (!row.note.isEmpty())
+            text += u"，"_s + row.note;
+        return text;
+    }
     const qint64 id = a.value(e.kind == A::kExtras ? u"order"_s : u"id"_s).toInteger();
     QString text = (it == names.end() ? e.kind : it->second) + u" 编号 "_s + A::numberText(id);
     if (a.contains(u"form"_s)) {

@@ -37,22 +37,50 @@ const QStringList &ownTables()
     return statements;
 }
 
-// Offline only the orders are written, each with its entry; what else a page would write
-// (expenses, prices, names, tables, accounts, the shop, ways of payment, quick notes, a day
-// close) would never reach the books, so the journal refuses it. The kept copy writes them
-// while it holds the mark.
+// Offline only the orders and new expenses are written, each with its entry; what else a page
+// would write (a change of an expense, prices, names, tables, accounts, the shop, ways of
+// payment, quick notes, a day close) would never reach the books, so the journal refuses it.
+// The kept copy writes them while it holds the mark.
+QString refusal(const QString &table, const QString &event, const QString &text)
+{
+    return u"create trigger if not exists [离线不记_%1_%2] before %2 on [%1] "
+           u"when not exists (select 1 from [离线设置表] where [键]='复制中') "
+           u"begin select raise(abort, '%3'); end"_s.arg(table, event, text);
+}
+
+// A new expense goes in through the expense book, which hands its entry over in the
+// insert's transaction; changing or deleting one is refused.
+QStringList expenseRefusals()
+{
+    return {u"drop trigger if exists [离线不记_支出表_insert]"_s,
+            u"drop trigger if exists [离线不记_支出表_update]"_s,
+            u"drop trigger if exists [离线不记_支出表_delete]"_s,
+            refusal(u"支出表"_s, u"update"_s, COfflineJournal::ExpenseRefusedText()),
+            refusal(u"支出表"_s, u"delete"_s, COfflineJournal::ExpenseRefusedText())};
+}
+
 QStringList refusals()
 {
     QStringList statements;
-    for (const QString &table : {u"支出表"_s, u"项目表"_s, u"单价表"_s, u"桌台表"_s, u"账户表"_s, u"店铺表"_s, u"日结表"_s,
+    for (const QString &table : {u"项目表"_s, u"单价表"_s, u"桌台表"_s, u"账户表"_s, u"店铺表"_s, u"日结表"_s,
                                  u"收款方式表"_s, u"口味备注表"_s}) {
-        for (const QString &event : {u"insert"_s, u"update"_s, u"delete"_s}) {
-            statements << u"create trigger if not exists [离线不记_%1_%2] before %2 on [%1] "
-                          u"when not exists (select 1 from [离线设置表] where [键]='复制中') "
-                          u"begin select raise(abort, '%3'); end"_s.arg(table, event, COfflineJournal::RefusedText());
-        }
+        for (const QString &event : {u"insert"_s, u"update"_s, u"delete"_s})
+            statements << refusal(table, event, COfflineJournal::RefusedText());
     }
-    return statements;
+    return statements + expenseRefusals();
+}
+
+// A journal made before new expenses were kept refused them all.
+void upgrade(const Database::Handle &db)
+{
+    QSqlQuery q = Database::run(*db, u"select 1 from sqlite_master where type='trigger' and name='离线不记_支出表_insert'"_s);
+    if (!q.next())
+        return;
+    q.finish();
+    CTransaction tx(db);
+    for (const QString &sql : expenseRefusals())
+        Database::run(*db, sql);
+    tx.Commit();
 }
 
 void make(const QString &path)
@@ -95,7 +123,12 @@ void make(const QString &path)
 
 QString COfflineJournal::RefusedText()
 {
-    return u"账本服务器连不上，本机正在离线记账：离线时只能点菜、修改、删除和结账，这项操作请等服务器恢复后再做。"_s;
+    return u"账本服务器连不上，本机正在离线记账：离线时只能点菜、修改、删除、结账和记入新的支出，这项操作请等服务器恢复后再做。"_s;
+}
+
+QString COfflineJournal::ExpenseRefusedText()
+{
+    return u"账本服务器连不上，本机正在离线记账：离线时只能记入新的支出，修改和删除支出记录请等服务器恢复后再做。"_s;
 }
 
 QString COfflineJournal::PathFor(const QString &server) { return BooksTool::tillJournalPath(server); }
@@ -104,7 +137,9 @@ Database::Handle COfflineJournal::OpenFile(const QString &path, bool own)
 {
     if (!QFileInfo::exists(path))
         make(path);
-    return own ? std::make_shared<Database::Connection>(path) : Database::open(path);
+    Database::Handle db = own ? std::make_shared<Database::Connection>(path) : Database::open(path);
+    upgrade(db);
+    return db;
 }
 
 bool COfflineJournal::IsOwn(qint64 number) const

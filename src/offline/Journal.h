@@ -37,6 +37,8 @@ public:
 
     // What a page is told when it writes offline what the journal does not hand over.
     static QString RefusedText();
+    // What the expense pages are told when they change or delete an expense offline.
+    static QString ExpenseRefusedText();
     // The journal of the books at server for this person, beside the profile's file.
     static QString PathFor(const QString &server);
     // The file at path, made from the delivered books when missing; its connection is the
@@ -64,7 +66,7 @@ public:
     int Count(const QString &state) const;
 
     // The entry was applied (or found applied) on the server; maps gives the server's
-    // numbers for the journal's own ("order:<n>" -> number, "extra:<n>" -> number).
+    // numbers for the journal's own ("order:<n>", "extra:<n>", "expense:<n>" -> number).
     void MarkDone(qint64 seq, const std::map<QString, qint64> &maps);
     void MarkConflict(qint64 seq, const QString &note);
     void MarkDropped(qint64 seq);

@@ -176,9 +176,10 @@ void COfflineTill::take(const QString &kind, const QJsonObject &action)
         throw CDBException(MoveRefusedText());
     if (kind == OrderActions::kShift)
         throw CDBException(ShiftRefusedText());
-    // Another till's order is not changed offline: its till may change it meanwhile.
+    // Another till's order is not changed offline: its till may change it meanwhile. A new
+    // expense is nobody's order.
     const qint64 order = action.value(kind == OrderActions::kExtras ? u"order"_s : u"id"_s).toInteger();
-    if (kind != OrderActions::kOpen && order > 0 && !m_own.contains(order) && !m_journal.IsOwn(order))
+    if (kind != OrderActions::kOpen && kind != OrderActions::kExpense && order > 0 && !m_own.contains(order) && !m_journal.IsOwn(order))
         throw CDBException(OtherTillText());
     m_journal.Append(kind, action);
     // Said once the action's transaction is through.

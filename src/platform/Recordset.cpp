@@ -106,9 +106,9 @@ const CFieldExchange &CRecordset::fields()
 
 // Every recordset on the same file shares the program's one connection to it, reached
 // through the connect string "ODBC;DSN=name".
-void CRecordset::connect()
+void CRecordset::connect(bool follow)
 {
-    if (m_connection)
+    if (m_connection && !follow)
         return;
     const QString connect = GetDefaultConnect();
     QString dsn;
@@ -119,12 +119,19 @@ void CRecordset::connect()
     const QString path = DataSource::databasePath(dsn);
     if (path.isEmpty())
         throw CDBException(QStringLiteral("未发现数据源名称并且未指定默认驱动程序 (%1)").arg(dsn));
-    m_connection = Database::open(path);
+    if (!m_connection || m_connection->path() != path)
+        m_connection = Database::open(path);
 }
 
 Database::Handle CRecordset::Connection()
 {
     connect();
+    return m_connection;
+}
+
+Database::Handle CRecordset::FollowSource()
+{
+    connect(true);
     return m_connection;
 }
 
@@ -177,7 +184,9 @@ void CRecordset::Open(OpenType, const QString &sql)
     if (m_open)
         Close();
     fields();
-    connect();
+    // Each opening reads where the data source now points (a till's journal while its
+    // server is away).
+    connect(true);
     m_statement = sql.trimmed();
     fetch();
     m_open = true;

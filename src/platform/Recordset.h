@@ -86,6 +86,8 @@ public:
     virtual QString GetDefaultConnect() const = 0;
     // The shared connection to the recordset's data source, made at the first call.
     Database::Handle Connection();
+    // The connection of where the data source now points, which the next Open reads.
+    Database::Handle FollowSource();
     virtual QString GetDefaultSQL() const = 0;
 
 protected:
@@ -95,7 +97,7 @@ private:
     enum class Mode { None, AddNew, Edit };
 
     const CFieldExchange &fields();
-    void connect();
+    void connect(bool follow = false);
     QString tableName() const;
     QString buildStatement(bool *withKey) const;
     void fetch();

@@ -12,8 +12,11 @@
 #include "DayClose.h"
 #include "DishNotes.h"
 #include "DlgPrint.h"
+#include "ExpenseBook.h"
+#include "ExpenseControls.h"
 #include "HandOver.h"
 #include "JIBENdlg.h"
+#include "JIBENdlg1.h"
 #include "KeptCopy.h"
 #include "KitchenSlips.h"
 #include "Journal.h"
@@ -28,13 +31,17 @@
 #include "Profile.h"
 #include "RecordsControls.h"
 #include "ReportList.h"
+#include "TabSheet.h"
 #include "TestEnv.h"
+#include "tavoSet1.h"
+#include "tavoView.h"
 
 #include <QCheckBox>
 #include <functional>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
@@ -79,6 +86,7 @@ private slots:
     void everyKindHandedOverAsDone();
     void tendersAndNotesHandedOverMovesRefused();
     void tendersOfAChangedOrderAreAConflict();
+    void expenseKeptOfflineHandedOverOnce();
     void killedHandOverNeitherDoublesNorDrops_data();
     void killedHandOverNeitherDoublesNorDrops();
 
@@ -138,6 +146,7 @@ private:
     QString m_url;
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<CJIBENdlg> m_records;
+    std::unique_ptr<CTavoView> m_view; // the whole program's pages, for the expense pages
     QMainWindow *m_window = nullptr;
     CADDdlg *m_page = nullptr;
     COfflineTill *m_till = nullptr;
@@ -166,6 +175,7 @@ void tst_Offline::cleanup()
     m_page = nullptr;
     m_till = nullptr;
     m_records.reset();
+    m_view.reset();
     m_env.reset();
     QString failure;
     m_server.resume(&failure); // a test that failed while it was stopped
@@ -455,7 +465,7 @@ void tst_Offline::everyKindHandedOverAsDone()
 }
 
 // Offline the checkout takes cash 20 and the rest by 微信, a dish is noted, and a move of an
-// order is refused with its reason (never kept in the journal alone), as is an expense; once
+// order is refused with its reason (never kept in the journal alone); once
 // the server is back the tenders and the note are in the books once, under the server's
 // number, and nothing is left behind as "未记收款".
 void tst_Offline::tendersAndNotesHandedOverMovesRefused()
@@ -502,13 +512,6 @@ void tst_Offline::tendersAndNotesHandedOverMovesRefused()
     QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='move'"_s), 0);
     click(m_page, 1711); // leave the loaded order
 
-    // An expense: refused, with the reason.
-    try {
-        Database::run(*m_till->Journal().Connection(), u"insert into [支出表] ([名称B]) values ('2027-01-04')"_s);
-        QFAIL("an expense was kept offline");
-    } catch (const CDBException &e) {
-        QVERIFY2(e.m_strError.contains(COfflineJournal::RefusedText()), qPrintable(e.m_strError));
-    }
     // The administrator's lists of the books, kept as the server last showed them: a way of
     // payment or a quick note changed here would never reach the books, so it is refused too.
     const Database::Handle journal = m_till->Journal().Connection();
@@ -640,6 +643,108 @@ void tst_Offline::tendersOfAChangedOrderAreAConflict()
     QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
 }
 
+// An expense entered on "支出记账" while the server is away is kept in the journal with its
+// entry and shown on "支出情况"; a change or deletion of it is refused with its reason; once the
+// server is back the expense is in the books once, with its amounts, under the server's number.
+void tst_Offline::expenseKeptOfflineHandedOverOnce()
+{
+    m_view = std::make_unique<CTavoView>(Pages::factory());
+    m_view->resize(1366, 740);
+    m_view->OnInitialUpdate();
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_till = m_view->page(CTavoView::Ordering)->findChild<COfflineTill *>();
+    QVERIFY(m_till);
+    m_till->SetCheckInterval(500);
+    auto *entry = static_cast<CADDdlg1 *>(m_view->page(CTavoView::ExpenseEntry));
+    auto *records = static_cast<CJIBENdlg1 *>(m_view->page(CTavoView::ExpenseRecords));
+    const auto type = [](QComboBox *box, const QString &text) {
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(box->lineEdit(), text);
+    };
+    const auto amountBox = [&](int item) { return ExpenseControls::control<QComboBox>(entry, CADDdlg1::AmountId(item)); };
+    const auto countBox = [&](int item) { return ExpenseControls::control<QComboBox>(entry, CADDdlg1::CountId(item)); };
+    const auto press = [](QWidget *page, int id) {
+        QPushButton *b = ExpenseControls::button(page, id);
+        QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(QString::number(id)));
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+
+    QString failure;
+    QVERIFY2(m_server.pause(&failure), qPrintable(failure));
+    m_view->tabSheet()->SelectPage(CTavoView::ExpenseEntry);
+    QTest::mouseClick(ExpenseControls::noteBox(entry), Qt::LeftButton);
+    ExpenseControls::noteBox(entry)->insert(u"早市进货"_s); // as an input method hands it over
+    type(amountBox(1), u"12.5"_s);
+    type(countBox(1), u"3"_s);
+    type(amountBox(33), u"7.3"_s);
+    press(entry, 1273);
+    QCOMPARE(m_env->takeMessages(), QStringList{COfflineTill::OfflineText()});
+    QVERIFY(m_till->Offline());
+    QCOMPARE(journalCount(u"select count(*) from [离线日志表] where [种类]='expense' and [状态]='待交'"_s), 1);
+    QCOMPARE(journalCount(u"select count(*) from [支出表]"_s), 1);
+    const qint64 local = journalCount(u"select [名称A] from [支出表]"_s);
+    QCOMPARE(journalCount(u"select count(*) from [支出表] where [名称1]=3 and [名称33]=12.5 and [其它7]=7.3 and [其它13]=19.8"_s), 1);
+    const COfflineJournal::Entry kept = m_till->Journal().Entries(COfflineJournal::kWaiting).at(0);
+    QCOMPARE(HandOver::Describe(kept).left(4), u"记入支出"_s);
+    QVERIFY2(HandOver::Describe(kept).contains(u"19.8 元，早市进货"_s), qPrintable(HandOver::Describe(kept)));
+    // Shown where the expenses are listed, as the journal holds it.
+    m_view->tabSheet()->SelectPage(CTavoView::ExpenseRecords);
+    CReportList *list = ExpenseControls::expenseList(records);
+    QCOMPARE(list->GetItemCount(), 1);
+    QCOMPARE(list->GetItemText(0, 0).toLongLong(), local);
+    shots(u"offline-expenses"_s, m_view.get());
+
+    // Changing it: refused with the reason, the row as it was.
+    {
+        const QModelIndex index = list->model()->index(0, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    press(records, 1780);
+    QCOMPARE(m_view->tabSheet()->currentPage(), int(CTavoView::ExpenseEntry));
+    type(amountBox(1), u"20"_s);
+    press(entry, 1275);
+    QStringList said = m_env->takeMessages();
+    QVERIFY2(said.size() == 1 && said.at(0).contains(COfflineJournal::ExpenseRefusedText()), qPrintable(said.join(u'|')));
+    // And deleting it.
+    m_view->tabSheet()->SelectPage(CTavoView::ExpenseRecords);
+    {
+        const QModelIndex index = list->model()->index(0, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    press(records, 1014);
+    said = m_env->takeMessages();
+    QVERIFY2(said.size() == 1 && said.at(0).contains(COfflineJournal::ExpenseRefusedText()), qPrintable(said.join(u'|')));
+    QCOMPARE(journalCount(u"select count(*) from [支出表] where [名称33]=12.5 and [其它13]=19.8"_s), 1);
+    // A row written beside the expense book carries no entry: refused as well.
+    try {
+        Database::run(*m_till->Journal().Connection(), u"update [支出表] set [其它13]=1"_s);
+        QFAIL("an expense was changed offline");
+    } catch (const CDBException &e) {
+        QVERIFY2(e.m_strError.contains(COfflineJournal::ExpenseRefusedText()), qPrintable(e.m_strError));
+    }
+    QCOMPARE(m_till->Waiting(), 1);
+
+    QVERIFY2(m_server.resume(&failure), qPrintable(failure));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_till->Offline(), kGuardMs);
+    QCOMPARE(m_till->Waiting(), 0);
+    QCOMPARE(m_till->Conflicts(), 0);
+    const qint64 onServer = m_till->Journal().ServerNumber(u"expense"_s, local);
+    QVERIFY(onServer > 0);
+    QCOMPARE(m_server.rows(kDb, u"select \"名称A\", \"名称C\", \"名称1\", \"名称33\", \"其它1\", \"其它7\", \"其它13\" from \"支出表\""_s),
+             (QList<QVariantList>{{onServer, u"早市进货"_s, 3, 12.5, 0, 7.3, 19.8}}));
+    QCOMPARE(m_server.scalar(kDb, u"select cast(\"名称B\" as date) from \"支出表\""_s).toDate(), QDate::currentDate());
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 1);
+    // Back on the server, "刷新本月" lists the books' expense under its number.
+    m_view->tabSheet()->SelectPage(CTavoView::ExpenseRecords);
+    press(records, 1016);
+    QCOMPARE(m_env->takeMessages(), QStringList());
+    QCOMPARE(list->GetItemCount(), 1);
+    QCOMPARE(list->GetItemText(0, 0).toLongLong(), onServer);
+}
+
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
 {
     QTest::addColumn<QString>("killed");
@@ -647,15 +752,16 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
     QTest::newRow("server stopped") << u"server"_s;
 }
 
-// Fifty actions of a till (thirty orders opened offline, twenty of them settled) handed over
-// by a process that is killed with SIGKILL, or whose server is stopped, at moments spread
+// Eighty actions of a till (thirty orders opened offline, twenty of them settled with their
+// tenders, ten expenses) handed over by a process that is killed with SIGKILL, or whose server is stopped, at moments spread
 // over the hand-over, and started again until it finishes: the books hold each once.
 void tst_Offline::killedHandOverNeitherDoublesNorDrops()
 {
     QFETCH(QString, killed);
     const QString path = QDir(m_env->dir()).filePath(u"journal.uvu"_s);
     {
-        COfflineJournal journal(COfflineJournal::OpenFile(path, true));
+        // The shared connection, that the expense book's recordset finds too.
+        COfflineJournal journal(COfflineJournal::OpenFile(path));
         COrderBook book(journal.Connection());
         book.SetJournal([&](const QString &kind, const QJsonObject &action) { journal.Append(kind, action); });
         // Each order with a note of its own, as the ordering page's companion writes it.
@@ -690,6 +796,11 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
             if (&db == journalDb)
                 journal.Append(kind, action);
         });
+        // The expense book writes where the data source points: the journal, as offline.
+        DataSource::useInThisProcess(u"rovaze"_s, path);
+        CtavoSet1 expenseSet;
+        CExpenseBook expenses(expenseSet);
+        QCOMPARE(expenseSet.Connection().get(), journalDb);
         std::vector<qint64> opened;
         for (int i = 0; i < 30; ++i) {
             OrderForm form;
@@ -707,9 +818,19 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
                 paid.tenders = {{u"现金"_s, 2.0, 2.0, 0.0}, {u"微信"_s, 3.0 * (i + 1) - 2.0, 3.0 * (i + 1) - 2.0, 0.0}};
                 QVERIFY(CPayments(journal.Connection()).Record(paid));
             }
+            // Every third action an expense of i + 1 元 for i + 1 of item 1.
+            if (i % 3 == 0) {
+                ExpenseForm spent;
+                spent.time = QDateTime::currentDateTime();
+                spent.note = u"进货%1"_s.arg(i + 1);
+                spent.count[1] = i + 1;
+                spent.amount[1] = i + 1;
+                QVERIFY(expenses.Add(spent) > 0);
+            }
         }
         OrderActions::setJournalHook({});
-        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 70);
+        DataSource::useInThisProcess(u"rovaze"_s, m_url);
+        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 80);
     }
     int midway = 0; // runs that ended with part of the journal handed over
     bool finished = false;
@@ -736,7 +857,7 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
         finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         COfflineJournal journal(COfflineJournal::OpenFile(path, true));
         const int waiting = journal.Count(COfflineJournal::kWaiting);
-        if (!finished && waiting > 0 && waiting < 70)
+        if (!finished && waiting > 0 && waiting < 80)
             ++midway;
         if (waiting == 0)
             finished = true;
@@ -754,7 +875,12 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 3.0 * \"扁肉数量\""_s), 20);
     QCOMPARE(serverCount(u"select count(*) from \"主体表\" where \"合计\" = 0"_s), 10);
     QCOMPARE(serverCount(u"select count(*) from \"PASSWORD\""_s), 10);
-    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 100); // and the 30 slips
+    QCOMPARE(serverCount(u"select count(*) from \"离线交接表\""_s), 110); // and the 30 slips
+    // Each expense once, with its amounts, under a number of the server's.
+    QCOMPARE(serverCount(u"select count(*) from \"支出表\""_s), 10);
+    QCOMPARE(serverCount(u"select count(distinct \"名称1\") from \"支出表\" where \"名称33\" = \"名称1\" "
+                         "and \"其它13\" = \"名称33\" and \"名称C\" = '进货' || \"名称1\""_s),
+             10);
     QCOMPARE(serverCount(u"select count(distinct \"离线单号\") from \"离线单号表\""_s), 30);
     // Each settled order's two tenders once, against its server number; no settle left unpaid.
     QCOMPARE(serverCount(u"select count(*) from \"收款表\""_s), 40);
@@ -775,7 +901,14 @@ void tst_Offline::killedHandOverNeitherDoublesNorDrops()
                          "where k.\"位置\" = 1 and k.\"数量\" = o.\"扁肉数量\""_s),
              30);
     COfflineJournal journal(COfflineJournal::OpenFile(path, true));
-    QCOMPARE(journal.Count(COfflineJournal::kDone), 70);
+    QCOMPARE(journal.Count(COfflineJournal::kDone), 80);
+    for (const COfflineJournal::Entry &e : journal.Entries(COfflineJournal::kDone)) {
+        if (e.kind == OrderActions::kExpense)
+            QCOMPARE(m_server.scalar(kDb, u"select \"名称1\" from \"支出表\" where \"名称A\" = %1"_s
+                                             .arg(journal.ServerNumber(u"expense"_s, e.action.value(u"id"_s).toInteger())))
+                         .toInt(),
+                     e.action.value(u"count"_s).toArray().at(0).toInt());
+    }
     QCOMPARE(CKitchenSlips(journal.Connection()).WaitingCount(u"3"_s), 0);
 }
 
