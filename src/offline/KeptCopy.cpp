@@ -122,6 +122,8 @@ bool Take(const Database::Handle &server, const Database::Handle &journal)
         return false;
     waiting.finish();
     Database::run(*journal, u"insert or replace into [离线设置表] ([键],[值]) values ('复制中', '1')"_s);
+    // The expenses kept offline are in the books now; the books' own are not kept.
+    Database::run(*journal, u"delete from [支出表]"_s);
     for (const Rows &r : std::as_const(read)) {
         QStringList quoted;
         for (const QString &c : r.columns)

@@ -136,7 +136,7 @@ private:
         if (folder.isEmpty())
             return;
         for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
-            if (w->isWindow() && w == m_window)
+            if (w->isWindow() && (w == m_window || w == m_view.get()))
                 w->resize(size);
             w->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
         }
@@ -743,6 +743,8 @@ void tst_Offline::expenseKeptOfflineHandedOverOnce()
     QCOMPARE(m_env->takeMessages(), QStringList());
     QCOMPARE(list->GetItemCount(), 1);
     QCOMPARE(list->GetItemText(0, 0).toLongLong(), onServer);
+    // The next copy kept for offline no longer holds it: it is in the books.
+    QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [支出表]"_s), 0, kGuardMs);
 }
 
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
