@@ -33,6 +33,14 @@ const QStringList &ownTables()
         u"create table if not exists [离线编号表] ([本地] text primary key, [服务器] integer not null)"_s,
         u"create table if not exists [离线设置表] ([键] text primary key, [值] text)"_s,
         u"create table if not exists [离线本机单] ([编号] integer primary key)"_s,
+        // Each expense written offline names its entry: one without is refused at the commit.
+        u"create table if not exists [离线支出表] ([名称A] integer primary key, [序号] integer not null "
+        u"references [离线日志表] ([序号]) deferrable initially deferred)"_s,
+        u"create trigger if not exists [离线记支出] after insert on [支出表] "
+        u"when not exists (select 1 from [离线设置表] where [键]='复制中') "
+        u"begin insert or replace into [离线支出表] ([名称A],[序号]) values (new.[名称A], 0); end"_s,
+        u"create trigger if not exists [离线记支出_日志] after insert on [离线日志表] when new.[种类]='expense' "
+        u"begin update [离线支出表] set [序号]=new.[序号] where [名称A]=json_extract(new.[内容], '$.id'); end"_s,
     };
     return statements;
 }
@@ -78,7 +86,7 @@ void upgrade(const Database::Handle &db)
         return;
     q.finish();
     CTransaction tx(db);
-    for (const QString &sql : expenseRefusals())
+    for (const QString &sql : ownTables() + expenseRefusals())
         Database::run(*db, sql);
     tx.Commit();
 }
@@ -138,6 +146,9 @@ Database::Handle COfflineJournal::OpenFile(const QString &path, bool own)
     if (!QFileInfo::exists(path))
         make(path);
     Database::Handle db = own ? std::make_shared<Database::Connection>(path) : Database::open(path);
+    // The check that every expense has its entry.
+    if (db->m_depth == 0)
+        Database::run(*db, u"pragma foreign_keys = on"_s);
     upgrade(db);
     return db;
 }

@@ -725,6 +725,25 @@ void tst_Offline::expenseKeptOfflineHandedOverOnce()
     } catch (const CDBException &e) {
         QVERIFY2(e.m_strError.contains(COfflineJournal::ExpenseRefusedText()), qPrintable(e.m_strError));
     }
+    // And a new one written without its entry, alone or in a transaction: refused at its
+    // commit, never kept alone.
+    const Database::Handle journalDb = m_till->Journal().Connection();
+    const QString bare = u"insert into [支出表] ([名称B],[其它13]) values ('2027-01-04 10:00:00', 5)"_s;
+    for (const bool inTransaction : {false, true}) {
+        try {
+            if (inTransaction) {
+                CTransaction tx(journalDb);
+                Database::run(*journalDb, bare);
+                tx.Commit();
+            } else {
+                Database::run(*journalDb, bare);
+            }
+            QFAIL("an expense was kept offline without its entry");
+        } catch (const CDBException &e) {
+            QVERIFY2(e.m_strError.contains(u"FOREIGN KEY"_s), qPrintable(e.m_strError));
+        }
+    }
+    QCOMPARE(journalCount(u"select count(*) from [支出表]"_s), 1);
     QCOMPARE(m_till->Waiting(), 1);
 
     QVERIFY2(m_server.resume(&failure), qPrintable(failure));
