@@ -87,6 +87,7 @@ private slots:
     void tendersAndNotesHandedOverMovesRefused();
     void tendersOfAChangedOrderAreAConflict();
     void expenseKeptOfflineHandedOverOnce();
+    void journalOfAnEarlierVersionTakesExpenses();
     void killedHandOverNeitherDoublesNorDrops_data();
     void killedHandOverNeitherDoublesNorDrops();
 
@@ -764,6 +765,53 @@ void tst_Offline::expenseKeptOfflineHandedOverOnce()
     QCOMPARE(list->GetItemText(0, 0).toLongLong(), onServer);
     // The next copy kept for offline no longer holds it: it is in the books.
     QTRY_COMPARE_WITH_TIMEOUT(journalCount(u"select count(*) from [支出表]"_s), 0, kGuardMs);
+}
+
+// A journal made when every expense was refused offline takes a new one, with its entry, once
+// it is opened again; a change is refused with the expense's own reason.
+void tst_Offline::journalOfAnEarlierVersionTakesExpenses()
+{
+    const QString path = QDir(m_env->dir()).filePath(u"earlier.uvu"_s);
+    {
+        const Database::Handle db = COfflineJournal::OpenFile(path, true);
+        for (const QString &sql : {u"drop trigger [离线记支出]"_s, u"drop trigger [离线记支出_日志]"_s, u"drop table [离线支出表]"_s,
+                                   u"drop trigger [离线不记_支出表_update]"_s, u"drop trigger [离线不记_支出表_delete]"_s})
+            Database::run(*db, sql);
+        for (const QString &event : {u"insert"_s, u"update"_s, u"delete"_s})
+            Database::run(*db, u"create trigger [离线不记_支出表_%1] before %1 on [支出表] begin select raise(abort, '%2'); end"_s
+                                   .arg(event, COfflineJournal::RefusedText()));
+    }
+    COfflineJournal journal(COfflineJournal::OpenFile(path));
+    const Database::Connection *journalDb = journal.Connection().get();
+    OrderActions::setJournalHook([&](const Database::Connection &db, const QString &kind, const QJsonObject &action) {
+        if (&db == journalDb)
+            journal.Append(kind, action);
+    });
+    DataSource::useInThisProcess(u"rovaze"_s, path);
+    {
+        CtavoSet1 set;
+        CExpenseBook book(set);
+        ExpenseForm form;
+        form.time = QDateTime::currentDateTime();
+        form.amount[2] = 8.5;
+        const qint64 number = book.Add(form);
+        QVERIFY(number > 0);
+        QCOMPARE(journal.Count(COfflineJournal::kWaiting), 1);
+        QCOMPARE(CExpenseBook::RowFrom(journal.Entries(COfflineJournal::kWaiting).at(0).action).amount[2], 8.5);
+        form.amount[2] = 9.0;
+        try {
+            book.Modify(number, form);
+            QFAIL("an expense was changed offline");
+        } catch (const CDBException &e) {
+            QVERIFY2(e.m_strError.contains(COfflineJournal::ExpenseRefusedText()), qPrintable(e.m_strError));
+        }
+        QCOMPARE(book.Find(number)->amount[2], 8.5);
+    }
+    OrderActions::setJournalHook({});
+    DataSource::useInThisProcess(u"rovaze"_s, m_url);
+    const HandOver::Result r = HandOver::Run(journal, Database::open(m_url));
+    QCOMPARE(r.applied, 1);
+    QCOMPARE(m_server.rows(kDb, u"select \"名称34\", \"其它13\" from \"支出表\""_s), (QList<QVariantList>{{8.5, 8.5}}));
 }
 
 void tst_Offline::killedHandOverNeitherDoublesNorDrops_data()
