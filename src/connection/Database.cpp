@@ -133,6 +133,21 @@ QString sqlFor(const QSqlDatabase &db, const QString &text)
     return db.driverName() == QLatin1String("QPSQL") ? serverSql(text) : text;
 }
 
+bool hasTable(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The server's catalogue views are slow beside a till's statements: the name is looked up
+    // directly.
+    q.prepare(db.driverName() == QLatin1String("QPSQL")
+                  ? QStringLiteral("select to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?)) is not null")
+                  : QStringLiteral("select count(*) > 0 from sqlite_master where type='table' and name=?"));
+    q.bindValue(0, name);
+    if (!q.exec() || !q.next())
+        throw CDBException(errorText(q.lastError()));
+    return q.value(0).toBool();
+}
+
 std::atomic<quint64> &committed()
 {
     static std::atomic<quint64> count{0};
@@ -353,17 +368,7 @@ QString Connection::lockTables(const QStringList &tables) const
     return QStringLiteral("lock table %1 in exclusive mode").arg(quoted.join(QStringLiteral(", ")));
 }
 
-bool Connection::hasTable(const QString &name) const
-{
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    q.prepare(m_server ? QStringLiteral("select 1 from information_schema.tables where table_schema = current_schema() and table_name = ?")
-                       : QStringLiteral("select 1 from sqlite_master where type='table' and name=?"));
-    q.bindValue(0, name);
-    if (!q.exec())
-        throw CDBException(errorText(q.lastError()));
-    return q.next();
-}
+bool Connection::hasTable(const QString &name) const { return Database::hasTable(db(), name); }
 
 void Connection::UseWal()
 {

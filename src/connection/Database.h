@@ -120,6 +120,9 @@ void appendConnectOptions(QSqlDatabase &db, const QString &options);
 
 // The statement for the engine of db (a connection of its own, e.g. in a worker thread).
 QString sqlFor(const QSqlDatabase &db, const QString &text);
+// Whether the books on db have the table (on a server, in the connection's schema). Throws
+// CDBException.
+bool hasTable(const QSqlDatabase &db, const QString &name);
 
 // The shared connection to the file at path (or the server its URI names), opened at the
 // first call. Throws CDBException.

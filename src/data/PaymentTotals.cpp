@@ -32,16 +32,6 @@ void exec(QSqlQuery &q)
         throw CDBException(Database::errorText(q.lastError()));
 }
 
-bool hasTable(const QSqlDatabase &db, const QString &name)
-{
-    QSqlQuery q = prepared(db, db.driverName() == u"QPSQL"_s
-                                   ? u"select 1 from information_schema.tables where table_name=?"_s
-                                   : u"select 1 from sqlite_master where type='table' and name=?"_s);
-    q.addBindValue(name);
-    exec(q);
-    return q.next();
-}
-
 } // namespace
 
 QString TenderStatement()
@@ -77,9 +67,9 @@ PaymentRange Read(const QSqlDatabase &db, const QDate &first, const QDate &last,
 {
     PaymentRange r;
     const QString cash = CPayments::Cash();
-    const bool kept = hasTable(db, CPayments::TendersTable());
+    const bool kept = Database::hasTable(db, CPayments::TendersTable());
     const bool server = db.driverName() == u"QPSQL"_s;
-    if (hasTable(db, CPayments::WaysTable())) {
+    if (Database::hasTable(db, CPayments::WaysTable())) {
         QSqlQuery q = prepared(db, u"select [名称] from [%1] order by [次序],[编号]"_s.arg(CPayments::WaysTable()));
         exec(q);
         while (q.next())

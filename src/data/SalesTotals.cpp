@@ -24,18 +24,6 @@ const QString kRange = u"[时间]>=? and [时间]<? and [合计]<>0"_s;
 
 bool isServer(const QSqlDatabase &db) { return db.driverName() == u"QPSQL"_s; }
 
-bool hasTable(const QSqlDatabase &db, const QString &name)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // The server's catalogue views are slow beside the sums: the name is looked up directly.
-    q.prepare(isServer(db) ? u"select to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?)) is not null"_s
-                           : u"select count(*) > 0 from sqlite_master where type='table' and name=?"_s);
-    q.bindValue(0, name);
-    if (!q.exec() || !q.next())
-        throw CDBException(Database::errorText(q.lastError()));
-    return q.value(0).toBool();
-}
 
 // The statement run with the range (and a clerk) bound; its rows through each().
 template<class Each>
@@ -118,7 +106,7 @@ DishSales CSalesTotals::Dishes(const QDate &first, const QDate &last, const QStr
         d.orders = q.integer(2 * Catalogue::kSlots + 1);
     });
     // Books of an earlier version may not keep extra dishes, nor changes, yet.
-    if (hasTable(m_db, CSoldExtras::TableName())) {
+    if (Database::hasTable(m_db, CSoldExtras::TableName())) {
         read(m_db, ExtraStatement(!clerk.isEmpty()), first, last, clerk, [&d](Database::Statement &q) {
             const qint64 page = q.integer(0);
             const qint64 slot = q.integer(1);
@@ -155,7 +143,7 @@ std::vector<ClerkSales> CSalesTotals::Clerks(const QDate &first, const QDate &la
         c.orders += q.integer(1);
         c.takings += q.real(2);
     });
-    if (hasTable(m_db, CChangeLog::TableName())) {
+    if (Database::hasTable(m_db, CChangeLog::TableName())) {
         read(m_db, ChangeStatement(), first, last, {}, [&byName](Database::Statement &q) {
             ClerkSales &c = byName[q.text(0)];
             (q.text(1) == u"完成修改>>"_s ? c.corrections : c.deletions) += q.integer(2);
